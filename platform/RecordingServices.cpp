@@ -1,0 +1,112 @@
+#include "platform/RecordingServices.h"
+
+int RecordingMessages::Show(const CString& text, const CString& caption, unsigned type)
+{
+    shown.push_back({text, caption, type});
+    if (!answers.empty()) {
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return (type & MB_TYPEMASK) == MB_OK ? IDOK : fallback;
+}
+
+std::vector<CString> RecordingMessages::Texts() const
+{
+    std::vector<CString> out;
+    for (const auto& m : shown)
+        out.push_back(m.text);
+    return out;
+}
+
+bool RecordingFiles::Run(const FileDialogRequest& request, CString& path)
+{
+    requests.push_back(request);
+    if (answers.empty())
+        return false;
+    CString a = answers.front();
+    answers.pop_front();
+    if (a.IsEmpty())
+        return false;
+    path = a;
+    return true;
+}
+
+bool RecordingFolders::PickFolder(const CString& title, const CString&, CString& folder)
+{
+    titles.push_back(title);
+    if (answers.empty())
+        return false;
+    CString a = answers.front();
+    answers.pop_front();
+    if (a.IsEmpty())
+        return false;
+    folder = a;
+    return true;
+}
+
+namespace {
+class RecordingProgressView : public IProgressView {
+public:
+    explicit RecordingProgressView(ProgressLog& log) : m_log(log) {}
+    void SetTitle(const CString& t) override { m_log.titles.push_back(t); }
+    void SetText(const CString& t) override { m_log.texts.push_back(t); }
+    void SetRange(int lower, int upper) override { m_log.lower = lower; m_log.upper = upper; }
+    void SetPos(int pos) override
+    {
+        m_log.pos = pos;
+        if (pos > m_log.maxPos)
+            m_log.maxPos = pos;
+    }
+    bool Pump() override
+    {
+        ++m_log.pumps;
+        return m_log.cancelAtPump > 0 && m_log.pumps >= m_log.cancelAtPump;
+    }
+    void Close() override
+    {
+        if (!m_closed) {
+            m_closed = true;
+            ++m_log.closed;
+        }
+    }
+    ~RecordingProgressView() override { Close(); }
+
+private:
+    ProgressLog& m_log;
+    bool m_closed = false;
+};
+} // namespace
+
+std::unique_ptr<IProgressView> RecordingProgress::Create(const CString& title)
+{
+    ++log.opened;
+    log.titles.push_back(title);
+    return std::make_unique<RecordingProgressView>(log);
+}
+
+bool RecordingClipboard::SetText(const CString& t, CString& error)
+{
+    if (fail) {
+        error = failText;
+        return false;
+    }
+    text = t;
+    return true;
+}
+
+bool RecordingWeb::OpenUrl(const CString& url)
+{
+    opened.push_back(url);
+    return !fail;
+}
+
+ScopedRecordingServices::ScopedRecordingServices() : m_previous(GetServices())
+{
+    InstallServices({&messages, &files, &folders, &progress, &clipboard, &web, &cursor, &connection});
+}
+
+ScopedRecordingServices::~ScopedRecordingServices()
+{
+    InstallServices(m_previous);
+}

@@ -1,0 +1,108 @@
+// Test doubles of every user-facing service: they keep the exact texts that were
+// shown and answer as the test scripted.  Install with ScopedRecordingServices.
+#pragma once
+
+#include "platform/Services.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+struct ShownMessage {
+    CString text;
+    CString caption;
+    unsigned type = 0;
+};
+
+class RecordingMessages : public IMessageService {
+public:
+    int Show(const CString& text, const CString& caption, unsigned type) override;
+    std::vector<ShownMessage> shown;
+    // Answers given in order; when none is left: IDOK for MB_OK, else `fallback`.
+    std::deque<int> answers;
+    int fallback = IDCANCEL;
+    std::vector<CString> Texts() const;
+};
+
+class RecordingFiles : public IFileDialogService {
+public:
+    bool Run(const FileDialogRequest& request, CString& path) override;
+    std::vector<FileDialogRequest> requests;
+    // Paths chosen in order; an empty entry (or none left) is a Cancel.
+    std::deque<CString> answers;
+};
+
+class RecordingFolders : public IFolderDialogService {
+public:
+    bool PickFolder(const CString& title, const CString& startFolder, CString& folder) override;
+    std::vector<CString> titles;
+    std::deque<CString> answers;   // empty entry or none left = Cancel
+};
+
+struct ProgressLog {
+    std::vector<CString> titles;
+    std::vector<CString> texts;
+    int lower = 0, upper = 0, pos = 0, maxPos = 0;
+    int pumps = 0;
+    int opened = 0, closed = 0;
+    int cancelAtPump = -1;   // Pump number (1-based) from which Cancel reads as pressed
+};
+
+class RecordingProgress : public IProgressService {
+public:
+    std::unique_ptr<IProgressView> Create(const CString& title) override;
+    ProgressLog log;
+    bool IsOpen() const { return log.opened > log.closed; }
+};
+
+class RecordingClipboard : public IClipboardService {
+public:
+    bool SetText(const CString& text, CString& error) override;
+    CString text;
+    bool fail = false;
+    CString failText = "The clipboard is temporarily unavailable";
+};
+
+class RecordingWeb : public IWebService {
+public:
+    bool OpenUrl(const CString& url) override;
+    std::vector<CString> opened;
+    bool fail = false;
+};
+
+class RecordingCursor : public ICursorService {
+public:
+    void BeginWait() override { ++begun; ++depth; }
+    void EndWait() override { if (depth > 0) --depth; }
+    int begun = 0;
+    int depth = 0;
+};
+
+class RecordingConnection : public IConnectionService {
+public:
+    bool IsConnected() override { ++asked; return connected; }
+    bool connected = true;
+    int asked = 0;
+};
+
+// Installs a fresh set of doubles for the lifetime of the object and puts the
+// previous services back afterwards.
+class ScopedRecordingServices {
+public:
+    ScopedRecordingServices();
+    ~ScopedRecordingServices();
+    ScopedRecordingServices(const ScopedRecordingServices&) = delete;
+    ScopedRecordingServices& operator=(const ScopedRecordingServices&) = delete;
+
+    RecordingMessages messages;
+    RecordingFiles files;
+    RecordingFolders folders;
+    RecordingProgress progress;
+    RecordingClipboard clipboard;
+    RecordingWeb web;
+    RecordingCursor cursor;
+    RecordingConnection connection;
+
+private:
+    Services m_previous;
+};
