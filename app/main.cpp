@@ -1,14 +1,66 @@
+#include "app/QuillonApp.h"
+#include "ui/Look.h"
+#include "ui/QtProfile.h"
+#include "ui/QtServices.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+// The program's icon: a white "Q" on the title colour.
+QIcon ProgramIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(ColorFromColorRef(0x003433A5));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    painter.setPen(Qt::white);
+    painter.setFont(ProgramFont("Arial", 16, true));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("untitled - Quillon");
-    window.setCentralWidget(new QLabel("Quillon"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Borsley"));
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    ApplyProgramLook(app);
+    app.setWindowIcon(ProgramIcon());
+    InstallQtServices();
+    QtSettingsProfile profile;
+    InstallProfile(&profile);
+
+    StartupOptions options;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    options.documentsFolder = FromQt(documents);
+    // quillon [--no-update-check] [file.quillon]
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.removeAll(QStringLiteral("--no-update-check")) > 0)
+        options.versionCheck = false;
+    if (!args.isEmpty())
+        options.commandLineFile = FromQt(args.first());
+
+    if (!TheApp().InitInstance(options)) {
+        TheApp().ExitInstance();
+        InstallProfile(nullptr);
+        return 1;
+    }
+    const int result = app.exec();
+    TheApp().ExitInstance();
+    InstallProfile(nullptr);
+    return result;
 }

@@ -160,8 +160,7 @@ int CString::Find(const char* sub, int start) const
         start = 0;
     if (start > GetLength())
         return -1;
-    if (*sub == '\0')
-        return -1;
+    // An empty text is found where the search starts, as MFC finds it.
     const size_t p = m_s.find(sub, size_t(start));
     return p == std::string::npos ? -1 : int(p);
 }
@@ -182,6 +181,8 @@ int CString::FindOneOf(const char* set) const
 
 int CString::Replace(char oldCh, char newCh)
 {
+    if (oldCh == newCh)
+        return 0;   // nothing changes, and MFC counts nothing
     int n = 0;
     for (char& c : m_s)
         if (c == oldCh) {
@@ -440,6 +441,14 @@ CString CString::FromUtf8(std::string_view in)
                 ok = false;
             else
                 cp = (cp << 6) | (cb & 0x3F);
+        }
+        // Overlong forms (such as C0 80 for a NUL), UTF-16 surrogates and values
+        // beyond U+10FFFF are not UTF-8; each becomes one '?'.
+        static const char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
+            out += '?';
+            i += len;
+            continue;
         }
         if (!ok) {
             out += '?';

@@ -42,7 +42,7 @@ public:
     CString SpanExcluding(const char* set) const;
     CString Tokenize(const char* delims, int& start) const;   // start = -1 at the end
 
-    // --- search (-1 when not found)
+    // --- search (-1 when not found; an empty text is found at the start position)
     int Find(char ch, int start = 0) const;
     int Find(const char* sub, int start = 0) const;
     int ReverseFind(char ch) const;
@@ -78,7 +78,7 @@ public:
     int Compare(const char* other) const;          // <0, 0, >0
     int CompareNoCase(const char* other) const;    // ASCII case folded
 
-    CString& operator=(const char* s) { m_s = s ? s : ""; return *this; }
+    CString& operator=(const char* s) { m_s.assign(s ? s : ""); return *this; }
     CString& operator=(char ch) { m_s.assign(1, ch); return *this; }
     CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
     CString& operator+=(const char* s) { if (s) m_s += s; return *this; }

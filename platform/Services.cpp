@@ -105,4 +105,10 @@ int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned 
 
 CWaitCursor::CWaitCursor() { GetServices().cursor->BeginWait(); }
 CWaitCursor::~CWaitCursor() { GetServices().cursor->EndWait(); }
-void CWaitCursor::Restore() { GetServices().cursor->BeginWait(); }
+// Shows the wait cursor again (after a message box, say) without stacking a second
+// one: the destructor ends exactly one.
+void CWaitCursor::Restore()
+{
+    GetServices().cursor->EndWait();
+    GetServices().cursor->BeginWait();
+}

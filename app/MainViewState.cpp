@@ -1,0 +1,117 @@
+#include "app/MainViewState.h"
+
+#include "model/Cards.h"
+#include "model/Money.h"
+#include "model/ReportState.h"
+#include "model/Tran.h"
+
+CString DataSourceText(int dataSource)
+{
+    switch (dataSource) {
+    case 1: return "Data Manually Entered";
+    case 2: return "Data Imported from Tab-Delimited File";
+    case 3: return "Data Loaded from MYOB";
+    case 5: return "Data Loaded from TPAR.C01 File";
+    default: return CString();   // 0 none; 4 an opened working file shows nothing
+    }
+}
+
+CString GroupAbnForDisplay(const CString& abn)
+{
+    if (abn.GetLength() != 11)
+        return abn;
+    return abn.Left(2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Right(3);
+}
+
+CString DoubleAmpersands(const CString& text)
+{
+    CString out(text);
+    out.Replace("&", "&&");
+    return out;
+}
+
+MainViewState ComputeMainViewState()
+{
+    MainViewState v;
+
+    v.payerLine = "You must update this";
+    v.senderLine = "You must update this";
+    if (g_strSenderName.GetLength() > 1 && g_strStepSender == "2")
+        v.senderLine = g_strSenderName;
+    if (g_strPayerName.GetLength() > 1 && g_strStepPayer == "2")
+        v.payerLine = g_strPayerName;
+    v.payerLine = DoubleAmpersands(v.payerLine);
+    v.senderLine = DoubleAmpersands(v.senderLine);
+
+    if (g_strStepPayer == "2") {
+        v.payerName = DoubleAmpersands(g_strPayerName);
+        v.payerAbn = GroupAbnForDisplay(g_strPayerAbn);
+    }
+
+    v.sourceText = DataSourceText(g_nDataSource);
+
+    if (g_nYearEnded > 0) {
+        v.yearButtonEnabled = false;
+        v.yearText = g_strYearEnded;
+    } else {
+        v.yearButtonEnabled = true;
+    }
+
+    int done = 0;
+    for (auto& [id, payee] : g_mapPayees) {
+        ++v.totalCount;
+        if (payee.GetInclude() != "1")
+            continue;
+        ++v.includedCount;
+        if (payee.GetCheckStatus() == "4")
+            ++done;
+        bool noGst = false;
+        const std::map<int, Ctran> trans = payee.GetTransactions();
+        for (const auto& [tid, t] : trans)
+            if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0)
+                noGst = true;
+        payee.SetNoGst(noGst ? 1 : 0);
+        // summed in whole cents, then cut toward zero to whole dollars
+        const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
+        v.grossTotal += totals.gross;
+        v.gstTotal += totals.gst;
+        v.taxTotal += totals.taxWithheld;
+    }
+
+    v.countText.Format("%d of %d", v.includedCount, v.totalCount);
+    v.grossText.Format("%d", v.grossTotal);
+    v.gstText.Format("%d", v.gstTotal);
+    v.taxText.Format("%d", v.taxTotal);
+    v.includedText.Format("%d", v.includedCount);
+
+    g_strStepPayeeFields = done == v.includedCount ? "2" : "1";
+    g_nPayeesIncluded = v.includedCount;
+
+    const bool reviewDone = g_strStepDuplicateAbn == "2" && g_strStepPayeeFields == "2" &&
+                            g_strStepManualCheck == "2" && g_strStepNoGst == "2";
+    v.reviewRequired = reviewDone ? "No" : "Yes";
+
+    v.generateEnabled = reviewDone && g_strStepPayer == "2" && g_strStepSender == "2";
+    v.disabledNoteShown = !v.generateEnabled;
+    return v;
+}
+
+CString ReviewGateMessage()
+{
+    if (g_strStepPayer != "2" && g_strStepSender != "2")
+        return "You must Update the Sender and the Payer before Reviewing";
+    if (g_strStepPayer != "2")
+        return "You must Update the Payer before Reviewing";
+    if (g_strStepSender != "2")
+        return "You Must Update the Sender before Reviewing";
+    if (g_bDataFromFile == 1 && g_bIncludedListViewed == 0)
+        return "You need to press View the Payees Included List at least once before Reviewing";
+    return CString();
+}
+
+CString PayeesGuardMessage()
+{
+    if (g_nYearEnded == 0)
+        return "You must specify the Year Ended before adding Payees.";
+    return CString();
+}

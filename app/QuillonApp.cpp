@@ -1,0 +1,283 @@
+#include "app/QuillonApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/DateSet.h"
+#include "app/HelpKey.h"
+#include "app/HelpPages.h"
+#include "app/MainFrame.h"
+#include "app/QuillonView.h"
+#include "app/StartupScreens.h"
+#include "app/UpdateCheck.h"
+#include "app/UserPref.h"
+#include "app/UserPrefDlg.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/Services.h"
+#include "ui/SmallControls.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+CQuillonApp g_theApp;
+CYearChooserScreen g_yearChooser;
+
+const char kQuestionNew[] = "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
+const char kQuestionOpen[] =
+    "Changes have not been saved. Do you want save \nthis Quillon File before opening another file?";
+const char kQuillonFilter[] = "Quillonfiles (*.quillon)|*.quillon|";
+
+void EmptyViewForNewReport()
+{
+    if (CQuillonView* view = GetMainView()) {
+        view->EnableYearButton(true);
+        view->EmptyTotals(true);
+        view->update();
+    }
+}
+
+void MakeReportUntitled()
+{
+    GetActiveDocument()->MakeUntitled();
+    g_strFileTitle = "untitled";
+}
+
+}  // namespace
+
+CQuillonApp& TheApp()
+{
+    return g_theApp;
+}
+
+bool AskToSaveChanges(const char* question, bool refreshAfterSave)
+{
+    CQuillonDoc* doc = GetActiveDocument();
+    if (!doc->IsModified())
+        return true;
+    const int answer = AfxMessageBox(question, MB_YESNOCANCEL);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO) {
+        doc->SetModifiedFlag(false);
+        return true;
+    }
+    // Yes: the command goes on only when the report was really saved
+    if (refreshAfterSave)
+        return SaveDocumentAndRefresh();
+    return doc->DoFileSave() && !doc->IsModified();
+}
+
+bool CQuillonApp::InitInstance(const StartupOptions& options)
+{
+    CWaitCursor wait;
+
+    m_recent.onChanged = [this] {
+        if (m_frame)
+            m_frame->RebuildRecentFiles();
+    };
+    m_recent.Load();
+    SetRecentFileHost(&m_recent);
+
+    // the default folder "Quillon" in the user's Documents folder
+    g_strDefaultFolder = options.documentsFolder + "/Quillon";
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(g_strDefaultFolder.str()), ec);
+        // a folder that cannot be made is not reported; the preferences still name it
+    }
+
+    ReadUserPreferences();
+
+    {
+        CVersionInfo version;
+        const char* text = version.GetProductVersion();
+        g_strProductVersion = text ? text : "";
+    }
+
+    SetYearChooser(&g_yearChooser);
+    if (QCoreApplication::instance())
+        InstallF1Help(QCoreApplication::instance());
+
+    if (g_strPrefCheckUpdates == "2") {
+        if (options.versionCheck)
+            CheckForUpdateAtStartup(g_strProductVersion);
+    } else {
+        g_strRunVersion = g_strProductVersion;
+    }
+
+    m_frame = new CMainFrame();
+    m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_frame->RebuildRecentFiles();
+    CQuillonDoc* doc = GetActiveDocument();
+    if (!options.commandLineFile.IsEmpty()) {
+        if (!doc->OpenDocumentFile(options.commandLineFile))
+            return false;
+    } else {
+        doc->OnNewDocument();
+        doc->MakeUntitled();
+    }
+    m_frame->View()->OnInitialUpdate();
+
+    if (options.showWindow) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            QRect frame = m_frame->frameGeometry();
+            frame.moveCenter(area.center());
+            m_frame->move(frame.topLeft());
+        }
+        m_frame->show();
+    }
+    wait.Restore();
+    if (options.runStartupOptions)
+        RunStartupOptions();
+    return true;
+}
+
+void CQuillonApp::ExitInstance()
+{
+    SetYearChooser(nullptr);
+    SetRecentFileHost(nullptr);
+    delete m_frame;
+    m_frame = nullptr;
+}
+
+void CQuillonApp::OnNewFile()
+{
+    if (!AskToSaveChanges(kQuestionNew, true))
+        return;
+    {
+        CWaitCursor wait;
+        ResetReport();
+        g_bDataFromFile = 0;
+        EmptyViewForNewReport();
+    }
+    {
+        cNewFileType dlg;
+        dlg.DoModal();
+    }
+    if (CQuillonView* view = GetMainView())
+        view->StartNewFile();
+}
+
+void CQuillonApp::OnOpenSavedFile()
+{
+    if (!AskToSaveChanges(kQuestionOpen, true))
+        return;
+    CQuillonDoc* doc = GetActiveDocument();
+    {
+        CWaitCursor wait;
+        ResetReport();
+        EmptyViewForNewReport();
+    }
+    try {
+        FileDialogRequest request;
+        request.open = true;
+        request.filter = kQuillonFilter;
+        request.initialFolder = g_strPathSavedFiles;
+        CString path;
+        if (GetServices().files->Run(request, path)) {
+            // what the file holds replaces these; a file that is not read keeps the old ones
+            const int source = g_nDataSource;
+            const int fromFile = g_bDataFromFile;
+            g_nDataSource = 4;
+            g_bDataFromFile = 1;
+            if (doc->BaseOpenDocument(path)) {
+                g_strFileTitle = FileTitleOfPath(path);
+                doc->SetPathName(path, true);
+                doc->SetTitle(g_strFileTitle);
+            } else {
+                g_nDataSource = source;
+                g_bDataFromFile = fromFile;
+                MakeReportUntitled();
+            }
+        } else {
+            // the previous report is gone: nothing may be saved over its file now
+            MakeReportUntitled();
+        }
+    } catch (const std::exception&) {
+        AfxMessageBox("error on file open");
+        MakeReportUntitled();
+    }
+    RefreshMainViewIfAny();
+}
+
+void CQuillonApp::OnSaveFile()
+{
+    CQuillonDoc* doc = GetActiveDocument();
+    CString name = FileTitleOfPath(doc->GetPathName());
+    if (name.IsEmpty())
+        name = "untitled";
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "quillon";
+    request.fileName = name;
+    request.filter = kQuillonFilter;
+    request.initialFolder = g_strPathSavedFiles;
+    request.overwritePrompt = true;
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+    if (doc->BaseSaveDocument(path)) {
+        g_strFileTitle = FileTitleOfPath(path);
+        doc->SetPathName(path, true);
+        doc->SetTitle(g_strFileTitle);
+        RefreshMainViewIfAny();
+    }
+}
+
+void CQuillonApp::OnFileSave()
+{
+    GetActiveDocument()->DoFileSave();
+    RefreshMainViewIfAny();
+}
+
+void CQuillonApp::OnRecentFile(int nID)
+{
+    CRecentFileList& recent = TheApp().RecentFiles();
+    const int index = nID - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= recent.GetSize())
+        return;   // no such entry: nothing to open
+    // the entry the user chose, taken before a save can reorder the list
+    const CString path = recent.GetEntry(index);
+    if (!AskToSaveChanges(kQuestionNew, false))
+        return;
+    CQuillonDoc* doc = GetActiveDocument();
+    // a file that could not be read leaves the list; one of another format stays
+    if (!doc->OpenDocumentFile(path) && g_bWrongFormat != 1) {
+        const auto& entries = recent.Entries();
+        for (int i = 0; i < recent.GetSize(); ++i)
+            if (entries[size_t(i)] == path) {
+                recent.Remove(i);
+                break;
+            }
+    }
+    RefreshMainViewIfAny();
+    if (g_bWrongFormat == 1) {
+        g_bWrongFormat = 0;
+        ResetReport();
+        doc->MakeUntitled();
+    }
+}
+
+void CQuillonApp::OnPreferences()
+{
+    CUserPref dlg;
+    dlg.DoModal();
+}
+
+void CQuillonApp::OnAppAbout()
+{
+    CAboutDLG1 dlg;
+    dlg.DoModal();
+}
+
+void CQuillonApp::OnCheckForUpdate()
+{
+    HelpMenuCheckForUpdate();
+}

@@ -1,0 +1,26 @@
+// The recent-file list of the File menu: four entries, newest first, kept in the
+// profile's section "Recent File List" as "File1" to "File4".
+#pragma once
+
+#include "model/QuillonDoc.h"
+#include "platform/CString.h"
+
+#include <functional>
+#include <vector>
+
+class CRecentFileList : public IRecentFileHost {
+public:
+    static constexpr int kSize = 4;
+    void Load();
+    void Save() const;
+    void AddToRecentFileList(const CString& path) override;
+    void Remove(int index);
+    int GetSize() const { return int(m_entries.size()); }
+    // The entry at `index`; empty for an index outside the list.
+    CString GetEntry(int index) const;
+    const std::vector<CString>& Entries() const { return m_entries; }
+    std::function<void()> onChanged;
+
+private:
+    std::vector<CString> m_entries;
+};

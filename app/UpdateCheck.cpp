@@ -1,0 +1,290 @@
+#include "app/UpdateCheck.h"
+
+#include "app/HelpPages.h"
+#include "model/FieldChecks.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+const char* const kNoConnectionText = "Unable to check for updates\nas there is no Internet connection available.";
+const char* const kServerErrorText =
+    "An error has occurred while trying to retrieve the latest version number from the Server.";
+const char* const kVersionNotIntegerText = "Version number does not convert to a valid integer.";
+
+namespace {
+
+std::atomic<bool> g_curlInitFails{false};
+
+bool AllDigits(const CString& s)
+{
+    if (s.IsEmpty())
+        return false;
+    for (int i = 0; i < s.GetLength(); ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+// curl_global_init is not thread-safe in older libcurl; do it once, early.
+void EnsureCurlGlobalInit()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+void FailCheck(const char* text)
+{
+    g_bUpdateCheckFailed = 1;
+    AfxMessageBox(text, MB_OK);
+}
+
+// The running version as the checks use it: g_nRunVersion by the number rule
+// (kept for other lengths), and whether the text can be compared at all.
+bool PrepareRunVersion()
+{
+    const int len = g_strProductVersion.GetLength();
+    if (len == 7 || len == 8)
+        g_nRunVersion = VersionTextToNumber(g_strProductVersion);
+    return IsVersionText(g_strProductVersion);
+}
+
+bool LatestIsNewer()
+{
+    return CompareVersionTexts(g_strLatestVersion, g_strProductVersion) > 0;
+}
+
+} // namespace
+
+int VersionTextToNumber(const CString& text)
+{
+    CString digits;
+    const int len = text.GetLength();
+    if (len == 7 || len == 8) {
+        digits = CString(text[0]) + text[2] + text[4] + text[6];
+        if (len == 8)
+            digits += text[7];
+    } else {
+        digits = text;
+    }
+    // every character must be a digit; StrToIntChecked gives the 999999 mark otherwise
+    if (!AllDigits(digits))
+        return 999999;
+    return StrToIntChecked(digits);
+}
+
+bool ParseVersionText(const CString& text, std::vector<long>& parts)
+{
+    std::vector<long> out;
+    int i = 0;
+    const int len = text.GetLength();
+    while (true) {
+        int start = i;
+        long value = 0;
+        while (i < len && text[i] >= '0' && text[i] <= '9') {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+        }
+        const int digits = i - start;
+        if (digits == 0 || digits > 6)
+            return false;
+        out.push_back(value);
+        if (out.size() > 4)
+            return false;
+        if (i == len)
+            break;
+        if (text[i] != '.')
+            return false;
+        ++i;
+    }
+    parts = std::move(out);
+    return true;
+}
+
+bool IsVersionText(const CString& text)
+{
+    std::vector<long> parts;
+    return ParseVersionText(text, parts);
+}
+
+int CompareVersionTexts(const CString& a, const CString& b)
+{
+    std::vector<long> x, y;
+    ParseVersionText(a, x);
+    ParseVersionText(b, y);
+    x.resize(4, 0);
+    y.resize(4, 0);
+    for (size_t i = 0; i < 4; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+size_t CurlWriteCallback(char* data, size_t size, size_t count, void* buffer)
+{
+    auto* reply = static_cast<VersionReplyBuffer*>(buffer);
+    const size_t n = size * count;
+    if (n > reply->limit || reply->bytes.size() > reply->limit - n) {
+        reply->tooLarge = true;
+        return 0;   // stops the transfer with a write error
+    }
+    reply->bytes.append(data, n);
+    return n;
+}
+
+bool CUpdateCheck::GetLatestVersion()
+{
+    auto wait = std::make_unique<CWaitCursor>();   // ends before any message is shown
+    m_nCurlCode = 0;
+    m_nHttpStatus = 0;
+    m_strReply.Empty();
+
+    EnsureCurlGlobalInit();
+    CURL* curl = g_curlInitFails ? nullptr : curl_easy_init();
+    if (!curl) {
+        m_nCurlCode = CURLE_FAILED_INIT;
+        wait.reset();
+        FailCheck(kServerErrorText);
+        return false;
+    }
+
+    VersionReplyBuffer reply;
+    curl_easy_setopt(curl, CURLOPT_URL, m_strUrl.GetString());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(g_nConnectTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(g_nTransferTimeout));
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlWriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // only web addresses, also after a redirect
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");   // no proxy, not even one from the environment
+
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    wait.reset();
+
+    m_nCurlCode = int(rc);
+    m_nHttpStatus = status;
+    m_strReply = CString(reply.bytes);
+
+    if (rc != CURLE_OK || status < 200 || status > 299) {
+        FailCheck(kServerErrorText);
+        return false;
+    }
+
+    // the version text alone, without surrounding blanks or line ends; a NUL byte
+    // ends the text as it always has
+    CString version(reply.bytes.c_str());
+    version.Trim(" \t\r\n\f\v");
+    if (!IsVersionText(version)) {
+        FailCheck(kVersionNotIntegerText);
+        return false;
+    }
+    g_strLatestVersion = version;
+    const int len = version.GetLength();
+    g_nLatestVersion = (len == 7 || len == 8) ? VersionTextToNumber(version) : 0;
+    return true;
+}
+
+CString VersionPageAddress()
+{
+    const CString fallback = g_strUrlVersionCheck.IsEmpty() ? DefaultVersionPageAddress() : g_strUrlVersionCheck;
+    return WebSetting("Version Page", fallback);
+}
+
+void FetchLatestVersion()
+{
+    if (!GetServices().connection->IsConnected()) {
+        FailCheck(kNoConnectionText);
+        return;
+    }
+    g_bUpdateCheckFailed = 0;
+    CUpdateCheck check;
+    check.m_strUrl = VersionPageAddress();
+    check.GetLatestVersion();
+}
+
+void AboutCheckForUpdate()
+{
+    FetchLatestVersion();
+    if (g_bUpdateCheckFailed == 1)
+        return;
+    if (!PrepareRunVersion()) {
+        AfxMessageBox(g_strProductVersion.GetLength() == 7
+                          ? "Error- Version number does not convert to a valid integer."
+                          : kVersionNotIntegerText,
+                      MB_OK);
+        return;
+    }
+    if (LatestIsNewer())
+        AfxMessageBox("Version " + g_strLatestVersion +
+                          " is now available from our website. \n\nIt is recommended you use the Download "
+                          "Update button to download the new version.",
+                      MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox("The latest available version for this Release is " + g_strLatestVersion,
+                      MB_OK | MB_ICONINFORMATION);
+}
+
+void HelpMenuCheckForUpdate()
+{
+    FetchLatestVersion();
+    if (g_bUpdateCheckFailed == 1)
+        return;
+    if (!PrepareRunVersion()) {
+        AfxMessageBox(kVersionNotIntegerText, MB_OK);
+        return;
+    }
+    if (LatestIsNewer())
+        AfxMessageBox("Version " + g_strLatestVersion +
+                          " is now available from our website. \n\nIt is recommended you use the Download "
+                          "Update function from the Help menu to download the new version.",
+                      MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox("The latest available version for this Release is " + g_strLatestVersion,
+                      MB_OK | MB_ICONINFORMATION);
+}
+
+void CheckForUpdateAtStartup(const CString& productVersion)
+{
+    g_strProductVersion = productVersion;
+    g_strVersionLabel = "Version: " + g_strProductVersion;
+    if (!PrepareRunVersion()) {
+        AfxMessageBox("Error - the version number does not convert to a valid integer.", MB_OK);
+        return;
+    }
+    FetchLatestVersion();
+    if (g_bUpdateCheckFailed != 1 && LatestIsNewer())
+        AfxMessageBox("Version " + g_strLatestVersion +
+                          " is now available from our website. \n\nIt is recommended you use the Download "
+                          "Update function from the Help menu and download the new version. \n\nOnce "
+                          "downloaded, you can un-install this version and install and use the newer "
+                          "version. \n\nSaved files and settings will not be affected.",
+                      MB_OK);
+}
+
+void StartupVersionCheck(const CString& productVersion)
+{
+    if (g_strPrefCheckUpdates == "2") {
+        CheckForUpdateAtStartup(productVersion);   // the request itself runs under the wait cursor
+    } else {
+        g_strRunVersion = productVersion;
+    }
+}
+
+void SetCurlInitFailsForTests(bool fails) { g_curlInitFails = fails; }

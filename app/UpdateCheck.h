@@ -1,0 +1,86 @@
+// The latest-version check: one GET of the maker's version page, whose body is
+// the newest version number as text (for example "6.0.0.2"), and the three places
+// that run it (the About box, Help > Check For Update, and start-up).
+//
+// Certificates are checked, the reply must come with a 2xx status, the body is
+// capped in size and trimmed of surrounding white space, and only a reply that
+// is a version number is compared - never a number left over from an earlier
+// check or an opened report.  Versions compare part by part, so "6.0.0.10" is
+// newer than "6.0.0.9" and "6.0.1.0" newer than "6.0.0.10".
+#pragma once
+
+#include "platform/CString.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The version's digits joined: "6.0.0.1" gives 6001, "6.0.0.12" gives 60012;
+// 999999 when they are not digits.  Only for texts of 7 or 8 characters; callers
+// keep their number for other lengths.  Kept for the number saved with a report;
+// versions are compared with CompareVersionTexts.
+int VersionTextToNumber(const CString& text);
+
+// "6.0.0.10" -> {6, 0, 0, 10}: one to four numbers of up to six digits separated
+// by single points, nothing else.  False for anything else.
+bool ParseVersionText(const CString& text, std::vector<long>& parts);
+bool IsVersionText(const CString& text);
+// <0 when a is older than b, 0 when the same, >0 when newer; missing parts count
+// as 0 ("6.1" equals "6.1.0.0").  Both must be version texts.
+int CompareVersionTexts(const CString& a, const CString& b);
+
+// Largest body accepted from the version page; a longer reply fails the check.
+constexpr size_t kMaxVersionReplyBytes = 4096;
+
+// Where the write callback collects the body.
+struct VersionReplyBuffer {
+    std::string bytes;
+    size_t limit = kMaxVersionReplyBytes;
+    bool tooLarge = false;
+};
+// libcurl write callback: appends size * count bytes, or stops the transfer
+// (returns 0) once the reply would pass its limit.
+size_t CurlWriteCallback(char* data, size_t size, size_t count, void* buffer);
+
+class CUpdateCheck {
+public:
+    CString m_strUrl;   // address of the version page
+
+    // The GET.  True when the page answered with a version number: then
+    // g_strLatestVersion holds it (trimmed) and g_nLatestVersion its number.
+    // False on any failure (no start, no answer, a status other than 2xx, an
+    // oversized reply, a reply that is not a version number), after showing its
+    // message and setting g_bUpdateCheckFailed to 1, so that no caller compares.
+    bool GetLatestVersion();
+
+    // What the last GetLatestVersion saw, for the record.
+    int m_nCurlCode = 0;      // CURLcode of the transfer
+    long m_nHttpStatus = 0;   // HTTP status of the reply, 0 when none came
+    CString m_strReply;       // the body as received
+};
+
+// The address of the version page in use: the "Version Page" web setting when one
+// is stored, else g_strUrlVersionCheck.
+CString VersionPageAddress();
+
+// Connection test and GET; results in g_bUpdateCheckFailed, g_strLatestVersion and
+// g_nLatestVersion.
+void FetchLatestVersion();
+
+// The About box's "Check for Update" button.
+void AboutCheckForUpdate();
+// Help > "Check For Update".
+void HelpMenuCheckForUpdate();
+// The start-up check itself (run only when "Check Updates" is "2").
+void CheckForUpdateAtStartup(const CString& productVersion);
+// Start-up step: runs the check when the "Check Updates" preference is exactly "2";
+// otherwise makes no request and only keeps the running version in g_strRunVersion.
+void StartupVersionCheck(const CString& productVersion);
+
+// Message texts, as the user sees them.
+extern const char* const kNoConnectionText;
+extern const char* const kServerErrorText;
+extern const char* const kVersionNotIntegerText;
+
+// Test seam: when set, the transfer library's start reports a failure.
+void SetCurlInitFailsForTests(bool fails);

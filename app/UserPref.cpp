@@ -1,0 +1,249 @@
+#include "app/UserPref.h"
+
+#include "app/HelpPages.h"
+#include "model/ReportState.h"
+#include "platform/Profile.h"
+#include "platform/Services.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int g_bPathSavedFilesChecked = 0;
+int g_bPathC01FilesChecked = 0;
+int g_bPathPdfAdvicesChecked = 0;
+int g_bPathPayerListChecked = 0;
+
+const char* const kPrefSection = "User Preferences";
+const char* const kPreferencesHelpPath = "/quillon/quillon5help/PreferencesScreen.html";
+
+namespace {
+
+std::function<FolderWriteResult(const CString&)>& WriteTestHook()
+{
+    static std::function<FolderWriteResult(const CString&)> hook;
+    return hook;
+}
+
+bool IsAccessDenied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+CString JoinPath(const CString& folder, const char* name)
+{
+    if (folder.IsEmpty())
+        return CString(name);
+    const char last = folder[folder.GetLength() - 1];
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+// A name no other file is likely to have; the exclusive create below makes sure.
+CString UniqueTestName()
+{
+    static std::atomic<unsigned> counter{0};
+    static std::mt19937_64 rng(std::random_device{}() ^
+                               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return CString::Formatted("~quillon-write-test-%ld-%u-%016llx.tmp", long(getpid()), counter++,
+                              static_cast<unsigned long long>(rng()));
+}
+
+// Per-folder value names and marks, in the order of the PrefFolder numbers.
+struct FolderRow {
+    const char* valueName;
+    CString* value;
+    int* checked;
+    const char* browseTitle;
+    const char* saveFailure;   // Save's message after "SorryN - "
+};
+
+FolderRow Row(int which)
+{
+    static const FolderRow rows[4] = {
+        {"Path Saved Files", &g_strPathSavedFiles, &g_bPathSavedFilesChecked,
+         "Please select a folder for .quillon  files:",
+         "you do not seem to have write access to the Saved Quillon file folder, Click Browse 1 to select a "
+         "different location."},
+        {"Path PayerList File", &g_strPathC01Files, &g_bPathC01FilesChecked,
+         "Please select a folder for TPAR.C01 files:",
+         "you do not seem to have write access to the Saved TPAR.C01 files folder, Click Browse 2 to select a "
+         "different location."},
+        {"Path PDF Advices", &g_strPathPdfAdvices, &g_bPathPdfAdvicesChecked,
+         "Please select a folder for PDF Advices:",
+         "you do not seem to have write access to the PDF Advice folder, Click Browse 3 to select a different "
+         "location."},
+        {"Path Saved C01 Files", &g_strPathPayerList, &g_bPathPayerListChecked,
+         "Please select a folder for the PayerList file:",
+         "you do not seem to have write access to the QLPayerList folder, Click Browse 4 to select a different "
+         "location."},
+    };
+    return rows[which];
+}
+
+CString SorryText(const FolderWriteResult& r, const char* rest)
+{
+    return CString(r.accessDenied ? "Sorry1 - " : "Sorry3 - ") + rest;
+}
+
+} // namespace
+
+FolderWriteResult TestFolderWritable(const CString& folder)
+{
+    if (WriteTestHook())
+        return WriteTestHook()(folder);
+
+    FolderWriteResult r;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const CString path = JoinPath(folder, UniqueTestName());
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;   // someone else's file: leave it and try another name
+            r.sysError = errno;
+            r.accessDenied = IsAccessDenied(r.sysError);
+            return r;
+        }
+        const bool closed = ::close(fd) == 0;
+        const int closeError = errno;
+        if (::unlink(path) != 0 || !closed) {
+            r.sysError = closed ? errno : closeError;
+            r.accessDenied = IsAccessDenied(r.sysError);
+            return r;
+        }
+        r.writable = true;
+        return r;
+    }
+    r.sysError = EEXIST;
+    return r;
+}
+
+void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folder)> hook)
+{
+    WriteTestHook() = std::move(hook);
+}
+
+void ReadUserPreferences()
+{
+    for (int i = 0; i < 4; ++i)
+        *Row(i).value = GetProfileString(kPrefSection, Row(i).valueName, g_strDefaultFolder);
+    g_strPrefToolTips = GetProfileString(kPrefSection, "Tool Tips", "");
+    g_strPrefConfirmExit = GetProfileString(kPrefSection, "Confirm Exit", "2");
+    g_strPrefCheckUpdates = GetProfileString(kPrefSection, "Check Updates", "2");
+    g_strPrefSet = GetProfileString(kPrefSection, "Set", "0");
+    g_strPrefSet1 = GetProfileString(kPrefSection, "Set1", "0");
+}
+
+CUserPrefState::CUserPrefState()
+{
+    for (int i = 0; i < 4; ++i) {
+        m_strFolder[i] = *Row(i).value;
+        m_bChecked[i] = *Row(i).checked;
+    }
+    m_strConfirmExit = g_strPrefConfirmExit;
+    m_strCheckUpdates = g_strPrefCheckUpdates;
+}
+
+bool CUserPrefState::ConfirmExitChecked() const { return m_strConfirmExit == "2" || m_strConfirmExit.IsEmpty(); }
+bool CUserPrefState::CheckUpdatesChecked() const
+{
+    return m_strCheckUpdates == "2" || m_strCheckUpdates.IsEmpty();
+}
+
+void CUserPrefState::SetConfirmExit(bool checked) { m_strConfirmExit = checked ? "2" : "1"; }
+void CUserPrefState::SetCheckUpdates(bool checked) { m_strCheckUpdates = checked ? "2" : "1"; }
+
+const char* CUserPrefState::BrowseTitle(int which) { return Row(which).browseTitle; }
+
+bool CUserPrefState::Browse(int which)
+{
+    if (which < 0 || which > 3)
+        return false;
+    if (which == kFolderPayerList && g_strPrefSet1 == "1") {
+        const int answer = AfxMessageBox(
+            "Note: This will not move your Payer List. Before changing the Payer List location, you should "
+            "export your existing Payer List. \n\nThis will allow you to later import all the Payers into "
+            "another Payer List file at the new location. \n\nDo you want to proceed with changing the Payer "
+            "List location?",
+            MB_YESNOCANCEL);
+        if (answer != IDYES)
+            return false;
+    }
+
+    CString chosen;
+    if (!GetServices().folders->PickFolder(BrowseTitle(which), m_strFolder[which], chosen) || chosen.IsEmpty())
+        return false;
+
+    const FolderWriteResult test = TestFolderWritable(chosen);
+    if (!test) {
+        AfxMessageBox(SorryText(test, "you do not seem to have write access to this \nfolder, please try a "
+                                      "different location."),
+                      MB_OK);
+        return false;
+    }
+
+    if (which == kFolderPayerList) {
+        struct stat st;
+        const CString listFile = JoinPath(chosen, "QLPayerList.mpl");
+        if (::stat(listFile, &st) == 0 || errno != ENOENT)
+            AfxMessageBox("Quillon will use the existing Payer List file located in this folder.", MB_OK);
+        m_bPayerListBrowsed = true;
+    }
+    m_bChecked[which] = 1;
+    m_strFolder[which] = chosen;
+    return true;
+}
+
+bool CUserPrefState::Save()
+{
+    for (int i : {kFolderSavedFiles, kFolderC01Files, kFolderPdfAdvices, kFolderPayerList}) {
+        if (m_bChecked[i])
+            continue;
+        const FolderWriteResult test = TestFolderWritable(m_strFolder[i]);
+        if (!test) {
+            AfxMessageBox(SorryText(test, Row(i).saveFailure), MB_OK);
+            return false;
+        }
+        m_bChecked[i] = 1;
+    }
+
+    // the seven values, in the order they have always been written
+    WriteProfileString(kPrefSection, "Path Saved Files", m_strFolder[kFolderSavedFiles]);
+    WriteProfileString(kPrefSection, "Path PDF Advices", m_strFolder[kFolderPdfAdvices]);
+    WriteProfileString(kPrefSection, "Path PayerList File", m_strFolder[kFolderC01Files]);
+    WriteProfileString(kPrefSection, "Path Saved C01 Files", m_strFolder[kFolderPayerList]);
+    WriteProfileString(kPrefSection, "Tool Tips", g_strPrefToolTips);
+    WriteProfileString(kPrefSection, "Confirm Exit", m_strConfirmExit);
+    WriteProfileString(kPrefSection, "Check Updates", m_strCheckUpdates);
+
+    // now in effect
+    for (int i = 0; i < 4; ++i) {
+        *Row(i).value = m_strFolder[i];
+        *Row(i).checked = 1;
+    }
+    g_strPrefConfirmExit = m_strConfirmExit;
+    g_strPrefCheckUpdates = m_strCheckUpdates;
+    g_strPrefSet = "1";
+    if (m_bPayerListBrowsed) {
+        // the payer-list screen reads the new folder's file when it next opens
+        g_mapPayers.clear();
+        m_bPayerListBrowsed = false;
+    }
+    return true;
+}
+
+bool CUserPrefState::Cancel()
+{
+    bool differs = false;
+    for (int i = 0; i < 4; ++i)
+        differs |= GetProfileString(kPrefSection, Row(i).valueName, "") != m_strFolder[i];
+    differs |= GetProfileString(kPrefSection, "Confirm Exit", "") != (ConfirmExitChecked() ? "2" : "1");
+    differs |= GetProfileString(kPrefSection, "Check Updates", "") != (CheckUpdatesChecked() ? "2" : "1");
+    if (!differs)
+        return true;
+    return AfxMessageBox("Changes have not been Saved. Are you sure you want \nto close this screen without "
+                         "saving the Preference changes?",
+                         MB_YESNOCANCEL) == IDYES;
+}
+
+void CUserPrefState::Help() { RunHelpPage(HelpPageAddress(kPreferencesHelpPath)); }

@@ -1,0 +1,350 @@
+#include "atofile/ReportFileReader.h"
+
+#include "atofile/YearChooser.h"
+#include "model/Cards.h"
+#include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "model/Tran.h"
+#include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+IYearChooser* s_pYearChooser = nullptr;
+
+const char* const kCannotOpen = "ERROR: Cannot open file";
+const char* const kNotReportFile =
+    "This does not appear to be a valid TPAR.C01 file.\n\r\nQuillon will not be able to load this file.\n\r\n\r"
+    "Consult Help regarding invalid TPAR.C01 files.";
+const char* const kErrorInFile = "Error in file - this is not a valid TPAR.C01 file";
+
+enum class Treat { AsRead, Trim, NoBlanks };
+
+struct CopyField {
+    int slot;
+    int record;
+    int offset;
+    int width;
+    Treat treat;
+};
+
+const CopyField kSenderCopy[] = {
+    {0, 1, 17, 200, Treat::Trim},     {1, 0, 17, 11, Treat::AsRead},   {2, 2, 17, 38, Treat::Trim},
+    {3, 2, 55, 38, Treat::Trim},      {4, 2, 93, 27, Treat::Trim},     {5, 2, 120, 3, Treat::Trim},
+    {6, 2, 123, 4, Treat::AsRead},    {7, 2, 127, 20, Treat::Trim},    {8, 2, 147, 38, Treat::Trim},
+    {9, 2, 185, 38, Treat::Trim},     {10, 2, 223, 27, Treat::Trim},   {11, 2, 250, 3, Treat::Trim},
+    {12, 2, 253, 4, Treat::AsRead},   {13, 2, 257, 20, Treat::Trim},   {14, 1, 217, 38, Treat::Trim},
+    {15, 1, 255, 15, Treat::NoBlanks}, {16, 1, 270, 15, Treat::NoBlanks}, {17, 2, 277, 76, Treat::Trim},
+};
+
+const CopyField kPayerCopy[] = {
+    {0, 3, 29, 200, Treat::Trim},     {1, 3, 11, 11, Treat::AsRead},   {2, 3, 229, 200, Treat::Trim},
+    {3, 3, 22, 3, Treat::AsRead},     {4, 3, 429, 38, Treat::Trim},    {5, 3, 467, 38, Treat::Trim},
+    {6, 3, 505, 27, Treat::Trim},     {7, 3, 532, 3, Treat::Trim},     {8, 3, 535, 4, Treat::AsRead},
+    {9, 3, 539, 20, Treat::Trim},     {10, 3, 559, 38, Treat::Trim},   {11, 3, 597, 15, Treat::NoBlanks},
+    {12, 3, 612, 15, Treat::NoBlanks}, {17, 3, 627, 76, Treat::Trim},
+};
+
+CString Read(const CString& text, int recordLength, int record, int offset, int width, Treat treat)
+{
+    CString s = text.Mid(record * recordLength + offset, width);
+    if (treat != Treat::AsRead)
+        s.TrimRight();
+    if (treat == Treat::NoBlanks)
+        s.Remove(' ');
+    return s;
+}
+
+void ClearLoadedCopies()
+{
+    g_strC01Loaded.Empty();
+    g_strC01Year.Empty();
+    for (CString& s : g_astrSenderC01)
+        s.Empty();
+    for (CString& s : g_astrPayerC01)
+        s.Empty();
+}
+
+// Every failure ends the same way: its message, an empty report, and nothing of
+// the refused file kept for the sender and payer screens to offer.
+void Fail(const char* message)
+{
+    AfxMessageBox(message, MB_OK);
+    ResetReport();
+    ClearLoadedCopies();
+}
+
+// A whole number in the manner of the runtime's strtol (leading white space,
+// one sign, digits, nothing left over; the empty text is 0), told apart from a
+// failure without a sentinel, so that a real 999999 reads as 999999.  A value
+// outside the int range is a failure, not a clamped amount.
+bool ReadWholeNumber(const CString& s, int& value)
+{
+    const char* p = s.GetString();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = int(v);
+    return true;
+}
+
+CString FolderOfPath(const CString& path)
+{
+    const int sep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return sep < 0 ? CString() : path.Left(sep);
+}
+
+void FillLoadedCopies(const CString& text, int recordLength)
+{
+    for (const CopyField& f : kSenderCopy)
+        g_astrSenderC01[f.slot] = Read(text, recordLength, f.record, f.offset, f.width, f.treat);
+    g_astrSenderC01[18] = "";
+    g_astrSenderC01[19] = "checked";
+
+    for (const CopyField& f : kPayerCopy) {
+        const CString value = Read(text, recordLength, f.record, f.offset, f.width, f.treat);
+        g_astrPayerReport[f.slot] = value;
+        g_astrPayerC01[f.slot] = value;
+    }
+    for (int slot : {13, 14, 15, 16, 18}) {
+        g_astrPayerReport[slot] = "";
+        g_astrPayerC01[slot] = "";
+    }
+    g_astrPayerReport[19] = "checked";
+    g_astrPayerC01[19] = "";
+    g_astrPayerC01[20] = "";
+}
+
+} // namespace
+
+void SetYearChooser(IYearChooser* chooser)
+{
+    s_pYearChooser = chooser;
+}
+
+IYearChooser* GetYearChooser()
+{
+    return s_pYearChooser;
+}
+
+CString TparTextOfFileBytes(const std::string& bytes)
+{
+    const size_t end = bytes.find_first_of(std::string("\n\0", 2));
+    return CString(end == std::string::npos ? bytes : bytes.substr(0, end));
+}
+
+bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
+{
+    const bool layout996 = L == 996;
+    const auto field = [&](int offset, int width, Treat treat) { return Read(text, L, r, offset, width, treat); };
+
+    g_nLastPayeeId = payeeId;
+    const int transId = g_nLastTransId + 1;
+
+    CCards card;
+    card.m_nPayeeId = payeeId;
+    card.m_strCardType = "Supplier";
+    card.m_strCheckStatus = "1";
+    card.m_strInclude = "1";
+    card.m_strAbn = field(9, 11, Treat::AsRead);
+
+    card.m_strSurname = field(20, 30, Treat::Trim);
+    if (!card.m_strSurname.IsEmpty()) {
+        card.m_strIndividual = "yes";
+        card.m_strFirstName = field(50, 15, Treat::Trim);
+        card.m_strSecondName = field(65, 15, Treat::Trim);
+    } else {
+        card.m_strIndividual = "no";
+        card.m_strEntityName = field(80, 200, Treat::Trim);
+    }
+    card.m_strTradingName = field(280, 200, Treat::Trim);
+
+    card.m_strAddressLine1 = field(480, 38, Treat::Trim);
+    if (card.m_strAddressLine1.IsEmpty()) {
+        card.m_nNoAddress = 1;
+    } else {
+        card.m_strAddressLine2 = field(518, 38, Treat::Trim);
+        card.m_strSuburb = field(556, 27, Treat::Trim);
+        card.m_strPostcode = field(586, 4, Treat::Trim);
+        card.m_strState = field(583, 3, Treat::Trim);
+        card.m_strCountry = field(590, 20, Treat::Trim);
+    }
+    card.m_strPhone = field(610, 15, Treat::NoBlanks);
+
+    int number = 0;
+    const CString bsb = field(625, 6, Treat::AsRead);
+    if (!ReadWholeNumber(bsb, number))
+        return false;
+    card.m_strBsb = number == 0 ? CString() : bsb;
+    const CString account = field(631, 9, Treat::AsRead);
+    if (!ReadWholeNumber(account, number))
+        return false;
+    card.m_strAccountNumber = number == 0 ? CString() : account;
+
+    CString amendment;
+    if (layout996) {
+        card.m_strPaymentType = field(673, 1, Treat::AsRead) == "G" ? "GRANT" : "PAYMENT";
+        card.m_strGrantDay = field(674, 2, Treat::AsRead);
+        card.m_strGrantMonth = field(676, 2, Treat::AsRead);
+        card.m_strGrantYear = field(678, 4, Treat::AsRead);
+        card.m_strGrantName = field(682, 200, Treat::Trim);
+        card.m_strEmail = field(882, 76, Treat::Trim);
+        card.m_strStatementBySupplier = field(958, 1, Treat::AsRead);
+        amendment = field(959, 1, Treat::AsRead);
+    } else {
+        card.m_strPaymentType = "PAYMENT";
+        card.m_strStatementBySupplier = "N";
+        amendment = field(673, 1, Treat::AsRead);
+    }
+    card.m_strOriginal = amendment == "O" ? CString("yes") : amendment == "A" ? CString("no") : amendment;
+
+    if (!ReadWholeNumber(field(640, 11, Treat::AsRead), card.m_nGross))
+        return false;
+    card.m_nHasGross = card.m_nGross > 0 ? 1 : 0;
+    if (!ReadWholeNumber(field(662, 11, Treat::AsRead), card.m_nGst))
+        return false;
+    if (!ReadWholeNumber(field(651, 11, Treat::AsRead), card.m_nTaxWithheld))
+        return false;
+
+    g_mapPayees[payeeId] = card;
+
+    const int june30 = g_nYearHighBound - 1;
+    double date = DaySerialToSeconds(june30);
+    if (layout996 && card.m_strPaymentType == "GRANT") {
+        const auto serial = DaySerialFromDate(StrToIntChecked(card.m_strGrantYear),
+                                              StrToIntChecked(card.m_strGrantMonth),
+                                              StrToIntChecked(card.m_strGrantDay));
+        if (serial)
+            date = DaySerialToSeconds(*serial);
+    }
+
+    Ctran tran;
+    tran.m_nTransId = transId;
+    tran.m_nPayeeId = payeeId;
+    tran.m_dDate = date;
+    tran.m_nDateSerial = june30;
+    tran.m_nTransType = 31;
+    tran.m_strChequeId = "0";
+    tran.m_strMemo = "0";
+    tran.m_dGross = card.m_nGross;
+    tran.m_dGst = card.m_nGst;
+    tran.m_dTaxWithheld = card.m_nTaxWithheld;
+    tran.m_strInclude = "1";
+    tran.m_strMethod = "Other";
+    tran.m_strSignFlag = "0";
+    g_mapPayees[payeeId].AddTransaction(tran);
+
+    ++g_nLastTransId;
+    return true;
+}
+
+void LoadTparFile()
+{
+    ClearLoadedCopies();
+
+    FileDialogRequest request;
+    request.open = true;
+    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
+                     "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||";
+    request.defaultExt = "*.*";
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+
+    g_strSourcePathName = path;
+    g_strSourceFile = path;
+    g_strSourceFileName = FileTitleOfPath(path);
+    g_strSourceFolder = FolderOfPath(path);
+
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        Fail(kCannotOpen);
+        return;
+    }
+    const CString text = TparTextOfFileBytes(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    int recordLength = 0;
+    if (!ReadWholeNumber(text.Left(3), recordLength) || (recordLength != 704 && recordLength != 996) ||
+        text.GetLength() % recordLength != 0) {
+        Fail(kNotReportFile);
+        return;
+    }
+    const int recordCount = text.GetLength() / recordLength;
+
+    int loaded = 0;
+    if (recordCount != 1) {
+        const int payeeRecords = recordCount - 6;
+
+        CString yearText = text.Mid(29, 8).Right(4);
+        if (!IsWholeNumber(yearText)) {
+            Fail(kErrorInFile);
+            return;
+        }
+        g_strC01Loaded = "Yes";
+        g_strC01Year = yearText;
+
+        bool useFileYear = true;
+        if (AfxMessageBox("This TPAR.C01 file has a Year ended 30 June " + yearText +
+                              ". \n\nDo you want to change the Year?",
+                          MB_YESNO) == IDYES) {
+            g_bC01YearChange = 1;
+            IYearChooser* chooser = GetYearChooser();
+            if (chooser && chooser->RunYearChooser() && !g_strYearEnded.IsEmpty()) {
+                yearText = g_strYearEnded;
+                useFileYear = false;
+            }
+        }
+        if (useFileYear) {
+            g_strYearEnded = yearText;
+            const int year = StrToIntChecked(yearText);
+            if (yearText.GetLength() == 4 && IsDigitsOnly(yearText) && year >= 2012 && year <= 2025) {
+                g_nYearEnded = year;
+                g_strYearPrevious = CString::Formatted("%d", year - 1);
+            }
+        }
+
+        g_nYearEnded = CParsedInt(yearText).GetValue();
+        const CFinancialYear fy(g_nYearEnded);
+        g_nYearLowBound = fy.m_nLowBound;
+        g_nYearHighBound = fy.m_nHighBound;
+
+        FillLoadedCopies(text, recordLength);
+
+        for (int i = 0; i < payeeRecords; ++i) {
+            if (!ReadPayeeRecord(text, recordLength, 5 + i, i + 1)) {
+                Fail(kErrorInFile);
+                return;
+            }
+            ++loaded;
+        }
+
+        RefreshMainViewIfAny();
+    }
+
+    if (loaded > 0) {
+        GetActiveDocument()->SetModifiedFlag(true);
+        g_bPayeesChanged = 1;
+        CString message = CString::Formatted("Loaded data for %d payees. \n\n", loaded) +
+                          "You can now update Sender, Payer and Payee details as necessary.";
+        if (g_bC01YearChange == 1)
+            message += "\n\nTransaction dates have been changed. Ensure you change all Payment and Grant details to "
+                       "amounts for this year and delete any Payees not required for this year.\n\n"
+                       "Dates for any Grant payments will need to be corrected.";
+        AfxMessageBox(message, MB_OK);
+    } else {
+        AfxMessageBox("No data loaded. See Help for assistance.", MB_OK);
+    }
+}

@@ -1,0 +1,41 @@
+// Starting a report from an existing "TPAR.C01" file, in either record layout
+// (996 or 704 characters, told apart by the file's first three characters).
+//
+// LoadTparFile() - no arguments, no result; the start-up and new-file flows
+// call it when the user chose to load a "TPAR.C01" file (g_nDataSource 5):
+//   1. empties the loaded-file copies (g_strC01Loaded, g_strC01Year,
+//      g_astrSenderC01, g_astrPayerC01);
+//   2. asks for the file (open dialog); Cancel ends the load with nothing else done;
+//   3. reads the file up to its first line feed (or NUL byte);
+//   4. checks the record length and the file size, reads the year and asks
+//      "Do you want to change the Year?" - Yes runs the year chooser
+//      (atofile/YearChooser.h), whose OK year is then used;
+//   5. sets the year, its bounds (CFinancialYear), the loaded-file copies of the
+//      file's sender and payer (and g_astrPayerReport), and adds one payee with
+//      one transaction per payee record (ReadPayeeRecord);
+//   6. refreshes the main view and tells how many payees were loaded.
+// A file of a single record loads nothing ("No data loaded. ...").  Every
+// failure - the file cannot be read, it is not a report file, its year is not a
+// number, a payee record holds an unreadable number - shows its message, resets
+// the report and empties the loaded-file copies, so that nothing of a refused
+// file is left behind.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <string>
+
+void LoadTparFile();
+
+// The part of a file's bytes that the reader takes: everything before the first
+// line feed or NUL byte.
+CString TparTextOfFileBytes(const std::string& bytes);
+
+// The payee step: reads payee record `recordIndex` of `text` (record length
+// `recordLength`, 704 or 996) as payee `payeeId` and stores it in g_mapPayees
+// with one transaction (id g_nLastTransId + 1, then g_nLastTransId is raised),
+// dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
+// real date, on the grant date.  Returns false, storing nothing, when the BSB,
+// account number, gross, GST or tax withheld is not a whole number (or does not
+// fit an int).  Sets g_nLastPayeeId to `payeeId` in every case.
+bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

@@ -1,0 +1,388 @@
+#include "atofile/ReportFileWriter.h"
+
+#include "atofile/SummaryText.h"
+#include "model/Cards.h"
+#include "model/FieldChecks.h"
+#include "model/PayerList.h"
+#include "model/ReportState.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProgressWnd.h"
+#include "platform/Services.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+bool s_bWriterRunning = false;
+
+// Keeps a second start out while a run is under way (the progress window
+// pumps events, so the Generate screen's buttons stay live).
+class RunGuard {
+public:
+    RunGuard() { s_bWriterRunning = true; }
+    ~RunGuard() { s_bWriterRunning = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+};
+
+const char* const kNotCreated = "The TPAR.C01 file has not been created.\n\n";
+
+void ShowWarning(const CString& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+bool ReportHasYear()
+{
+    return g_nYearEnded > 0 && !g_strYearEnded.IsEmpty();
+}
+
+CString Dollars(int amount)
+{
+    return CString::Formatted("%d", amount);
+}
+
+ReportFileBuild Refused(ReportFileBuild& build, const CString& message)
+{
+    build.outcome = ReportFileBuild::Outcome::Refused;
+    build.fileText.Empty();
+    build.summaryBody.Empty();
+    build.refusal = message;
+    return std::move(build);
+}
+
+CString HeaderRefusal(const ReportLayout& layout, const RecordDef& record, const BuiltRecord& built,
+                      const char* whatToCorrect)
+{
+    return CString(kNotCreated) + "The " + record.description + " cannot be written: " +
+           DescribeBadField(layout, record, built) + ".\n\nPlease correct the " + whatToCorrect +
+           " and generate the file again.";
+}
+
+CString PayeeRefusal(const CCards& payee, const CString& problem)
+{
+    return CString(kNotCreated) + "The record of " + PayeeNameForMessages(payee) + " cannot be written: " + problem +
+           ".\n\nPlease correct this payee and generate the file again.";
+}
+
+std::vector<CString> PayeeValues(const ReportLayout& layout, const CCards& c)
+{
+    const bool individual = c.m_strIndividual == "yes";
+    std::vector<CString> v;
+    v.reserve(size_t(layout.payee.count));
+    v.emplace_back(layout.lengthText);
+    v.emplace_back(layout.payee.recordId);
+    v.push_back(c.m_strAbn);
+    v.push_back(individual ? c.m_strSurname : CString());
+    v.push_back(individual ? c.m_strFirstName : CString());
+    v.push_back(individual ? c.m_strSecondName : CString());
+    v.push_back(individual ? CString() : c.m_strEntityName);
+    v.push_back(c.m_strTradingName);
+    v.push_back(c.m_strAddressLine1);
+    v.push_back(c.m_strAddressLine2);
+    v.push_back(c.m_strSuburb);
+    v.push_back(c.m_strState);
+    v.push_back(c.m_strPostcode);
+    v.push_back(c.m_strCountry);
+    v.push_back(c.m_strPhone);
+    v.push_back(c.m_strBsb);
+    v.push_back(c.m_strAccountNumber);
+    v.push_back(Dollars(c.m_nGross));
+    v.push_back(Dollars(c.m_nTaxWithheld));
+    v.push_back(Dollars(c.m_nGst));
+    return v;
+}
+
+CString AmendmentIndicator(const CCards& c)
+{
+    return c.m_strOriginal == "yes" ? "O" : "A";
+}
+
+} // namespace
+
+CString PayeeNameForMessages(const CCards& payee)
+{
+    CString name;
+    if (payee.m_strIndividual == "yes") {
+        name = TrimBoth(payee.m_strSurname);
+        const CString first = TrimBoth(payee.m_strFirstName);
+        if (!first.IsEmpty())
+            name += name.IsEmpty() ? first : ", " + first;
+    } else {
+        name = TrimBoth(payee.m_strEntityName);
+    }
+    if (name.IsEmpty())
+        name = TrimBoth(payee.m_strTradingName);
+    if (name.IsEmpty())
+        name = "no name";
+    return CString::Formatted("payee %d (", payee.m_nPayeeId) + name + ")";
+}
+
+const ReportLayout& LayoutForYear(int yearEnded)
+{
+    return yearEnded < 2018 ? Layout704() : Layout996();
+}
+
+ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
+{
+    ReportFileBuild build;
+    const bool layout996 = layout.recordLength == 996;
+    const CString lengthText(layout.lengthText);
+
+    // The five header records, each checked as it is built.
+    const BuiltRecord ident1 = BuildRecord(layout, layout.ident1,
+        {lengthText, layout.ident1.recordId, g_strSenderAbn, "P", "3006" + g_strYearEnded, "P", "C", "M",
+         layout.version, ""});
+    if (!ident1.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.ident1, ident1, "Sender details"));
+
+    const BuiltRecord ident2 = BuildRecord(layout, layout.ident2,
+        {lengthText, layout.ident2.recordId, g_strSenderName, g_strSenderContact, g_strSenderPhone, g_strSenderFax,
+         "", ""});
+    if (!ident2.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.ident2, ident2, "Sender details"));
+
+    const BuiltRecord ident3 = BuildRecord(layout, layout.ident3,
+        {lengthText, layout.ident3.recordId, g_strSenderStreetLine1, g_strSenderStreetLine2, g_strSenderStreetSuburb,
+         g_strSenderStreetState, g_strSenderStreetPostcode, g_strSenderStreetCountry, g_strSenderPostalLine1,
+         g_strSenderPostalLine2, g_strSenderPostalSuburb, g_strSenderPostalState, g_strSenderPostalPostcode,
+         g_strSenderPostalCountry, g_strSenderEmail, ""});
+    if (!ident3.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.ident3, ident3, "Sender details"));
+
+    const BuiltRecord identity = BuildRecord(layout, layout.identity,
+        {lengthText, layout.identity.recordId, g_strPayerAbn, g_strPayerBranch, g_strYearEnded, g_strPayerName,
+         g_strPayerTradingName, g_strPayerLine1, g_strPayerLine2, g_strPayerSuburb, g_strPayerState,
+         g_strPayerPostcode, g_strPayerCountry, g_strPayerContact, g_strPayerPhone, g_strPayerFax, g_strPayerEmail,
+         ""});
+    if (!identity.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.identity, identity, "Payer details"));
+
+    const BuiltRecord software =
+        BuildRecord(layout, layout.software, {lengthText, layout.software.recordId, kSoftwareProductText, ""});
+    if (!software.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.software, software, "program"));
+
+    build.generated = GetLocalNow();
+    AppendSenderPayerSummary(build.summaryBody, ident1, ident2, ident3, identity);
+
+    CString& text = build.fileText;
+    size_t inReport = 0;
+    for (const auto& entry : g_mapPayees)
+        inReport += entry.second.m_strInclude == "1" ? 1 : 0;
+    text.str().reserve(size_t(layout.recordLength) * (inReport + 6));
+    text += ident1.text;
+    text += ident2.text;
+    text += ident3.text;
+    text += identity.text;
+    text += software.text;
+
+    std::unique_ptr<CProgressWnd> progress;
+    if (withProgress) {
+        progress = std::make_unique<CProgressWnd>("Progress ...");
+        progress->SetRange(0, g_nPayeesIncluded);
+        progress->SetStep(1);
+        progress->SetText("Adding Payees to ATO file ...");
+    }
+
+    bool cancelled = false;
+    for (const auto& [id, payee] : g_mapPayees) {
+        if (payee.m_strInclude != "1")
+            continue;
+        if (progress) {
+            progress->StepIt();
+            progress->PumpMessages();
+            if (progress->Cancelled()) {
+                g_bLoadCancelled = 1;
+                cancelled = true;
+                break;
+            }
+        }
+
+        // A negative amount has no form the tax office can read.
+        const struct { int value; const char* what; } amounts[] = {
+            {payee.m_nGross, "gross amount"}, {payee.m_nTaxWithheld, "tax withheld"}, {payee.m_nGst, "GST amount"}};
+        for (const auto& a : amounts) {
+            if (a.value < 0) {
+                progress.reset();
+                return Refused(build, CString(kNotCreated) + "The " + a.what + " of " +
+                                          PayeeNameForMessages(payee) + " is negative (" + Dollars(a.value) +
+                                          "); the file cannot hold a negative amount.\n\n"
+                                          "Please correct this payee's transactions and generate the file again.");
+            }
+        }
+
+        std::vector<CString> values = PayeeValues(layout, payee);
+        if (layout996) {
+            CString paymentType;
+            if (payee.m_strPaymentType == "GRANT")
+                paymentType = "G";
+            else if (payee.m_strPaymentType == "PAYMENT")
+                paymentType = "P";
+            else {
+                progress.reset();
+                return Refused(build, "An error condition occurred - contact Vendor and quote error #233 - Payment Type");
+            }
+            CString grantDate = "00000000";
+            if (paymentType == "G") {
+                grantDate = payee.m_strGrantDay + payee.m_strGrantMonth + payee.m_strGrantYear;
+                if (grantDate.GetLength() != 8) {
+                    progress.reset();
+                    return Refused(build, "An error condition occurred - contact Vendor and quote error #235 - Grant Date");
+                }
+            }
+            if (payee.m_strStatementBySupplier != "Y" && payee.m_strStatementBySupplier != "N") {
+                progress.reset();
+                return Refused(build,
+                               "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier");
+            }
+            values.push_back(paymentType);
+            values.push_back(grantDate);
+            values.push_back(paymentType == "G" ? payee.m_strGrantName : CString());
+            values.push_back(payee.m_strEmail);
+            values.push_back(payee.m_strStatementBySupplier);
+        }
+        values.push_back(AmendmentIndicator(payee));
+        values.emplace_back();
+
+        const BuiltRecord record = BuildRecord(layout, layout.payee, values);
+        if (!record.Ok()) {
+            progress.reset();
+            return Refused(build, PayeeRefusal(payee, DescribeBadField(layout, layout.payee, record)));
+        }
+
+        ++build.payeeCount;
+        build.gross += payee.m_nGross;
+        build.tax += payee.m_nTaxWithheld;
+        build.gst += payee.m_nGst;
+        text += record.text;
+        if (layout996)
+            AppendPayeeSummary996(build.summaryBody, build.payeeCount, record);
+        else
+            AppendPayeeSummary704(build.summaryBody, build.payeeCount, record);
+    }
+    // The window goes once the walk is over: its Cancel cannot reach the run any more.
+    progress.reset();
+
+    if (cancelled) {
+        build.outcome = ReportFileBuild::Outcome::Cancelled;
+        build.fileText.Empty();
+        build.summaryBody.Empty();
+        return build;
+    }
+
+    const BuiltRecord fileTotal = BuildRecord(layout, layout.fileTotal,
+        {lengthText, layout.fileTotal.recordId, CString::Formatted("%d", build.payeeCount + 6), ""});
+    if (!fileTotal.Ok())
+        return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, "report"));
+    text += fileTotal.text;
+    AppendTotalsSummary(build.summaryBody, build.payeeCount, build.gross, build.gst, build.tax);
+
+    // Every record was checked as it was built; this only guards the sum of them.
+    if (text.GetLength() % layout.recordLength != 0)
+        return Refused(build, "There is a problem with the size of this file.\n"
+                              "Please send a copy to the Vendor so the cause can be determined.");
+
+    build.outcome = ReportFileBuild::Outcome::Built;
+    return build;
+}
+
+namespace {
+
+void WriteReportFile(const ReportLayout& layout)
+{
+    if (s_bWriterRunning)
+        return;
+    RunGuard running;
+    const bool layout996 = layout.recordLength == 996;
+
+    CWaitCursor wait;
+    g_bLoadCancelled = 0;
+    g_bC01Written = 0;
+
+    if (!ReportHasYear()) {
+        ShowWarning("No year has been chosen for this report, so the TPAR.C01 file cannot be generated.\n\n"
+                    "Please choose the Year (step 1) and generate the file again.");
+        return;
+    }
+
+    if (g_strPayerKey.IsEmpty())
+        g_strPayerKey = g_strPayerAbn + g_strPayerBranch;
+    MatchPayerWithList();
+    if (g_nPayerLookupResult == 2) {
+        ShowWarning("There is a problem with the Payer details in this Report. \n"
+                    "Please re-select the Payer from the Payer List and try again.");
+        return;
+    }
+
+    ReportFileBuild build = BuildReportFile(layout, true);
+    if (build.outcome == ReportFileBuild::Outcome::Cancelled) {
+        g_bLoadCancelled = 0;
+        return;
+    }
+    if (build.outcome == ReportFileBuild::Outcome::Refused) {
+        ShowWarning(build.refusal);
+        return;
+    }
+
+    const double countBySize = build.fileText.GetLength() / double(layout.recordLength) - 6.0;
+    AfxMessageBox("Summary of File: \r\n\r\nTotal Gross = " + CString::Formatted("%lld", build.gross) +
+                      "\r\n\r\nTotal GST = " + CString::Formatted("%lld", build.gst) +
+                      "\r\n\r\nTotal Tax = " + CString::Formatted("%lld", build.tax) +
+                      "\r\n\r\nTotal Payees Count = " + CString::Formatted("%d", build.payeeCount) +
+                      "\r\n\r\nCount based on file size = " + CString::Formatted("%f", countBySize),
+                  MB_OK | MB_ICONINFORMATION);
+
+    FileDialogRequest request;
+    request.open = false;
+    request.fileName = "TPAR";
+    request.defaultExt = "*.C01";
+    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||";
+    request.initialFolder = g_strPathSavedFiles;
+    request.overwritePrompt = true;
+    request.fileMustExist = false;
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+
+    g_strC01Summary = SummaryHeading(path, build.generated) + build.summaryBody;
+
+    try {
+        CWaitCursor saving;
+        const SaveResult saved = WriteFileAtomically(path, build.fileText.str());
+        if (!saved) {
+            if (saved.error == SaveError::AccessDenied)
+                ShowWarning(layout996 ? "Sorry1 - you do not seem to have write access to this folder, please try a "
+                                        "different location."
+                                      : "Sorry1 - you do not seem to have write access to this \nfolder, please try "
+                                        "a different location.");
+            else
+                ShowWarning("An error occurred - File was not saved - Ref #222.");
+            return;
+        }
+        g_bC01Written = 1;
+        ShowWarning("TPAR.C01 file for lodgement with ATO has been saved.");
+    } catch (...) {
+        ShowWarning(layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
+                              : "An unknown error has occurred during \nthe file save process - Ref #1004.");
+    }
+}
+
+} // namespace
+
+void WriteReportFile996()
+{
+    WriteReportFile(Layout996());
+}
+
+void WriteReportFile704()
+{
+    WriteReportFile(Layout704());
+}
+
+void GenerateReportFile()
+{
+    // A report without a year is refused by the writer itself.
+    WriteReportFile(LayoutForYear(g_nYearEnded));
+}

@@ -1,0 +1,248 @@
+#include "atofile/ReportLayout.h"
+
+#include <iterator>
+
+namespace {
+
+using R = FillRule;
+
+const FieldDef kIdent1[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 14, R::L},
+    {"sender ABN", 11, R::S},
+    {"fixed letter P", 1, R::L},
+    {"report end date", 8, R::S},
+    {"fixed letter P", 1, R::L},
+    {"fixed letter C", 1, R::L},
+    {"fixed letter M", 1, R::L},
+    {"report specification version", 10, R::L},
+    {"filler", 0, R::B},
+};
+
+const FieldDef kIdent2[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 14, R::L},
+    {"sender name", 200, R::T},
+    {"sender contact name", 38, R::T},
+    {"sender contact telephone", 15, R::U},
+    {"sender facsimile", 15, R::U},
+    {"sender file reference", 16, R::B},
+    {"filler", 0, R::B},
+};
+
+const FieldDef kIdent3[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 14, R::L},
+    {"sender street address line 1", 38, R::T},
+    {"sender street address line 2", 38, R::T},
+    {"sender street suburb, town or city", 27, R::T},
+    {"sender street state or territory", 3, R::T},
+    {"sender street postcode", 4, R::T},
+    {"sender street country", 20, R::T},
+    {"sender postal address line 1", 38, R::T},
+    {"sender postal address line 2", 38, R::T},
+    {"sender postal suburb, town or city", 27, R::T},
+    {"sender postal state or territory", 3, R::T},
+    {"sender postal postcode", 4, R::T},
+    {"sender postal country", 20, R::T},
+    {"sender e-mail", 76, R::T},
+    {"filler", 0, R::B},
+};
+
+const FieldDef kIdentity[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 8, R::L},
+    {"payer ABN", 11, R::S},
+    {"payer branch number", 3, R::ZR},
+    {"financial year", 4, R::S},
+    {"payer name", 200, R::T},
+    {"payer trading name", 200, R::T},
+    {"payer address line 1", 38, R::T},
+    {"payer address line 2", 38, R::T},
+    {"payer suburb, town or city", 27, R::T},
+    {"payer state or territory", 3, R::T},
+    {"payer postcode", 4, R::T},
+    {"payer country", 20, R::T},
+    {"payer contact name", 38, R::T},
+    {"payer telephone", 15, R::U},
+    {"payer facsimile", 15, R::U},
+    {"payer e-mail", 76, R::T},
+    {"filler", 0, R::B},
+};
+
+const FieldDef kSoftware[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 8, R::L},
+    {"product text", 80, R::T},
+    {"filler", 0, R::B},
+};
+
+// DPAIVS up to the GST amount, the same in both layouts.
+#define PAYEE_COMMON_FIELDS                                  \
+    {"record length", 3, R::L},                              \
+    {"record identifier", 6, R::L},                          \
+    {"ABN", 11, R::S},                                       \
+    {"surname", 30, R::T},                                   \
+    {"first given name", 15, R::T},                          \
+    {"second given name", 15, R::T},                         \
+    {"business name", 200, R::T},                            \
+    {"trading name", 200, R::T},                             \
+    {"address line 1", 38, R::T},                            \
+    {"address line 2", 38, R::T},                            \
+    {"suburb, town or city", 27, R::T},                      \
+    {"state or territory", 3, R::T},                         \
+    {"postcode", 4, R::ZL},                                  \
+    {"country", 20, R::T},                                   \
+    {"telephone", 15, R::U},                                 \
+    {"BSB", 6, R::ZR},                                       \
+    {"account number", 9, R::ZR},                            \
+    {"gross amount", 11, R::N},                              \
+    {"tax withheld", 11, R::N},                              \
+    {"GST", 11, R::N}
+
+const FieldDef kPayee996[] = {
+    PAYEE_COMMON_FIELDS,
+    {"payment type", 1, R::L},
+    {"date of grant payment", 8, R::S},
+    {"grant or program name", 200, R::T},
+    {"e-mail", 76, R::T},
+    {"statement by supplier", 1, R::L},
+    {"amendment indicator", 1, R::L},
+    {"filler", 0, R::B},
+};
+
+const FieldDef kPayee704[] = {
+    PAYEE_COMMON_FIELDS,
+    {"amendment indicator", 1, R::L},
+    {"filler", 0, R::B},
+};
+
+#undef PAYEE_COMMON_FIELDS
+
+const FieldDef kFileTotal[] = {
+    {"record length", 3, R::L},
+    {"record identifier", 10, R::L},
+    {"number of records", 8, R::CT},
+    {"filler", 0, R::B},
+};
+
+template <size_t N>
+RecordDef Def(const char* id, const char* description, const FieldDef (&fields)[N])
+{
+    return RecordDef{id, description, fields, int(N)};
+}
+
+ReportLayout MakeLayout(int length, const char* lengthText, const char* version, const RecordDef& payee)
+{
+    ReportLayout l{};
+    l.recordLength = length;
+    l.lengthText = lengthText;
+    l.version = version;
+    l.ident1 = Def("IDENTREGISTER1", "IDENTREGISTER1 record (sender)", kIdent1);
+    l.ident2 = Def("IDENTREGISTER2", "IDENTREGISTER2 record (sender details)", kIdent2);
+    l.ident3 = Def("IDENTREGISTER3", "IDENTREGISTER3 record (sender addresses)", kIdent3);
+    l.identity = Def("IDENTITY", "IDENTITY record (payer)", kIdentity);
+    l.software = Def("SOFTWARE", "SOFTWARE record", kSoftware);
+    l.payee = payee;
+    l.fileTotal = Def("FILE-TOTAL", "FILE-TOTAL record", kFileTotal);
+    return l;
+}
+
+CString ZeroFill(const CString& text, int width)
+{
+    if (text.GetLength() >= width)
+        return text;
+    return CString('0', width - text.GetLength()) + text;
+}
+
+CString BlankFill(const CString& text, int width)
+{
+    if (text.GetLength() >= width)
+        return text;
+    return text + CString(' ', width - text.GetLength());
+}
+
+} // namespace
+
+const ReportLayout& Layout996()
+{
+    static const ReportLayout layout =
+        MakeLayout(996, "996", "FPAIVV02.0", Def("DPAIVS", "DPAIVS record", kPayee996));
+    return layout;
+}
+
+const ReportLayout& Layout704()
+{
+    static const ReportLayout layout =
+        MakeLayout(704, "704", "FPAIVV01.0", Def("DPAIVS", "DPAIVS record", kPayee704));
+    return layout;
+}
+
+CString ApplyFill(FillRule rule, const CString& value, int width)
+{
+    switch (rule) {
+    case FillRule::L:
+    case FillRule::S:
+        return value;
+    case FillRule::B:
+        return CString(' ', width);
+    case FillRule::T:
+        return BlankFill(value.Left(width), width);
+    case FillRule::U:
+        return BlankFill(value, width);
+    case FillRule::ZR:
+        return ZeroFill(value.GetLength() > width ? value.Right(width) : value, width);
+    case FillRule::ZL:
+        return ZeroFill(value.Left(width), width);
+    case FillRule::N:
+        return ApplyFill(FillRule::ZR, value, 11);
+    case FillRule::CT:
+        return ZeroFill(value, width);
+    }
+    return value;
+}
+
+int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index)
+{
+    if (index < 0 || index >= record.count)
+        return 0;
+    if (record.fields[index].width > 0)
+        return record.fields[index].width;
+    int used = 0;
+    for (int i = 0; i < record.count; ++i)
+        used += record.fields[i].width;
+    return layout.recordLength - used;
+}
+
+BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, const std::vector<CString>& values)
+{
+    BuiltRecord built;
+    built.fields.reserve(size_t(record.count));
+    built.text.str().reserve(size_t(layout.recordLength));
+    static const CString empty;
+    for (int i = 0; i < record.count; ++i) {
+        const int width = FieldWidth(layout, record, i);
+        const CString& value = size_t(i) < values.size() ? values[size_t(i)] : empty;
+        CString field = ApplyFill(record.fields[i].rule, value, width);
+        if (field.GetLength() != width && built.badField < 0)
+            built.badField = i;
+        built.text += field;
+        built.fields.push_back(std::move(field));
+    }
+    if (built.badField < 0 && built.text.GetLength() != layout.recordLength)
+        built.badField = record.count - 1;   // cannot happen with a sound table; never write it
+    return built;
+}
+
+CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, const BuiltRecord& built)
+{
+    if (built.Ok())
+        return CString();
+    const int i = built.badField;
+    const int width = FieldWidth(layout, record, i);
+    const int have = size_t(i) < built.fields.size() ? built.fields[size_t(i)].GetLength() : 0;
+    CString text;
+    text.Format("the %s holds %d characters where the file needs exactly %d", record.fields[i].name, have,
+                width);
+    return text;
+}

@@ -1,0 +1,193 @@
+#include "atofile/SummaryText.h"
+
+#include "model/ReportState.h"
+#include "platform/AtomicFile.h"
+#include "platform/Services.h"
+
+#include <exception>
+
+namespace {
+
+const CString& Field(const BuiltRecord& record, int index)
+{
+    static const CString empty;
+    return size_t(index) < record.fields.size() ? record.fields[size_t(index)] : empty;
+}
+
+CString Trimmed(const BuiltRecord& record, int index)
+{
+    CString s = Field(record, index);
+    s.TrimRight();
+    return s;
+}
+
+void Line(CString& body, const char* label, const CString& value)
+{
+    body += "\r\n";
+    body += label;
+    body += " = \t";
+    body += value;
+}
+
+const CString kUnderscores('_', 61);
+
+} // namespace
+
+CString SummaryHeading(const CString& path, const LocalDateTime& generated)
+{
+    CString when;
+    when.Format("%02d/%02d/%04d %02d:%02d", generated.day, generated.month, generated.year, generated.hour,
+                generated.minute);
+    return "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path + "\r\n\r\nFile Generated = " + when +
+           "\r\n\r\n";
+}
+
+void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const BuiltRecord& ident2,
+                              const BuiltRecord& ident3, const BuiltRecord& identity)
+{
+    body += "Sender Details.\r\n";
+    Line(body, "Sender ABN", Field(ident1, Ident1Field::SenderAbn));
+    Line(body, "Report end date", Field(ident1, Ident1Field::EndDate));
+    Line(body, "Sender name", Trimmed(ident2, Ident2Field::Name));
+    Line(body, "Sender contact name", Field(ident2, Ident2Field::Contact));
+    Line(body, "Sender contact telephone", Field(ident2, Ident2Field::Phone));
+    Line(body, "Sender facsimile", Field(ident2, Ident2Field::Fax));
+    Line(body, "Sender file reference", Field(ident2, Ident2Field::FileReference));
+    Line(body, "Street address line 1", Field(ident3, Ident3Field::StreetLine1));
+    Line(body, "Street address line 2", Field(ident3, Ident3Field::StreetLine2));
+    Line(body, "Suburb, town or city", Field(ident3, Ident3Field::StreetSuburb));
+    Line(body, "State or territory", Field(ident3, Ident3Field::StreetState));
+    Line(body, "Postcode", Field(ident3, Ident3Field::StreetPostcode));
+    Line(body, "Country", Field(ident3, Ident3Field::StreetCountry));
+    Line(body, "Postal address line 1", Field(ident3, Ident3Field::PostalLine1));
+    Line(body, "Postal address line 2", Field(ident3, Ident3Field::PostalLine2));
+    Line(body, "Suburb, town or city", Field(ident3, Ident3Field::PostalSuburb));
+    Line(body, "State or territory", Field(ident3, Ident3Field::PostalState));
+    Line(body, "Postcode", Field(ident3, Ident3Field::PostalPostcode));
+    Line(body, "Country", Field(ident3, Ident3Field::PostalCountry));
+    Line(body, "Sender E-mail", Trimmed(ident3, Ident3Field::Email));
+
+    body += "\r\n\r\nPayer Details.\r\n";
+    Line(body, "Payer ABN", Field(identity, IdentityField::Abn));
+    Line(body, "Branch Number", Field(identity, IdentityField::Branch));
+    Line(body, "Financial Year", Field(identity, IdentityField::Year));
+    Line(body, "Payer business name", Trimmed(identity, IdentityField::Name));
+    Line(body, "Payer trading name", Trimmed(identity, IdentityField::TradingName));
+    Line(body, "Payer address line 1", Field(identity, IdentityField::Line1));
+    Line(body, "Payer address line 2", Field(identity, IdentityField::Line2));
+    Line(body, "Suburb, town or city", Field(identity, IdentityField::Suburb));
+    Line(body, "State or territory", Field(identity, IdentityField::State));
+    Line(body, "Postcode", Field(identity, IdentityField::Postcode));
+    Line(body, "Country", Field(identity, IdentityField::Country));
+    Line(body, "Payer Contact name", Field(identity, IdentityField::Contact));
+    Line(body, "Payer telephone", Field(identity, IdentityField::Phone));
+    Line(body, "Payer facsimile", Field(identity, IdentityField::Fax));
+    Line(body, "Payer email", Field(identity, IdentityField::Email));
+
+    body += "\r\n\r\nPayee Details.";
+}
+
+void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee)
+{
+    body += "\r\n";
+    body.AppendFormat("\r\nPayee No. %d", number);
+    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
+    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
+    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
+    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
+    Line(body, "Payee Business Name", Trimmed(payee, PayeeField::BusinessName));
+    Line(body, "Payee Trading Name", Trimmed(payee, PayeeField::TradingName));
+    Line(body, "Payee address line 1", Field(payee, PayeeField::Line1));
+    Line(body, "Payee address line 2", Field(payee, PayeeField::Line2));
+    Line(body, "Suburb, town or city", Field(payee, PayeeField::Suburb));
+    Line(body, "State or territory", Field(payee, PayeeField::State));
+    Line(body, "Postcode", Field(payee, PayeeField::Postcode));
+    Line(body, "Country", Field(payee, PayeeField::Country));
+    Line(body, "Payee Telephone", Field(payee, PayeeField::Phone));
+    Line(body, "Payee BSB", Field(payee, PayeeField::Bsb));
+    Line(body, "Payee Account No.", Field(payee, PayeeField::Account));
+    Line(body, "Payee Gross", Field(payee, PayeeField::Gross));
+    Line(body, "Payee Tax", Field(payee, PayeeField::Tax));
+    Line(body, "Payee GST", Field(payee, PayeeField::Gst));
+    Line(body, "Payment Type", Field(payee, PayeeField::PaymentType));
+    Line(body, "Date of Grant Payment", Field(payee, PayeeField::GrantDate));
+    Line(body, "Grant/Program Name", Trimmed(payee, PayeeField::GrantName));
+    Line(body, "Email Address", Field(payee, PayeeField::Email));
+    Line(body, "Statement by Supplier", Field(payee, PayeeField::Statement));
+    Line(body, "Payee Amend Indicator", Field(payee, PayeeField::Amend996));
+    body += "\r\n";
+}
+
+void AppendPayeeSummary704(CString& body, int number, const BuiltRecord& payee)
+{
+    body += "\r\n";
+    body.AppendFormat("\r\nPayee No. %d", number);
+    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
+    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
+    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
+    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
+    Line(body, "Payee Entity Name", Field(payee, PayeeField::BusinessName));
+    Line(body, "Payee Trading Name", Field(payee, PayeeField::TradingName));
+    Line(body, "Payee address line 1", Field(payee, PayeeField::Line1));
+    Line(body, "Payee address line 2", Field(payee, PayeeField::Line2));
+    Line(body, "Suburb, town or city", Field(payee, PayeeField::Suburb));
+    Line(body, "State or territory", Field(payee, PayeeField::State));
+    Line(body, "Postcode", Field(payee, PayeeField::Postcode));
+    Line(body, "Country", Field(payee, PayeeField::Country));
+    Line(body, "Payee Telephone", Field(payee, PayeeField::Phone));
+    Line(body, "Payee BSB", Field(payee, PayeeField::Bsb));
+    Line(body, "Payee Account No.", Field(payee, PayeeField::Account));
+    Line(body, "Payee Gross", Field(payee, PayeeField::Gross));
+    Line(body, "Payee Tax", Field(payee, PayeeField::Tax));
+    Line(body, "Payee GST", Field(payee, PayeeField::Gst));
+    Line(body, "Payee Amend Indicator", Field(payee, PayeeField::Amend704));
+    body += "\r\n";
+}
+
+void AppendTotalsSummary(CString& body, int payeeCount, long long gross, long long gst, long long tax)
+{
+    body += "\r\n";
+    body += kUnderscores;
+    body.AppendFormat("\r\n\r\nTotal Number of Payees = \t%d", payeeCount);
+    body.AppendFormat("\r\nTotal Gross = \t%lld", gross);
+    body.AppendFormat("\r\nTotal GST = \t%lld", gst);
+    body.AppendFormat("\r\nTotal Tax = \t%lld", tax);
+    body += "\r\n";
+    body += kUnderscores;
+}
+
+void SaveC01Summary()
+{
+    if (g_strC01Summary.IsEmpty() || g_bC01Written == 0) {
+        AfxMessageBox("No Summary to Print. \n\nPlease generate the TPAR.C01 file first.", MB_OK | MB_ICONWARNING);
+        return;
+    }
+
+    FileDialogRequest request;
+    request.open = false;
+    request.fileName = "TPARSummary";
+    request.defaultExt = "*.txt";
+    request.filter = "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+    request.initialFolder = g_strPathSavedFiles;
+    request.overwritePrompt = true;
+    request.fileMustExist = false;
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+
+    try {
+        CWaitCursor wait;
+        const SaveResult saved = WriteFileAtomically(path, g_strC01Summary.str());
+        if (saved) {
+            AfxMessageBox("Summary file saved.", MB_OK | MB_ICONWARNING);
+        } else if (saved.error == SaveError::AccessDenied) {
+            AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.",
+                          MB_OK | MB_ICONWARNING);
+        } else {
+            AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005a.",
+                          MB_OK | MB_ICONWARNING);
+        }
+    } catch (const std::exception&) {
+        AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005.", MB_OK | MB_ICONWARNING);
+    }
+}

@@ -1,0 +1,46 @@
+// The readable summary of a "TPAR.C01" file, built by the report-file writers
+// alongside the file, and the command that saves it to a text file.
+//
+// The summary is single-byte text with CR LF line ends.  Each data line is a
+// label, " = ", a TAB and the field's text exactly as written into the file
+// (cut, blank-filled or zero-filled to the field width), except for the few
+// values that are trimmed of trailing white space.  The text has no final line
+// end.  In order:
+//   heading        "Contents of TPAR File." with the file's path and the time
+//                  it was generated ("%d/%m/%Y %H:%M", local time); put in front
+//                  once the save dialog has given the path;
+//   sender/payer   from IDENTREGISTER1-3 and IDENTITY;
+//   payee blocks   one per DPAIVS record, numbered 1, 2, ... in file order
+//                  (the 704-character layout has its own shorter block);
+//   totals         between two lines of 61 underscores.
+// The writers store the finished text in g_strC01Summary only when the user
+// has confirmed the report file's save dialog.
+#pragma once
+
+#include "atofile/ReportLayout.h"
+#include "platform/CString.h"
+
+#include "platform/DateTime.h"
+
+// "Contents of TPAR File.\r\n\r\nTPAR File Name = <path>\r\n\r\nFile Generated = <time>\r\n\r\n"
+CString SummaryHeading(const CString& path, const LocalDateTime& generated);
+
+// "Sender Details." ... "Payer email = ..." "\r\n\r\nPayee Details." from the
+// field texts of the four built records.
+void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const BuiltRecord& ident2,
+                              const BuiltRecord& ident3, const BuiltRecord& identity);
+
+// One payee block; `number` counts the payee records written in this run from 1.
+void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee);
+void AppendPayeeSummary704(CString& body, int number, const BuiltRecord& payee);
+
+// The underscore line, the four totals and the underscore line again (no final line end).
+void AppendTotalsSummary(CString& body, int payeeCount, long long gross, long long gst, long long tax);
+
+// The Generate screen's "Generate Summary of ATO File" (button 1003): saves
+// g_strC01Summary to a text file the user chooses.  Refuses with "No Summary to
+// Print. ..." when there is no summary or no report file was written since the
+// last generation began (g_bC01Written 0).  The file is written whole or not at
+// all; g_strC01Summary is never changed.  No arguments, no result: everything
+// it reports goes to message boxes.
+void SaveC01Summary();

@@ -1,0 +1,562 @@
+#include "import/MyobFile.h"
+
+#include "platform/ProgressWnd.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+const MyobTableInfo kTables[kMyobTableCount] = {
+    {MyobTable::Alpha, "alpha", "text store (alpha)", 1,
+     {0xF6, 0x6C, 0x70, 0x68, 0x61, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 21, 4999,
+     "Alpha String too long"},
+    {MyobTable::Addr, "addr", "Address (addr)", 2,
+     {0xF7, 0x61, 0x64, 0x64, 0x72, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 14, 555,
+     "Addr String too long"},
+    {MyobTable::Cards, "cards", "Card (cards)", 3,
+     {0x02, 0xF6, 0x72, 0x64, 0x73, 0x2E, 0x64, 0x61, 0x74}, 9, -4, kMyobCardRecordSize, 0, 0,
+     ""},
+    {MyobTable::Memo, "memo", "Memo (memo)", 4,
+     {0xF7, 0x6D, 0x65, 0x6D, 0x6F, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 4, 555,
+     "Memo String too long"},
+    {MyobTable::Inv, "inv", "Purchase (inv)", 5,
+     {0x01, 0xF8, 0x6E, 0x76, 0x2E, 0x64, 0x61, 0x74, 0x00}, 8, -4, kMyobBillRecordSize, 0, 0,
+     ""},
+    {MyobTable::Ctran, "ctran", "Transaction (ctran)", 6,
+     {0xF6, 0x74, 0x72, 0x61, 0x6E, 0x2E, 0x64, 0x61, 0x74}, 9, -5, kMyobBillRecordSize, 0, 0,
+     ""},
+};
+
+// Reads come through a cache of this size, so that walks that move forward
+// through the file cost one read per chunk.
+constexpr std::int64_t kCacheChunk = 1 << 20;
+
+CString MyobSupportAddress()
+{
+    CString address = GetProfileString("Web Addresses", "Support Address", "");
+    address.Trim();
+    return address.IsEmpty() ? CString("support@borsley.com.au") : address;
+}
+
+bool Seek(std::FILE* f, std::int64_t offset)
+{
+#if defined(_WIN32)
+    return _fseeki64(f, offset, SEEK_SET) == 0;
+#else
+    return fseeko(f, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
+std::int64_t Tell(std::FILE* f)
+{
+#if defined(_WIN32)
+    return _ftelli64(f);
+#else
+    return std::int64_t(ftello(f));
+#endif
+}
+
+} // namespace
+
+double ReadDoubleLE(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+const MyobTableInfo& GetMyobTableInfo(MyobTable table)
+{
+    return kTables[int(table)];
+}
+
+CString MyobStageText(MyobTable table)
+{
+    return CString::Formatted("Stage %d of 6 ......\n\n\rLoading data from .myo file...\n\n",
+                              GetMyobTableInfo(table).stage);
+}
+
+// ---------------------------------------------------------------- the file
+
+CMyobFile::~CMyobFile()
+{
+    Close();
+}
+
+bool CMyobFile::Open(const CString& path)
+{
+    Close();
+    m_file = std::fopen(path, "rb");
+    if (!m_file)
+        return false;
+    if (!Seek(m_file, 0) || std::fseek(m_file, 0, SEEK_END) != 0) {
+        Close();
+        return false;
+    }
+    m_size = Tell(m_file);
+    if (m_size < 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CMyobFile::Close()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_size = 0;
+    m_cache.reset();
+    m_cacheSize = 0;
+    m_cacheStart = 0;
+    m_cacheLength = 0;
+}
+
+const unsigned char* CMyobFile::View(std::int64_t offset, int count)
+{
+    if (!m_file || count < 0 || count > kMaxView || !Contains(offset, count))
+        return nullptr;
+    if (offset >= m_cacheStart && offset + count <= m_cacheStart + m_cacheLength)
+        return m_cache.get() + (offset - m_cacheStart);
+    const std::int64_t start = offset & ~std::int64_t(4095);
+    const std::int64_t length = std::min<std::int64_t>(kCacheChunk, m_size - start);
+    if (m_cacheSize < length) {
+        m_cache.reset(new unsigned char[size_t(length)]);
+        m_cacheSize = length;
+    }
+    m_cacheLength = 0;
+    if (!Seek(m_file, start))
+        return nullptr;
+    if (std::fread(m_cache.get(), 1, size_t(length), m_file) != size_t(length))
+        return nullptr;
+    m_cacheStart = start;
+    m_cacheLength = length;
+    if (offset + count > m_cacheStart + m_cacheLength)
+        return nullptr;
+    return m_cache.get() + (offset - m_cacheStart);
+}
+
+bool CMyobFile::Read(std::int64_t offset, void* dest, int count)
+{
+    const unsigned char* p = View(offset, count);
+    if (!p)
+        return false;
+    std::memcpy(dest, p, size_t(count));
+    return true;
+}
+
+// ---------------------------------------------------------------- file check
+
+MyobFileCheck CheckMyobFile(const CString& path)
+{
+    CMyobFile file;
+    if (!file.Open(path))
+        return MyobFileCheck::CannotOpen;
+    return CheckMyobFile(file);
+}
+
+MyobFileCheck CheckMyobFile(CMyobFile& file)
+{
+    if (!file.IsOpen())
+        return MyobFileCheck::CannotOpen;
+    unsigned char word[4];
+    if (!file.Read(0, word, 4) || std::int64_t(std::uint32_t(ReadU32LE(word))) + 1 != file.Size())
+        return MyobFileCheck::NotCompanyFile;
+    if (!file.Read(kMyobHeaderPointerOffset, word, 4))
+        return MyobFileCheck::NotCompanyFile;
+    const std::int64_t header = std::uint32_t(ReadU32LE(word));
+    unsigned char version = 0, country = 0;
+    if (!file.Read(header + kMyobVersionOffset, &version, 1) ||
+        !file.Read(header + kMyobCountryOffset, &country, 1))
+        return MyobFileCheck::NotCompanyFile;
+    static const int kAccepted[] = {6, 7, 8, 10, 11, 12, 13, 14};
+    if (std::find(std::begin(kAccepted), std::end(kAccepted), int(version)) == std::end(kAccepted))
+        return MyobFileCheck::BadVersion;
+    if (country != kMyobAustralia)
+        return MyobFileCheck::NotAustralian;
+    return MyobFileCheck::Accepted;
+}
+
+CString MyobFileCheckMessage(MyobFileCheck result)
+{
+    switch (result) {
+    case MyobFileCheck::Accepted:
+        return CString();
+    case MyobFileCheck::CannotOpen:
+        return "ERROR: Cannot open file";
+    case MyobFileCheck::NotCompanyFile:
+        return "This does not seem to be a MYOB Company File. \n\nIf it is please Optimse it and "
+               "try again.";
+    case MyobFileCheck::BadVersion:
+        return "Sorry \x96 Quillon has not been tested on this Version company file and so it "
+               "cannot continue with this file.\r\n\r\nPlease send an email to " +
+               MyobSupportAddress() +
+               " advising of this message.\r\n\r\nIf possible email a zipped copy of the "
+               "Clearwater file that came \r\nwith your version, or create a new empty file and "
+               "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support "
+               "for this version.";
+    case MyobFileCheck::NotAustralian:
+        return "Sorry - Quillon only works on Classic Australian versions of MYOB\xAE. \nThis "
+               "company file is not an Australian version. \n\nPlease contact Borsley for "
+               "assistance.";
+    }
+    return CString();
+}
+
+// ---------------------------------------------------------------- directory
+
+bool ReadDirectoryBlock(CMyobFile& file, std::int64_t offset, std::string& block)
+{
+    const unsigned char* p = file.View(offset, kMyobDirectorySize);
+    if (!p)
+        return false;
+    block.assign(reinterpret_cast<const char*>(p), size_t(kMyobDirectorySize));
+    return true;
+}
+
+int FindTableEntry(const std::string& block, const unsigned char* pattern, int length)
+{
+    const int n = int(block.size());
+    if (length <= 0 || length > n)
+        return -1;
+    for (int i = 0; i + length <= n; ++i) {
+        if (std::memcmp(block.data() + i, pattern, size_t(length)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable table,
+                     MyobTableLocation& location, CString& problem)
+{
+    const MyobTableInfo& info = GetMyobTableInfo(table);
+    location = MyobTableLocation();
+    const int match = FindTableEntry(directory, info.pattern, info.patternLength);
+    if (match < 0)
+        return true;
+    location.found = true;
+    const int at = match + info.descriptorDelta;
+    if (at < 0 || at + 4 > int(directory.size())) {
+        problem = "its directory entry is incomplete";
+        return false;
+    }
+    location.descriptor =
+        ReadU32LE(reinterpret_cast<const unsigned char*>(directory.data()) + at);
+    unsigned char fields[8];
+    if (!file.Read(std::int64_t(location.descriptor) + 456, fields, 8)) {
+        problem = "its descriptor lies outside the file";
+        return false;
+    }
+    location.recordCount = ReadU32LE(fields);
+    location.root = ReadU32LE(fields + 4);
+    return true;
+}
+
+// ---------------------------------------------------------------- index walk
+
+namespace {
+
+class CIndexReader {
+public:
+    CIndexReader(CMyobFile& file, CString& problem)
+        : m_file(file), m_problem(problem),
+          // Pages are 2048-byte blocks; twice as many as the file could hold
+          // leaves room for any sound layout and still bounds a hostile one.
+          m_pageLimit(file.Size() / 1024 + 16)
+    {
+    }
+
+    // The level-test byte of a page: true when the page is a leaf.
+    bool IsLeaf(int page, bool& leaf)
+    {
+        const unsigned char* p = m_file.View(std::int64_t(page) + 17, 1);
+        if (page <= 0 || !p)
+            return Fail("an index page lies outside the file");
+        leaf = p[0] != 0;
+        return true;
+    }
+
+    // Reads one page's block; false (and the problem set) when it is damaged.
+    // `fresh` is false for a page already read, which is then skipped.
+    bool ReadPage(int page, const unsigned char*& block, int& count, bool& fresh)
+    {
+        fresh = false;
+        if (!m_seen.insert(page).second)
+            return true;
+        if (++m_pagesRead > m_pageLimit)
+            return Fail("its index holds more pages than the file can hold");
+        block = m_file.View(std::int64_t(page) - kMyobPageBlockLead, kMyobPageBlockSize);
+        if (!block)
+            return Fail("an index page lies outside the file");
+        count = block[26];
+        if (count > kMyobMaxPageEntries)
+            return Fail("an index page holds more entries than fit in it");
+        fresh = true;
+        return true;
+    }
+
+    bool Fail(const char* text)
+    {
+        if (m_problem.IsEmpty())
+            m_problem = text;
+        return false;
+    }
+
+    int PagesRead() const { return m_pagesRead; }
+
+private:
+    CMyobFile& m_file;
+    CString& m_problem;
+    std::int64_t m_pageLimit;
+    std::int64_t m_pagesRead = 0;
+    std::set<int> m_seen;
+};
+
+inline int EntryKey(const unsigned char* block, int i) { return ReadU32BE(block + 32 + 8 * i); }
+inline int EntryAddress(const unsigned char* block, int i) { return ReadU32LE(block + 36 + 8 * i); }
+
+} // namespace
+
+MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem)
+{
+    walk = MyobIndexWalk();
+    CIndexReader reader(file, problem);
+
+    // Depth: follow first children until a leaf.
+    int levels = 0;
+    int page = root;
+    for (;;) {
+        bool leaf = false;
+        if (!reader.IsLeaf(page, leaf))
+            return MyobWalkStatus::Damaged;
+        if (leaf)
+            break;
+        if (levels == kMyobMaxIndexLevels)
+            return MyobWalkStatus::TooDeep;
+        const unsigned char* child = file.View(std::int64_t(page) + 18, 4);
+        if (!child)
+            return reader.Fail("an index page lies outside the file"), MyobWalkStatus::Damaged;
+        page = ReadU32LE(child);
+        ++levels;
+    }
+    walk.levels = levels;
+
+    auto readLeaf = [&](int leafPage, int parentKey) -> bool {
+        const unsigned char* block = nullptr;
+        int n = 0;
+        bool fresh = false;
+        if (!reader.ReadPage(leafPage, block, n, fresh))
+            return false;
+        if (!fresh)
+            return true;
+        for (int i = 0; i < n; ++i) {
+            const int address = EntryAddress(block, i);
+            if (address == 0)
+                break;
+            MyobLeafEntry e;
+            e.address = address;
+            e.key = EntryKey(block, i);
+            // The key that follows: the next slot of the page, when the block holds it.
+            e.nextKey = i + 1 < kMyobMaxPageEntries ? EntryKey(block, i + 1) : 0;
+            e.parentKey = parentKey;
+            walk.entries.push_back(e);
+        }
+        return true;
+    };
+
+    if (levels == 0) {
+        const bool ok = readLeaf(root, 0);
+        walk.pagesRead = reader.PagesRead();
+        return ok ? MyobWalkStatus::Ok : MyobWalkStatus::Damaged;
+    }
+
+    // The top level: the root's entries.
+    std::map<int, int> level;
+    {
+        const unsigned char* block = nullptr;
+        int n = 0;
+        bool fresh = false;
+        if (!reader.ReadPage(root, block, n, fresh))
+            return MyobWalkStatus::Damaged;
+        for (int i = 0; i < n; ++i)
+            level[EntryKey(block, i)] = EntryAddress(block, i);
+    }
+    // Down to the lowest index level; a key of 0 takes its parent's key.
+    for (int l = levels; l > 1; --l) {
+        std::map<int, int> lower;
+        for (const auto& [key, child] : level) {
+            const unsigned char* block = nullptr;
+            int n = 0;
+            bool fresh = false;
+            if (!reader.ReadPage(child, block, n, fresh))
+                return MyobWalkStatus::Damaged;
+            if (!fresh)
+                continue;
+            for (int i = 0; i < n; ++i) {
+                const int k = EntryKey(block, i);
+                lower[k == 0 ? key : k] = EntryAddress(block, i);
+            }
+        }
+        level.swap(lower);
+    }
+    // The leaves; a child address of 0 ends them all.
+    for (const auto& [key, child] : level) {
+        if (child == 0)
+            break;
+        if (!readLeaf(child, key))
+            return MyobWalkStatus::Damaged;
+    }
+    walk.pagesRead = reader.PagesRead();
+    return MyobWalkStatus::Ok;
+}
+
+std::vector<int> CollectRecordAddresses(const MyobIndexWalk& walk)
+{
+    std::vector<int> addresses;
+    addresses.reserve(walk.entries.size());
+    for (const MyobLeafEntry& e : walk.entries)
+        addresses.push_back(e.address);
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    return addresses;
+}
+
+// ---------------------------------------------------------------- record walk
+
+void OpenMyobProgress(CProgressWnd& progress, MyobTable table, int range)
+{
+    progress.Create("Progress ...");
+    progress.SetRange(0, range);
+    progress.SetStep(1);
+    progress.SetText(MyobStageText(table));
+}
+
+MyobRecordWalkStatus WalkMyobRecords(CMyobFile& file, MyobTable table,
+                                     const std::vector<int>& addresses, int recordCount,
+                                     const MyobRecordStep& step, CString& problem)
+{
+    CProgressWnd progress;
+    OpenMyobProgress(progress, table, recordCount > 0 ? recordCount : int(addresses.size()));
+    const MyobRecordWalkStatus status =
+        WalkMyobRecordsIn(progress, file, table, addresses, step, problem);
+    progress.Close();
+    return status;
+}
+
+MyobRecordWalkStatus WalkMyobRecordsIn(CProgressWnd& progress, CMyobFile& file, MyobTable table,
+                                       const std::vector<int>& addresses,
+                                       const MyobRecordStep& step, CString& problem)
+{
+    const MyobTableInfo& info = GetMyobTableInfo(table);
+    MyobRecordWalkStatus status = MyobRecordWalkStatus::Completed;
+    bool first = true;
+    for (const int address : addresses) {
+        progress.StepIt();
+        if (first)
+            progress.PumpMessages();
+        else
+            progress.PumpIfDue(std::chrono::milliseconds(50));
+        first = false;
+        if (progress.Cancelled()) {
+            status = MyobRecordWalkStatus::Cancelled;
+            break;
+        }
+
+        int length = info.recordSize;
+        if (length == 0) {
+            const unsigned char* head = file.View(std::int64_t(address), 6);
+            if (!head) {
+                problem = "a record lies outside the file";
+                status = MyobRecordWalkStatus::Damaged;
+                break;
+            }
+            length = ReadU32LE(head + 2);
+            if (length < 0 || length > kMyobMaxTextRecord) {
+                problem = info.tooLongText;
+                status = MyobRecordWalkStatus::Damaged;
+                break;
+            }
+        }
+        const unsigned char* bytes = file.View(std::int64_t(address), length);
+        if (!bytes) {
+            problem = "a record lies outside the file";
+            status = MyobRecordWalkStatus::Damaged;
+            break;
+        }
+        if (length > kMyobEndMarkOffset && bytes[kMyobEndMarkOffset] != 0) {
+            status = MyobRecordWalkStatus::EndMark;
+            break;
+        }
+        if (length < kMyobTextHeadSize) {
+            problem = "a record is shorter than its head";
+            status = MyobRecordWalkStatus::Damaged;
+            break;
+        }
+        MyobRecordView record;
+        record.bytes = bytes;
+        record.length = length;
+        record.address = address;
+        record.recordId = ReadU32LE(bytes + kMyobRecordIdOffset);
+        record.linkId = info.recordSize == 0 ? ReadU32LE(bytes + kMyobLinkIdOffset) : 0;
+        if (!step(record, problem)) {
+            status = MyobRecordWalkStatus::Damaged;
+            break;
+        }
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::vector<CString> ExtractRecordTexts(const unsigned char* record, int length, int keep, int limit)
+{
+    std::vector<CString> texts(size_t(std::max(keep, 0)));
+    if (!record || keep <= 0)
+        return texts;
+    int closed = 0;
+    std::string current;
+    for (int i = kMyobTextHeadSize; i < length && closed < keep; ++i) {
+        const unsigned char b = record[i];
+        if (b != 0 && int(current.size()) < limit) {
+            current.push_back(char(b));
+            continue;
+        }
+        texts[size_t(closed++)] = CString(std::move(current));
+        current.clear();
+    }
+    return texts;
+}
+
+CString FixedText(const unsigned char* field, int width)
+{
+    int n = 0;
+    while (n < width && field[n] != 0)
+        ++n;
+    return CString(reinterpret_cast<const char*>(field), n);
+}
+
+// ---------------------------------------------------------------- dates
+
+bool MyobDaySerial(std::int64_t julianDay, int& daySerial)
+{
+    // 2415019 is the Julian day number of 30 December 1899, day serial 0.
+    const std::int64_t serial = julianDay - 2415019;
+    if (serial < -657434 || serial > 2958465)
+        return false;
+    daySerial = int(serial);
+    return true;
+}
+
+double MyobSecondsSince1970(int daySerial)
+{
+    return double(std::int64_t(daySerial) * 86400) - 2209161600.0;
+}

@@ -1,0 +1,168 @@
+#include "import/MyobLoad.h"
+
+#include "import/MyobCards.h"
+#include "import/MyobTables.h"
+#include "import/MyobTransactions.h"
+#include "model/FinancialYear.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+
+CString MyobLoadCompletedMessage(int nUnlinkedTrans)
+{
+    CString text = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
+    if (nUnlinkedTrans > 0)
+        text.AppendFormat("\n\nNote: %d transactions were posted into MYOB without being linked "
+                          "to a Card. \n\nNone of these transactions will be included in the "
+                          "TPAR.\n\nSee Help for more information",
+                          nUnlinkedTrans);
+    return text;
+}
+
+void MyobLoadDataFromReport(MyobLoadData& data)
+{
+    data.mapAlpha = g_mapAlpha;
+    data.mapAddr = g_mapAddr;
+    data.mapPayees.clear();
+    for (const auto& [id, payee] : g_mapPayees) {
+        CCards& copy = data.mapPayees[id];
+        copy = payee;
+        copy.m_mapTrans = payee.m_mapTrans;
+    }
+    data.mapMemo = g_mapMemo;
+    data.mapInvoices = g_mapInvoices;
+    data.mapMyobTrans = g_mapMyobTrans;
+    data.mapTransLinks = g_mapTransLinks;
+    data.nLastPayeeId = g_nLastPayeeId;
+    data.nLastTransId = g_nLastTransId;
+    data.nUnlinkedTrans = 0;
+    data.bMyobSpendMoneyFlag = g_bMyobSpendMoneyFlag;
+}
+
+void CommitMyobLoadData(MyobLoadData& data)
+{
+    g_mapAlpha.swap(data.mapAlpha);
+    g_mapAddr.swap(data.mapAddr);
+    g_mapPayees.swap(data.mapPayees);
+    g_mapMemo.swap(data.mapMemo);
+    g_mapInvoices.swap(data.mapInvoices);
+    g_mapMyobTrans.swap(data.mapMyobTrans);
+    g_mapTransLinks.swap(data.mapTransLinks);
+    g_nLastPayeeId = data.nLastPayeeId;
+    g_nLastTransId = data.nLastTransId;
+    g_nUnlinkedTrans = data.nUnlinkedTrans;
+    g_bMyobSpendMoneyFlag = data.bMyobSpendMoneyFlag;
+    g_nYearLowBound = data.nYearLowBound;
+    g_nYearHighBound = data.nYearHighBound;
+}
+
+MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& data,
+                             CString& message)
+{
+    const CFinancialYear year(nYearEnded);
+    data.nYearLowBound = year.m_nLowBound;
+    data.nYearHighBound = year.m_nHighBound;
+
+    // The file is checked again: it may have changed since it was chosen.
+    CMyobFile file;
+    if (!file.Open(path)) {
+        message = MyobOpenFailedMessage();
+        return MyobLoadResult::Failed;
+    }
+    const MyobFileCheck check = CheckMyobFile(file);
+    if (check != MyobFileCheck::Accepted) {
+        message = MyobFileCheckMessage(check);
+        return MyobLoadResult::Failed;
+    }
+    std::string directory;
+    if (!ReadDirectoryBlock(file, kMyobDirectoryOffset, directory)) {
+        message = "The MYOB company file could not be loaded.\n\nIts table directory could not "
+                  "be read.\n\nNothing from this file has been loaded into the report.";
+        return MyobLoadResult::Failed;
+    }
+
+    using Stage = MyobStageOutcome (*)(CMyobFile&, const std::string&, MyobLoadData&);
+    static const Stage kStages[] = {ReadMyobAlphaTable, ReadMyobAddressTable,
+                                    ReadMyobCardTable,  ReadMyobMemoTable,
+                                    ReadMyobInvoiceTable, ReadMyobTransactionTable};
+    for (const Stage stage : kStages) {
+        const MyobStageOutcome out = stage(file, directory, data);
+        if (out.result == MyobStageResult::Failed) {
+            message = out.message;
+            return MyobLoadResult::Failed;
+        }
+        if (out.result == MyobStageResult::Cancelled)
+            return MyobLoadResult::Cancelled;
+    }
+    return MyobLoadResult::Completed;
+}
+
+MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
+{
+    CWaitCursor wait;
+    MyobLoadResult result;
+    {
+        MyobLoadData data;
+        MyobLoadDataFromReport(data);
+        CString message;
+        result = RunMyobStages(path, nYearEnded, data, message);
+        if (result == MyobLoadResult::Completed) {
+            CommitMyobLoadData(data);
+        } else if (result == MyobLoadResult::Failed) {
+            AfxMessageBox(message, MB_OK);
+            return result;
+        }
+    }   // the working copy (or what the commit swapped out) goes here
+
+    if (result == MyobLoadResult::Cancelled) {
+        AfxMessageBox("Load process Cancelled! \n\nYou will need to start a New Report.", MB_OK);
+        ResetReport();
+        RefreshMainViewIfAny();
+        return result;
+    }
+
+    g_nYearEnded = nYearEnded;
+    g_strYearEnded.Format("%d", nYearEnded);
+    g_strYearPrevious.Format("%d", nYearEnded - 1);
+    g_bLoadAborted = 0;
+    g_bLoadCancelled = 0;
+    g_strMyobLoaded = "yes";
+    GetActiveDocument()->SetModifiedFlag(true);
+    AfxMessageBox(MyobLoadCompletedMessage(g_nUnlinkedTrans), MB_OK | MB_ICONINFORMATION);
+    RefreshMainViewIfAny();
+    return result;
+}
+
+void SelectMyobFile()
+{
+    FileDialogRequest request;
+    request.open = true;
+    request.defaultExt = "*.*";
+    request.filter = "MYOB Files: (*.myo *.dat *.prm)|*.myo; *.dat; *.prm||";
+    request.fileMustExist = true;
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    g_strSourcePathName = path;
+    g_strSourceFile = path;
+    g_strSourceFileName = path.Mid(slash + 1);
+    g_strSourceFolder = slash >= 0 ? path.Left(slash) : CString();
+
+    const MyobFileCheck check = CheckMyobFile(path);
+    if (check == MyobFileCheck::Accepted)
+        return;
+    AfxMessageBox(MyobFileCheckMessage(check), MB_OK);
+    if (check == MyobFileCheck::CannotOpen) {
+        g_strSourcePathName.Empty();
+        g_strSourceFile.Empty();
+        g_strSourceFileName.Empty();
+        g_strSourceFolder.Empty();
+        return;
+    }
+    g_bMyobFileRejected = 1;
+}

@@ -1,0 +1,105 @@
+// The tab-delimited payee file: one payee per line in 30 TAB-separated columns,
+// after four heading rows.  The import reads it into new payees (TabImportRun.h);
+// the included-payees screen writes the same layout with ExportTabPayees, so that
+// an export can be edited in a spreadsheet and imported again.
+//
+// Layout:
+//   - single-byte text, no character conversion; a line ends at LF, and one CR
+//     directly before the LF belongs to the line end (the export writes CR LF);
+//   - rows 1 to 4 are headings, skipped by the reader; data starts in row 5;
+//   - each data row holds the 30 columns of kTabHeadings, in that order;
+//   - a field may be quoted with double quotes (see SplitTabLine); the export
+//     quotes exactly the values that need it (a TAB inside, or a leading quote).
+// The reader trims white space from both ends of every field, so an export
+// reads back value for value except for blanks at either end of a value and
+// line breaks, which the export turns into blanks.
+#pragma once
+
+#include "model/Cards.h"
+#include "platform/CString.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kTabColumnCount = 30;
+inline constexpr int kTabHeadingRows = 4;
+// The longest payee id the file may carry; a longer one is refused, never cut.
+inline constexpr int kTabMaxIdDigits = 9;
+
+// Column names of the export's fourth heading row, in column order.
+extern const char* const kTabHeadings[kTabColumnCount];
+
+// ---------------------------------------------------------------- reading
+
+// Cuts one line, as read up to its LF, into fields.
+//   - One CR at the very end of the line is the line end and is dropped.
+//   - An empty line has no fields; otherwise N TABs give N+1 fields, so a
+//     trailing TAB gives an empty last field whatever the line end.
+//   - A field that begins with a double quote is quoted: it runs to the next
+//     quote not doubled; "" inside stands for one quote; TAB and CR inside
+//     belong to the field.  Anything after the closing quote up to the next TAB
+//     is kept as it is.  A quote that never closes runs to the end of the line.
+// `fields` is overwritten with exactly the fields found.
+void SplitTabLine(std::vector<CString>& fields, const CString& line);
+
+// Walks a file's bytes line by line.  Each line is returned without its LF (a CR
+// before it is kept, as SplitTabLine expects); a last line without LF is
+// returned when it holds anything.
+class TabLineReader {
+public:
+    explicit TabLineReader(std::string_view bytes) : m_bytes(bytes) {}
+    bool Next(CString& line);
+
+private:
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+};
+
+// A whole number as the file holds ids and amounts: an optional sign and
+// 1 to `maxDigits` digits, nothing else; an empty text is 0.  The value must
+// fit an int.  Unlike StrToIntChecked there is no sentinel: 999999 is a number.
+bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value);
+
+// What one data row gives.
+enum class TabRowStatus {
+    Payee,    // a usable row: `payee` and the three amounts are filled
+    Blank,    // 30 fields, every one empty after trimming: a spreadsheet's empty row
+    Bad,      // wrong field count, or an id or amount that is not a whole number
+};
+
+struct TabRow {
+    TabRowStatus status = TabRowStatus::Bad;
+    CString idText;   // the trimmed first field, as the bad-line question names it
+    int id = 0;       // as written; 0 or less means "give it a fresh id"
+    CCards payee;     // the columns' values (id, fixed values and transaction left to the run)
+    int gross = 0, gst = 0, tax = 0;
+};
+
+// Reads one split data line into `row` (all of it overwritten), column by
+// column.  `yearEnded` is the report year: before 2018 the grant fields are
+// stored empty.  Checks no ABN, name, address or date: that is the payee
+// check's work.  Returns row.status.
+TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRow& row);
+
+// ---------------------------------------------------------------- writing
+
+// A value as the export writes it: line breaks (CR LF, CR or LF) become one blank
+// each; a value holding a TAB or beginning with a double quote is written in
+// quotes with its quotes doubled, so that SplitTabLine reads it back whole.
+CString QuoteTabValue(const CString& value);
+
+// The 30 values the export writes for one payee, before quoting.
+std::vector<CString> TabExportValues(const CCards& payee, int yearEnded);
+
+// The whole export text: the four heading rows, then one CR LF line per payee
+// whose include state is "1", in ascending id.
+std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded);
+
+// "Export Payees" of the included-payees screen: `listedRows` is the number of
+// rows its list shows.  Builds the text from g_mapPayees and g_nYearEnded, asks
+// for the file (initial folder g_strPathSavedFiles) and saves it in one piece
+// (a temporary file renamed over the target), reporting the outcome in a
+// message box.  Changes no report data.  Returns true when the file was saved.
+bool ExportTabPayees(int listedRows);

@@ -1,0 +1,274 @@
+#include "import/TabImportRun.h"
+
+#include "import/TabFile.h"
+#include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <string>
+
+// ---------------------------------------------------------------- years
+
+int LastEndedFinancialYear()
+{
+    const LocalDateTime now = GetLocalNow();
+    return now.month >= 7 ? now.year : now.year - 1;
+}
+
+std::vector<CString> ReportYearChoices()
+{
+    const int last = std::max(LastEndedFinancialYear(), kFirstReportYear);
+    std::vector<CString> years;
+    for (int y = kFirstReportYear; y <= last; ++y)
+        years.push_back(CString::Formatted("%d", y));
+    return years;
+}
+
+// ---------------------------------------------------------------- the run
+
+namespace {
+
+// The transaction date of an imported payee: 30 June of the report year, or the
+// grant date when the payee carries a real one.
+int TransactionDaySerial(const CCards& payee, int june30)
+{
+    if (payee.m_strGrantYear.IsEmpty())
+        return june30;
+    const int day = StrToIntChecked(payee.m_strGrantDay);
+    const int month = StrToIntChecked(payee.m_strGrantMonth);
+    const int year = StrToIntChecked(payee.m_strGrantYear);
+    return DaySerialFromDate(year, month, day).value_or(june30);
+}
+
+// Answers to the bad-line question: true to go on with the next line.
+bool KeepImportingAfterBadLine(const CString& idText)
+{
+    const int answer = AfxMessageBox("Payee with ID '" + idText + "'"
+                                         + " could not be imported as there was a problem with one or more fields.\r\n\r\nDo you want to keep importing?",
+                                     MB_YESNOCANCEL);
+    return answer == IDYES;
+}
+
+} // namespace
+
+TabImportResult RunTabImport(std::string_view bytes)
+{
+    CWaitCursor wait;
+    TabImportResult result;
+
+    // The counters must lie above every id in the report, or a renumbered payee
+    // or a new transaction could land on one that exists.
+    if (!g_mapPayees.empty())
+        g_nLastPayeeId = std::max(g_nLastPayeeId, g_mapPayees.rbegin()->first);
+    for (const auto& [id, payee] : g_mapPayees)
+        if (!payee.m_mapTrans.empty())
+            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
+
+    const int june30 = g_nYearHighBound - 1;
+    TabLineReader reader(bytes);
+    CString line;
+    std::vector<CString> fields;
+    fields.reserve(kTabColumnCount);
+    TabRow row;
+    while (reader.Next(line)) {
+        ++result.linesRead;
+        if (result.linesRead <= kTabHeadingRows)
+            continue;
+        SplitTabLine(fields, line);
+        ReadTabRow(fields, g_nYearEnded, row);
+        if (row.status == TabRowStatus::Blank) {
+            ++result.blankRows;
+            continue;
+        }
+        if (row.status == TabRowStatus::Bad) {
+            if (KeepImportingAfterBadLine(row.idText))
+                continue;
+            result.stoppedByUser = true;
+            break;
+        }
+
+        // The payee's id: the file's, unless that is in use or no real id.
+        int id = row.id;
+        if (id <= 0) {
+            id = ++g_nLastPayeeId;
+        } else {
+            g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+            if (g_mapPayees.count(id))
+                id = ++g_nLastPayeeId;
+        }
+        if (id != row.id)
+            ++result.renumbered;
+        row.payee.m_nPayeeId = id;
+
+        CCards& stored = g_mapPayees[id];
+        stored = row.payee;
+
+        Ctran tran;
+        tran.m_nTransId = g_nLastTransId + 1;
+        tran.m_nPayeeId = id;
+        tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));
+        tran.m_nTransType = Ctran::kPayBills;
+        tran.m_strChequeId = "0";
+        tran.m_strMemo = "0";
+        tran.m_dGross = row.gross;
+        tran.m_dGst = row.gst;
+        tran.m_dTaxWithheld = row.tax;
+        tran.m_strInclude = "1";
+        tran.m_nDateSerial = june30;
+        tran.m_strMethod = "Other";
+        tran.m_strSignFlag = "0";
+        stored.AddTransaction(std::move(tran));
+
+        ++result.imported;
+        ++g_nLastTransId;
+    }
+    return result;
+}
+
+void FinishTabImport(const TabImportResult& result)
+{
+    if (result.imported > 0) {
+        GetActiveDocument()->SetModifiedFlag();
+        g_bPayeesChanged = 1;
+        // new payees must pass the reviews again
+        g_strStepPayeeFields = "1";
+        g_strStepDuplicateAbn = "1";
+        g_strStepManualCheck = "1";
+        AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
+                                         result.imported));
+    } else {
+        AfxMessageBox("No Payee data imported. See Help for assistance.");
+    }
+}
+
+// ---------------------------------------------------------------- the screen
+
+namespace {
+
+CString FolderOfPath(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+// Nothing selected: Load then asks for a Browse.
+void ForgetSourceFile(CTabImportForm& form)
+{
+    form.m_strPath.Empty();
+    g_strSourceFile.Empty();
+}
+
+} // namespace
+
+void CTabImportForm::Init()
+{
+    m_astrYears = ReportYearChoices();
+    if (!g_strYearEnded.IsEmpty()) {
+        m_strYear = g_strYearEnded;
+        m_bYearEnabled = false;
+    } else {
+        m_strYear.Empty();
+        m_bYearEnabled = true;
+    }
+}
+
+void CTabImportForm::OnBrowse()
+{
+    ForgetSourceFile(*this);
+
+    FileDialogRequest request;
+    request.open = true;
+    request.filter = "Tab-Delimited Files: (*.txt)|*.txt;||";
+    request.fileMustExist = true;
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return;
+
+    g_strSourcePathName = path;
+    g_strSourceFile = path;
+    g_strSourceFileName = FileTitleOfPath(path);
+    g_strSourceFolder = FolderOfPath(path);
+
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        g_strSourceFile.Empty();
+        AfxMessageBox("ERROR: Cannot open file");
+        return;
+    }
+
+    TabLineReader reader(bytes);
+    CString line;
+    int lineNo = 0;
+    std::vector<CString> fields;
+    while (lineNo <= kTabHeadingRows && reader.Next(line))
+        ++lineNo;
+    if (lineNo == kTabHeadingRows + 1)
+        SplitTabLine(fields, line);
+    if (int(fields.size()) == kTabColumnCount) {
+        m_strPath = g_strSourcePathName;
+    } else {
+        g_strSourceFile.Empty();
+        AfxMessageBox("This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.");
+    }
+}
+
+bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
+{
+    if (m_strPath.IsEmpty() || g_strSourceFile.IsEmpty()) {
+        AfxMessageBox("Please press Browse to select a tab delimited File.");
+        return false;
+    }
+
+    // The year: one of the offered years, or the report's own when it is locked.
+    int year = 0;
+    const bool offered = std::find(m_astrYears.begin(), m_astrYears.end(), m_strYear) != m_astrYears.end();
+    if ((offered || (!m_bYearEnabled && m_strYear == g_strYearEnded))
+        && !ReadTabWholeNumber(m_strYear, 4, year))
+        year = 0;
+    if (year > 0) {
+        g_nYearEnded = year;
+        g_strYearEnded = m_strYear;
+        g_strYearPrevious = CString::Formatted("%d", year - 1);
+    }
+    if (g_nYearEnded == 0) {
+        AfxMessageBox("You must specify the Year Ended.");
+        return false;
+    }
+    g_strYearEnded = CString::Formatted("%d", g_nYearEnded);
+    const CFinancialYear fy(g_nYearEnded);
+    g_nYearLowBound = fy.m_nLowBound;
+    g_nYearHighBound = fy.m_nHighBound;
+
+    std::string bytes;
+    if (!ReadWholeFile(g_strSourceFile, bytes)) {
+        AfxMessageBox("ERROR: Cannot open file");
+        return false;
+    }
+
+    const TabImportResult result = RunTabImport(bytes);
+    g_bImportFromAddPayees = 0;
+    if (endDialog)
+        endDialog();
+    FinishTabImport(result);
+    return true;
+}
+
+void CTabImportForm::OnCancelImport()
+{
+    if (g_bImportFromAddPayees == 1) {
+        g_bImportFromAddPayees = 0;
+        return;
+    }
+    ResetReport();
+    CQuillonDoc* doc = GetActiveDocument();
+    doc->SetPathName(g_strPathSavedFiles + "/untitled", false);
+    doc->SetTitle("Untitled");
+    g_nDataSource = 0;
+    RefreshMainViewIfAny();
+}

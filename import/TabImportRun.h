@@ -1,0 +1,84 @@
+// The tab-delimited payee import: the logic of the "Import Data From File"
+// screen (CImportCSV) and the import run itself, free of any window.
+//
+// The screen owns one CTabImportForm and mirrors it in its controls:
+//   - the year combo 1000: items m_astrYears, text m_strYear, enabled while
+//     m_bYearEnabled;
+//   - the path edit 1194: m_strPath (read-only: Load reads the file that Browse
+//     accepted, which is the one shown here);
+//   - OnInitDialog: call Init() after the base class, then fill the controls;
+//   - Browse (1002): read the combo into m_strYear, call OnBrowse(), show m_strPath;
+//   - Load (1, Enter): read the combo into m_strYear and call
+//     OnLoadData([&] { end the dialog }); the callback runs when the screen must
+//     close (then the closing message follows), and OnLoadData returns true;
+//     it returns false when the screen stays open;
+//   - Cancel (2, Escape): OnCancelImport(), then end the dialog;
+//   - Help (1213): the screen opens its help page "/quillon/quillon5help/ImportData.html".
+// Every message box goes through platform/Services.h.
+//
+// The report state is the program's g_ state (model/ReportState.h).  Imported
+// payees are included ("1") and unchecked ("1"), each with one Pay Bills
+// transaction holding its three amounts.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Report years offered: 2012 to the last financial year that has ended
+// (a year ending 30 June Y has ended from 1 July Y on), by today's local date.
+inline constexpr int kFirstReportYear = 2012;
+int LastEndedFinancialYear();
+std::vector<CString> ReportYearChoices();   // "2012" ... last ended year, ascending
+
+struct TabImportResult {
+    int imported = 0;        // payees added to the report
+    int linesRead = 0;       // lines read, heading rows included
+    int blankRows = 0;       // empty spreadsheet rows passed over
+    int renumbered = 0;      // payees stored under another id than the file's
+    bool stoppedByUser = false;   // No or Cancel to the bad-line question
+};
+
+// The import run over a file's bytes, into the report for the year already set
+// (g_nYearEnded, g_nYearHighBound).  Skips the four heading rows and rows whose
+// 30 fields are all empty; asks "Payee with ID '...' could not be imported ..."
+// (Yes/No/Cancel) for a line that cannot be read, and stops on No or Cancel.
+// An id already in use, or of 0 or less, is given the next id above the highest
+// in use (g_nLastPayeeId).  Shows the wait cursor; shows no closing message.
+TabImportResult RunTabImport(std::string_view bytes);
+
+// The end of an import run after the screen has closed: when payees were added,
+// marks the document modified, sets g_bPayeesChanged and puts the payee-fields,
+// duplicate-ABN and manual-check review states back to "1"; then shows the
+// closing message ("Imported data for N payees. ..." or "No Payee data imported.
+// See Help for assistance.").
+void FinishTabImport(const TabImportResult& result);
+
+class CTabImportForm {
+public:
+    std::vector<CString> m_astrYears;   // the year combo's items
+    CString m_strYear;                  // the year combo's text
+    bool m_bYearEnabled = true;         // false when the report already has its year
+    CString m_strPath;                  // the file shown in the path field
+
+    // Fills the year list; a report that has its year shows it, locked.
+    void Init();
+
+    // Asks for a file and accepts it when its fifth line (the first after the
+    // heading rows) has the 30 fields; otherwise says why.  Whatever is not
+    // accepted leaves no file selected, so Load never reads a file not shown.
+    void OnBrowse();
+
+    // Sets the report year and imports the shown file.  Returns false (screen
+    // stays open) when no file is shown, no year is chosen or the file cannot be
+    // read; otherwise runs the import, calls `endDialog`, finishes the run
+    // (FinishTabImport) and returns true.
+    bool OnLoadData(const std::function<void()>& endDialog = {});
+
+    // Cancel: from the Add Payees choice the report is left as it was; from the
+    // start-up or new-file choice the report becomes an empty untitled one with
+    // no data source.  The screen closes afterwards in both cases.
+    void OnCancelImport();
+};

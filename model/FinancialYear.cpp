@@ -1,0 +1,41 @@
+#include "model/FinancialYear.h"
+
+#include "platform/DateTime.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// Day serial of a date of any year of the proleptic Gregorian calendar: the
+// calendar repeats every 400 years (146097 days), so the year is moved into
+// 2000..2399 and the cycles are added back.
+int64_t DaySerialOfAnyYear(int64_t year, int month, int day)
+{
+    int64_t cycles = 0;
+    if (year < 2000) {
+        cycles = -((2000 - year + 399) / 400);
+    } else if (year > 2399) {
+        cycles = (year - 2000) / 400;
+    }
+    const int64_t inCycle = year - cycles * 400;
+    const auto serial = DaySerialFromDate(static_cast<int>(inCycle), month, day);
+    return (serial ? *serial : 0) + cycles * 146097;
+}
+
+int ClampToInt(int64_t v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+CFinancialYear::CFinancialYear(int nYear)
+{
+    m_nLowBound = ClampToInt(DaySerialOfAnyYear(int64_t(nYear) - 1, 6, 30));
+    m_nHighBound = ClampToInt(DaySerialOfAnyYear(int64_t(nYear), 7, 1));
+}

@@ -1,0 +1,40 @@
+// Whole-dollar totals of a payee.  Amounts are held as doubles in dollars; sums
+// are formed in whole cents (each amount rounded to the nearest cent) and only
+// then cut toward zero to whole dollars, so 0.70 + 0.10 + 0.20 gives 1, never 0.
+// Use these wherever transaction amounts are summed into whole dollars.
+#pragma once
+
+#include "model/Cards.h"
+
+#include <cstdint>
+#include <map>
+
+// One amount in whole cents, rounded to the nearest cent (halves away from zero).
+std::int64_t AmountToCents(double dollars);
+// Cents cut toward zero to whole dollars, clamped to the int range.
+int CentsToWholeDollars(std::int64_t cents);
+
+struct CentTotals {
+    std::int64_t gross = 0;
+    std::int64_t gst = 0;
+    std::int64_t taxWithheld = 0;
+    int count = 0;               // transactions summed
+};
+
+struct DollarTotals {
+    int gross = 0;
+    int gst = 0;
+    int taxWithheld = 0;
+    int count = 0;               // transactions summed
+};
+
+// Sums, in cents, the transactions that count (Ctran::IsCountedKind) and whose
+// include flag equals `include` ("1": those in the report; "0": those available).
+CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char* include = "1");
+
+DollarTotals ToWholeDollars(const CentTotals& cents);
+
+// The payee's totals in whole dollars: its counted transactions in the report
+// (include "1") summed in cents, then cut toward zero.
+DollarTotals PayeeTotalsInDollars(const CCards& payee);
+DollarTotals PayeeTotalsInDollars(const std::map<int, Ctran>& trans, const char* include = "1");

@@ -1,0 +1,324 @@
+#include "model/PayerList.h"
+
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Profile.h"
+#include "platform/Services.h"
+
+#include <cerrno>
+#include <new>
+
+namespace {
+
+// Key, 17 strings (one byte each when empty) and the time value.
+constexpr uint64_t kMinEntryBytes = 18 + 8;
+
+const char* const kPayerListFilter = "MPL Files (*.mpl)|*.mpl|All Files (*.*)|*.*||";
+
+CString DoubledBackslashes(CString path)
+{
+    path.Replace("\\", "\\\\");
+    return path;
+}
+
+void WriteEntry(CArchive& ar, const CString& key, const CPayers& p)
+{
+    ar.WriteString(key);
+    ar.WriteString(p.m_strRef);
+    ar.WriteString(p.m_strName);
+    ar.WriteString(p.m_strTradingName);
+    ar.WriteString(p.m_strAbn);
+    ar.WriteString(p.m_strReserved);
+    ar.WriteString(p.m_strEmail);
+    ar.WriteString(p.m_strSpare);
+    ar.WriteString(p.m_strBranch);
+    ar.WriteString(p.m_strAddressLine1);
+    ar.WriteString(p.m_strAddressLine2);
+    ar.WriteString(p.m_strSuburb);
+    ar.WriteString(p.m_strState);
+    ar.WriteString(p.m_strPostcode);
+    ar.WriteString(p.m_strCountry);
+    ar.WriteString(p.m_strContactName);
+    ar.WriteString(p.m_strPhone);
+    ar.WriteString(p.m_strFax);
+    ar.WriteInt64(p.m_timeSpare.GetTime());
+}
+
+void ReadEntry(CArchive& ar, CString& key, CPayers& p)
+{
+    key = ar.ReadString();
+    p.m_strRef = ar.ReadString();
+    p.m_strName = ar.ReadString();
+    p.m_strTradingName = ar.ReadString();
+    p.m_strAbn = ar.ReadString();
+    p.m_strReserved = ar.ReadString();
+    p.m_strEmail = ar.ReadString();
+    p.m_strSpare = ar.ReadString();
+    p.m_strBranch = ar.ReadString();
+    p.m_strAddressLine1 = ar.ReadString();
+    p.m_strAddressLine2 = ar.ReadString();
+    p.m_strSuburb = ar.ReadString();
+    p.m_strState = ar.ReadString();
+    p.m_strPostcode = ar.ReadString();
+    p.m_strCountry = ar.ReadString();
+    p.m_strContactName = ar.ReadString();
+    p.m_strPhone = ar.ReadString();
+    p.m_strFax = ar.ReadString();
+    p.m_timeSpare = CTime(ar.ReadInt64());
+}
+
+// A failure of the write itself (as opposed to creating the file).
+bool IsWriteFailure(const SaveResult& r)
+{
+    return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
+}
+
+// The payer list load messages: archive errors and exhausted memory read as the
+// framework's own failures, anything else as a library failure.
+enum class LoadFailure { None, Archive, Library };
+
+LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
+{
+    missing = false;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        missing = true;
+        return LoadFailure::None;
+    }
+    try {
+        out = ReadPayerListBytes(bytes);
+        return LoadFailure::None;
+    } catch (const CArchiveException&) {
+        return LoadFailure::Archive;
+    } catch (const std::bad_alloc&) {
+        return LoadFailure::Archive;
+    } catch (const std::exception&) {
+        return LoadFailure::Library;
+    }
+}
+
+void ShowLoadFailure(LoadFailure f)
+{
+    if (f == LoadFailure::Library)
+        AfxMessageBox("An error has occurred while trying to load Payer List data from file.", MB_OK);
+    else
+        AfxMessageBox("Unable to load Payer data from file", MB_OK);
+}
+
+} // namespace
+
+CString PayerListFilePath()
+{
+    return g_strPathPayerList + "/QLPayerList.mpl";
+}
+
+std::string PayerListToBytes(const PayerMap& payers)
+{
+    std::string bytes;
+    CArchive ar(bytes);
+    ar.WriteInt(static_cast<int32_t>(payers.size()));
+    for (const auto& [key, payer] : payers)
+        WriteEntry(ar, key, payer);
+    ar.Flush();
+    return bytes;
+}
+
+std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string& bytes)
+{
+    CArchive ar{std::string_view(bytes)};
+    const int32_t n = ar.ReadInt();
+    if (n < 0)
+        throw CArchiveException(CArchiveException::badIndex, "negative count");
+    ar.Require(uint64_t(n) * kMinEntryBytes);
+    std::vector<std::pair<CString, CPayers>> entries(static_cast<size_t>(n));
+    for (auto& [key, payer] : entries)
+        ReadEntry(ar, key, payer);
+    return entries;
+}
+
+PayerMap ReadPayerListBytes(const std::string& bytes)
+{
+    PayerMap map;
+    for (auto& [key, payer] : ReadPayerListEntries(bytes))
+        map[key] = std::move(payer);
+    return map;
+}
+
+bool SavePayerList()
+{
+    SaveResult r;
+    try {
+        r = WriteFileAtomically(PayerListFilePath(), PayerListToBytes(g_mapPayers));
+    } catch (const std::exception&) {
+        r.error = SaveError::Other;
+        r.sysError = EIO;
+    }
+    if (!r) {
+        if (r.error == SaveError::AccessDenied)
+            AfxMessageBox("Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
+                          "File > Preferences. Open File > Preferences and select a different location.",
+                          MB_OK);
+        else if (IsWriteFailure(r))
+            AfxMessageBox("An error while trying to write to the PayerList file. \n\nYou may not have permission "
+                          "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
+                          "file where you have Write permission. - Ref #1017.",
+                          MB_OK);
+        else
+            AfxMessageBox("Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
+                          "File > Preferences. Open File > Preferences and select a different location.",
+                          MB_OK);
+        return false;
+    }
+    g_strPrefSet1 = CString("1");
+    WriteProfileString("User Preferences", "Set1", "1");
+    return true;
+}
+
+bool LoadPayerList()
+{
+    bool missing = false;
+    PayerMap read;
+    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    if (missing)
+        return false;
+    if (f != LoadFailure::None) {
+        ShowLoadFailure(f);
+        return false;
+    }
+    g_mapPayers = std::move(read);
+    return true;
+}
+
+void MatchPayerWithList()
+{
+    g_nPayerLookupResult = 2;
+    if (g_strPayerKey.IsEmpty())
+        return;
+
+    bool missing = false;
+    PayerMap read;
+    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    if (!missing) {
+        if (f == LoadFailure::None) {
+            g_mapPayers = std::move(read);
+        } else {
+            // The list in memory stays whole; the damaged file is not taken.
+            g_nPayerLookupResult = 2;
+            ShowLoadFailure(f);
+        }
+    }
+
+    const auto it = g_mapPayers.find(g_strPayerKey);
+    if (it == g_mapPayers.end()) {
+        g_nPayerLookupResult = 2;
+        return;
+    }
+    if (g_strPayerAbn != it->second.m_strAbn) {
+        g_strPayerAbn = it->second.m_strAbn;
+        GetActiveDocument()->SetModifiedFlag();
+        AfxMessageBox("The Payer's ABN has been changed as per the current Payer List", MB_OK);
+    }
+    g_nPayerLookupResult = 0;
+}
+
+void ExportPayerList()
+{
+    FileDialogRequest req;
+    req.open = false;
+    req.title = "Save Payer List Export File";
+    req.fileName = "PayerListExport";
+    req.defaultExt = "*.mpl";
+    req.filter = kPayerListFilter;
+    req.initialFolder = g_strPathPayerList;
+    req.overwritePrompt = true;
+    req.fileMustExist = false;
+    CString path;
+    if (!GetServices().files->Run(req, path))
+        return;
+    g_strPayerListExportPath = DoubledBackslashes(path);
+
+    SaveResult r;
+    try {
+        r = WriteFileAtomically(path, PayerListToBytes(g_mapPayers));
+    } catch (const std::exception&) {
+        r.error = SaveError::Other;
+        r.sysError = EIO;
+    }
+    if (r) {
+        AfxMessageBox("Export complete.", MB_OK);
+    } else if (r.error == SaveError::AccessDenied) {
+        AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
+                      "location.",
+                      MB_OK);
+    } else if (IsWriteFailure(r)) {
+        AfxMessageBox("An unknown error has occurred \nduring the export process - Ref #1017.", MB_OK);
+    } else {
+        AfxMessageBox("Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
+                      "location.",
+                      MB_OK);
+    }
+}
+
+void ImportPayerList()
+{
+    FileDialogRequest req;
+    req.open = true;
+    req.title = "Payer List Exported File";
+    req.fileName = "PayerList";
+    req.defaultExt = "*.mpl";
+    req.filter = kPayerListFilter;
+    req.initialFolder = g_strPathPayerList;
+    req.fileMustExist = true;
+    CString path;
+    if (!GetServices().files->Run(req, path))
+        return;
+    g_strPayerListExportPath = DoubledBackslashes(path);
+
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
+        return;
+    }
+
+    // The whole file is read before anything is merged: a damaged file changes nothing.
+    std::vector<std::pair<CString, CPayers>> entries;
+    try {
+        entries = ReadPayerListEntries(bytes);
+    } catch (const CArchiveException&) {
+        entries.clear();
+        AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+                      "Open File > Preferences and select a location for the Payer List file where you have "
+                      "Write permission - Ref #1019.",
+                      MB_OK);
+        return;
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+                      "Open File > Preferences and select a location for the Payer List file where you have "
+                      "Write permission - Ref #1019.",
+                      MB_OK);
+        return;
+    } catch (const std::exception&) {
+        AfxMessageBox("An error has occurred while trying to import Payer List data. \n\nYou may not have "
+                      "permission to Write here. \n\nOpen File > Preferences and select a location for the Payer "
+                      "List file where you have Write permission - Ref #1016.",
+                      MB_OK);
+        return;
+    }
+
+    for (auto& [key, payer] : entries) {
+        const auto it = g_mapPayers.find(key);
+        if (it == g_mapPayers.end()) {
+            g_mapPayers.emplace(key, payer);
+            continue;
+        }
+        const CString question = key + " " + payer.m_strName +
+                                 "\n\nThis Payer with this ABN/Branch combination already exists in the Payer "
+                                 "List.\r\n\r\nDo you want to replace with the imported Payer.";
+        if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
+            it->second = payer;
+        // No and Cancel keep the existing entry and go on with the next one.
+    }
+    SavePayerList();
+}

@@ -1,0 +1,250 @@
+#include "model/QuillonDoc.h"
+
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "model/WorkingFile.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+IMainViewHost* g_pMainViewHost = nullptr;
+IRecentFileHost* g_pRecentFileHost = nullptr;
+
+void ResetReportState() { ResetReport(); }
+CString SavedFilesFolder() { return g_strPathSavedFiles; }
+void SetProgramFileTitle(const CString& title) { g_strFileTitle = title; }
+
+// Reads a whole file with one allocation of its size (working files can be large).
+bool ReadFileInOnePiece(const CString& path, std::string& bytes)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    struct stat st {};
+    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.clear();
+        PrepareLargeBuffer(bytes, size_t(st.st_size));
+        bytes.resize(size_t(st.st_size));
+        size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        bytes.resize(got);
+        // A file that grew meanwhile: take the rest as well.
+        char buf[1 << 16];
+        size_t n;
+        while (got == size_t(st.st_size) && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.append(buf, n);
+        ok = !std::ferror(f);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+void SetMainViewHost(IMainViewHost* host) { g_pMainViewHost = host; }
+IMainViewHost* GetMainViewHost() { return g_pMainViewHost; }
+void RefreshMainViewIfAny()
+{
+    if (g_pMainViewHost)
+        g_pMainViewHost->RefreshMainView();
+}
+
+void SetRecentFileHost(IRecentFileHost* host) { g_pRecentFileHost = host; }
+IRecentFileHost* GetRecentFileHost() { return g_pRecentFileHost; }
+
+CQuillonDoc* GetActiveDocument()
+{
+    static CQuillonDoc doc;
+    return &doc;
+}
+
+CString FileTitleOfPath(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+void CQuillonDoc::SetPathName(const CString& path, bool addToMru)
+{
+    m_strPathName = path;
+    m_strTitle = FileTitleOfPath(path);
+    if (addToMru && g_pRecentFileHost)
+        g_pRecentFileHost->AddToRecentFileList(path);
+}
+
+void CQuillonDoc::MakeUntitled()
+{
+    SetPathName(SavedFilesFolder() + "/untitled", false);
+    SetTitle("untitled");
+}
+
+bool CQuillonDoc::OnNewDocument()
+{
+    m_strPathName.Empty();
+    m_bModified = false;
+    return true;
+}
+
+bool CQuillonDoc::FailOpen(const CString& message)
+{
+    if (!message.IsEmpty())
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    ResetReportState();
+    MakeUntitled();
+    m_bModified = false;
+    return false;
+}
+
+bool CQuillonDoc::LoadFromBytes(const std::string& bytes)
+{
+    // The sender name of an earlier "TPAR.C01" is not part of any working file:
+    // never show it beside this file's data.
+    g_astrSenderC01[0].Empty();
+    if (bytes.empty()) {        // an empty file is an empty report
+        m_bModified = false;
+        return true;
+    }
+    m_bModified = true;         // the report changes while it is read
+    try {
+        CArchive ar{std::string_view(bytes)};
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        return FailOpen("Unexpected file format.");
+    } catch (const std::bad_alloc&) {
+        return FailOpen("Not enough memory to open the file.");
+    } catch (const std::exception&) {
+        return FailOpen("Failed to open document.");
+    }
+    if (g_bWrongFormat) {
+        // The reader has shown "Wrong Format, cannot open this file.".
+        FailOpen(CString());
+        g_bWrongFormat = 1;
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+std::string CQuillonDoc::SaveToBytes()
+{
+    std::string bytes;
+    CArchive ar(bytes);
+    Serialize(ar);
+    ar.Flush();
+    return bytes;
+}
+
+bool CQuillonDoc::BaseOpenDocument(const CString& path)
+{
+    CWaitCursor wait;
+    g_astrSenderC01[0].Empty();
+    std::string bytes;
+    try {
+        if (!ReadFileInOnePiece(path, bytes))
+            return FailOpen("Cannot open the file " + path + ".");
+    } catch (const std::exception&) {   // a file too large to hold
+        return FailOpen("Not enough memory to open the file.");
+    }
+    return LoadFromBytes(bytes);
+}
+
+bool CQuillonDoc::OnOpenDocument(const CString& path)
+{
+    ResetReportState();
+    if (!BaseOpenDocument(path))
+        return false;
+    SetProgramFileTitle(FileTitleOfPath(path));
+    RefreshMainViewIfAny();
+    return true;
+}
+
+bool CQuillonDoc::OpenDocumentFile(const CString& path)
+{
+    if (!OnOpenDocument(path))
+        return false;
+    SetPathName(path, true);
+    return true;
+}
+
+bool CQuillonDoc::BaseSaveDocument(const CString& path)
+{
+    CWaitCursor wait;
+    SaveResult r;
+    try {
+        r = WriteFileAtomically(path, SaveToBytes());
+    } catch (const std::exception&) {
+        r.error = SaveError::Other;
+    }
+    if (!r) {
+        AfxMessageBox(r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
+                                                         : "Failed to save document.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CQuillonDoc::OnSaveDocument(const CString& path)
+{
+    if (!BaseSaveDocument(path)) {
+        RefreshMainViewIfAny();
+        return false;
+    }
+    SetProgramFileTitle(FileTitleOfPath(path));
+    RefreshMainViewIfAny();
+    return true;
+}
+
+bool CQuillonDoc::DoSave(const CString& path, bool replace)
+{
+    CString target = path;
+    if (target.IsEmpty()) {
+        FileDialogRequest req;
+        req.open = false;
+        req.title = "Save As";
+        req.defaultExt = ".quillon";
+        req.fileName = m_strTitle;
+        req.filter = "Quillon Files (*.quillon)|*.quillon||";
+        req.initialFolder = SavedFilesFolder();
+        req.overwritePrompt = true;
+        req.fileMustExist = false;
+        if (!GetServices().files->Run(req, target))
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    if (replace)
+        SetPathName(target, true);
+    return true;
+}
+
+bool CQuillonDoc::DoFileSave()
+{
+    struct stat st {};
+    const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 &&
+                          S_ISREG(st.st_mode) && access(m_strPathName, W_OK) == 0;
+    return DoSave(writable ? m_strPathName : CString());
+}
+
+bool CQuillonDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    CString name = m_strTitle.IsEmpty() ? CString("Untitled") : m_strTitle;
+    switch (AfxMessageBox("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,450 @@
+// File, New / Open / Save / recent files, the start-up and its choices, and the
+// Generate screen through the real report-file writers.
+#include "ShellTestSupport.h"
+
+#include "app/Generate.h"
+#include "app/MainFrame.h"
+#include "app/QuillonView.h"
+#include "app/StartupScreens.h"
+#include "platform/Archive.h"
+
+#include <QAction>
+#include <fstream>
+#include <iterator>
+
+using namespace shelltest;
+
+namespace {
+
+const CString kQuestionNew = "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
+const CString kQuestionOpen =
+    "Changes have not been saved. Do you want save \nthis Quillon File before opening another file?";
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+void BuildSmallReport()
+{
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    g_strYearPrevious = "2019";
+    g_nDataSource = 1;
+    g_strPayerName = "Payer & Sons";
+    g_strPayerAbn = "53004085616";
+    g_strStepPayer = "2";
+    g_strSenderName = "Sender Pty Ltd";
+    g_strStepSender = "2";
+    AddPayee(1).AddTransaction(Transaction(1, 1, 110.40, 10.04, 0));
+    AddPayee(2, "0").AddTransaction(Transaction(2, 2, 99, 9, 0));
+    g_nLastPayeeId = 2;
+    g_nLastTransId = 2;
+}
+
+class FileCommandsTest : public ShellTest {
+protected:
+    // A saved report of year 2015 with one payee, at the head of the recent list.
+    CString SaveOtherFile()
+    {
+        ResetReport();
+        g_nYearEnded = 2015;
+        g_strYearEnded = "2015";
+        g_nDataSource = 3;
+        AddPayee(7);
+        const CString path = File("other.quillon").c_str();
+        EXPECT_TRUE(GetActiveDocument()->BaseSaveDocument(path));
+        TheApp().RecentFiles().AddToRecentFileList(path);
+        ResetReport();
+        g_nDataSource = 0;
+        return path;
+    }
+    CMainFrame frame;
+};
+
+TEST_F(FileCommandsTest, UnsavedChangesQuestionForNewOpenAndRecent)
+{
+    enum Command { New, Open, Recent };
+    enum Answer { Cancel, No, Yes, YesSaveCancelled };
+    for (Command cmd : {New, Open, Recent}) {
+        for (Answer answer : {Cancel, No, Yes, YesSaveCancelled}) {
+            SCOPED_TRACE(testing::Message() << "command " << cmd << " answer " << answer);
+            const CString other = SaveOtherFile();
+            std::filesystem::remove(File("saved.quillon"));
+            BuildSmallReport();
+            GetActiveDocument()->MakeUntitled();
+            GetActiveDocument()->SetModifiedFlag(true);
+            svc.messages.shown.clear();
+            svc.messages.answers = {answer == Cancel ? IDCANCEL : answer == No ? IDNO : IDYES};
+            svc.files.answers.clear();
+            if (answer == Yes)
+                svc.files.answers.push_back(File("saved.quillon").c_str());
+            if (answer == YesSaveCancelled)
+                svc.files.answers.push_back("");
+            if (cmd == Open)
+                svc.files.answers.push_back(other);
+
+            ScopedModalScript script;
+            script.Then(172, [](CDialog& d) {
+                d.Click(1137);
+                d.Click(IDOK);
+            });
+            if (cmd == New)
+                CQuillonApp::OnNewFile();
+            else if (cmd == Open)
+                CQuillonApp::OnOpenSavedFile();
+            else
+                CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
+
+            ASSERT_FALSE(svc.messages.Texts().empty());
+            EXPECT_EQ(svc.messages.Texts()[0], cmd == Open ? kQuestionOpen : kQuestionNew);
+            const bool stopped = answer == Cancel || answer == YesSaveCancelled;
+            EXPECT_EQ(Exists(File("saved.quillon")), answer == Yes);
+            if (stopped) {
+                // the report and its unsaved changes stay as they were
+                EXPECT_EQ(g_mapPayees.size(), 2u);
+                EXPECT_EQ(g_nYearEnded, 2020);
+                EXPECT_EQ(g_nDataSource, 1);
+                EXPECT_TRUE(GetActiveDocument()->IsModified());
+                EXPECT_TRUE(script.opened.empty());
+                continue;
+            }
+            EXPECT_FALSE(GetActiveDocument()->IsModified());
+            if (cmd == New) {
+                EXPECT_EQ(script.opened, std::vector<int>{172});
+                EXPECT_TRUE(g_mapPayees.empty());
+                EXPECT_EQ(g_nDataSource, 1);
+                EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+                EXPECT_EQ(g_strFileTitle, "Untitled");
+            } else {
+                EXPECT_EQ(g_nYearEnded, 2015);
+                EXPECT_EQ(g_mapPayees.size(), 1u);
+                EXPECT_EQ(g_nDataSource, 3);
+                EXPECT_EQ(g_strFileTitle, "other.quillon");
+                EXPECT_EQ(GetActiveDocument()->GetPathName(), other);
+            }
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, SaveNewCancelledOpenShowsTheSameReport)
+{
+    CQuillonView* view = frame.View();
+    BuildSmallReport();
+    GetActiveDocument()->SetModifiedFlag(true);
+    view->RefreshMainView();
+    const MainViewState before = view->LastState();
+
+    const CString path = File("round.quillon").c_str();
+    svc.files.answers = {path};
+    CQuillonApp::OnSaveFile();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    EXPECT_FALSE(svc.files.requests[0].open);
+    EXPECT_EQ(svc.files.requests[0].fileName, "untitled");
+    EXPECT_EQ(svc.files.requests[0].defaultExt, "quillon");
+    EXPECT_EQ(svc.files.requests[0].initialFolder, g_strPathSavedFiles);
+    EXPECT_TRUE(svc.files.requests[0].overwritePrompt);
+    EXPECT_TRUE(Exists(path.str()));
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+
+    {
+        ScopedModalScript script;
+        script.Then(172, [](CDialog& d) { d.Click(IDCANCEL); });
+        CQuillonApp::OnNewFile();
+        EXPECT_EQ(script.opened, std::vector<int>{172});
+    }
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_EQ(view->GetDlgItemText(1121), "0 of 0");
+
+    svc.files.answers = {path};
+    CQuillonApp::OnOpenSavedFile();
+    const MainViewState& after = view->LastState();
+    EXPECT_EQ(after.countText, before.countText);
+    EXPECT_EQ(after.grossText, before.grossText);
+    EXPECT_EQ(after.gstText, before.gstText);
+    EXPECT_EQ(after.payerLine, before.payerLine);
+    EXPECT_EQ(after.senderLine, before.senderLine);
+    EXPECT_EQ(after.payerAbn, before.payerAbn);
+    EXPECT_EQ(after.yearText, before.yearText);
+    EXPECT_EQ(after.sourceText, before.sourceText);
+    EXPECT_EQ(view->GetDlgItemText(1146), "Payer & Sons");
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "round.quillon");
+    EXPECT_EQ(g_strFileTitle, "round.quillon");
+    EXPECT_EQ(TheApp().RecentFiles().GetEntry(0), path);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("round.quillon - Quillon"));
+
+    // Save on an opened report offers the file's own name
+    svc.files.answers = {""};
+    CQuillonApp::OnSaveFile();
+    EXPECT_EQ(svc.files.requests.back().fileName, "round.quillon");
+}
+
+TEST_F(FileCommandsTest, OpenCancelledOrRefusedLeavesAnUntitledEmptyReport)
+{
+    const CString other = SaveOtherFile();
+    BuildSmallReport();
+    GetActiveDocument()->SetPathName(other, false);
+    g_strFileTitle = "other.quillon";
+
+    svc.files.answers = {""};   // Cancel in the open dialog
+    CQuillonApp::OnOpenSavedFile();
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_NE(GetActiveDocument()->GetPathName(), other);
+    EXPECT_EQ(g_nDataSource, 1);   // nothing was loaded
+    EXPECT_EQ(g_bDataFromFile, 0);
+
+    // a file that is not a working file
+    const std::string bad = File("bad.quillon");
+    std::ofstream(bad, std::ios::binary) << "\x04XXXX and nothing a working file holds";
+    BuildSmallReport();
+    svc.files.answers = {bad.c_str()};
+    svc.messages.shown.clear();
+    CQuillonApp::OnOpenSavedFile();
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_EQ(g_nDataSource, 1);
+    EXPECT_FALSE(svc.messages.Texts().empty());
+
+    // Ctrl+S now asks for a name instead of writing over the earlier file
+    const auto sizeBefore = std::filesystem::file_size(other.str());
+    svc.files.answers = {""};
+    CQuillonApp::OnFileSave();
+    EXPECT_EQ(std::filesystem::file_size(other.str()), sizeBefore);
+    EXPECT_FALSE(svc.files.requests.back().open);
+}
+
+TEST_F(FileCommandsTest, RecentEntriesDeletedWrongFormatAndOutOfRange)
+{
+    const CString other = SaveOtherFile();
+    const CString gone = File("gone.quillon").c_str();
+    std::ofstream(gone.str()) << "x";
+    TheApp().RecentFiles().AddToRecentFileList(gone);
+    std::filesystem::remove(gone.str());
+
+    // index outside the list: nothing happens
+    BuildSmallReport();
+    CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1 + 3);
+    CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1 - 1);
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(TheApp().RecentFiles().GetSize(), 2);
+
+    // a deleted file: reported, the entry goes, the report is empty and untitled
+    CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_FALSE(svc.messages.Texts().empty());
+    ASSERT_EQ(TheApp().RecentFiles().GetSize(), 1);
+    EXPECT_EQ(TheApp().RecentFiles().GetEntry(0), other);
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+
+    // a file with another version mark
+    std::string bytes;
+    {
+        CArchive ar(bytes);
+        ar.WriteString("NOT A QUILLON MARK");
+        ar.WriteInt(5);
+    }
+    std::ofstream(other.str(), std::ios::binary | std::ios::trunc) << bytes;
+    BuildSmallReport();
+    svc.messages.shown.clear();
+    CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Wrong Format, cannot open this file."});
+    EXPECT_EQ(g_bWrongFormat, 0);
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_EQ(TheApp().RecentFiles().GetSize(), 1);
+}
+
+TEST_F(FileCommandsTest, NewFileScreenChoicesAndOk)
+{
+    g_nDataSource = 0;
+    ScopedModalScript script;
+    script.Then(172, [&](CDialog& d) {
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Please choose an option before proceeding."});
+        d.Click(1139);
+        EXPECT_EQ(g_nDataSource, 3);
+        EXPECT_EQ(g_bDataFromFile, 1);
+        d.Click(1214);
+        EXPECT_EQ(g_nDataSource, 5);
+        EXPECT_EQ(g_bDataFromFile, 1);   // left as it was
+        d.Click(1138);
+        EXPECT_EQ(g_nDataSource, 2);
+        EXPECT_EQ(g_bDataFromFile, 0);
+        d.Click(IDOK);
+    });
+    // the tab-delimited import, cancelled, then the included payees
+    script.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
+    script.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+    CQuillonApp::OnNewFile();
+    EXPECT_EQ(script.opened, (std::vector<int>{172, 180, 158}));
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "Untitled");
+    EXPECT_EQ(frame.View()->GetDlgItemText(1140), "");
+    EXPECT_TRUE(frame.View()->IsItemEnabled(1127));
+}
+
+TEST_F(FileCommandsTest, MyobLoadCancelledFromTheNewFileScreen)
+{
+    g_nDataSource = 3;   // survives from the previous report
+    ScopedModalScript script;
+    script.Then(172, [](CDialog& d) { d.Click(IDOK); });
+    script.Then(144, [](CDialog& d) { d.Click(1094); });
+    CQuillonApp::OnNewFile();
+    EXPECT_EQ(script.opened, (std::vector<int>{172, 144}));
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "Untitled");
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), g_strPathSavedFiles + "/untitled");
+}
+
+TEST_F(FileCommandsTest, StartupOpenOfASavedFileStartsFromAnEmptyReport)
+{
+    const CString other = SaveOtherFile();
+    // a file named on the command line is in memory
+    BuildSmallReport();
+    GetActiveDocument()->SetPathName(File("cmdline.quillon").c_str(), false);
+    {
+        svc.files.answers = {other};
+        ScopedModalScript script;
+        script.Then(173, [](CDialog& d) {
+            d.Click(1144);
+            d.Click(IDOK);
+        });
+        RunStartupOptions();
+    }
+    EXPECT_EQ(g_mapPayees.size(), 1u);   // only the chosen file's payee
+    EXPECT_EQ(g_nYearEnded, 2015);
+    EXPECT_EQ(g_strFileTitle, "other.quillon");
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), other);
+
+    // cancelled: empty, untitled, the Year button enabled by the refresh
+    BuildSmallReport();
+    GetActiveDocument()->SetPathName(other, false);
+    svc.files.answers = {""};
+    ScopedModalScript script;
+    script.Then(173, [](CDialog& d) {
+        d.Click(1144);
+        d.Click(IDOK);
+    });
+    RunStartupOptions();
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_TRUE(frame.View()->IsItemEnabled(1127));
+    EXPECT_EQ(frame.View()->GetDlgItemText(1140), "");
+}
+
+TEST_F(FileCommandsTest, FirstStartCreatesTheFolderAndShowsStartupOptions)
+{
+    atotest::TempDir documents;
+    ScopedModalScript script;
+    script.Then(173, [](CDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Quillon - Startup Options"));
+        d.Click(IDCANCEL);
+    });
+    StartupOptions options;
+    options.documentsFolder = documents.path().c_str();
+    options.versionCheck = false;
+    options.showWindow = false;
+    ASSERT_TRUE(TheApp().InitInstance(options));
+    EXPECT_EQ(script.opened, std::vector<int>{173});
+    EXPECT_TRUE(std::filesystem::is_directory(documents.File("Quillon")));
+    EXPECT_EQ(g_strDefaultFolder, CString(documents.File("Quillon").c_str()));
+    EXPECT_EQ(g_strPathSavedFiles, g_strDefaultFolder);
+    EXPECT_EQ(g_strPrefConfirmExit, "2");
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(g_strFileTitle, "Untitled");
+    ASSERT_NE(TheApp().MainFrame(), nullptr);
+    EXPECT_EQ(GetMainView(), TheApp().MainFrame()->View());
+    EXPECT_EQ(g_strRunVersion, "");   // "Check Updates" is "2": the start-up check's business
+    TheApp().ExitInstance();
+}
+
+TEST_F(FileCommandsTest, GenerateWritesTheReportFileAndItsSummary)
+{
+    atotest::BuildReport(2020);
+    atotest::PayerListInMemory payers(dir.path());
+    const std::string c01 = File("TPAR.C01");
+    const std::string summary = File("TPARSummary.txt");
+    svc.files.answers = {c01.c_str(), summary.c_str()};
+    svc.messages.fallback = IDOK;
+    ScopedModalScript script;
+    script.Then(179, [](CDialog& d) {
+        d.Click(1002);
+        d.Click(1003);
+        d.Click(IDCANCEL);
+    });
+    CGenerate dlg;
+    dlg.DoModal();
+    ASSERT_TRUE(Exists(c01)) << (svc.messages.Texts().empty() ? "" : svc.messages.Texts().back().str());
+    std::ifstream in(c01, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 3), "996");
+    EXPECT_EQ(bytes.size() % 996, 0u);
+    EXPECT_EQ(g_bC01Written, 1);
+    EXPECT_TRUE(Exists(summary));
+    ASSERT_GE(svc.files.requests.size(), 2u);
+    EXPECT_EQ(svc.files.requests[0].fileName, "TPAR");
+}
+
+TEST_F(FileCommandsTest, GenerateRefusesAReportWithoutAYear)
+{
+    atotest::BuildReport(2020);
+    atotest::PayerListInMemory payers(dir.path());
+    g_nYearEnded = 0;
+    g_strYearEnded = "";
+    svc.files.answers = {File("TPAR.C01").c_str()};
+    ScopedModalScript script;
+    script.Then(179, [](CDialog& d) { d.Click(1002); });
+    CGenerate dlg;
+    dlg.DoModal();
+    EXPECT_FALSE(Exists(File("TPAR.C01")));
+    EXPECT_TRUE(svc.files.requests.empty());
+    EXPECT_FALSE(svc.messages.Texts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCommandsTest, StartupC01ChoiceStartsFromAnEmptyReport)
+{
+    BuildSmallReport();
+    GetActiveDocument()->SetPathName(File("cmdline.quillon").c_str(), false);
+    svc.files.answers = {""};   // the report file's open dialog cancelled
+    ScopedModalScript script;
+    script.Then(173, [](CDialog& d) {
+        d.Click(1145);
+        d.Click(IDOK);
+    });
+    RunStartupOptions();
+    EXPECT_EQ(g_nDataSource, 5);
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nYearEnded, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_EQ(svc.files.requests.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)
+{
+    QAction* newFile = frame.Action(ID_NEW_FILE);
+    QAction* open = frame.Action(ID_OPEN_SAVED_FILE);
+    ASSERT_NE(newFile, nullptr);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(newFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    {
+        ScopedModalScript script;
+        newFile->trigger();
+        EXPECT_EQ(script.opened, std::vector<int>{172});
+    }
+    open->trigger();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    EXPECT_TRUE(svc.files.requests[0].open);
+    EXPECT_EQ(svc.files.requests[0].filter, "Quillonfiles (*.quillon)|*.quillon|");
+}
+
+}  // namespace

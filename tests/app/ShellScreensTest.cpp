@@ -1,0 +1,215 @@
+// The main view's step buttons, the year chooser and the close confirmation.
+#include "ShellTestSupport.h"
+
+#include "app/DateSet.h"
+#include "app/MainFrame.h"
+#include "app/QuillonView.h"
+#include "app/YearList.h"
+#include "platform/DateTime.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ShellScreensTest : public ShellTest {};
+
+TEST_F(ShellScreensTest, ReviewGateMessagesInOrder)
+{
+    CMainFrame frame;
+    CQuillonView* view = frame.View();
+    struct Case {
+        const char* payer;
+        const char* sender;
+        int fromFile;
+        int viewed;
+        const char* message;   // empty: the review hub opens
+    };
+    const Case cases[] = {
+        {"0", "0", 0, 0, "You must Update the Sender and the Payer before Reviewing"},
+        {"", "2", 0, 0, "You must Update the Payer before Reviewing"},
+        {"2", "0", 0, 0, "You Must Update the Sender before Reviewing"},
+        {"2", "2", 1, 0, "You need to press View the Payees Included List at least once before Reviewing"},
+        {"2", "2", 1, 1, ""},
+        {"2", "2", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_strStepPayer = c.payer;
+        g_strStepSender = c.sender;
+        g_bDataFromFile = c.fromFile;
+        g_bIncludedListViewed = c.viewed;
+        svc.messages.shown.clear();
+        ScopedModalScript script;
+        view->Click(1117);
+        if (*c.message) {
+            ASSERT_EQ(svc.messages.Texts().size(), 1u);
+            EXPECT_EQ(svc.messages.Texts()[0], c.message);
+            EXPECT_TRUE(script.opened.empty());
+        } else {
+            EXPECT_TRUE(svc.messages.Texts().empty());
+            EXPECT_EQ(script.opened, std::vector<int>{142});
+        }
+    }
+}
+
+TEST_F(ShellScreensTest, PayeesStepNeedsAYearAndViewingCountsForReview)
+{
+    CMainFrame frame;
+    {
+        ScopedModalScript script;
+        frame.View()->Click(1116);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"You must specify the Year Ended before adding Payees."});
+        EXPECT_TRUE(script.opened.empty());
+    }
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    ScopedModalScript script;
+    frame.View()->Click(1116);
+    EXPECT_EQ(script.opened, std::vector<int>{158});
+    EXPECT_EQ(g_bIncludedListViewed, 1);
+}
+
+TEST_F(ShellScreensTest, YearsRunToTheLastEndedFinancialYear)
+{
+    EXPECT_EQ(LastEndedFinancialYear(2026, 12, 13), 2026);
+    EXPECT_EQ(LastEndedFinancialYear(2026, 6, 30), 2025);
+    EXPECT_EQ(LastEndedFinancialYear(2026, 7, 1), 2026);
+    ScopedFixedNow now(2026, 12, 13);
+    const std::vector<CString> years = YearsOffered();
+    ASSERT_EQ(years.size(), 15u);
+    EXPECT_EQ(years.front(), "2012");
+    EXPECT_EQ(years.back(), "2026");
+}
+
+TEST_F(ShellScreensTest, YearChooserOnANewReport)
+{
+    ScopedFixedNow now(2026, 12, 13);
+    ScopedModalScript script;
+    script.Then(206, [&](CDialog& d) {
+        EXPECT_TRUE(d.IsItemEnabled(1000));
+        EXPECT_EQ(d.GetDlgItemText(1000), "");
+        EXPECT_EQ(d.GetComboItems(1000).back(), "2026");
+        d.Click(IDOK);   // nothing chosen
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"You must select a year from the drop down list."});
+        ASSERT_TRUE(d.SelectComboText(1000, "2018"));
+        d.Click(IDOK);
+    });
+    CDateSet dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(g_nYearEnded, 2018);
+    EXPECT_EQ(g_strYearEnded, "2018");
+    EXPECT_EQ(g_strYearPrevious, "2017");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(ShellScreensTest, YearChooserWithAYearSetAndCancel)
+{
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    g_strYearPrevious = "2019";
+    {
+        ScopedModalScript script;
+        script.Then(206, [](CDialog& d) {
+            EXPECT_FALSE(d.IsItemEnabled(1000));
+            EXPECT_EQ(d.GetDlgItemText(1000), "2020");
+            d.Click(IDOK);
+        });
+        CDateSet dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(g_nYearEnded, 2020);
+        EXPECT_EQ(g_strYearPrevious, "2019");
+        EXPECT_TRUE(GetActiveDocument()->IsModified());
+    }
+    GetActiveDocument()->SetModifiedFlag(false);
+    ScopedModalScript script;
+    script.Then(206, [](CDialog& d) {
+        d.SelectComboText(1000, "2015");
+        d.Click(IDCANCEL);
+    });
+    CDateSet dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(g_nYearEnded, 2020);
+    EXPECT_EQ(g_strYearEnded, "2020");
+    EXPECT_EQ(g_strYearPrevious, "2019");
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(ShellScreensTest, YearChooserForAChangeOfAFilesYear)
+{
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    g_bC01YearChange = 1;
+    ScopedModalScript script;
+    script.Then(206, [](CDialog& d) {
+        EXPECT_TRUE(d.IsItemEnabled(1000));
+        d.Click(IDCANCEL);
+    });
+    CYearChooserScreen chooser;
+    EXPECT_FALSE(chooser.RunYearChooser());
+    EXPECT_EQ(g_bC01YearChange, 0);
+    EXPECT_EQ(g_nYearEnded, 2020);
+}
+
+TEST_F(ShellScreensTest, YearStepOpensTheChooserOnlyWithoutAYear)
+{
+    CMainFrame frame;
+    CQuillonView* view = frame.View();
+    view->RefreshMainView();
+    ScopedModalScript script;
+    script.Then(206, [](CDialog& d) {
+        d.SelectComboText(1000, "2019");
+        d.Click(IDOK);
+    });
+    view->Click(1127);
+    EXPECT_EQ(g_nYearEnded, 2019);
+    EXPECT_FALSE(view->IsItemEnabled(1127));
+    EXPECT_EQ(view->GetDlgItemText(1001), "2019");
+    view->Click(1127);   // disabled now
+    EXPECT_EQ(script.opened.size(), 1u);
+}
+
+TEST_F(ShellScreensTest, CloseConfirmation)
+{
+    CMainFrame frame;
+    struct Case {
+        const char* pref;
+        bool modified;
+        std::vector<int> answers;
+        bool closes;
+        std::vector<CString> texts;
+    };
+    const CString question = "Do you want to close this program?";
+    const CString unsaved = "Save changes to untitled?";
+    const Case cases[] = {
+        {"2", false, {IDNO}, false, {question}},
+        {"2", false, {IDCANCEL}, false, {question}},
+        {"2", false, {IDYES}, true, {question}},
+        {"2", true, {IDYES, IDCANCEL}, false, {question, unsaved}},
+        {"2", true, {IDYES, IDNO}, true, {question, unsaved}},
+        {"1", false, {}, true, {}},
+        {"", true, {IDNO}, true, {unsaved}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pref) + (c.modified ? " modified" : ""));
+        g_strPrefConfirmExit = c.pref;
+        GetActiveDocument()->MakeUntitled();
+        GetActiveDocument()->SetModifiedFlag(c.modified);
+        svc.messages.shown.clear();
+        svc.messages.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(frame.QueryClose(), c.closes);
+        EXPECT_EQ(svc.messages.Texts(), c.texts);
+    }
+}
+
+TEST_F(ShellScreensTest, MinimumSizeByResolution)
+{
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(96), QSize(355, 680));
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(120), QSize(720, 820));
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(144), QSize(365, 1000));
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(196), QSize(370, 1100));
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(192), QSize(355, 900));
+    EXPECT_EQ(CMainFrame::MinimumSizeForDpi(-1), QSize(355, 900));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "atofile/ReportLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FillCase {
+    FillRule rule;
+    const char* value;
+    int width;
+    const char* expected;
+};
+
+TEST(ReportLayout, FillRulesCutAndFillAsTheLayoutSays)
+{
+    const std::string name250(250, 'n');
+    const FillCase cases[] = {
+        {FillRule::L, "996", 3, "996"},
+        {FillRule::B, "ignored", 4, "    "},
+        {FillRule::T, "Jane", 6, "Jane  "},
+        {FillRule::T, "abcdefgh", 5, "abcde"},
+        {FillRule::U, "0299998888", 12, "0299998888  "},
+        {FillRule::U, "0123456789012345", 15, "0123456789012345"},   // never cut
+        {FillRule::S, "2023", 4, "2023"},
+        {FillRule::S, "1072023", 8, "1072023"},                      // no fill
+        {FillRule::ZR, "2", 3, "002"},
+        {FillRule::ZR, "0012", 3, "012"},                            // keeps the right end
+        {FillRule::ZR, "1234567890", 9, "234567890"},
+        {FillRule::ZR, "", 6, "000000"},
+        {FillRule::ZL, "800", 4, "0800"},
+        {FillRule::ZL, "12345", 4, "1234"},                          // keeps the left end
+        {FillRule::N, "1234", 11, "00000001234"},
+        {FillRule::N, "0", 11, "00000000000"},
+        {FillRule::N, "-5", 11, "000000000-5"},
+        {FillRule::CT, "9", 8, "00000009"},
+        {FillRule::CT, "123456789", 8, "123456789"},                 // never cut
+    };
+    for (const FillCase& c : cases)
+        EXPECT_EQ(ApplyFill(c.rule, c.value, c.width), c.expected) << c.value << " width " << c.width;
+    EXPECT_EQ(ApplyFill(FillRule::T, name250.c_str(), 200), CString(std::string(200, 'n')));
+}
+
+TEST(ReportLayout, EveryRecordOfBothLayoutsAddsUpToItsLength)
+{
+    for (const ReportLayout* layout : {&Layout996(), &Layout704()}) {
+        for (const RecordDef* rec : {&layout->ident1, &layout->ident2, &layout->ident3, &layout->identity,
+                                     &layout->software, &layout->payee, &layout->fileTotal}) {
+            int total = 0;
+            for (int i = 0; i < rec->count; ++i) {
+                EXPECT_GT(FieldWidth(*layout, *rec, i), 0) << rec->recordId << " field " << i;
+                total += FieldWidth(*layout, *rec, i);
+            }
+            EXPECT_EQ(total, layout->recordLength) << rec->recordId;
+        }
+    }
+    // The fillers of the two layouts.
+    EXPECT_EQ(FieldWidth(Layout996(), Layout996().ident1, Ident1Field::Filler), 946);
+    EXPECT_EQ(FieldWidth(Layout704(), Layout704().ident1, Ident1Field::Filler), 654);
+    EXPECT_EQ(FieldWidth(Layout704(), Layout704().identity, IdentityField::Filler), 1);
+    EXPECT_EQ(FieldWidth(Layout996(), Layout996().payee, PayeeField::Filler996), 36);
+    EXPECT_EQ(FieldWidth(Layout704(), Layout704().payee, PayeeField::Filler704), 30);
+    EXPECT_EQ(FieldWidth(Layout704(), Layout704().fileTotal, FileTotalField::Filler), 683);
+}
+
+TEST(ReportLayout, BuildRecordNamesTheFirstFieldThatDoesNotFit)
+{
+    const ReportLayout& l = Layout996();
+    const BuiltRecord ok = BuildRecord(l, l.ident2, {"996", "IDENTREGISTER2", "Name", "Contact", "123", "", "", ""});
+    EXPECT_TRUE(ok.Ok());
+    EXPECT_EQ(ok.text.GetLength(), 996);
+
+    const BuiltRecord longPhone =
+        BuildRecord(l, l.ident2, {"996", "IDENTREGISTER2", "Name", "Contact", "0123456789012345", "", "", ""});
+    EXPECT_EQ(longPhone.badField, Ident2Field::Phone);
+    EXPECT_EQ(DescribeBadField(l, l.ident2, longPhone),
+              "the sender contact telephone holds 16 characters where the file needs exactly 15");
+
+    const BuiltRecord shortAbn = BuildRecord(l, l.identity, {"996", "IDENTITY", "5300408561", "1", "2023"});
+    EXPECT_EQ(shortAbn.badField, IdentityField::Abn);
+
+    // A short field and a long one that together make the right length still stop.
+    const BuiltRecord shifted =
+        BuildRecord(l, l.identity, {"996", "IDENTITY", "5300408561", "1", "2023", "Name", "", "", "", "", "", "",
+                                    "", "", "0123456789012345", "", "", ""});
+    EXPECT_EQ(shifted.text.GetLength(), 996);
+    EXPECT_EQ(shifted.badField, IdentityField::Abn);
+}
+
+} // namespace

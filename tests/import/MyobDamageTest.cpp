@@ -1,0 +1,210 @@
+// Damaged company files: every truncation point, seeded byte flips and address
+// rewrites.  Each load ends, loaded or refused with a message, within a second
+// and without a crash (the tests run under the sanitizers), and a refused load
+// leaves the report exactly as it was.
+#include "import/MyobLoad.h"
+
+#include "MyobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+using namespace myobtest;
+
+namespace {
+
+// The sample company with index levels on three tables, so that damage can
+// reach index pages of every depth.
+MyobFileBuilder DamageBase()
+{
+    MyobFileBuilder b = SampleCompany();
+    b.compact = true;
+    b.cards().levels = 1;
+    b.cards().leafCapacity = 2;
+    b.ctran().levels = 2;
+    b.ctran().leafCapacity = 2;
+    b.ctran().indexCapacity = 2;
+    b.memo().levels = 3;
+    b.memo().leafCapacity = 1;
+    b.memo().indexCapacity = 2;
+    return b;
+}
+
+struct Outcome {
+    int completed = 0;
+    int failed = 0;
+    int cancelled = 0;
+    double slowest = 0.0;
+};
+
+class DamageRunner {
+public:
+    explicit DamageRunner(const std::string& name) : m_file(std::string(), name)
+    {
+        PrepareReportBeforeLoad(m_file.Path().c_str());
+        m_before = ReportFingerprint(false);
+    }
+
+    // Loads the bytes and checks the promises.
+    void Run(const std::string& bytes, const std::string& what, Outcome& out)
+    {
+        m_file.Write(bytes);
+        ScopedRecordingServices svc;
+        if (m_dirty)
+            PrepareReportBeforeLoad(m_file.Path().c_str());
+        m_dirty = false;
+        const std::string& before = m_before;
+        const auto start = std::chrono::steady_clock::now();
+        const MyobLoadResult r = RunMyobLoad(m_file.Path().c_str(), 2013);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        out.slowest = std::max(out.slowest, seconds);
+        EXPECT_LT(seconds, 1.0) << what;
+        switch (r) {
+        case MyobLoadResult::Completed:
+            ++out.completed;
+            m_dirty = true;
+            EXPECT_EQ(g_strMyobLoaded, "yes") << what;
+            break;
+        case MyobLoadResult::Failed:
+            ++out.failed;
+            EXPECT_EQ(ReportFingerprint(false), before) << what;
+            EXPECT_FALSE(svc.messages.shown.empty()) << what;
+            break;
+        case MyobLoadResult::Cancelled:
+            ++out.cancelled;
+            m_dirty = true;
+            ADD_FAILURE() << "nobody pressed Cancel: " << what;
+            break;
+        }
+    }
+
+private:
+    TempCompanyFile m_file;
+    std::string m_before;
+    bool m_dirty = false;
+};
+
+class MyobDamage : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ResetReport();
+        g_nDataSource = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(MyobDamage, EveryTruncationPoint)
+{
+    Layout layout;
+    const std::string base = DamageBase().Build(&layout);
+    DamageRunner runner("truncated.myo");
+    Outcome out;
+    // The whole file loads.
+    runner.Run(base, "whole", out);
+    ASSERT_EQ(out.completed, 1);
+    for (size_t n = 0; n < base.size(); ++n) {
+        std::string cut = base.substr(0, n);
+        // Keep the length word true to the cut file, so that the reads past the
+        // end are met by the readers and not only by the file check.
+        if (n >= 4)
+            Put32(cut, 0, std::uint32_t(n - 1));
+        runner.Run(cut, "cut at " + std::to_string(n), out);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(out.cancelled, 0);
+    EXPECT_GT(out.failed, 0);
+    RecordProperty("slowest_ms", int(out.slowest * 1000));
+}
+
+TEST_F(MyobDamage, SeededByteFlipsAndAddressRewrites)
+{
+    Layout layout;
+    const std::string base = DamageBase().Build(&layout);
+    std::mt19937 rng(20130630);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+
+    // Where damage matters: the header, the directory entries, the descriptors'
+    // fields, the page heads and entries, and every record.
+    std::vector<std::pair<size_t, size_t>> spans;
+    spans.push_back({0, 4});
+    spans.push_back({2066, 4});
+    spans.push_back({layout.header + 41, 11});
+    spans.push_back({layout.directory + 40, 24 * 6});
+    std::vector<size_t> addressFields;   // u32 LE fields that hold a file address
+    std::vector<size_t> pageHeads;
+    for (int t = 0; t < kTables; ++t) {
+        spans.push_back({layout.descriptor[t] + 456, 8});
+        addressFields.push_back(layout.descriptor[t] + 460);
+        for (const size_t p : layout.pages[t]) {
+            const int n = (unsigned char)base[p + 8];
+            spans.push_back({p + 8, size_t(6 + 8 * n + 8)});
+            pageHeads.push_back(p);
+            for (int i = 0; i < n; ++i)
+                addressFields.push_back(p + 18 + 8 * size_t(i));
+        }
+        for (size_t k = 0; k < layout.records[t].size(); ++k) {
+            const size_t at = layout.records[t][k];
+            const size_t len = t == kCards ? 466 : (t == kInv || t == kCtran) ? 226 : Get32(base, at + 2);
+            spans.push_back({at, len});
+            if (t != kCards && t != kInv && t != kCtran)
+                addressFields.push_back(at + 2);   // a length: rewritten the same way
+        }
+    }
+    const size_t entry = base.find("\xF6tran.dat", layout.directory);
+    addressFields.push_back(entry - 5);
+
+    std::vector<std::uint32_t> targets;
+    for (int t = 0; t < kTables; ++t) {
+        for (const size_t p : layout.pages[t])
+            targets.push_back(std::uint32_t(p));
+        for (const size_t r : layout.records[t])
+            targets.push_back(std::uint32_t(r));
+        targets.push_back(std::uint32_t(layout.descriptor[t]));
+    }
+
+    DamageRunner runner("damaged.myo");
+    Outcome out;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = base;
+        const int flips = 1 + int(pick(4));
+        for (int i = 0; i < flips; ++i) {
+            const auto& span = spans[pick(spans.size())];
+            bytes[span.first + pick(span.second)] = char(pick(256));
+        }
+        runner.Run(bytes, "flips round " + std::to_string(round), out);
+        if (HasFailure())
+            return;
+    }
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = base;
+        const size_t field = addressFields[pick(addressFields.size())];
+        std::uint32_t value = 0;
+        switch (pick(7)) {
+        case 0: value = targets[pick(targets.size())]; break;             // another page or record
+        case 1: value = Get32(base, field) + std::uint32_t(pick(64)) - 32; break;   // nearby
+        case 2: value = std::uint32_t(bytes.size() - pick(300)); break;   // near the end
+        case 3: value = std::uint32_t(bytes.size() + pick(1 << 20)); break;   // past the end
+        case 4: value = 0x80000000u + std::uint32_t(pick(1 << 30)); break;   // negative
+        case 5: value = std::uint32_t(pick(bytes.size())); break;          // anywhere
+        default: value = 0; break;
+        }
+        Put32(bytes, field, value);
+        if (pick(3) == 0) {   // and an entry count
+            const size_t p = pageHeads[pick(pageHeads.size())];
+            bytes[p + 8] = char(pick(256));
+        }
+        runner.Run(bytes, "rewrite round " + std::to_string(round), out);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_EQ(out.cancelled, 0);
+    EXPECT_GT(out.failed, 50);
+    EXPECT_GT(out.completed, 10);
+    RecordProperty("slowest_ms", int(out.slowest * 1000));
+}

@@ -1,0 +1,471 @@
+// The tab-delimited import: the screen's Browse, Load and Cancel and the import
+// run, on files made here from the layout.
+#include "import/TabImportRun.h"
+
+#include "import/TabFile.h"
+#include "import/TabTestFiles.h"
+#include "model/FinancialYear.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/DateTime.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabtest;
+
+namespace {
+
+const char* const kBadLinePrefix = "Payee with ID '";
+const char* const kBadLineSuffix =
+    "' could not be imported as there was a problem with one or more fields.\r\n\r\nDo you want to keep importing?";
+const char* const kNothingImported = "No Payee data imported. See Help for assistance.";
+
+std::string ImportedMessage(int n)
+{
+    return "Imported data for " + std::to_string(n)
+        + " payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.";
+}
+
+std::string BadLineMessage(const std::string& idText)
+{
+    return kBadLinePrefix + idText + kBadLineSuffix;
+}
+
+class CountingMainView : public IMainViewHost {
+public:
+    void RefreshMainView() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+void AddReportPayee(int id, int transId)
+{
+    CCards& p = g_mapPayees[id];
+    p.m_nPayeeId = id;
+    p.m_strEntityName = "Existing";
+    p.m_strInclude = "1";
+    Ctran t;
+    t.m_nTransId = transId;
+    t.m_nPayeeId = id;
+    t.m_nTransType = Ctran::kPayBills;
+    t.m_strInclude = "1";
+    t.m_dGross = 50;
+    p.AddTransaction(t);
+}
+
+class TabImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetReport();
+        g_nDataSource = 2;
+        g_bImportFromAddPayees = 0;
+        savedFolder = g_strPathSavedFiles;
+        g_strPathSavedFiles = CString(dir.Path());
+        GetActiveDocument()->SetModifiedFlag(false);
+        GetActiveDocument()->SetTitle("untitled");
+        SetMainViewHost(&view);
+    }
+    void TearDown() override
+    {
+        SetMainViewHost(nullptr);
+        ResetReport();
+        g_strPathSavedFiles = savedFolder;
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+
+    // The year as a report of that year holds it.
+    static void SetReportYear(int year)
+    {
+        g_nYearEnded = year;
+        g_strYearEnded = CString::Formatted("%d", year);
+        const CFinancialYear fy(year);
+        g_nYearLowBound = fy.m_nLowBound;
+        g_nYearHighBound = fy.m_nHighBound;
+    }
+
+    // Browse to a file with these data lines, then Load with the year chosen.
+    bool Import(const std::string& dataLines, const char* year = "2019")
+    {
+        const std::string path = dir.Write("import.txt", HeadingRows() + dataLines);
+        svc.files.answers.push_back(CString(path));
+        form.Init();
+        form.OnBrowse();
+        EXPECT_EQ(form.m_strPath, CString(path));
+        if (form.m_bYearEnabled)
+            form.m_strYear = year;
+        return form.OnLoadData([this] { ++ended; });
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> t;
+        for (const CString& s : svc.messages.Texts())
+            t.push_back(s.str());
+        return t;
+    }
+
+    ScratchDir dir;
+    CString savedFolder;
+    ScopedRecordingServices svc;
+    ScopedFixedNow today{2026, 12, 13};
+    CountingMainView view;
+    CTabImportForm form;
+    int ended = 0;
+};
+
+} // namespace
+
+TEST_F(TabImport, ImportsEachRowAsAnIncludedUncheckedPayeeWithOneTransaction)
+{
+    Row a = EntityRow("17");
+    Row b = EntityRow("18", "Beta Ltd");
+    b[kSurname] = "Brown";
+    b[kGross] = "999999";   // a real amount, not a failure
+    b[kGst] = "-5";
+    b[kTax] = "7";
+    ASSERT_TRUE(Import(JoinRow(a) + JoinRow(b)));
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{ImportedMessage(2)});
+    ASSERT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(g_nYearEnded, 2019);
+    EXPECT_EQ(g_strYearPrevious, "2018");
+    const int june30 = *DaySerialFromDate(2019, 6, 30);
+    EXPECT_EQ(g_nYearHighBound, june30 + 1);
+
+    const CCards& p = g_mapPayees.at(18);
+    EXPECT_EQ(p.m_nPayeeId, 18);
+    EXPECT_EQ(p.m_strInclude, "1");
+    EXPECT_EQ(p.m_strCheckStatus, "1");
+    EXPECT_EQ(p.m_strIndividual, "yes");
+    EXPECT_EQ(p.m_nGross, 999999);
+    EXPECT_EQ(p.m_nGst, -5);
+    EXPECT_EQ(p.m_nTaxWithheld, 7);
+    ASSERT_EQ(p.m_mapTrans.size(), 1u);
+    const Ctran& t = p.m_mapTrans.begin()->second;
+    EXPECT_EQ(t.m_nTransId, 2);
+    EXPECT_EQ(t.m_nPayeeId, 18);
+    EXPECT_EQ(t.m_nTransType, 31);
+    EXPECT_EQ(t.m_strChequeId, "0");
+    EXPECT_EQ(t.m_strMemo, "0");
+    EXPECT_EQ(t.m_dGross, 999999.0);
+    EXPECT_EQ(t.m_dGst, -5.0);
+    EXPECT_EQ(t.m_dTaxWithheld, 7.0);
+    EXPECT_EQ(t.m_strInclude, "1");
+    EXPECT_EQ(t.m_nDateSerial, june30);
+    EXPECT_EQ(t.m_dDate, double(june30 - 25569) * 86400.0);
+    EXPECT_EQ(t.m_strMethod, "Other");
+    EXPECT_EQ(t.m_strSignFlag, "0");
+    EXPECT_EQ(g_mapPayees.at(17).m_mapTrans.begin()->first, 1);
+    EXPECT_EQ(g_nLastTransId, 2);
+    EXPECT_EQ(g_nLastPayeeId, 18);
+}
+
+TEST_F(TabImport, RenumbersIdsInUseAboveTheHighest)
+{
+    AddReportPayee(40, 300);
+    AddReportPayee(5, 301);
+    g_nLastPayeeId = 40;
+    g_nLastTransId = 301;
+    ASSERT_TRUE(Import(JoinRow(EntityRow("17", "First")) + JoinRow(EntityRow("17", "Second"))
+                       + JoinRow(EntityRow("5", "Third"))));
+
+    EXPECT_EQ(g_mapPayees.at(17).m_strEntityName, "First");
+    EXPECT_EQ(g_mapPayees.at(41).m_strEntityName, "Second");
+    EXPECT_EQ(g_mapPayees.at(41).m_nPayeeId, 41);
+    EXPECT_EQ(g_mapPayees.at(41).m_mapTrans.begin()->second.m_nPayeeId, 41);
+    EXPECT_EQ(g_mapPayees.at(42).m_strEntityName, "Third");
+    // the report's own payees are untouched
+    EXPECT_EQ(g_mapPayees.at(5).m_strEntityName, "Existing");
+    EXPECT_EQ(g_mapPayees.at(5).m_mapTrans.size(), 1u);
+    EXPECT_EQ(g_mapPayees.at(40).m_strEntityName, "Existing");
+    EXPECT_EQ(g_nLastPayeeId, 42);
+    EXPECT_EQ(g_mapPayees.at(42).m_mapTrans.begin()->first, 304);
+    EXPECT_EQ(g_nLastTransId, 304);
+}
+
+TEST_F(TabImport, MissingZeroAndNegativeIdsGetFreshIds)
+{
+    AddReportPayee(40, 1);
+    g_nLastPayeeId = 12;   // behind the report: never reuse an id in use
+    ASSERT_TRUE(Import(JoinRow(EntityRow("", "Empty")) + JoinRow(EntityRow("0", "Zero"))
+                       + JoinRow(EntityRow("-3", "Negative")) + JoinRow(EntityRow("999999", "Big"))));
+
+    EXPECT_EQ(g_mapPayees.at(40).m_strEntityName, "Existing");
+    EXPECT_EQ(g_mapPayees.at(41).m_strEntityName, "Empty");
+    EXPECT_EQ(g_mapPayees.at(42).m_strEntityName, "Zero");
+    EXPECT_EQ(g_mapPayees.at(43).m_strEntityName, "Negative");
+    EXPECT_EQ(g_mapPayees.at(999999).m_strEntityName, "Big");
+    EXPECT_EQ(g_mapPayees.count(0), 0u);
+    EXPECT_EQ(g_nLastPayeeId, 999999);
+    EXPECT_EQ(g_mapPayees.at(41).m_mapTrans.begin()->first, 2);   // above the report's transaction 1
+}
+
+TEST_F(TabImport, SkipsEmptyRowsAndReadsLfLinesLikeCrLf)
+{
+    Row noTax = EntityRow("3");
+    noTax[kTax] = "";
+    const std::string blank(29, '\t');
+    ASSERT_TRUE(Import(blank + "\r\n" + JoinRow(noTax, "\n") + blank + "\n" + JoinRow(EntityRow("4"), "\n")
+                       + blank + "\r\n"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{ImportedMessage(2)});
+    ASSERT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(g_mapPayees.at(3).m_nTaxWithheld, 0);
+}
+
+TEST_F(TabImport, BadLineQuestionYesGoesOn)
+{
+    Row bad = EntityRow("20");
+    bad[kGross] = "1,100";
+    Row longId = EntityRow("1234567890");
+    svc.messages.answers = {IDYES, IDYES, IDYES};
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(longId) + "\r\n"
+                       + JoinRow(EntityRow("2"))));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), BadLineMessage("1234567890"),
+                                                  BadLineMessage(""), ImportedMessage(2)}));
+    EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(g_mapPayees.count(20), 0u);
+    EXPECT_EQ(g_mapPayees.count(234567890), 0u);   // a long id is never cut to fit
+}
+
+TEST_F(TabImport, BadLineQuestionNoOrCancelStopsAndKeepsWhatCameBefore)
+{
+    for (int answer : {IDNO, IDCANCEL}) {
+        ResetReport();
+        svc.messages.shown.clear();
+        svc.messages.answers = {answer};
+        Row bad = EntityRow("20");
+        bad[kGst] = "10.5";
+        ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(EntityRow("2"))));
+        EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), ImportedMessage(1)})) << answer;
+        EXPECT_EQ(g_mapPayees.size(), 1u);
+        EXPECT_EQ(g_mapPayees.count(1), 1u);
+    }
+}
+
+TEST_F(TabImport, NothingImportedEndsTheScreenAndLeavesTheReportAlone)
+{
+    g_strStepPayeeFields = "2";
+    g_strStepDuplicateAbn = "2";
+    g_strStepManualCheck = "2";
+    svc.messages.answers = {IDYES};
+    Row bad = EntityRow("9");
+    bad[kTax] = "x";
+    ASSERT_TRUE(Import(JoinRow(bad)));   // fifth line has 30 fields, so Browse accepts it
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("9"), kNothingImported}));
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+    EXPECT_EQ(g_bPayeesChanged, 0);
+    EXPECT_EQ(g_strStepPayeeFields, "2");
+    EXPECT_EQ(g_strStepDuplicateAbn, "2");
+    EXPECT_EQ(g_strStepManualCheck, "2");
+}
+
+TEST_F(TabImport, HeadingRowsOnlyImportsNothing)
+{
+    // Browse refuses a file without a fifth line, so run the import on it directly
+    SetReportYear(2019);
+    const TabImportResult r = RunTabImport(HeadingRows());
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(r.linesRead, 4);
+    FinishTabImport(r);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kNothingImported});
+}
+
+TEST_F(TabImport, ImportMarksTheReportAndSetsTheReviewsBack)
+{
+    g_strStepPayer = "2";
+    g_strStepNoGst = "2";
+    g_strStepPayeeFields = "2";
+    g_strStepDuplicateAbn = "2";
+    g_strStepManualCheck = "2";
+    g_bImportFromAddPayees = 1;
+    SetReportYear(2019);
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1"))));
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_EQ(g_bPayeesChanged, 1);
+    EXPECT_EQ(g_bImportFromAddPayees, 0);
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+    EXPECT_EQ(g_strStepManualCheck, "1");
+    EXPECT_EQ(g_strStepPayer, "2");
+    EXPECT_EQ(g_strStepNoGst, "2");
+    EXPECT_EQ(g_nDataSource, 2);
+}
+
+TEST_F(TabImport, GrantDateDatesTheTransactionWhenItIsARealDate)
+{
+    Row valid = EntityRow("1");
+    valid[kPaymentType] = "GRANT";
+    valid[kGrantDay] = "5";
+    valid[kGrantMonth] = "3";
+    valid[kGrantYear] = "2019";
+    Row feb30 = valid;
+    feb30[kId] = "2";
+    feb30[kGrantDay] = "30";
+    feb30[kGrantMonth] = "2";
+    ASSERT_TRUE(Import(JoinRow(valid) + JoinRow(feb30)));
+    const int june30 = *DaySerialFromDate(2019, 6, 30);
+
+    const CCards& a = g_mapPayees.at(1);
+    EXPECT_EQ(a.m_strGrantDay, "05");
+    EXPECT_EQ(a.m_mapTrans.begin()->second.m_dDate, *DateToSeconds(2019, 3, 5));
+    EXPECT_EQ(a.m_mapTrans.begin()->second.m_nDateSerial, june30);
+
+    const CCards& b = g_mapPayees.at(2);
+    EXPECT_EQ(b.m_strGrantDay, "30");
+    EXPECT_EQ(b.m_strGrantMonth, "02");
+    EXPECT_EQ(b.m_mapTrans.begin()->second.m_dDate, DaySerialToSeconds(june30));
+}
+
+TEST_F(TabImport, FromAddPayeesTheReportYearIsLockedAndGrantsDropBefore2018)
+{
+    SetReportYear(2016);
+    AddReportPayee(3, 1);
+    g_nLastPayeeId = 3;
+    g_bImportFromAddPayees = 1;
+    form.Init();
+    EXPECT_EQ(form.m_strYear, "2016");
+    EXPECT_FALSE(form.m_bYearEnabled);
+    Row r = EntityRow("8");
+    r[kPaymentType] = "GRANT";
+    r[kGrantYear] = "2016";
+    r[kGrantDay] = "1";
+    r[kGrantMonth] = "1";
+    r[kGrantName] = "Old grant";
+    ASSERT_TRUE(Import(JoinRow(r)));
+    EXPECT_EQ(g_nYearEnded, 2016);
+    const CCards& p = g_mapPayees.at(8);
+    EXPECT_EQ(p.m_strGrantYear, "");
+    EXPECT_EQ(p.m_strGrantName, "");
+    EXPECT_EQ(p.m_mapTrans.begin()->second.m_dDate, *DateToSeconds(2016, 6, 30));
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+}
+
+TEST_F(TabImport, LoadStaysOpenWithoutFileOrYear)
+{
+    form.Init();
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Please press Browse to select a tab delimited File."});
+
+    svc.messages.shown.clear();
+    svc.files.answers.push_back(CString(dir.Write("a.txt", HeadingRows() + JoinRow(EntityRow("1")))));
+    form.OnBrowse();
+    form.m_strYear = "";
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    form.m_strYear = "2031";   // not offered
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"You must specify the Year Ended.", "You must specify the Year Ended."}));
+
+    svc.messages.shown.clear();
+    std::remove(dir.File("a.txt").c_str());
+    form.m_strYear = "2020";
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: Cannot open file"});
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(g_mapPayees.empty());
+}
+
+TEST_F(TabImport, BrowseAcceptsOnlyAThirtyFieldFifthLine)
+{
+    const std::string good = dir.Write("good.txt", HeadingRows() + JoinRow(EntityRow("1")));
+    Row r = EntityRow("1");
+    std::string shortLine = JoinRow(r);
+    shortLine.erase(shortLine.rfind('\t'), 1);   // 29 fields
+    const std::string bad = dir.Write("bad.txt", HeadingRows() + shortLine);
+    const std::string headingsOnly = dir.Write("short.txt", HeadingRows());
+    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
+
+    form.Init();
+    svc.files.answers = {CString(good)};
+    form.OnBrowse();
+    EXPECT_EQ(form.m_strPath, CString(good));
+    EXPECT_EQ(g_strSourceFile, CString(good));
+    EXPECT_EQ(g_strSourcePathName, CString(good));
+    EXPECT_EQ(g_strSourceFileName, "good.txt");
+    EXPECT_EQ(g_strSourceFolder, CString(dir.Path()));
+    EXPECT_EQ(svc.files.requests.back().filter, "Tab-Delimited Files: (*.txt)|*.txt;||");
+    EXPECT_TRUE(svc.files.requests.back().open);
+
+    for (const std::string& refused : {bad, headingsOnly}) {
+        svc.messages.shown.clear();
+        svc.files.answers = {CString(refused)};
+        form.OnBrowse();
+        EXPECT_EQ(form.m_strPath, "");
+        EXPECT_EQ(g_strSourceFile, "");
+        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+    }
+}
+
+TEST_F(TabImport, CancelledBrowseLeavesNothingForLoad)
+{
+    form.Init();
+    svc.files.answers = {CString(dir.Write("good.txt", HeadingRows() + JoinRow(EntityRow("1"))))};
+    form.OnBrowse();
+    ASSERT_FALSE(form.m_strPath.IsEmpty());
+    svc.files.answers = {CString()};   // Cancel
+    form.OnBrowse();
+    EXPECT_EQ(form.m_strPath, "");
+    form.m_strYear = "2020";
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Please press Browse to select a tab delimited File."});
+    EXPECT_TRUE(g_mapPayees.empty());
+}
+
+TEST_F(TabImport, CancelFromStartUpEmptiesTheReport)
+{
+    AddReportPayee(1, 1);
+    SetReportYear(2020);
+    g_strStepPayer = "2";
+    g_nLastPayeeId = 1;
+    form.OnCancelImport();
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nYearEnded, 0);
+    EXPECT_EQ(g_strStepPayer, "");
+    EXPECT_EQ(g_nLastPayeeId, 0);
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "Untitled");
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), CString(dir.Path()) + "/untitled");
+    EXPECT_EQ(view.refreshed, 1);
+    EXPECT_TRUE(svc.messages.shown.empty());
+}
+
+TEST_F(TabImport, CancelFromAddPayeesLeavesTheReport)
+{
+    AddReportPayee(1, 1);
+    SetReportYear(2020);
+    g_bImportFromAddPayees = 1;
+    form.OnCancelImport();
+    EXPECT_EQ(g_bImportFromAddPayees, 0);
+    EXPECT_EQ(g_mapPayees.size(), 1u);
+    EXPECT_EQ(g_nYearEnded, 2020);
+    EXPECT_EQ(g_nDataSource, 2);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_EQ(view.refreshed, 0);
+}
+
+TEST(TabImportYears, RunFrom2012ToTheLastEndedYear)
+{
+    {
+        ScopedFixedNow now(2026, 6, 30);
+        EXPECT_EQ(LastEndedFinancialYear(), 2025);
+        const std::vector<CString> years = ReportYearChoices();
+        ASSERT_EQ(years.size(), 14u);
+        EXPECT_EQ(years.front(), "2012");
+        EXPECT_EQ(years.back(), "2025");
+    }
+    {
+        ScopedFixedNow now(2026, 7, 1);
+        EXPECT_EQ(LastEndedFinancialYear(), 2026);
+        EXPECT_EQ(ReportYearChoices().back(), "2026");
+    }
+    {
+        ScopedFixedNow now(2030, 1, 15);
+        const std::vector<CString> years = ReportYearChoices();
+        EXPECT_EQ(years.back(), "2029");
+        EXPECT_EQ(years.size(), 18u);
+    }
+}

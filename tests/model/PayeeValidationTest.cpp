@@ -1,0 +1,295 @@
+#include "ModelBuilders.h"
+#include "model/PayeeValidation.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using modeltest::FillValidPayee;
+
+namespace {
+
+class PayeeValidationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetReport();
+        g_nYearEnded = 2019;
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+    void TearDown() override
+    {
+        ResetReport();
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+    ScopedRecordingServices svc;
+};
+
+struct FieldCase {
+    const char* name;
+    std::function<void(CCards&)> change;
+    bool passes;
+};
+
+void Individual(CCards& c, const char* surname, const char* first)
+{
+    c.m_strIndividual = "yes";
+    c.m_strEntityName = "";
+    c.m_strSurname = surname;
+    c.m_strFirstName = first;
+}
+
+void Grant(CCards& c, const char* day, const char* month, const char* year)
+{
+    c.m_strPaymentType = "GRANT";
+    c.m_strGrantName = "Arts Grant";
+    c.m_strGrantDay = day;
+    c.m_strGrantMonth = month;
+    c.m_strGrantYear = year;
+}
+
+void Address(CCards& c, const char* state, const char* postcode, const char* country)
+{
+    c.m_strState = state;
+    c.m_strPostcode = postcode;
+    c.m_strCountry = country;
+}
+
+TEST_F(PayeeValidationTest, FieldRules)
+{
+    const FieldCase cases[] = {
+        {"valid entity", [](CCards&) {}, true},
+        // 1 ABN
+        {"ABN in groups", [](CCards& c) { c.m_strAbn = " 51 824 753 556 "; }, true},
+        {"ABN empty", [](CCards& c) { c.m_strAbn = ""; }, false},
+        {"ABN eleven zeros", [](CCards& c) { c.m_strAbn = "00000000000"; }, false},
+        {"ABN bad check digits", [](CCards& c) { c.m_strAbn = "51824753557"; }, false},
+        // passes the check digits and strtol, but is not digits
+        {"ABN with a minus sign", [](CCards& c) { c.m_strAbn = "-1234567995"; }, false},
+        // 2-5
+        {"your ref with a comma", [](CCards& c) { c.m_strYourRef = "Ref, 1"; }, false},
+        {"original upper case", [](CCards& c) { c.m_strOriginal = " YES "; }, true},
+        {"original other", [](CCards& c) { c.m_strOriginal = "maybe"; }, false},
+        {"trading name marks", [](CCards& c) { c.m_strTradingName = "Acme. Pty, Ltd"; }, true},
+        {"trading name bad char", [](CCards& c) { c.m_strTradingName = "Acme!"; }, false},
+        {"card type is never an error", [](CCards& c) { c.m_strCardType = "Sup!plier"; }, true},
+        // 6 gross
+        {"no gross", [](CCards& c) { c.m_nHasGross = 0; }, false},
+        {"no gross but chosen", [](CCards& c) { c.m_nHasGross = 0; c.m_nIncludeZeroGross = 1; }, true},
+        // 7-14 names
+        {"individual", [](CCards& c) { Individual(c, "Smith", "John"); }, true},
+        {"individual one-letter first name", [](CCards& c) { Individual(c, "Li", "J"); }, false},
+        {"individual one-letter surname", [](CCards& c) { Individual(c, "L", "Jo"); }, false},
+        {"individual without surname", [](CCards& c) { Individual(c, "", "John"); }, false},
+        {"individual no first name ticked", [](CCards& c) { Individual(c, "Smith", ""); c.m_strNoFirstName = "1"; }, true},
+        {"individual no first name unticked", [](CCards& c) { Individual(c, "Smith", ""); }, false},
+        {"individual ampersand", [](CCards& c) { Individual(c, "Smith & Jones", "Jo"); }, false},
+        {"individual and entity name", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strEntityName = "Acme"; }, false},
+        {"second name", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "Paul"; }, true},
+        {"second name of digits", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "123"; }, false},
+        {"second name 999999", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "999999"; }, false},
+        {"second name without first", [](CCards& c) { Individual(c, "Smith", ""); c.m_strNoFirstName = "1"; c.m_strSecondName = "Paul"; }, false},
+        {"entity with surname", [](CCards& c) { c.m_strSurname = "Smith"; }, false},
+        {"entity without name", [](CCards& c) { c.m_strEntityName = " . "; }, false},
+        {"individual other value", [](CCards& c) { c.m_strIndividual = "y"; }, false},
+        // 15-22 address
+        {"line 2 without line 1", [](CCards& c) { c.m_strAddressLine1 = ""; c.m_strAddressLine2 = "Unit 2"; }, false},
+        {"state lower case", [](CCards& c) { c.m_strState = "nsw"; }, false},
+        {"country Australia", [](CCards& c) { Address(c, "VIC", "3000", "Australia"); }, true},
+        {"country abroad with state", [](CCards& c) { Address(c, "VIC", "3000", "New Zealand"); }, false},
+        {"overseas", [](CCards& c) { Address(c, "OTH", "9999", "New Zealand"); }, true},
+        {"overseas no country", [](CCards& c) { Address(c, "OTH", "9999", ""); }, false},
+        {"overseas Australia", [](CCards& c) { Address(c, "OTH", "9999", "australia"); }, false},
+        {"9999 in Australia", [](CCards& c) { Address(c, "NSW", "9999", ""); }, false},
+        {"OTH with postcode", [](CCards& c) { Address(c, "OTH", "2000", "Fiji"); }, false},
+        {"postcode padded with blanks", [](CCards& c) { c.m_strPostcode = " 2000 "; }, true},
+        {"postcode short", [](CCards& c) { c.m_strPostcode = "200"; }, false},
+        {"postcode with a sign", [](CCards& c) { c.m_strPostcode = "+200"; }, false},
+        {"suburb empty", [](CCards& c) { c.m_strSuburb = ""; }, false},
+        {"address without line 1", [](CCards& c) { c.m_strAddressLine1 = ""; }, false},
+        {"no address, all empty", [](CCards& c) { c.m_nNoAddress = 1; c.m_strAddressLine1 = ""; Address(c, "", "", ""); c.m_strSuburb = ""; }, true},
+        {"no address, suburb a blank", [](CCards& c) { c.m_nNoAddress = 1; c.m_strAddressLine1 = ""; Address(c, "", "", ""); c.m_strSuburb = " "; }, false},
+        // 23 phone
+        {"phone too long", [](CCards& c) { c.m_strPhone = "0299991234567890"; }, false},
+        {"phone with a letter", [](CCards& c) { c.m_strPhone = "02 9999 1234 x"; }, false},
+        {"phone international", [](CCards& c) { c.m_strPhone = "+61 (2) 9999-12"; }, true},
+        // 24-26 bank
+        {"bank account", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "12345678"; }, true},
+        {"account number 999999", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "999999"; }, true},
+        {"BSB without account", [](CCards& c) { c.m_strBsb = "062000"; }, false},
+        {"account without BSB", [](CCards& c) { c.m_strAccountNumber = "1234"; }, false},
+        {"BSB of five digits", [](CCards& c) { c.m_strBsb = "06200"; c.m_strAccountNumber = "1234"; }, false},
+        {"BSB with a sign", [](CCards& c) { c.m_strBsb = "+62000"; c.m_strAccountNumber = "1234"; }, false},
+        {"account with a sign", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "-1234"; }, false},
+        {"account too long", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "1234567890"; }, false},
+        // 27-28
+        {"payment type branch", [](CCards& c) { c.m_strPaymentType = " branch "; }, true},
+        {"payment type other", [](CCards& c) { c.m_strPaymentType = "GIFT"; }, false},
+        {"statement lower case", [](CCards& c) { c.m_strStatementBySupplier = "y"; }, true},
+        {"statement other", [](CCards& c) { c.m_strStatementBySupplier = "X"; }, false},
+        // 29-31 grant (year ended 30 June 2019)
+        {"grant first day", [](CCards& c) { Grant(c, "1", "7", "2018"); }, true},
+        {"grant last day", [](CCards& c) { Grant(c, "30", "06", "2019"); }, true},
+        {"grant day with a blank", [](CCards& c) { Grant(c, " 7", " 7 ", "2018"); }, true},
+        {"grant before the year", [](CCards& c) { Grant(c, "30", "06", "2018"); }, false},
+        {"grant after the year", [](CCards& c) { Grant(c, "01", "07", "2019"); }, false},
+        {"grant 31 June", [](CCards& c) { Grant(c, "31", "06", "2019"); }, false},
+        {"grant 29 February common year", [](CCards& c) { Grant(c, "29", "02", "2019"); }, false},
+        {"grant without a day", [](CCards& c) { Grant(c, "", "07", "2018"); }, false},
+        {"grant day 00", [](CCards& c) { Grant(c, "00", "07", "2018"); }, false},
+        {"grant day with a sign", [](CCards& c) { Grant(c, "+7", "07", "2018"); }, false},
+        {"grant year with a sign", [](CCards& c) { Grant(c, "07", "07", "+201"); }, false},
+        {"grant day with an inner blank", [](CCards& c) { Grant(c, "0 7", "07", "2018"); }, false},
+        {"grant year of two digits", [](CCards& c) { Grant(c, "07", "07", "18"); }, false},
+        {"grant without a name", [](CCards& c) { Grant(c, "07", "07", "2018"); c.m_strGrantName = ""; }, false},
+        // grant fields are not checked for payments
+        {"payment with grant rubbish", [](CCards& c) { c.m_strGrantDay = "xx"; c.m_strGrantName = "!"; }, true},
+        // 32 e-mail
+        {"e-mail", [](CCards& c) { c.m_strEmail = "info@acme.com.au"; }, true},
+        {"e-mail without @", [](CCards& c) { c.m_strEmail = "acme.com"; }, false},
+        {"e-mail starting with @", [](CCards& c) { c.m_strEmail = "@acme.com"; }, false},
+        {"e-mail without . after @", [](CCards& c) { c.m_strEmail = "info@acme"; }, false},
+        {"e-mail . last after @", [](CCards& c) { c.m_strEmail = "info@acme."; }, false},
+        {"e-mail ending with .", [](CCards& c) { c.m_strEmail = "info@acme.com."; }, false},
+    };
+    for (const auto& fc : cases) {
+        CCards c;
+        FillValidPayee(c, 1);
+        fc.change(c);
+        const int errors = CheckPayeeFields(c, 2019);
+        EXPECT_EQ(errors == 0, fc.passes) << fc.name << " (" << errors << " errors)";
+    }
+}
+
+TEST_F(PayeeValidationTest, GrantDatesWithoutAYearAreNotBounded)
+{
+    CCards c;
+    FillValidPayee(c, 1);
+    Grant(c, "15", "3", "1990");
+    EXPECT_EQ(CheckPayeeFields(c, 0), 0);
+    EXPECT_GT(CheckPayeeFields(c, 2019), 0);
+}
+
+TEST_F(PayeeValidationTest, NothingToCheck)
+{
+    CheckAllPayees();
+    EXPECT_EQ(g_strPayeeCheckResult, "3");
+    EXPECT_EQ(g_strStepPayeeFields, "0");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+
+    GetActiveDocument()->SetModifiedFlag(false);
+    const char* flags[] = {"0", "3", "chosen", ""};
+    int id = 1;
+    for (const char* flag : flags) {
+        CCards& c = g_mapPayees[id];
+        FillValidPayee(c, id);
+        c.m_strInclude = flag;
+        c.m_strAbn = "51 824 753 556";
+        c.m_strCheckStatus = "1";
+        ++id;
+    }
+    CheckAllPayees();
+    EXPECT_EQ(g_strPayeeCheckResult, "3");
+    EXPECT_EQ(g_strStepPayeeFields, "0");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    for (const auto& [pid, c] : g_mapPayees) {
+        EXPECT_EQ(c.m_strCheckStatus, "1") << pid;
+        EXPECT_EQ(c.m_strAbn, "51 824 753 556") << pid;
+    }
+}
+
+TEST_F(PayeeValidationTest, AllPassAndCleanedValuesAreWrittenBack)
+{
+    CCards& a = g_mapPayees[1];
+    FillValidPayee(a, 1);
+    a.m_strCheckStatus = "3";
+    a.m_strAbn = "51 824 753 556";
+    a.m_strTradingName = "Acme.  Pty,Ltd ";
+    a.m_strPaymentType = " branch ";
+    a.m_strCountry = " Australia. ";
+    a.m_strOriginal = "Yes";
+    a.m_strStatementBySupplier = " n";
+    CCards& b = g_mapPayees[2];
+    FillValidPayee(b, 2);
+    Grant(b, " 7", "7", " 2018 ");
+    CCards& skipped = g_mapPayees[3];
+    FillValidPayee(skipped, 3);
+    skipped.m_strInclude = "0";
+    skipped.m_strAbn = "bad";
+    skipped.m_strCheckStatus = "2";
+
+    CheckAllPayees();
+
+    EXPECT_EQ(g_strPayeeCheckResult, "1");
+    EXPECT_EQ(g_strStepPayeeFields, "2");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_GE(svc.cursor.begun, 1);
+    EXPECT_EQ(svc.cursor.depth, 0);
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    EXPECT_EQ(a.m_strCheckStatus, "4");
+    EXPECT_EQ(a.m_strAbn, "51824753556");
+    EXPECT_EQ(a.m_strTradingName, "Acme Pty Ltd");
+    EXPECT_EQ(a.m_strPaymentType, "PAYMENT");
+    EXPECT_EQ(a.m_strCountry, "AUSTRALIA");
+    EXPECT_EQ(a.m_strOriginal, "yes");
+    EXPECT_EQ(a.m_strStatementBySupplier, "N");
+    EXPECT_EQ(b.m_strCheckStatus, "4");
+    EXPECT_EQ(b.m_strGrantDay, "07");
+    EXPECT_EQ(b.m_strGrantMonth, "07");
+    EXPECT_EQ(b.m_strGrantYear, "2018");
+    EXPECT_EQ(skipped.m_strCheckStatus, "2");
+    EXPECT_EQ(skipped.m_strAbn, "bad");
+}
+
+TEST_F(PayeeValidationTest, ErrorsMarkOnlyTheFailingPayees)
+{
+    CCards& good = g_mapPayees[1];
+    FillValidPayee(good, 1);
+    good.m_strCheckStatus = "3";
+    CCards& bad = g_mapPayees[2];
+    FillValidPayee(bad, 2);
+    bad.m_strCheckStatus = "4";
+    bad.m_strState = "vic";
+    CCards& last = g_mapPayees[3];
+    FillValidPayee(last, 3);
+
+    CheckAllPayees();
+
+    EXPECT_EQ(g_strPayeeCheckResult, "2");
+    EXPECT_EQ(g_strStepPayeeFields, "0");
+    EXPECT_EQ(good.m_strCheckStatus, "4");
+    EXPECT_EQ(bad.m_strCheckStatus, "3");
+    EXPECT_EQ(bad.m_strState, "vic");   // the state is never rewritten
+    EXPECT_EQ(last.m_strCheckStatus, "4");
+}
+
+TEST_F(PayeeValidationTest, TwentyThousandPayeesRunInLinearTime)
+{
+    for (int id = 1; id <= 20000; ++id) {
+        CCards& c = g_mapPayees[id];
+        FillValidPayee(c, id);
+        c.m_strTradingName = "Trading.  Name, Pty Ltd";
+        c.m_strEmail = "someone@example.com.au";
+        if (id % 7 == 0)
+            c.m_strState = "vic";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    CheckAllPayees();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(g_strPayeeCheckResult, "2");
+    EXPECT_EQ(g_mapPayees.at(7).m_strCheckStatus, "3");
+    EXPECT_EQ(g_mapPayees.at(8).m_strCheckStatus, "4");
+    RecordProperty("CheckAllPayeesMilliseconds", int(seconds * 1000));
+    // An optimised build takes a few milliseconds; the bound only has to catch a
+    // quadratic walk (hundreds of seconds here) on a loaded, sanitized test run.
+    EXPECT_LT(seconds, 10.0);
+}
+
+} // namespace

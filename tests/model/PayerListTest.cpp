@@ -1,0 +1,393 @@
+// The payer list file: exact bytes, save, match, export and import with their
+// dialogs, questions and messages, and damaged files.
+#include "SavedFileBytes.h"
+
+#include "model/PayerList.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Profile.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testbytes::Bytes;
+using testbytes::CleanReportState;
+using testbytes::ReadFileBytes;
+using testbytes::TempFolder;
+using testbytes::WriteFileBytes;
+
+namespace {
+
+CPayers MakePayer(const char* abn, const char* branch, const char* name)
+{
+    CPayers p;
+    p.m_strRef = CString("ref-") + name;
+    p.m_strName = name;
+    p.m_strTradingName = CString(name) + " Trading";
+    p.m_strAbn = abn;
+    p.m_strReserved = "res";
+    p.m_strEmail = "x@y.z";
+    p.m_strSpare = "";
+    p.m_strBranch = branch;
+    p.m_strAddressLine1 = "1 Caf\xE9 Lane";
+    p.m_strAddressLine2 = "";
+    p.m_strSuburb = "Perth";
+    p.m_strState = "WA";
+    p.m_strPostcode = "6000";
+    p.m_strCountry = "";
+    p.m_strContactName = "Jo";
+    p.m_strPhone = "08 9000 0000";
+    p.m_strFax = "08 9000 0001";
+    p.m_timeSpare = CTime(0x0102030405060708LL);
+    return p;
+}
+
+void EntryBytes(Bytes& b, const CString& key, const CPayers& p)
+{
+    b.Str(key).Str(p.m_strRef).Str(p.m_strName).Str(p.m_strTradingName).Str(p.m_strAbn);
+    b.Str(p.m_strReserved).Str(p.m_strEmail).Str(p.m_strSpare).Str(p.m_strBranch);
+    b.Str(p.m_strAddressLine1).Str(p.m_strAddressLine2).Str(p.m_strSuburb).Str(p.m_strState);
+    b.Str(p.m_strPostcode).Str(p.m_strCountry).Str(p.m_strContactName).Str(p.m_strPhone);
+    b.Str(p.m_strFax).Int64(p.m_timeSpare.GetTime());
+}
+
+void ExpectSamePayer(const CPayers& a, const CPayers& b)
+{
+    Bytes x, y;
+    EntryBytes(x, "", a);
+    EntryBytes(y, "", b);
+    EXPECT_EQ(x.s, y.s);
+}
+
+const char* const kQuestionTail =
+    "\n\nThis Payer with this ABN/Branch combination already exists in the Payer List.\r\n\r\n"
+    "Do you want to replace with the imported Payer.";
+
+class PayerListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CleanReportState();
+        g_strPathPayerList = CString(folder.path);
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+    void TearDown() override
+    {
+        SetAtomicWriteFailHook(nullptr);
+        CleanReportState();
+        g_strPathPayerList.Empty();
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+    void PutTwoPayers()
+    {
+        g_mapPayers["51824753556002"] = MakePayer("51824753556", "002", "Beta");
+        g_mapPayers["51824753556001"] = MakePayer("51824753556", "001", "Alpha");
+    }
+
+    TempFolder folder;
+    ScopedRecordingServices svc;
+    ScopedMemoryProfile profile;
+};
+
+TEST_F(PayerListTest, ExactBytesOfSmallLists)
+{
+    EXPECT_EQ(std::string(4, '\0'), PayerListToBytes({}));
+
+    PayerMap one;
+    one[""] = CPayers();
+    const std::string bytes = PayerListToBytes(one);
+    EXPECT_EQ(30u, bytes.size());
+    EXPECT_EQ(Bytes().Int(1).EmptyStrs(18).Int64(0).s, bytes);
+
+    PutTwoPayers();
+    Bytes want;
+    want.Int(2);   // ascending keys whatever the order of insertion
+    EntryBytes(want, "51824753556001", g_mapPayers["51824753556001"]);
+    EntryBytes(want, "51824753556002", g_mapPayers["51824753556002"]);
+    EXPECT_EQ(want.s, PayerListToBytes(g_mapPayers));
+}
+
+TEST_F(PayerListTest, ReadingGivesBackEveryFieldAndTheKeyAsStored)
+{
+    // The key is taken as stored, not rebuilt from ABN and branch; a later
+    // entry with the same key replaces an earlier one.
+    Bytes b;
+    b.Int(3);
+    EntryBytes(b, "KEY-A", MakePayer("1", "001", "first"));
+    EntryBytes(b, "KEY-B", MakePayer("2", "002", "second"));
+    EntryBytes(b, "KEY-A", MakePayer("3", "003", "third"));
+    const PayerMap map = ReadPayerListBytes(b.s);
+    ASSERT_EQ(2u, map.size());
+    ExpectSamePayer(MakePayer("3", "003", "third"), map.at("KEY-A"));
+    ExpectSamePayer(MakePayer("2", "002", "second"), map.at("KEY-B"));
+    EXPECT_TRUE(ReadPayerListBytes(std::string(4, '\0')).empty());
+}
+
+TEST_F(PayerListTest, SaveWritesTheFileAndSetsSet1)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    EXPECT_EQ(PayerListToBytes(g_mapPayers), ReadFileBytes(folder.File("QLPayerList.mpl")));
+    EXPECT_EQ("1", g_strPrefSet1);
+    EXPECT_EQ("1", profile.profile.GetString("User Preferences", "Set1"));
+    EXPECT_TRUE(svc.messages.shown.empty());
+}
+
+TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const std::string before = ReadFileBytes(folder.File("QLPayerList.mpl"));
+    g_strPrefSet1.Empty();
+    profile.profile.Clear();
+
+    g_mapPayers.erase("51824753556001");
+    SetAtomicWriteFailHook([](const CString&) { return false; });
+    EXPECT_FALSE(SavePayerList());
+    SetAtomicWriteFailHook(nullptr);
+
+    EXPECT_EQ(before, ReadFileBytes(folder.File("QLPayerList.mpl")));
+    EXPECT_EQ(std::vector<CString>{"An error while trying to write to the PayerList file. \n\nYou may not have "
+                                   "permission to Write here. \n\nOpen File > Preferences and select a location "
+                                   "for the Payer List file where you have Write permission. - Ref #1017."},
+              svc.messages.Texts());
+    EXPECT_EQ("", g_strPrefSet1);
+    EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
+}
+
+TEST_F(PayerListTest, SaveIntoAMissingFolderShowsSorry3)
+{
+    g_strPathPayerList = CString(folder.path + "/no/such/folder");
+    EXPECT_FALSE(SavePayerList());
+    EXPECT_EQ(std::vector<CString>{"Sorry3 - you do not seem to have write access to the PayerList Folder as set "
+                                   "under File > Preferences. Open File > Preferences and select a different "
+                                   "location."},
+              svc.messages.Texts());
+}
+
+TEST_F(PayerListTest, MatchWithEmptyKeyIsNotFoundAtOnce)
+{
+    WriteFileBytes(folder.File("QLPayerList.mpl"), "damaged");
+    g_nPayerLookupResult = 0;
+    MatchPayerWithList();
+    EXPECT_EQ(2, g_nPayerLookupResult);
+    EXPECT_TRUE(svc.messages.shown.empty());   // the file was not touched
+}
+
+TEST_F(PayerListTest, MatchWithoutAFileUsesTheListInMemory)
+{
+    PutTwoPayers();
+    g_strPayerKey = "51824753556002";
+    g_strPayerAbn = "51824753556";
+    MatchPayerWithList();
+    EXPECT_EQ(0, g_nPayerLookupResult);
+    EXPECT_EQ(2u, g_mapPayers.size());
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+
+    g_strPayerKey = "51824753556003";
+    MatchPayerWithList();
+    EXPECT_EQ(2, g_nPayerLookupResult);
+}
+
+TEST_F(PayerListTest, MatchReloadsTheFileAndTakesTheListsAbn)
+{
+    PayerMap onFile;
+    onFile["53004085616001"] = MakePayer("53004085616", "001", "Moved");
+    WriteFileBytes(folder.File("QLPayerList.mpl"), PayerListToBytes(onFile));
+    PutTwoPayers();   // replaced by the file's list
+    g_strPayerKey = "53004085616001";
+    g_strPayerAbn = "11111111111";
+    g_strPayerName = "unchanged";
+    MatchPayerWithList();
+    EXPECT_EQ(0, g_nPayerLookupResult);
+    EXPECT_EQ(1u, g_mapPayers.size());
+    EXPECT_EQ("53004085616", g_strPayerAbn);
+    EXPECT_EQ("unchanged", g_strPayerName);
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_EQ(std::vector<CString>{"The Payer's ABN has been changed as per the current Payer List"},
+              svc.messages.Texts());
+}
+
+TEST_F(PayerListTest, DamagedFileKeepsTheWholeListInMemory)
+{
+    PayerMap onFile;
+    onFile["A"] = MakePayer("1", "001", "a");
+    onFile["B"] = MakePayer("2", "001", "b");
+    const std::string good = PayerListToBytes(onFile);
+    WriteFileBytes(folder.File("QLPayerList.mpl"), good.substr(0, good.size() - 3));
+    PutTwoPayers();
+    g_strPayerKey = "51824753556001";
+    g_strPayerAbn = "51824753556";
+    MatchPayerWithList();
+    EXPECT_EQ(std::vector<CString>{"Unable to load Payer data from file"}, svc.messages.Texts());
+    ASSERT_EQ(2u, g_mapPayers.size());   // nothing of the short file was taken
+    EXPECT_TRUE(g_mapPayers.count("51824753556002"));
+    EXPECT_EQ(0, g_nPayerLookupResult);  // the key is still in the list held
+
+    // The payer list screen's load follows the same rule.
+    svc.messages.shown.clear();
+    EXPECT_FALSE(LoadPayerList());
+    EXPECT_EQ(2u, g_mapPayers.size());
+    EXPECT_EQ(std::vector<CString>{"Unable to load Payer data from file"}, svc.messages.Texts());
+}
+
+TEST_F(PayerListTest, ExportImportExportGivesIdenticalBytes)
+{
+    PutTwoPayers();
+    g_mapPayers["99000000000010"] = MakePayer("99000000000", "010", "Gamma \xFE");
+    const CString first = folder.File("first.mpl");
+    svc.files.answers.push_back(first);
+    ExportPayerList();
+    ASSERT_EQ(1u, svc.files.requests.size());
+    const FileDialogRequest& req = svc.files.requests[0];
+    EXPECT_FALSE(req.open);
+    EXPECT_EQ("Save Payer List Export File", req.title);
+    EXPECT_EQ("PayerListExport", req.fileName);
+    EXPECT_EQ("*.mpl", req.defaultExt);
+    EXPECT_EQ("MPL Files (*.mpl)|*.mpl|All Files (*.*)|*.*||", req.filter);
+    EXPECT_EQ(g_strPathPayerList, req.initialFolder);
+    EXPECT_TRUE(req.overwritePrompt);
+    EXPECT_EQ(std::vector<CString>{"Export complete."}, svc.messages.Texts());
+    EXPECT_EQ(first, g_strPayerListExportPath);
+
+    g_mapPayers.clear();
+    svc.files.answers.push_back(first);
+    ImportPayerList();
+    ASSERT_EQ(2u, svc.files.requests.size());
+    EXPECT_TRUE(svc.files.requests[1].open);
+    EXPECT_EQ("Payer List Exported File", svc.files.requests[1].title);
+    EXPECT_EQ("PayerList", svc.files.requests[1].fileName);
+    EXPECT_TRUE(svc.files.requests[1].fileMustExist);
+    EXPECT_EQ(3u, g_mapPayers.size());
+    // the import saved the list
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(folder.File("QLPayerList.mpl")));
+
+    const CString second = folder.File("second.mpl");
+    svc.files.answers.push_back(second);
+    ExportPayerList();
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+}
+
+TEST_F(PayerListTest, ImportAsksBeforeReplacingAndCancelGoesOn)
+{
+    PayerMap file;
+    file["K1"] = MakePayer("1", "001", "New One");
+    file["K2"] = MakePayer("2", "001", "New Two");
+    file["K3"] = MakePayer("3", "001", "New Three");
+    file["K4"] = MakePayer("4", "001", "New Four");
+    const CString path = folder.File("in.mpl");
+    WriteFileBytes(path, PayerListToBytes(file));
+
+    g_mapPayers["K1"] = MakePayer("1", "001", "Old One");
+    g_mapPayers["K2"] = MakePayer("2", "001", "Old Two");
+    g_mapPayers["K3"] = MakePayer("3", "001", "Old Three");
+    svc.files.answers.push_back(path);
+    svc.messages.answers = {IDCANCEL, IDYES, IDNO};
+    ImportPayerList();
+
+    ASSERT_EQ(3u, svc.messages.shown.size());
+    EXPECT_EQ(CString("K1 New One") + kQuestionTail, svc.messages.shown[0].text);
+    EXPECT_EQ(unsigned(MB_YESNOCANCEL), svc.messages.shown[0].type & MB_TYPEMASK);
+    EXPECT_EQ(CString("K3 New Three") + kQuestionTail, svc.messages.shown[2].text);
+    EXPECT_EQ("Old One", g_mapPayers["K1"].m_strName);     // Cancel: kept, import went on
+    EXPECT_EQ("New Two", g_mapPayers["K2"].m_strName);     // Yes: replaced whole
+    ExpectSamePayer(file["K2"], g_mapPayers["K2"]);
+    EXPECT_EQ("Old Three", g_mapPayers["K3"].m_strName);   // No: kept
+    EXPECT_EQ("New Four", g_mapPayers["K4"].m_strName);    // new: added
+    EXPECT_EQ(PayerListToBytes(g_mapPayers), ReadFileBytes(folder.File("QLPayerList.mpl")));
+}
+
+TEST_F(PayerListTest, DamagedImportChangesNothing)
+{
+    PayerMap file;
+    file["K1"] = MakePayer("1", "001", "One");
+    file["K2"] = MakePayer("2", "001", "Two");
+    const std::string good = PayerListToBytes(file);
+    const CString path = folder.File("bad.mpl");
+    WriteFileBytes(path, good.substr(0, good.size() - 1));
+    PutTwoPayers();
+    svc.files.answers.push_back(path);
+    ImportPayerList();
+    EXPECT_EQ(std::vector<CString>{"Unable to load Payer data from file. \n\nYou may not have permission to Write "
+                                   "here. \n\nOpen File > Preferences and select a location for the Payer List "
+                                   "file where you have Write permission - Ref #1019."},
+              svc.messages.Texts());
+    EXPECT_EQ(2u, g_mapPayers.size());
+    EXPECT_FALSE(g_mapPayers.count("K1"));
+    EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
+
+    // A file that cannot be read at all.
+    svc.messages.shown.clear();
+    svc.files.answers.push_back(CString(folder.path));   // a folder, not a file
+    ImportPayerList();
+    EXPECT_EQ(std::vector<CString>{"An error has occurred while trying to load \nPayer List data from file - "
+                                   "Ref #1016b."},
+              svc.messages.Texts());
+
+    // Cancel in the dialog: nothing at all.
+    svc.messages.shown.clear();
+    ImportPayerList();
+    ExportPayerList();
+    EXPECT_TRUE(svc.messages.shown.empty());
+}
+
+TEST_F(PayerListTest, FailedExportLeavesTheOldFile)
+{
+    PutTwoPayers();
+    const CString path = folder.File("keep.mpl");
+    WriteFileBytes(path, "old contents");
+    SetAtomicWriteFailHook([](const CString&) { return false; });
+    svc.files.answers.push_back(path);
+    ExportPayerList();
+    SetAtomicWriteFailHook(nullptr);
+    EXPECT_EQ("old contents", ReadFileBytes(path));
+    EXPECT_EQ(std::vector<CString>{"An unknown error has occurred \nduring the export process - Ref #1017."},
+              svc.messages.Texts());
+
+    svc.messages.shown.clear();
+    svc.files.answers.push_back(CString(folder.path + "/missing/x.mpl"));
+    ExportPayerList();
+    EXPECT_EQ(std::vector<CString>{"Sorry3 - you do not seem to have write access to this \nfolder, please try a "
+                                   "different location."},
+              svc.messages.Texts());
+}
+
+TEST_F(PayerListTest, DamagedListsAreRefusedCleanly)
+{
+    // Every truncation point and seeded byte flips of a valid list: read whole or
+    // refused with CArchiveException, and a refused file never changes the list held.
+    PayerMap valid;
+    valid["51824753556001"] = MakePayer("51824753556", "001", "Alpha");
+    valid["51824753556002"] = MakePayer("51824753556", "002", "Beta");
+    const std::string good = PayerListToBytes(valid);
+    for (size_t len = 0; len < good.size(); ++len)
+        EXPECT_THROW(ReadPayerListBytes(good.substr(0, len)), CArchiveException) << len;
+
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<size_t> pos(0, good.size() - 1);
+    std::uniform_int_distribution<int> mask(1, 255);
+    g_strPayerKey = "KEEP";
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = good;
+        for (int f = 0; f <= round % 3; ++f) {
+            const size_t at = pos(rng);
+            damaged[at] = static_cast<char>(damaged[at] ^ mask(rng));
+        }
+        WriteFileBytes(folder.File("QLPayerList.mpl"), damaged);
+        g_mapPayers.clear();
+        g_mapPayers["KEEP"] = MakePayer("1", "001", "held");
+        svc.messages.shown.clear();
+        MatchPayerWithList();
+        if (!svc.messages.shown.empty()) {
+            ASSERT_EQ(1u, g_mapPayers.size()) << round;
+            EXPECT_EQ(0, g_nPayerLookupResult);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The document: opening by path (the three ways), saving atomically, title,
+// modified flag, the main-view and recent-file hooks, and the save prompts.
+#include "SavedFileBytes.h"
+
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/AtomicFile.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testbytes::CleanReportState;
+using testbytes::ReadFileBytes;
+using testbytes::TempFolder;
+using testbytes::WriteFileBytes;
+
+namespace {
+
+struct CountingView : IMainViewHost {
+    void RefreshMainView() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+struct RecordingRecent : IRecentFileHost {
+    void AddToRecentFileList(const CString& path) override { added.push_back(path); }
+    std::vector<CString> added;
+};
+
+class QuillonDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CleanReportState();
+        g_strPathSavedFiles = CString(folder.path);
+        doc = GetActiveDocument();
+        doc->SetModifiedFlag(false);
+        doc->SetPathName("", false);
+        SetMainViewHost(&view);
+        SetRecentFileHost(&recent);
+    }
+    void TearDown() override
+    {
+        SetMainViewHost(nullptr);
+        SetRecentFileHost(nullptr);
+        SetAtomicWriteFailHook(nullptr);
+        CleanReportState();
+        g_strPathSavedFiles.Empty();
+        doc->SetPathName("", false);
+        doc->SetModifiedFlag(false);
+    }
+
+    // A saved report with one payee, written by the document itself.
+    CString SaveSample(const char* name, int year)
+    {
+        g_nYearEnded = year;
+        g_strPayerName = "Payer";
+        g_mapPayees[4].m_nPayeeId = 4;
+        const CString path = folder.File(name);
+        EXPECT_TRUE(doc->BaseSaveDocument(path));
+        return path;
+    }
+
+    TempFolder folder;
+    ScopedRecordingServices svc;
+    CountingView view;
+    RecordingRecent recent;
+    CQuillonDoc* doc = nullptr;
+};
+
+TEST_F(QuillonDocTest, ActiveDocumentIsOneAndNeverNull)
+{
+    ASSERT_NE(nullptr, GetActiveDocument());
+    EXPECT_EQ(GetActiveDocument(), GetActiveDocument());
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    doc->SetModifiedFlag(false);
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(QuillonDocTest, RefreshReachesTheInstalledViewOnly)
+{
+    RefreshMainViewIfAny();
+    EXPECT_EQ(1, view.refreshes);
+    SetMainViewHost(nullptr);
+    RefreshMainViewIfAny();   // no view: nothing happens
+    EXPECT_EQ(1, view.refreshes);
+}
+
+TEST_F(QuillonDocTest, PathNameSetsTitleAndRecentList)
+{
+    doc->SetPathName("/a/b/Report.quillon");
+    EXPECT_EQ("Report.quillon", doc->GetTitle());
+    EXPECT_EQ(std::vector<CString>{"/a/b/Report.quillon"}, recent.added);
+    doc->SetPathName("C:\\Work\\x.quillon", false);
+    EXPECT_EQ("x.quillon", doc->GetTitle());
+    EXPECT_EQ(1u, recent.added.size());
+    EXPECT_EQ("plain", FileTitleOfPath("plain"));
+}
+
+TEST_F(QuillonDocTest, OwnOpenResetsReadsAndSetsTheFileTitle)
+{
+    const CString path = SaveSample("Mine.quillon", 2019);
+    CleanReportState();
+    g_strSenderName = "from the report before";
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(2019, g_nYearEnded);
+    EXPECT_EQ("", g_strSenderName);   // reset first
+    EXPECT_EQ("Mine.quillon", g_strFileTitle);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(1, view.refreshes);
+    EXPECT_TRUE(svc.messages.shown.empty());
+}
+
+TEST_F(QuillonDocTest, FrameworkOpenAlsoSetsThePathWithTheRecentList)
+{
+    const CString path = SaveSample("Recent.quillon", 2018);
+    CleanReportState();
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    EXPECT_EQ(path, doc->GetPathName());
+    EXPECT_EQ("Recent.quillon", doc->GetTitle());
+    EXPECT_EQ(std::vector<CString>{path}, recent.added);
+}
+
+TEST_F(QuillonDocTest, BaseOpenReadsWithoutResetTitleOrRefresh)
+{
+    const CString path = SaveSample("Base.quillon", 2021);
+    CleanReportState();
+    g_mapPayees[77].m_nPayeeId = 77;   // the start-up open does not reset
+    doc->SetPathName("/old/path.quillon", false);
+    ASSERT_TRUE(doc->BaseOpenDocument(path));
+    EXPECT_EQ(2021, g_nYearEnded);
+    EXPECT_EQ(2u, g_mapPayees.size());
+    EXPECT_EQ("/old/path.quillon", doc->GetPathName());
+    EXPECT_EQ(0, view.refreshes);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(QuillonDocTest, EmptyFileOpensAsAnEmptyReport)
+{
+    const CString path = folder.File("empty.quillon");
+    WriteFileBytes(path, "");
+    g_nYearEnded = 2019;
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(0, g_nYearEnded);
+    EXPECT_EQ("empty.quillon", g_strFileTitle);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(QuillonDocTest, FailedOpenLeavesAnEmptyUntitledReport)
+{
+    // A damaged file over a report in progress, by each of the open paths.
+    const CString good = SaveSample("Good.quillon", 2019);
+    std::string bytes = ReadFileBytes(good);
+    const CString damaged = folder.File("Damaged.quillon");
+    WriteFileBytes(damaged, bytes.substr(0, bytes.size() - 10));
+
+    for (int way = 0; way < 3; ++way) {
+        CleanReportState();
+        g_nYearEnded = 2017;
+        g_strSenderName = "half";
+        g_mapPayees[1].m_nPayeeId = 1;
+        doc->SetPathName("/reports/Previous.quillon", false);
+        doc->SetModifiedFlag();
+        view.refreshes = 0;
+        svc.messages.shown.clear();
+        const bool ok = way == 0 ? doc->OnOpenDocument(damaged)
+                        : way == 1 ? doc->BaseOpenDocument(damaged)
+                                   : doc->OpenDocumentFile(damaged);
+        EXPECT_FALSE(ok) << way;
+        EXPECT_EQ(1u, svc.messages.shown.size()) << way;
+        EXPECT_EQ(0, g_nYearEnded) << way;
+        EXPECT_EQ("", g_strSenderName) << way;
+        EXPECT_TRUE(g_mapPayees.empty()) << way;
+        EXPECT_EQ("untitled", doc->GetTitle()) << way;
+        EXPECT_EQ(g_strPathSavedFiles + "/untitled", doc->GetPathName()) << way;
+        EXPECT_FALSE(doc->IsModified()) << way;
+        EXPECT_EQ(0, view.refreshes) << way;
+    }
+    EXPECT_TRUE(recent.added.empty());
+
+    // A missing file the same way.
+    g_nYearEnded = 2017;
+    svc.messages.shown.clear();
+    EXPECT_FALSE(doc->OnOpenDocument(folder.File("missing.quillon")));
+    EXPECT_EQ(1u, svc.messages.shown.size());
+    EXPECT_EQ(0, g_nYearEnded);
+}
+
+TEST_F(QuillonDocTest, SaveWritesClearsTheFlagAndSetsTheFileTitle)
+{
+    g_nYearEnded = 2019;
+    doc->SetModifiedFlag();
+    const CString path = folder.File("Saved.quillon");
+    const std::string expected = doc->SaveToBytes();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ("Saved.quillon", g_strFileTitle);
+    EXPECT_EQ(1, view.refreshes);
+    EXPECT_EQ(expected, ReadFileBytes(path));
+    // no temporary file left behind
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path), {}));
+}
+
+TEST_F(QuillonDocTest, FailedSaveLeavesTheOldFileByteForByte)
+{
+    const CString path = SaveSample("Keep.quillon", 2019);
+    const std::string before = ReadFileBytes(path);
+    g_strFileTitle = "Keep.quillon";
+
+    g_nYearEnded = 2020;
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    SetAtomicWriteFailHook([](const CString&) { return false; });
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    SetAtomicWriteFailHook(nullptr);
+
+    EXPECT_EQ(before, ReadFileBytes(path));
+    EXPECT_EQ(1u, svc.messages.shown.size());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ("Keep.quillon", g_strFileTitle);
+    EXPECT_EQ(1, view.refreshes);   // a failed save still refreshes
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path), {}));
+}
+
+TEST_F(QuillonDocTest, DoFileSaveAsksForANameWhenThePathIsNoFile)
+{
+    doc->MakeUntitled();
+    doc->SetModifiedFlag();
+    const CString chosen = folder.File("Chosen.quillon");
+    svc.files.answers.push_back(chosen);
+    ASSERT_TRUE(doc->DoFileSave());
+    ASSERT_EQ(1u, svc.files.requests.size());
+    const FileDialogRequest& req = svc.files.requests[0];
+    EXPECT_FALSE(req.open);
+    EXPECT_EQ("untitled", req.fileName);
+    EXPECT_EQ("Quillon Files (*.quillon)|*.quillon||", req.filter);
+    EXPECT_EQ(g_strPathSavedFiles, req.initialFolder);
+    EXPECT_EQ(chosen, doc->GetPathName());
+    EXPECT_EQ("Chosen.quillon", doc->GetTitle());
+    EXPECT_EQ(std::vector<CString>{chosen}, recent.added);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Now the path names a file: saved there without a dialog.
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(1u, svc.files.requests.size());
+
+    // Cancel in the dialog: not saved, still modified.
+    doc->MakeUntitled();
+    doc->SetModifiedFlag();
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(QuillonDocTest, SaveModifiedAsksOnlyWhenModified)
+{
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    doc->SetPathName(folder.File("Ask.quillon"), false);
+    doc->SetModifiedFlag();
+    svc.messages.answers = {IDCANCEL, IDNO, IDYES};
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(doc->IsModified());
+    svc.files.answers.push_back(folder.File("Ask.quillon"));
+    EXPECT_TRUE(doc->SaveModified());   // Yes: saved
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ("Save changes to Ask.quillon?", svc.messages.shown.at(0).text);
+}
+
+TEST_F(QuillonDocTest, NewDocumentEmptiesPathAndFlagButNotTheReport)
+{
+    g_nYearEnded = 2019;
+    doc->SetPathName("/x/y.quillon", false);
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(doc->OnNewDocument());
+    EXPECT_EQ("", doc->GetPathName());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(2019, g_nYearEnded);
+}
+
+} // namespace

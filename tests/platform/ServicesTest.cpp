@@ -1,0 +1,335 @@
+#include "platform/AtomicFile.h"
+#include "platform/ProgressWnd.h"
+#include "platform/RecordingServices.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+TEST(Services, MessagesAreRecordedAndAnsweredAsScripted)
+{
+    ScopedRecordingServices svc;
+    svc.messages.answers = {IDNO};
+    EXPECT_EQ(AfxMessageBox("Save changes?", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(AfxMessageBox("Close?", MB_YESNO), IDCANCEL);     // nothing scripted: the fallback
+    EXPECT_EQ(AfxMessageBox("Done.\n\nAll saved."), IDOK);      // an OK box is always OK
+    svc.messages.fallback = IDYES;
+    EXPECT_EQ(MessageBoxWithCaption("Really?", "Quillon - Payee", MB_YESNO), IDYES);
+
+    ASSERT_EQ(svc.messages.shown.size(), 4u);
+    EXPECT_EQ(svc.messages.shown[0].text, "Save changes?");
+    EXPECT_EQ(svc.messages.shown[0].caption, "");
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(svc.messages.shown[3].caption, "Quillon - Payee");
+    const std::vector<CString> texts = svc.messages.Texts();
+    EXPECT_EQ(texts[2], "Done.\n\nAll saved.");
+}
+
+TEST(Services, DialogsClipboardWebCursorAndConnection)
+{
+    ScopedRecordingServices svc;
+    svc.files.answers = {"/tmp/a.quillon", ""};
+    FileDialogRequest req;
+    req.open = false;
+    req.defaultExt = "quillon";
+    req.fileName = "Untitled";
+    req.filter = "Quillon Files (*.quillon)|*.quillon||";
+    CString path;
+    EXPECT_TRUE(GetServices().files->Run(req, path));
+    EXPECT_EQ(path, "/tmp/a.quillon");
+    path = "kept";
+    EXPECT_FALSE(GetServices().files->Run(req, path));   // an empty answer is Cancel
+    EXPECT_FALSE(GetServices().files->Run(req, path));   // and so is running out of answers
+    EXPECT_EQ(path, "kept");
+    ASSERT_EQ(svc.files.requests.size(), 3u);
+    EXPECT_FALSE(svc.files.requests[0].open);
+    EXPECT_EQ(svc.files.requests[0].filter, "Quillon Files (*.quillon)|*.quillon||");
+
+    svc.folders.answers = {"/home/u/Quillon"};
+    CString folder;
+    EXPECT_TRUE(GetServices().folders->PickFolder("Choose", "/home/u", folder));
+    EXPECT_EQ(folder, "/home/u/Quillon");
+    EXPECT_FALSE(GetServices().folders->PickFolder("Again", "/home/u", folder));
+    EXPECT_EQ(svc.folders.titles.size(), 2u);
+
+    CString error;
+    EXPECT_TRUE(GetServices().clipboard->SetText("a\tb\r\n", error));
+    EXPECT_EQ(svc.clipboard.text, "a\tb\r\n");
+    svc.clipboard.fail = true;
+    EXPECT_FALSE(GetServices().clipboard->SetText("c", error));
+    EXPECT_EQ(error, "The clipboard is temporarily unavailable");
+    EXPECT_EQ(svc.clipboard.text, "a\tb\r\n");
+
+    EXPECT_TRUE(GetServices().web->OpenUrl("https://example.invalid/help"));
+    svc.web.fail = true;
+    EXPECT_FALSE(GetServices().web->OpenUrl("https://example.invalid/x"));
+    EXPECT_EQ(svc.web.opened.size(), 2u);
+
+    {
+        CWaitCursor outer;
+        {
+            CWaitCursor inner;
+            EXPECT_EQ(svc.cursor.depth, 2);
+        }
+        EXPECT_EQ(svc.cursor.depth, 1);
+    }
+    EXPECT_EQ(svc.cursor.depth, 0);
+    EXPECT_EQ(svc.cursor.begun, 2);
+    {
+        CWaitCursor wait;
+        AfxMessageBox("Lookup failed");
+        wait.Restore();   // shows it again, but never leaves a second one behind
+        EXPECT_EQ(svc.cursor.depth, 1);
+    }
+    EXPECT_EQ(svc.cursor.depth, 0);
+
+    svc.connection.connected = false;
+    EXPECT_FALSE(GetServices().connection->IsConnected());
+    EXPECT_EQ(svc.connection.asked, 1);
+}
+
+TEST(Services, SilentServicesAnswerAfterTheDoublesAreGone)
+{
+    {
+        ScopedRecordingServices svc;
+    }
+    EXPECT_EQ(AfxMessageBox("x", MB_YESNO), IDCANCEL);
+    EXPECT_EQ(AfxMessageBox("x"), IDOK);
+    CString path, error;
+    EXPECT_FALSE(GetServices().files->Run(FileDialogRequest(), path));
+    EXPECT_FALSE(GetServices().clipboard->SetText("x", error));
+    EXPECT_EQ(error, "The clipboard is temporarily unavailable");
+    EXPECT_FALSE(GetServices().connection->IsConnected());
+    CProgressWnd wnd("Working");
+    wnd.PumpMessages();
+    EXPECT_FALSE(wnd.Cancelled());
+}
+
+TEST(ProgressWnd, RangeStepAndPosition)
+{
+    ScopedRecordingServices svc;
+    CProgressWnd wnd("Loading");
+    ASSERT_TRUE(wnd.IsOpen());
+    EXPECT_EQ(svc.progress.log.opened, 1);
+    EXPECT_EQ(svc.progress.log.titles.front(), "Loading");
+    wnd.SetText("Reading cards");
+    EXPECT_EQ(svc.progress.log.texts.back(), "Reading cards");
+
+    wnd.SetRange(0, 3);
+    EXPECT_EQ(svc.progress.log.upper, 3);
+    wnd.SetStep(1);
+    EXPECT_EQ(wnd.StepIt(), 0);   // returns the previous position
+    wnd.StepIt();
+    wnd.StepIt();
+    EXPECT_EQ(wnd.GetPos(), 3);
+    EXPECT_EQ(svc.progress.log.pos, 3);
+    wnd.StepIt();                 // past the end the bar starts over, as the control does
+    EXPECT_EQ(wnd.GetPos(), 0);
+    EXPECT_EQ(svc.progress.log.maxPos, 3);
+
+    wnd.SetPos(99);
+    EXPECT_EQ(wnd.GetPos(), 3);
+    wnd.SetPos(-5);
+    EXPECT_EQ(wnd.GetPos(), 0);
+    wnd.SetRange(10, 5);          // an upper bound below the lower one collapses onto it
+    EXPECT_EQ(wnd.GetLower(), 10);
+    EXPECT_EQ(wnd.GetUpper(), 10);
+    EXPECT_EQ(wnd.GetPos(), 10);
+    wnd.SetRange(0, 100);
+    wnd.OffsetPos(25);
+    EXPECT_EQ(wnd.GetPos(), 35);
+}
+
+TEST(ProgressWnd, CancelIsSeenAfterThePump)
+{
+    ScopedRecordingServices svc;
+    svc.progress.log.cancelAtPump = 3;
+    CProgressWnd wnd("Writing");
+    int steps = 0;
+    while (!wnd.Cancelled() && steps < 100) {
+        wnd.StepIt();
+        ++steps;
+        EXPECT_EQ(wnd.Cancelled(), false);   // nothing changes between pumps
+        wnd.PumpMessages();
+    }
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(svc.progress.log.pumps, 3);
+    EXPECT_TRUE(wnd.Cancelled());
+
+    // A new window starts uncancelled.
+    svc.progress.log.cancelAtPump = -1;
+    wnd.Create("Again");
+    EXPECT_FALSE(wnd.Cancelled());
+    EXPECT_EQ(svc.progress.log.closed, 1);   // the first one was closed by Create
+}
+
+TEST(ProgressWnd, CloseEndsTheWindowOnce)
+{
+    ScopedRecordingServices svc;
+    {
+        CProgressWnd wnd("Advices");
+        EXPECT_TRUE(svc.progress.IsOpen());
+        wnd.Close();
+        EXPECT_FALSE(wnd.IsOpen());
+        EXPECT_FALSE(svc.progress.IsOpen());
+        // After Close, Cancel no longer reaches the operation and nothing is drawn.
+        svc.progress.log.cancelAtPump = 1;
+        wnd.PumpMessages();
+        EXPECT_FALSE(wnd.Cancelled());
+        EXPECT_EQ(svc.progress.log.pumps, 0);
+        wnd.SetText("late");
+        EXPECT_TRUE(svc.progress.log.texts.empty());
+        wnd.Close();
+    }
+    EXPECT_EQ(svc.progress.log.closed, 1);   // not again by the destructor
+    {
+        CProgressWnd wnd("Closed by leaving scope");
+    }
+    EXPECT_EQ(svc.progress.log.opened, 2);
+    EXPECT_EQ(svc.progress.log.closed, 2);
+}
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char tmpl[] = "/tmp/quillon-platform-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (d)
+            m_path = d;
+    }
+    ~TempFolder()
+    {
+        if (!m_path.empty()) {
+            chmod(m_path.c_str(), 0700);
+            for (const std::string& name : Names())
+                unlink((m_path + "/" + name).c_str());
+            rmdir(m_path.c_str());
+        }
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const char* name) const { return m_path + "/" + name; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        if (DIR* dir = opendir(m_path.c_str())) {
+            while (dirent* e = readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    out.push_back(n);
+            }
+            closedir(dir);
+        }
+        return out;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Every byte value, a NUL among them, and CR LF pairs.
+std::string AwkwardBytes()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        s += char(i);
+    s += "\r\n\r\n";
+    return s;
+}
+
+} // namespace
+
+TEST(AtomicFile, WritesAndReplacesWholeFiles)
+{
+    TempFolder dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const CString path(dir.File("report.quillon"));
+    EXPECT_TRUE(WriteFileAtomically(path, AwkwardBytes()));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, AwkwardBytes());
+
+    ASSERT_EQ(chmod(path, 0640), 0);
+    EXPECT_TRUE(WriteFileAtomically(path, "second"));
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, "second");
+    struct stat st {};
+    ASSERT_EQ(stat(path, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);   // a replaced file keeps its permissions
+
+    EXPECT_TRUE(WriteFileAtomically(path, ""));
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, "");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});   // no temporary left
+    EXPECT_FALSE(ReadWholeFile(dir.File("missing"), back));
+}
+
+TEST(AtomicFile, FailedSaveLeavesTheOldFileByteForByte)
+{
+    TempFolder dir;
+    const CString path(dir.File("TPAR.C01"));
+    ASSERT_TRUE(WriteFileAtomically(path, AwkwardBytes()));
+
+    CString seenTemp;
+    SetAtomicWriteFailHook([&](const CString& temp) {
+        seenTemp = temp;
+        std::string partial;
+        EXPECT_TRUE(ReadWholeFile(temp, partial));   // the new bytes were complete in the temporary
+        EXPECT_EQ(partial, "new content that must not appear");
+        return false;
+    });
+    const SaveResult r = WriteFileAtomically(path, "new content that must not appear");
+    SetAtomicWriteFailHook(nullptr);
+
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, SaveError::Other);
+    EXPECT_EQ(seenTemp.Left(dir.Path().size() + 1), CString(dir.Path() + "/"));   // same folder as the target
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, AwkwardBytes());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"TPAR.C01"});
+
+    // With the hook gone, saving works again.
+    EXPECT_TRUE(WriteFileAtomically(path, "ok"));
+}
+
+TEST(AtomicFile, FailedSaveOfANewFileCreatesNothing)
+{
+    TempFolder dir;
+    SetAtomicWriteFailHook([](const CString&) { return false; });
+    EXPECT_FALSE(WriteFileAtomically(CString(dir.File("new.txt")), "x"));
+    SetAtomicWriteFailHook(nullptr);
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(AtomicFile, MissingFolderIsAnError)
+{
+    TempFolder dir;
+    const SaveResult r = WriteFileAtomically(CString(dir.File("no-such-folder/file.txt")), "x");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, SaveError::Other);
+    EXPECT_NE(r.sysError, 0);
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(AtomicFile, ReadOnlyFolderIsAccessDenied)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TempFolder dir;
+    const CString path(dir.File("kept.txt"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
+    const SaveResult r = WriteFileAtomically(path, "new");
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(r.error, SaveError::AccessDenied);
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, "old");
+}

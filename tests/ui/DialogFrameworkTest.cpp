@@ -1,0 +1,231 @@
+// Screens from their layout tables: parsing, dialog units, colours, texts,
+// file-dialog filters and the modal loop's scripting.
+#include "platform/RecordingServices.h"
+#include "ui/Dialog.h"
+#include "ui/DialogTemplate.h"
+#include "ui/Look.h"
+#include "ui/QtServices.h"
+#include "ui/SmallControls.h"
+#include "model/ReportState.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DialogTemplateTest, ParsesALayout)
+{
+    const DialogDef d = ParseDialogDef(R"(
+# a comment
+DIALOG 900 "Quillon - \"Test\"" 200 100 "Arial" 9
+LTEXT -1 "Line one\nLine two" 1 2 3 4
+DEFPUSHBUTTON 1 "OK" 10 20 50 14 DISABLED
+COMBOBOX 1000 "" 5 6 7 80 DROPDOWNLIST SORT
+)");
+    EXPECT_EQ(d.id, 900);
+    EXPECT_EQ(d.caption, "Quillon - \"Test\"");
+    EXPECT_EQ(d.cx, 200);
+    EXPECT_EQ(d.cy, 100);
+    EXPECT_EQ(d.fontFace, "Arial");
+    EXPECT_EQ(d.fontPoints, 9);
+    ASSERT_EQ(d.controls.size(), 3u);
+    EXPECT_EQ(d.controls[0].text, "Line one\nLine two");
+    EXPECT_EQ(d.controls[0].id, -1);
+    const ControlDef* ok = d.Find(1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->kind, ControlKind::DefPushButton);
+    EXPECT_EQ(ok->x, 10);
+    EXPECT_EQ(ok->cy, 14);
+    EXPECT_TRUE(ok->Has("DISABLED"));
+    EXPECT_TRUE(d.Find(1000)->Has("SORT"));
+    EXPECT_EQ(d.Find(-1), nullptr);
+}
+
+TEST(DialogTemplateTest, RefusesBrokenLayouts)
+{
+    const char* broken[] = {
+        "LTEXT 1 \"a\" 1 2 3 4",                                               // no DIALOG first
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a\" 1 2 3",                 // missing size
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nWIDGET 1 \"a\" 1 2 3 4",              // unknown kind
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a 1 2 3 4",                 // unclosed text
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT x1 \"a\" 1 2 3 4",              // id not a number
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 5 \"a\" 1 2 3 4\nLTEXT 5 \"b\" 1 2 3 4",   // id twice
+        "",
+    };
+    for (const char* text : broken)
+        EXPECT_THROW(ParseDialogDef(text), DialogParseError) << text;
+}
+
+TEST(DialogTemplateTest, CompiledInLayoutsCarryTheirControls)
+{
+    for (int id : {101, 172, 173, 179, 206, 205, 204, 158, 142, 144, 180, 214, 216, 219})
+        EXPECT_NO_THROW(GetDialogDef(id)) << id;
+    EXPECT_THROW(GetDialogDef(12345), std::out_of_range);
+    const DialogDef& view = GetDialogDef(101);
+    EXPECT_EQ(view.cx, 406);
+    EXPECT_EQ(view.cy, 356);
+    ASSERT_NE(view.Find(1119), nullptr);
+    EXPECT_TRUE(view.Find(1119)->Has("DISABLED"));
+    EXPECT_EQ(view.Find(1127)->text, "   1. Year");
+    EXPECT_EQ(GetDialogDef(173).caption, "Quillon - Startup Options");
+}
+
+TEST(DialogTemplateTest, LabelsShowAmpersandsOnce)
+{
+    EXPECT_EQ(MnemonicTextToPlain("A && B"), "A & B");
+    EXPECT_EQ(MnemonicTextToPlain("A & B"), "A & B");
+    EXPECT_EQ(MnemonicTextToPlain("R&&D &&& more"), "R&D && more");
+    EXPECT_EQ(MnemonicTextToPlain("plain"), "plain");
+}
+
+TEST(LookTest, ColorRefByteOrder)
+{
+    EXPECT_EQ(ColorFromColorRef(0x003433A5), QColor(165, 51, 52));
+    EXPECT_EQ(ColorFromColorRef(0x00FF0000), QColor(0, 0, 255));
+    EXPECT_EQ(ColorFromColorRef(0x0000FFFF), QColor(255, 255, 0));
+    EXPECT_EQ(RGBRef(165, 51, 52), 0x003433A5u);
+}
+
+TEST(LookTest, WindowsFacesUseInstalledFontsAndUnitsFollowTheFont)
+{
+    EXPECT_EQ(FamilyFor("MS Shell Dlg"), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(FamilyFor("Arial"), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(FamilyFor("Tahoma"), QStringLiteral("Liberation Sans"));
+    const DialogUnits small = DialogUnits::ForFont(ProgramFont("MS Shell Dlg", 8));
+    const DialogUnits large = DialogUnits::ForFont(ProgramFont("MS Shell Dlg", 16));
+    EXPECT_GT(small.baseX, 3);
+    EXPECT_GT(small.baseY, 8);
+    EXPECT_GT(large.baseX, small.baseX);
+    EXPECT_GT(large.baseY, small.baseY);
+    EXPECT_EQ(small.X(4), small.baseX);
+    EXPECT_EQ(small.Y(8), small.baseY);
+}
+
+TEST(QtServicesTest, MfcFiltersAndDefaultExtensions)
+{
+    EXPECT_EQ(FiltersFromMfc("Quillonfiles (*.quillon)|*.quillon|"), QStringList{"Quillonfiles (*.quillon)"});
+    EXPECT_EQ(FiltersFromMfc("Report (*.C01;*.C02)|*.C01;*.C02|All Files (*.*)|*.*||"),
+              (QStringList{"Report (*.C01 *.C02)", "All Files (*)"}));
+    EXPECT_EQ(FiltersFromMfc("Text|*.txt||"), QStringList{"Text (*.txt)"});
+    EXPECT_TRUE(FiltersFromMfc("").isEmpty());
+    EXPECT_EQ(DefaultSuffix("*.C01"), QStringLiteral("C01"));
+    EXPECT_EQ(DefaultSuffix(".quillon"), QStringLiteral("quillon"));
+    EXPECT_EQ(DefaultSuffix("txt"), QStringLiteral("txt"));
+    EXPECT_EQ(DefaultSuffix("*.*"), QStringLiteral(""));
+}
+
+class ProbeDialog : public CDialog {
+public:
+    ProbeDialog() : CDialog(206) {}
+    int oks = 0;
+    int cancels = 0;
+
+protected:
+    bool OnInitDialog() override
+    {
+        SetComboItems(1000, {"2012", "2013"});
+        OnClicked(1002, [this] { SetDlgItemText(1266, "R&&D && more"); });
+        return true;
+    }
+    void OnOK() override
+    {
+        ++oks;
+        if (GetDlgItemText(1000) == "2013")
+            EndDialog(IDOK);
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+};
+
+TEST(DialogTest, BuiltFromItsLayoutInDialogUnits)
+{
+    ProbeDialog dlg;
+    ScopedModalScript script;
+    script.Then(206, [](CDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Quillon - Choose a Year"));
+        const DialogUnits& u = d.Units();
+        EXPECT_EQ(d.width(), u.X(361));
+        EXPECT_EQ(d.height(), u.Y(179));
+        QWidget* ok = d.GetDlgItem(IDOK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->geometry(), u.Rect(250, 158, 50, 14));
+        EXPECT_TRUE(qobject_cast<QPushButton*>(ok)->isDefault());
+        EXPECT_NE(d.Item<QComboBox>(1000), nullptr);
+        EXPECT_EQ(d.Item<QLabel>(1266)->text(), QStringLiteral("Select a Year ended 30 June for this Report"));
+        d.Click(1002);
+        EXPECT_EQ(d.Item<QLabel>(1266)->text(), QStringLiteral("R&D & more"));
+        d.EnableItem(1002, false);
+        d.SetDlgItemText(1266, "x");
+        d.Click(1002);   // disabled: no click
+        EXPECT_EQ(d.GetDlgItemText(1266), "x");
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_TRUE(d.SelectComboText(1000, "2013"));
+        EXPECT_FALSE(d.SelectComboText(1000, "2099"));
+        d.SelectComboText(1000, "2013");
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.oks, 2);
+    EXPECT_EQ(dlg.cancels, 0);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST(DialogTest, EscapeCancelsAndUnexpectedScreensAreCancelled)
+{
+    {
+        ProbeDialog dlg;
+        ScopedModalScript script;
+        script.Then(206, [](CDialog& d) { d.reject(); });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.cancels, 1);
+    }
+    ProbeDialog dlg;
+    ScopedModalScript script;
+    script.Then(101, [](CDialog&) { FAIL() << "not this screen"; });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.unexpected, std::vector<int>{206});
+    EXPECT_EQ(dlg.cancels, 1);
+}
+
+TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
+{
+    EXPECT_EQ(CMyCombo::EditBackground(true, 0x0000FFFF), 0x0000FFFFu);
+    EXPECT_EQ(CMyCombo::EditBackground(false, 0x0000FFFF), 0x00FFFFFFu);
+    CMyCombo combo;
+    combo.m_crBackground = 0x0000FFFF;
+    g_bFieldInError = 1;
+    combo.OnCtlColor();
+    EXPECT_EQ(combo.lineEdit()->palette().color(QPalette::Base), QColor(255, 255, 0));
+    g_bFieldInError = 0;
+    combo.OnCtlColor();
+    EXPECT_EQ(combo.lineEdit()->palette().color(QPalette::Base), QColor(255, 255, 255));
+
+    ScopedRecordingServices svc;
+    g_strFolderPurpose = "1";
+    g_strPathPdfAdvices = "/tmp/advices/";
+    g_bFolderDialogCancelled = 0;
+    svc.folders.answers = {"/tmp/chosen"};
+    { CFolderDialog dlg(nullptr); }
+    EXPECT_EQ(g_strChosenFolder, "/tmp/chosen/");
+    EXPECT_EQ(g_bFolderDialogCancelled, 0);
+    ASSERT_EQ(svc.folders.titles.size(), 1u);
+    EXPECT_EQ(svc.folders.titles[0].Left(30), "Select folder for PDF Advices.");
+    svc.folders.answers = {""};
+    { CFolderDialog dlg(nullptr); }
+    EXPECT_EQ(g_bFolderDialogCancelled, 1);
+    EXPECT_EQ(g_strChosenFolder, "/tmp/chosen/");
+    g_bFolderDialogCancelled = 0;
+
+    CVersionInfo version;
+    EXPECT_STREQ(version.GetProductVersion(), "6.0.0.1");
+    EXPECT_STREQ(version.GetProductName(), "Quillon");
+}
+
+}  // namespace

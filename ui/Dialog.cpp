@@ -1,0 +1,433 @@
+#include "ui/Dialog.h"
+
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <exception>
+
+namespace {
+
+ScopedModalScript* g_script = nullptr;
+
+// A multi-line push button's text broken into lines that fit its width.
+QString WrapButtonText(const QString& text, const QFont& font, int width)
+{
+    QFontMetrics metrics(font);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString out, line;
+    for (const QString& word : words) {
+        QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CControlHost
+
+QWidget* CControlHost::GetDlgItem(int id) const
+{
+    auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second.data();
+}
+
+void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
+{
+    m_def = &def;
+    parent->setFont(ProgramFont(def.fontFace, def.fontPoints));
+    m_units = DialogUnits::ForFont(parent->font());
+    std::vector<QWidget*> groups;
+    for (const ControlDef& c : def.controls) {
+        QWidget* w = nullptr;
+        const QString text = ToQt(c.text);
+        QRect rect = m_units.Rect(c.x, c.y, c.cx, c.cy);
+        switch (c.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton: {
+            auto* b = new QPushButton(parent);
+            b->setText(c.Has("MULTILINE") ? WrapButtonText(text, parent->font(), rect.width() - 8) : text);
+            if (c.kind == ControlKind::DefPushButton)
+                b->setDefault(true);
+            w = b;
+            break;
+        }
+        case ControlKind::LeftText:
+        case ControlKind::CenterText:
+        case ControlKind::RightText: {
+            auto* l = new QLabel(parent);
+            l->setTextFormat(Qt::PlainText);
+            l->setText(ToQt(MnemonicTextToPlain(c.text)));
+            l->setWordWrap(true);
+            Qt::Alignment align = c.kind == ControlKind::CenterText  ? Qt::AlignHCenter
+                                  : c.kind == ControlKind::RightText ? Qt::AlignRight
+                                                                     : Qt::AlignLeft;
+            l->setAlignment(align | Qt::AlignTop);
+            w = l;
+            break;
+        }
+        case ControlKind::Edit:
+            if (c.Has("MULTILINE")) {
+                auto* e = new QPlainTextEdit(parent);
+                e->setPlainText(text);
+                e->setReadOnly(c.Has("READONLY"));
+                w = e;
+            } else {
+                auto* e = new QLineEdit(parent);
+                e->setText(text);
+                e->setReadOnly(c.Has("READONLY"));
+                if (c.Has("CENTER"))
+                    e->setAlignment(Qt::AlignCenter);
+                w = e;
+            }
+            break;
+        case ControlKind::GroupBox: {
+            auto* g = new QGroupBox(text, parent);
+            groups.push_back(g);
+            w = g;
+            break;
+        }
+        case ControlKind::Radio:
+            w = new QRadioButton(text, parent);
+            break;
+        case ControlKind::CheckBox:
+            w = new QCheckBox(text, parent);
+            break;
+        case ControlKind::ComboBox: {
+            auto* cb = new QComboBox(parent);
+            cb->setEditable(c.Has("DROPDOWN"));
+            // the layout's height includes the dropped list; the closed box is one line
+            rect.setHeight(cb->sizeHint().height());
+            w = cb;
+            break;
+        }
+        case ControlKind::ListBox:
+            w = new QListWidget(parent);
+            break;
+        case ControlKind::DatePicker: {
+            auto* d = new QDateEdit(parent);
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
+            w = d;
+            break;
+        }
+        case ControlKind::Custom:
+            w = new QWidget(parent);
+            break;
+        }
+        w->setGeometry(rect);
+        w->setProperty("controlId", c.id);
+        if (c.id != -1)
+            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+        if (c.Has("DISABLED"))
+            w->setEnabled(false);
+        if (c.Has("HIDDEN"))
+            w->hide();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            const int id = c.id;
+            QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Dispatch(id); });
+        }
+        if (c.id != -1)
+            m_items[c.id] = w;
+    }
+    for (QWidget* g : groups)
+        g->lower();   // frames stay behind the controls drawn inside them
+}
+
+void CControlHost::Dispatch(int id)
+{
+    try {
+        auto it = m_handlers.find(id);
+        if (it != m_handlers.end() && it->second) {
+            auto handler = it->second;   // the handler may rebind itself
+            handler();
+        } else {
+            OnUnhandledClick(id);
+        }
+    } catch (const std::exception&) {
+        AfxMessageBox("An unknown error has occurred  - Ref #1019.");
+    }
+}
+
+void CControlHost::OnClicked(int id, std::function<void()> handler)
+{
+    m_handlers[id] = std::move(handler);
+}
+
+void CControlHost::Click(int id)
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (button->isEnabled())
+            button->click();
+    }
+}
+
+void CControlHost::SetDlgItemText(int id, const CString& text)
+{
+    QWidget* w = GetDlgItem(id);
+    if (!w)
+        return;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(ToQt(MnemonicTextToPlain(text)));
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(ToQt(text));
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(ToQt(text));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(ToQt(text));
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(ToQt(text));
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        if (cb->isEditable())
+            cb->setEditText(ToQt(text));
+        else
+            cb->setCurrentIndex(cb->findText(ToQt(text)));
+    }
+}
+
+CString CControlHost::GetDlgItemText(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (!w)
+        return CString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return FromQt(l->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return FromQt(e->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return FromQt(p->toPlainText());
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return FromQt(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return FromQt(g->title());
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return FromQt(cb->currentText());
+    return CString();
+}
+
+void CControlHost::EnableItem(int id, bool enable)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setEnabled(enable);
+}
+
+bool CControlHost::IsItemEnabled(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    return w && w->isEnabled();
+}
+
+void CControlHost::ShowItem(int id, bool show)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setVisible(show);
+}
+
+bool CControlHost::IsItemShown(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    return w && !w->isHidden();
+}
+
+bool CControlHost::IsChecked(int id) const
+{
+    auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return b && b->isChecked();
+}
+
+void CControlHost::SetCheck(int id, bool checked)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        b->setChecked(checked);
+}
+
+void CControlHost::SetItemFont(int id, const QFont& font)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setFont(font);
+}
+
+void CControlHost::SetItemTextColor(int id, COLORREF colour)
+{
+    QWidget* w = GetDlgItem(id);
+    if (!w)
+        return;
+    QPalette palette = w->palette();
+    const QColor c = ColorFromColorRef(colour);
+    palette.setColor(QPalette::WindowText, c);
+    palette.setColor(QPalette::Text, c);
+    palette.setColor(QPalette::ButtonText, c);
+    palette.setColor(QPalette::Disabled, QPalette::Text, c);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, c);
+    w->setPalette(palette);
+}
+
+void CControlHost::SetComboItems(int id, const std::vector<CString>& items)
+{
+    auto* cb = qobject_cast<QComboBox*>(GetDlgItem(id));
+    if (!cb)
+        return;
+    cb->clear();
+    for (const CString& item : items)
+        cb->addItem(ToQt(item));
+    cb->setCurrentIndex(-1);
+}
+
+std::vector<CString> CControlHost::GetComboItems(int id) const
+{
+    std::vector<CString> items;
+    if (auto* cb = qobject_cast<QComboBox*>(GetDlgItem(id)))
+        for (int i = 0; i < cb->count(); ++i)
+            items.push_back(FromQt(cb->itemText(i)));
+    return items;
+}
+
+bool CControlHost::SelectComboText(int id, const CString& text)
+{
+    auto* cb = qobject_cast<QComboBox*>(GetDlgItem(id));
+    if (!cb)
+        return false;
+    int index = text.IsEmpty() ? -1 : cb->findText(ToQt(text), Qt::MatchExactly);
+    cb->setCurrentIndex(index);
+    return index >= 0 || text.IsEmpty();
+}
+
+void CControlHost::ReplaceControl(int id, QWidget* widget)
+{
+    QWidget* old = GetDlgItem(id);
+    if (!old || !widget)
+        return;
+    widget->setParent(old->parentWidget());
+    widget->setGeometry(old->geometry());
+    widget->setProperty("controlId", id);
+    widget->setObjectName(old->objectName());
+    widget->setVisible(!old->isHidden());
+    m_items[id] = widget;
+    old->deleteLater();
+}
+
+// ---------------------------------------------------------------- CDialog
+
+CDialog::CDialog(int resourceId, QWidget* parent) : QDialog(parent), m_resourceId(resourceId)
+{
+}
+
+CDialog::~CDialog() = default;
+
+void CDialog::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const DialogDef& def = GetDialogDef(m_resourceId);
+    BuildControls(this, def);
+    setWindowTitle(ToQt(def.caption.IsEmpty() ? CString("Quillon") : def.caption));
+    setFixedSize(Units().X(def.cx), Units().Y(def.cy));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+int CDialog::DoModal()
+{
+    Build();
+    m_result = -1;
+    m_running = true;
+    OnInitDialog();
+    if (ScopedModalScript* script = CurrentModalScript()) {
+        if (m_running)
+            script->Run(*this);
+        if (m_running)
+            OnCancel();
+        m_running = false;
+        return m_result == -1 ? IDCANCEL : m_result;
+    }
+    if (m_running) {
+        // a wait cursor of the caller does not stay over the screen
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        exec();
+        QApplication::restoreOverrideCursor();
+    }
+    m_running = false;
+    return m_result == -1 ? IDCANCEL : m_result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_result = result;
+    m_running = false;
+    if (isVisible())
+        QDialog::done(result);
+}
+
+void CDialog::OnUnhandledClick(int id)
+{
+    if (id == IDOK)
+        OnOK();
+    else if (id == IDCANCEL)
+        OnCancel();
+}
+
+void CDialog::reject()
+{
+    OnCancel();
+}
+
+void CDialog::accept()
+{
+    OnOK();
+}
+
+// ---------------------------------------------------------------- ScopedModalScript
+
+ScopedModalScript::ScopedModalScript() : m_previous(g_script)
+{
+    g_script = this;
+}
+
+ScopedModalScript::~ScopedModalScript()
+{
+    g_script = m_previous;
+}
+
+ScopedModalScript& ScopedModalScript::Then(int resourceId, Step step)
+{
+    m_steps.emplace_back(resourceId, std::move(step));
+    return *this;
+}
+
+void ScopedModalScript::Run(CDialog& dialog)
+{
+    opened.push_back(dialog.ResourceId());
+    if (m_steps.empty() || m_steps.front().first != dialog.ResourceId()) {
+        unexpected.push_back(dialog.ResourceId());
+        return;
+    }
+    Step step = std::move(m_steps.front().second);
+    m_steps.pop_front();
+    if (step)
+        step(dialog);
+}
+
+ScopedModalScript* CurrentModalScript()
+{
+    return g_script;
+}

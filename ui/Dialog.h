@@ -1,0 +1,133 @@
+// Screens built from their layout tables (ui/DialogTemplate.h).
+//
+// CControlHost builds a layout's controls on a widget and finds them again by id;
+// CDialog is a modal screen in MFC's manner (OnInitDialog, OnOK, OnCancel,
+// DoModal returning IDOK or IDCANCEL, EndDialog).  Button clicks go to the
+// handler bound with OnClicked; buttons 1 and 2 without a handler run OnOK and
+// OnCancel; Escape and the close box run OnCancel.
+//
+// Tests drive modal screens without an event loop through ScopedModalScript: a
+// screen's DoModal hands itself to the next scripted step (which clicks and
+// types through the same functions the user's actions reach), and a screen that
+// no step expects is cancelled and recorded.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/Services.h"
+#include "ui/DialogTemplate.h"
+#include "ui/Look.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QWidget;
+class QFont;
+
+class CControlHost {
+public:
+    virtual ~CControlHost() = default;
+
+    QWidget* GetDlgItem(int id) const;
+    template <class T>
+    T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    bool HasItem(int id) const { return GetDlgItem(id) != nullptr; }
+
+    // Texts in the program's own form; a label shows "&&" as one "&".
+    void SetDlgItemText(int id, const CString& text);
+    CString GetDlgItemText(int id) const;   // what the control holds (combo: current text)
+    void EnableItem(int id, bool enable = true);
+    bool IsItemEnabled(int id) const;
+    void ShowItem(int id, bool show = true);
+    bool IsItemShown(int id) const;          // not hidden (whether or not the screen is on view)
+    bool IsChecked(int id) const;
+    void SetCheck(int id, bool checked);
+    void SetItemFont(int id, const QFont& font);
+    void SetItemTextColor(int id, COLORREF colour);
+    // Combo boxes: the list and the selection by text (false when not in the list).
+    void SetComboItems(int id, const std::vector<CString>& items);
+    std::vector<CString> GetComboItems(int id) const;
+    bool SelectComboText(int id, const CString& text);
+    // Puts `widget` in place of the control `id` (same geometry, same id).
+    void ReplaceControl(int id, QWidget* widget);
+
+    // What a click on the button `id` does.
+    void OnClicked(int id, std::function<void()> handler);
+    // A click as the user makes it: nothing happens when the control is disabled.
+    void Click(int id);
+
+    const DialogUnits& Units() const { return m_units; }
+    const DialogDef& Layout() const { return *m_def; }
+
+protected:
+    void BuildControls(QWidget* parent, const DialogDef& def);
+    // A click on a button without its own handler.
+    virtual void OnUnhandledClick(int id) { (void)id; }
+    void Dispatch(int id);
+
+private:
+    const DialogDef* m_def = nullptr;
+    DialogUnits m_units;
+    std::map<int, QPointer<QWidget>> m_items;
+    std::map<int, std::function<void()>> m_handlers;
+};
+
+class CDialog : public QDialog, public CControlHost {
+    Q_OBJECT
+public:
+    explicit CDialog(int resourceId, QWidget* parent = nullptr);
+    ~CDialog() override;
+
+    // Builds the screen, runs OnInitDialog and then the modal loop; returns the
+    // value given to EndDialog (IDCANCEL when the screen closed otherwise).
+    int DoModal();
+    void EndDialog(int result);
+    int ResourceId() const { return m_resourceId; }
+    bool IsRunning() const { return m_running; }
+
+protected:
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    void OnUnhandledClick(int id) override;
+
+public:
+    void reject() override;   // Escape and the close box: OnCancel
+    void accept() override;   // OnOK
+
+private:
+    void Build();
+    int m_resourceId;
+    bool m_built = false;
+    bool m_running = false;
+    int m_result = -1;
+};
+
+// Test scripting of modal screens; see the note at the top.
+class ScopedModalScript {
+public:
+    using Step = std::function<void(CDialog&)>;
+    ScopedModalScript();
+    ~ScopedModalScript();
+    ScopedModalScript(const ScopedModalScript&) = delete;
+    ScopedModalScript& operator=(const ScopedModalScript&) = delete;
+
+    // The next screen to open must be `resourceId`; `step` acts on it.  A step
+    // that leaves the screen open cancels it.
+    ScopedModalScript& Then(int resourceId, Step step);
+    // Screens opened, in order, and the ones no step expected (cancelled).
+    std::vector<int> opened;
+    std::vector<int> unexpected;
+    bool Done() const { return m_steps.empty(); }
+
+    void Run(CDialog& dialog);   // used by CDialog::DoModal
+
+private:
+    std::deque<std::pair<int, Step>> m_steps;
+    ScopedModalScript* m_previous;
+};
+ScopedModalScript* CurrentModalScript();

@@ -1,0 +1,66 @@
+#include "ui/Look.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+QString ToQt(const CString& text)
+{
+    return QString::fromStdString(text.ToUtf8());
+}
+
+CString FromQt(const QString& text)
+{
+    return CString::FromUtf8(text.toStdString());
+}
+
+QColor ColorFromColorRef(COLORREF colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+QString FamilyFor(const CString& windowsFace)
+{
+    CString face = windowsFace;
+    face.MakeLower();
+    if (face == "courier new" || face == "courier")
+        return QStringLiteral("Liberation Mono");
+    if (face == "times new roman")
+        return QStringLiteral("Liberation Serif");
+    // Arial, Tahoma, MS Shell Dlg, MS Sans Serif and anything unknown
+    return QStringLiteral("Liberation Sans");
+}
+
+QFont ProgramFont(const CString& windowsFace, int points, bool bold)
+{
+    QFont font(FamilyFor(windowsFace));
+    font.setPointSize(points > 0 ? points : 8);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+void ApplyProgramLook(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setFont(ProgramFont("MS Shell Dlg", 8));
+    QPalette palette = app.style()->standardPalette();
+    app.setPalette(palette);
+}
+
+DialogUnits DialogUnits::ForFont(const QFont& font)
+{
+    QFontMetrics metrics(font);
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    DialogUnits units;
+    units.baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    units.baseY = metrics.height();
+    if (units.baseX <= 0)
+        units.baseX = 6;
+    if (units.baseY <= 0)
+        units.baseY = 13;
+    return units;
+}

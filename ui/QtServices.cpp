@@ -1,0 +1,293 @@
+#include "ui/QtServices.h"
+
+#include "ui/Look.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+class QtMessages : public IMessageService {
+public:
+    int Show(const CString& text, const CString& caption, unsigned type) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(caption.IsEmpty() ? QStringLiteral("Quillon") : ToQt(caption));
+        box.setText(ToQt(text));
+        box.setTextFormat(Qt::PlainText);
+        const unsigned buttons = type & MB_TYPEMASK;
+        unsigned icon = type & MB_ICONMASK;
+        if (icon == 0)   // the framework's own choice when the caller names none
+            icon = (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
+        switch (icon) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        default: box.setIcon(QMessageBox::Information); break;
+        }
+        QList<QPushButton*> order;
+        QPushButton* escape = nullptr;
+        auto add = [&](const QString& label, int answer) {
+            QPushButton* b = box.addButton(label, QMessageBox::AcceptRole);
+            b->setProperty("answer", answer);
+            order.push_back(b);
+            return b;
+        };
+        switch (buttons) {
+        case MB_OKCANCEL:
+            add(QStringLiteral("OK"), IDOK);
+            escape = add(QStringLiteral("Cancel"), IDCANCEL);
+            break;
+        case MB_YESNO:
+            add(QStringLiteral("&Yes"), IDYES);
+            add(QStringLiteral("&No"), IDNO);
+            break;
+        case MB_YESNOCANCEL:
+            add(QStringLiteral("&Yes"), IDYES);
+            add(QStringLiteral("&No"), IDNO);
+            escape = add(QStringLiteral("Cancel"), IDCANCEL);
+            break;
+        default:
+            escape = add(QStringLiteral("OK"), IDOK);
+            break;
+        }
+        const int defIndex = (type & MB_DEFBUTTON2) && order.size() > 1 ? 1 : 0;
+        box.setDefaultButton(order[defIndex]);
+        if (escape)
+            box.setEscapeButton(escape);
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        box.exec();
+        QApplication::restoreOverrideCursor();
+        auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
+        if (!clicked)
+            return escape ? escape->property("answer").toInt() : IDCANCEL;
+        return clicked->property("answer").toInt();
+    }
+};
+
+class QtFiles : public IFileDialogService {
+public:
+    bool Run(const FileDialogRequest& request, CString& path) override
+    {
+        QFileDialog dialog(QApplication::activeWindow());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!request.title.IsEmpty())
+            dialog.setWindowTitle(ToQt(request.title));
+        else
+            dialog.setWindowTitle(request.open ? QStringLiteral("Open") : QStringLiteral("Save As"));
+        const QStringList filters = FiltersFromMfc(request.filter);
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(DefaultSuffix(request.defaultExt));
+        if (!request.initialFolder.IsEmpty())
+            dialog.setDirectory(ToQt(request.initialFolder));
+        if (!request.fileName.IsEmpty())
+            dialog.selectFile(ToQt(request.fileName));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.overwritePrompt);
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int result = dialog.exec();
+        QApplication::restoreOverrideCursor();
+        if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = FromQt(dialog.selectedFiles().first());
+        return true;
+    }
+};
+
+class QtFolders : public IFolderDialogService {
+public:
+    bool PickFolder(const CString& title, const CString& startFolder, CString& folder) override
+    {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQt(title),
+                                                           ToQt(startFolder),
+                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        QApplication::restoreOverrideCursor();
+        if (chosen.isEmpty())
+            return false;
+        folder = FromQt(chosen);
+        return true;
+    }
+};
+
+// The modeless progress window: a line of text, a bar and Cancel (Escape too).
+class ProgressDialog : public QDialog {
+public:
+    ProgressDialog()
+        : QDialog(QApplication::activeWindow())
+    {
+        setWindowModality(Qt::NonModal);
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        auto* layout = new QVBoxLayout(this);
+        m_text = new QLabel(this);
+        m_text->setWordWrap(true);
+        m_bar = new QProgressBar(this);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        layout->addWidget(m_text);
+        layout->addWidget(m_bar);
+        layout->addWidget(cancel, 0, Qt::AlignHCenter);
+        connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+        setMinimumWidth(360);
+    }
+    QLabel* m_text;
+    QProgressBar* m_bar;
+    bool cancelled = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            cancelled = true;
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+    void reject() override { cancelled = true; }
+};
+
+class QtProgressView : public IProgressView {
+public:
+    explicit QtProgressView(const CString& title)
+    {
+        m_dialog = new ProgressDialog();
+        m_dialog->setWindowTitle(ToQt(title));
+        m_dialog->show();
+        QCoreApplication::processEvents();
+    }
+    ~QtProgressView() override { Close(); }
+    void SetTitle(const CString& title) override { if (m_dialog) m_dialog->setWindowTitle(ToQt(title)); }
+    void SetText(const CString& text) override { if (m_dialog) m_dialog->m_text->setText(ToQt(text)); }
+    void SetRange(int lower, int upper) override { if (m_dialog) m_dialog->m_bar->setRange(lower, upper); }
+    void SetPos(int pos) override { if (m_dialog) m_dialog->m_bar->setValue(pos); }
+    bool Pump() override
+    {
+        if (!m_dialog)
+            return false;
+        QCoreApplication::processEvents();
+        return m_dialog->cancelled;
+    }
+    void Close() override
+    {
+        if (m_dialog) {
+            m_dialog->hide();
+            delete m_dialog;
+            m_dialog = nullptr;
+        }
+    }
+
+private:
+    ProgressDialog* m_dialog = nullptr;
+};
+
+class QtProgress : public IProgressService {
+public:
+    std::unique_ptr<IProgressView> Create(const CString& title) override
+    {
+        return std::make_unique<QtProgressView>(title);
+    }
+};
+
+class QtClipboard : public IClipboardService {
+public:
+    bool SetText(const CString& text, CString& error) override
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard) {
+            error = "The clipboard is temporarily unavailable";
+            return false;
+        }
+        clipboard->setText(ToQt(text));
+        return true;
+    }
+};
+
+class QtWeb : public IWebService {
+public:
+    bool OpenUrl(const CString& url) override
+    {
+        return QDesktopServices::openUrl(QUrl(ToQt(url)));
+    }
+};
+
+class QtCursor : public ICursorService {
+public:
+    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndWait() override { QApplication::restoreOverrideCursor(); }
+};
+
+// Whether a connection exists is left to the request itself (its time-outs
+// report a missing connection), so the state reads as connected.
+class QtConnection : public IConnectionService {
+public:
+    bool IsConnected() override { return true; }
+};
+
+}  // namespace
+
+QStringList FiltersFromMfc(const CString& mfcFilter)
+{
+    QStringList out;
+    const QStringList parts = ToQt(mfcFilter).split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        if (name.isEmpty() && patterns.isEmpty())
+            break;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        // Qt takes the patterns from the last parentheses of the entry
+        QString label = name;
+        const int open = label.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            label = label.left(open).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(label, patterns);
+    }
+    return out;
+}
+
+QString DefaultSuffix(const CString& defaultExt)
+{
+    QString ext = ToQt(defaultExt).trimmed();
+    if (ext.startsWith(QLatin1Char('*')))
+        ext.remove(0, 1);
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (ext == QLatin1String("*"))
+        ext.clear();
+    return ext;
+}
+
+void InstallQtServices()
+{
+    static QtMessages messages;
+    static QtFiles files;
+    static QtFolders folders;
+    static QtProgress progress;
+    static QtClipboard clipboard;
+    static QtWeb web;
+    static QtCursor cursor;
+    static QtConnection connection;
+    Services s;
+    s.messages = &messages;
+    s.files = &files;
+    s.folders = &folders;
+    s.progress = &progress;
+    s.clipboard = &clipboard;
+    s.web = &web;
+    s.cursor = &cursor;
+    s.connection = &connection;
+    InstallServices(s);
+}
