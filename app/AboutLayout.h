@@ -15,7 +15,6 @@ LTEXT -1 "Complies with the following ATO Electronic Reporting Specifications:" 
 LTEXT -1 "- Taxable Payments Annual Report Version 2.0.0" 40 121 294 8
 LTEXT -1 "Copyright (C) Borsley.  All rights reserved." 30 150 304 8
 LTEXT -1 "This program uses software by other authors, each under its own licence:" 30 170 304 8
-LTEXT -1 "Qt 6 (The Qt Company), libcurl (Daniel Stenberg and contributors), OpenSSL (The OpenSSL Project)," 40 182 294 8
-LTEXT -1 "PoDoFo (the PoDoFo authors), pugixml (Arseny Kapoulkine) and the Liberation Sans font (Red Hat)." 40 194 294 16
+LTEXT -1 "Qt 6 (The Qt Company), libcurl (Daniel Stenberg and contributors), OpenSSL (The OpenSSL Project), PoDoFo (the PoDoFo authors), pugixml (Arseny Kapoulkine) and the Liberation Sans font (Red Hat)." 40 182 294 36
 DEFPUSHBUTTON 1 "OK" 157 282 50 14
 )DLG";

@@ -92,6 +92,8 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const 
                 handler();
             } catch (const std::exception&) {
                 AfxMessageBox("An unknown error has occurred  - Ref #1019.");
+            } catch (...) {
+                AfxMessageBox("An unknown error has occurred - Ref #1018.");
             }
         });
     else

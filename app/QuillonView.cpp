@@ -129,7 +129,6 @@ void CQuillonView::OnYear()
     if (g_strYearEnded != before)
         GetActiveDocument()->SetModifiedFlag(true);
     RefreshMainView();
-    wait.Restore();
     CDateSet dlg;
     dlg.DoModal();
     RefreshMainView();

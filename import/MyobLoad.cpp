@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <new>
 
 CString MyobLoadCompletedMessage(int nUnlinkedTrans)
 {
@@ -106,9 +107,17 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
     MyobLoadResult result;
     {
         MyobLoadData data;
-        MyobLoadDataFromReport(data);
         CString message;
-        result = RunMyobStages(path, nYearEnded, data, message);
+        try {
+            MyobLoadDataFromReport(data);
+            result = RunMyobStages(path, nYearEnded, data, message);
+        } catch (const std::bad_alloc&) {
+            // Out of memory on a file far larger than it claims, and the like:
+            // the working copy goes, the report stays as it was.
+            result = MyobLoadResult::Failed;
+            message = "The MYOB company file could not be loaded: there was not enough memory "
+                      "to read it.\n\nNothing from this file has been loaded into the report.";
+        }
         if (result == MyobLoadResult::Completed) {
             CommitMyobLoadData(data);
         } else if (result == MyobLoadResult::Failed) {

@@ -24,7 +24,13 @@
 //   are shown as the stages meet them and the load goes on.
 //   Runs on the calling (user-interface) thread; the progress windows are
 //   pumped on a timer so that Cancel is answered quickly.  While it runs the
-//   caller must keep the main window from taking commands.
+//   caller must keep the main window from taking commands (New, Exit ...).
+//
+// The load screen uses it thus: Browse runs SelectMyobFile (and, on a
+// rejected file, clears the choice and resets the report); Load checks that a
+// file and a year are chosen, then calls RunMyobLoad(g_strSourceFile, year).
+// On Failed it stays open so the user can try again or pick another file; on
+// Completed or Cancelled it closes and the main view is redrawn.
 #pragma once
 
 #include "import/MyobLoadData.h"

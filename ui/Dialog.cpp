@@ -165,6 +165,8 @@ void CControlHost::Dispatch(int id)
         }
     } catch (const std::exception&) {
         AfxMessageBox("An unknown error has occurred  - Ref #1019.");
+    } catch (...) {
+        AfxMessageBox("An unknown error has occurred - Ref #1018.");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/QtServices.h"
 
+#include "platform/Profile.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -164,6 +165,11 @@ public:
     {
         m_dialog = new ProgressDialog();
         m_dialog->setWindowTitle(ToQt(title));
+        // where the user last left the window
+        const int x = GetProfile().GetInt("Settings", "X", -1);
+        const int y = GetProfile().GetInt("Settings", "Y", -1);
+        if (x >= 0 && y >= 0)
+            m_dialog->move(x, y);
         m_dialog->show();
         QCoreApplication::processEvents();
     }
@@ -182,6 +188,8 @@ public:
     void Close() override
     {
         if (m_dialog) {
+            GetProfile().WriteInt("Settings", "X", m_dialog->x());
+            GetProfile().WriteInt("Settings", "Y", m_dialog->y());
             m_dialog->hide();
             delete m_dialog;
             m_dialog = nullptr;

@@ -343,12 +343,15 @@ TEST_F(FileCommandsTest, FirstStartCreatesTheFolderAndShowsStartupOptions)
     ScopedModalScript script;
     script.Then(173, [](CDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Quillon - Startup Options"));
+        // over the main window, which is shown first
+        ASSERT_NE(TheApp().MainFrame(), nullptr);
+        EXPECT_TRUE(TheApp().MainFrame()->isVisible());
         d.Click(IDCANCEL);
     });
     StartupOptions options;
     options.documentsFolder = documents.path().c_str();
     options.versionCheck = false;
-    options.showWindow = false;
+    options.showWindow = true;
     ASSERT_TRUE(TheApp().InitInstance(options));
     EXPECT_EQ(script.opened, std::vector<int>{173});
     EXPECT_TRUE(std::filesystem::is_directory(documents.File("Quillon")));

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -432,9 +433,14 @@ TEST_F(UpdateCheckTest, SelfSignedServerIsRefused)
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // only async-signal-safe calls between fork and exec
         ::setpgid(0, 0);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
         ::execlp("timeout", "timeout", "30", "openssl", "s_server", "-accept", accept.c_str(), "-cert",
                  cert.c_str(), "-key", key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
         ::_exit(127);

@@ -431,6 +431,68 @@ TEST_F(ReaderTest, ChangingTheYearUsesTheChoosersYear)
     EXPECT_EQ(svc.messages.Texts().back(), CString(kLoaded3) + kDatesChanged);
 }
 
+TEST_F(ReaderTest, RecordsAreReadByTheirOwnFieldsOnly)
+{
+    std::string bytes = ReadBytes(WriteReport(2023));
+    const size_t r1 = 5 * 996, r2 = 6 * 996, r3 = 7 * 996;
+    // Payee 1: a blank surname makes an entity, whatever the given names hold.
+    bytes.replace(r1 + 20, 30, std::string(30, ' '));
+    // Payee 2: no address line 1, so the suburb and the rest are not read; an
+    // amendment indicator that is neither "O" nor "A" stays as it is.
+    bytes.replace(r2 + 480, 38, std::string(38, ' '));
+    bytes.replace(r2 + 959, 1, "X");
+    // Payee 3: an amount with its sign first is a negative amount.
+    bytes.replace(r3 + 640, 11, "-0000000005");
+    bytes.replace(r3 + 651, 11, "+0000000007");
+    Load(WriteBytes("edges.C01", bytes));
+    ASSERT_EQ(svc.messages.Texts().back(), kLoaded3);
+
+    const CCards& a = g_mapPayees[1];
+    EXPECT_EQ(a.m_strIndividual, "no");
+    EXPECT_EQ(a.m_strSurname, "");
+    EXPECT_EQ(a.m_strFirstName, "");
+    EXPECT_EQ(a.m_strSecondName, "");
+    EXPECT_EQ(a.m_strEntityName, "");
+
+    const CCards& b = g_mapPayees[2];
+    EXPECT_EQ(b.m_nNoAddress, 1);
+    EXPECT_EQ(b.m_strAddressLine1, "");
+    EXPECT_EQ(b.m_strAddressLine2, "");
+    EXPECT_EQ(b.m_strSuburb, "");
+    EXPECT_EQ(b.m_strState, "");
+    EXPECT_EQ(b.m_strPostcode, "");
+    EXPECT_EQ(b.m_strOriginal, "X");
+
+    const CCards& g = g_mapPayees[3];
+    EXPECT_EQ(g.m_nGross, -5);
+    EXPECT_EQ(g.m_nHasGross, 0);
+    EXPECT_EQ(g.m_nTaxWithheld, 7);
+    EXPECT_DOUBLE_EQ(g.m_mapTrans.at(3).m_dGross, -5.0);
+}
+
+TEST_F(ReaderTest, ThePayeeStepContinuesTheTransactionIdsAndKeepsHeldTransactions)
+{
+    const std::string path = WriteReport(2023);
+    const CString text = TparTextOfFileBytes(ReadBytes(path));
+    ResetReport();
+    g_nYearHighBound = *DaySerialFromDate(2023, 7, 1);
+    g_nLastPayeeId = 40;
+    g_nLastTransId = 17;
+    Ctran held;
+    held.m_nTransId = 5;
+    held.m_nPayeeId = 1;
+    g_mapPayees[1].AddTransaction(held);
+
+    ASSERT_TRUE(ReadPayeeRecord(text, 996, 6, 1));
+    EXPECT_EQ(g_nLastPayeeId, 1);
+    EXPECT_EQ(g_nLastTransId, 18);
+    const CCards& b = g_mapPayees[1];
+    EXPECT_EQ(b.m_strEntityName, "Acme Builders Pty Ltd");   // record 6 is the second payee
+    ASSERT_EQ(b.m_mapTrans.size(), 2u);
+    EXPECT_EQ(b.m_mapTrans.at(18).m_nPayeeId, 1);
+    EXPECT_EQ(b.m_mapTrans.count(5), 1u);
+}
+
 TEST_F(ReaderTest, CancelledFileDialogOnlyEmptiesTheCopies)
 {
     g_strC01Loaded = "Yes";

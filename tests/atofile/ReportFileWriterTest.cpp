@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 using namespace atotest;
 using ::testing::HasSubstr;
@@ -360,6 +362,36 @@ TEST_F(WriterTest, SaveFailuresShowTheirTextsAndKeepTheNewSummary)
     EXPECT_EQ(g_bC01Written, 0);
 }
 
+TEST_F(WriterTest, AnExceptionDuringTheSaveShowsRef1004InEachLayoutsForm)
+{
+    struct Case {
+        int year;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2023, "An unknown error has occurred during the file save process - Ref #1004."},
+        {2017, "An unknown error has occurred during \nthe file save process - Ref #1004."},
+    };
+    SetAtomicWriteFailHook([](const CString& temp) -> bool {
+        std::remove(temp);
+        throw std::runtime_error("disk gone");
+    });
+    for (const Case& c : cases) {
+        BuildReport(c.year);
+        list = std::make_unique<PayerListInMemory>(listDir.path());
+        g_strC01Summary = "summary of an earlier run";
+        g_bC01Written = 1;
+        svc.messages.shown.clear();
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        ASSERT_EQ(svc.messages.shown.size(), 2u);
+        EXPECT_EQ(svc.messages.shown[1].text, c.message) << c.year;
+        EXPECT_EQ(g_bC01Written, 0);
+        EXPECT_THAT(g_strC01Summary.str(), HasSubstr("TPAR File Name = " + SavePath()));
+        EXPECT_EQ(saveDir.CountFiles(), 0u);
+    }
+}
+
 TEST_F(WriterTest, PayeesOutOfTheReportAreNeitherWrittenNorCounted)
 {
     g_mapPayees[3].m_nPayeeId = 3;
@@ -370,6 +402,210 @@ TEST_F(WriterTest, PayeesOutOfTheReportAreNeitherWrittenNorCounted)
     WriteReportFile996();
     EXPECT_EQ(ReadSaved(), ExpectedFile996("2023"));
     EXPECT_EQ(svc.progress.log.pumps, 3);
+}
+
+// A text of n letters that starts at `first` and runs on through the alphabet,
+// so that a field cut on the wrong side, or shifted, shows.
+std::string Letters(char first, size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += char('a' + (first - 'a' + int(i)) % 26);
+    return s;
+}
+
+TEST_F(WriterTest, OverlongValuesAreCutToTheirFieldsInBothLayouts)
+{
+    for (int year : {2023, 2017}) {
+        SCOPED_TRACE(year);
+        const bool is996 = year >= 2018;
+        const int L = is996 ? 996 : 704;
+        ResetReport();
+        SetYear(year);
+        const auto text = [](char first) { return CString(Letters(first, 250)); };
+        g_strSenderAbn = "51824753556";
+        g_strSenderName = text('a');
+        g_strSenderContact = text('b');
+        g_strSenderPhone = "012345678901234";
+        g_strSenderFax = "987654321098765";
+        g_strSenderStreetLine1 = text('c');
+        g_strSenderStreetLine2 = text('d');
+        g_strSenderStreetSuburb = text('e');
+        g_strSenderStreetState = text('f');
+        g_strSenderStreetPostcode = "08001";
+        g_strSenderStreetCountry = text('g');
+        g_strSenderPostalLine1 = text('h');
+        g_strSenderPostalLine2 = text('i');
+        g_strSenderPostalSuburb = text('j');
+        g_strSenderPostalState = text('k');
+        g_strSenderPostalPostcode = "08012";
+        g_strSenderPostalCountry = text('l');
+        g_strSenderEmail = text('m');
+        g_strPayerAbn = "53004085616";
+        g_strPayerBranch = "0012";
+        g_strPayerName = text('n');
+        g_strPayerTradingName = text('o');
+        g_strPayerLine1 = text('p');
+        g_strPayerLine2 = text('q');
+        g_strPayerSuburb = text('r');
+        g_strPayerState = text('s');
+        g_strPayerPostcode = "20001";
+        g_strPayerCountry = text('t');
+        g_strPayerContact = text('u');
+        g_strPayerPhone = "111111111122222";
+        g_strPayerFax = "333333333344444";
+        g_strPayerEmail = text('v');
+
+        CCards& a = g_mapPayees[1];
+        a.m_nPayeeId = 1;
+        a.m_strInclude = "1";
+        a.m_strIndividual = "yes";
+        a.m_strAbn = "83914571673";
+        a.m_strSurname = text('a');
+        a.m_strFirstName = text('b');
+        a.m_strSecondName = text('c');
+        a.m_strEntityName = text('d');
+        a.m_strTradingName = text('e');
+        a.m_strAddressLine1 = text('f');
+        a.m_strAddressLine2 = text('g');
+        a.m_strSuburb = text('h');
+        a.m_strState = text('i');
+        a.m_strPostcode = "12345";
+        a.m_strCountry = text('j');
+        a.m_strPhone = "088999000011122";
+        a.m_strBsb = "1234567";
+        a.m_strAccountNumber = "98765432109";
+        a.m_nGross = 2147483647;
+        a.m_nTaxWithheld = 7;
+        a.m_nGst = 99;
+        a.m_strPaymentType = "PAYMENT";
+        a.m_strEmail = text('k');
+        a.m_strStatementBySupplier = "Y";
+        a.m_strOriginal = "YES";   // only "yes" is an original
+
+        CCards& g = g_mapPayees[2];
+        g.m_nPayeeId = 2;
+        g.m_strInclude = "1";
+        g.m_strIndividual = "no";
+        g.m_strAbn = "33102417032";
+        g.m_strSurname = text('l');
+        g.m_strEntityName = text('m');
+        g.m_strTradingName = text('n');
+        g.m_strPaymentType = "GRANT";
+        g.m_strGrantDay = "31";
+        g.m_strGrantMonth = "12";
+        g.m_strGrantYear = "2022";
+        g.m_strGrantName = text('o');
+        g.m_strEmail = text('p');
+        g.m_strStatementBySupplier = "N";
+        g.m_strOriginal = "yes";
+        g_nPayeesIncluded = 2;
+        list = std::make_unique<PayerListInMemory>(listDir.path());
+
+        // Expected, field by field at the layout's positions and widths.
+        const std::string len = std::to_string(L);
+        const auto cut = [](char first, size_t width) { return Letters(first, 250).substr(0, width); };
+        std::string r1 = BlankRecord(L);
+        Put(r1, 1, len);
+        Put(r1, 4, "IDENTREGISTER1");
+        Put(r1, 18, "51824753556");
+        Put(r1, 29, "P3006" + std::to_string(year) + "PCM" + (is996 ? "FPAIVV02.0" : "FPAIVV01.0"));
+        std::string r2 = BlankRecord(L);
+        Put(r2, 1, len);
+        Put(r2, 4, "IDENTREGISTER2");
+        Put(r2, 18, cut('a', 200));
+        Put(r2, 218, cut('b', 38));
+        Put(r2, 256, "012345678901234");
+        Put(r2, 271, "987654321098765");
+        std::string r3 = BlankRecord(L);
+        Put(r3, 1, len);
+        Put(r3, 4, "IDENTREGISTER3");
+        Put(r3, 18, cut('c', 38));
+        Put(r3, 56, cut('d', 38));
+        Put(r3, 94, cut('e', 27));
+        Put(r3, 121, cut('f', 3));
+        Put(r3, 124, "0800");
+        Put(r3, 128, cut('g', 20));
+        Put(r3, 148, cut('h', 38));
+        Put(r3, 186, cut('i', 38));
+        Put(r3, 224, cut('j', 27));
+        Put(r3, 251, cut('k', 3));
+        Put(r3, 254, "0801");
+        Put(r3, 258, cut('l', 20));
+        Put(r3, 278, cut('m', 76));
+        std::string r4 = BlankRecord(L);
+        Put(r4, 1, len);
+        Put(r4, 4, "IDENTITY");
+        Put(r4, 12, "53004085616");
+        Put(r4, 23, "012");
+        Put(r4, 26, std::to_string(year));
+        Put(r4, 30, cut('n', 200));
+        Put(r4, 230, cut('o', 200));
+        Put(r4, 430, cut('p', 38));
+        Put(r4, 468, cut('q', 38));
+        Put(r4, 506, cut('r', 27));
+        Put(r4, 533, cut('s', 3));
+        Put(r4, 536, "2000");
+        Put(r4, 540, cut('t', 20));
+        Put(r4, 560, cut('u', 38));
+        Put(r4, 598, "111111111122222");
+        Put(r4, 613, "333333333344444");
+        Put(r4, 628, cut('v', 76));
+        std::string r5 = BlankRecord(L);
+        Put(r5, 1, len);
+        Put(r5, 4, "SOFTWARE");
+        Put(r5, 12, "COMMERCIAL Borsley Quillon");
+
+        std::string p1 = BlankRecord(L);
+        Put(p1, 1, len);
+        Put(p1, 4, "DPAIVS");
+        Put(p1, 10, "83914571673");
+        Put(p1, 21, cut('a', 30));
+        Put(p1, 51, cut('b', 15));
+        Put(p1, 66, cut('c', 15));
+        Put(p1, 281, cut('e', 200));
+        Put(p1, 481, cut('f', 38));
+        Put(p1, 519, cut('g', 38));
+        Put(p1, 557, cut('h', 27));
+        Put(p1, 584, cut('i', 3));
+        Put(p1, 587, "1234");
+        Put(p1, 591, cut('j', 20));
+        Put(p1, 611, "088999000011122");
+        Put(p1, 626, "234567");
+        Put(p1, 632, "765432109");
+        Put(p1, 641, "02147483647");
+        Put(p1, 652, "00000000007");
+        Put(p1, 663, "00000000099");
+        std::string p2 = BlankRecord(L);
+        Put(p2, 1, len);
+        Put(p2, 4, "DPAIVS");
+        Put(p2, 10, "33102417032");
+        Put(p2, 81, cut('m', 200));
+        Put(p2, 281, cut('n', 200));
+        Put(p2, 587, "0000");
+        Put(p2, 626, "000000");
+        Put(p2, 632, "000000000");
+        Put(p2, 641, "00000000000");
+        Put(p2, 652, "00000000000");
+        Put(p2, 663, "00000000000");
+        if (is996) {
+            Put(p1, 674, "P00000000");
+            Put(p1, 883, cut('k', 76));
+            Put(p1, 959, "YA");
+            Put(p2, 674, "G31122022");
+            Put(p2, 683, cut('o', 200));
+            Put(p2, 883, cut('p', 76));
+            Put(p2, 959, "NO");
+        } else {
+            Put(p1, 674, "A");
+            Put(p2, 674, "O");
+        }
+
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        EXPECT_EQ(ReadSaved(), r1 + r2 + r3 + r4 + r5 + p1 + p2 + ExpectedFileTotal(L, 8));
+        EXPECT_EQ(g_bC01Written, 1);
+    }
 }
 
 TEST_F(WriterTest, BuildWithoutDialogsGivesTheSameFile)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace atotest;
 
 namespace {
@@ -298,6 +300,17 @@ TEST_F(SummaryTest, SaveFailuresShowTheirTexts)
                   "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.");
     }
     EXPECT_EQ(g_strC01Summary, "a summary");
+
+    // Any exception while saving, of whatever kind, is reported (#1005) and nothing is left.
+    SetAtomicWriteFailHook([](const CString& temp) -> bool {
+        std::remove(temp);
+        throw 5;
+    });
+    svc.files.answers = {dir.File("TPARSummary.txt").c_str()};
+    EXPECT_NO_THROW(SaveC01Summary());
+    SetAtomicWriteFailHook(nullptr);
+    EXPECT_EQ(svc.messages.Texts().back(), "An unknown error has occurred during \nthe file save process - Ref #1005.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("TPARSummary.txt")));
 
     // Cancel: nothing shown, nothing written.
     const size_t shown = svc.messages.shown.size();

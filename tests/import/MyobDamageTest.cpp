@@ -51,6 +51,24 @@ public:
     void Run(const std::string& bytes, const std::string& what, Outcome& out)
     {
         m_file.Write(bytes);
+        RunAsWritten(what, out);
+    }
+
+    // Cuts the file written last to `size` bytes and sets its length word to
+    // match (cheaper than writing it again).
+    void CutTo(size_t size)
+    {
+        std::filesystem::resize_file(m_file.Path(), size);
+        if (size >= 4) {
+            std::string word;
+            Put32(word, 0, std::uint32_t(size - 1));
+            std::fstream io(m_file.Path(), std::ios::in | std::ios::out | std::ios::binary);
+            io.write(word.data(), 4);
+        }
+    }
+
+    void RunAsWritten(const std::string& what, Outcome& out)
+    {
         ScopedRecordingServices svc;
         if (m_dirty)
             PrepareReportBeforeLoad(m_file.Path().c_str());
@@ -107,16 +125,17 @@ TEST_F(MyobDamage, EveryTruncationPoint)
     // The whole file loads.
     runner.Run(base, "whole", out);
     ASSERT_EQ(out.completed, 1);
-    for (size_t n = 0; n < base.size(); ++n) {
-        std::string cut = base.substr(0, n);
-        // Keep the length word true to the cut file, so that the reads past the
-        // end are met by the readers and not only by the file check.
-        if (n >= 4)
-            Put32(cut, 0, std::uint32_t(n - 1));
-        runner.Run(cut, "cut at " + std::to_string(n), out);
+    // From the longest cut down, keeping the length word true to the cut file
+    // so that the reads past the end are met by the readers and not only by
+    // the file check.
+    for (size_t n = base.size(); n-- > 0;) {
+        runner.CutTo(n);
+        runner.RunAsWritten("cut at " + std::to_string(n), out);
         if (HasFailure())
             break;
     }
+    // And a cut file whose length word was left as it was.
+    runner.Run(base.substr(0, base.size() / 2), "cut, length word unchanged", out);
     EXPECT_EQ(out.cancelled, 0);
     EXPECT_GT(out.failed, 0);
     RecordProperty("slowest_ms", int(out.slowest * 1000));

@@ -438,3 +438,19 @@ TEST(MyobDates, DaySerialsIn64BitsWithARangeCheck)
     EXPECT_FALSE(MyobDaySerial(0xFFFFFFFFll, serial));   // 32-bit products would overflow here
     EXPECT_FALSE(MyobDaySerial(0, serial));
 }
+
+TEST(MyobRecordWalk, TheWindowAdvancesPerRecordButIsPumpedOnATimer)
+{
+    ScopedRecordingServices svc;
+    MyobFileBuilder b;
+    for (int i = 0; i < 2000; ++i)
+        b.memo().records.push_back(MemoRecord(i + 1, "memo"));
+    b.memo().levels = 1;
+    Layout layout;
+    WalkResult r = Walk(b.Build(&layout), kMemo, layout);
+    EXPECT_EQ(r.status, MyobRecordWalkStatus::Completed);
+    EXPECT_EQ(r.ids.size(), 2000u);
+    EXPECT_EQ(svc.progress.log.maxPos, 5);   // the range given was 0 .. 5: the bar wraps
+    EXPECT_GE(svc.progress.log.pumps, 1);    // at the first record ...
+    EXPECT_LT(svc.progress.log.pumps, 200);  // ... then every 50 ms, not per record
+}

@@ -417,6 +417,180 @@ TEST_F(WorkingFileTest, EverySlotIsWrittenInItsPlace)
     EXPECT_EQ(Build(im), GetActiveDocument()->SaveToBytes());
 }
 
+TEST_F(WorkingFileTest, EveryNamedSlotHasItsOwnPlace)
+{
+    // Every named slot of the three blocks, each with a value of its own, so that
+    // two slots swapped or shifted by one show up.  Slot numbers from the layout.
+    std::vector<std::pair<int, int*>> ints = {
+        {1, &g_nYearEnded},           {2, &g_nYearLowBound},         {3, &g_nYearHighBound},
+        {7, &g_nAddPayeesChoice},     {11, &g_nTransListPayeeId},    {12, &g_bAllTransTicked},
+        {14, &g_nSortColumn},         {15, &g_bSortAscending},       {16, &g_nCurrentPayeeId},
+        {17, &g_nCurrentTransId},     {18, &g_nEditPayeeId},         {19, &g_nDataSource},
+        {27, &g_bAllPayeesTicked},    {28, &g_nLastPayeeId},         {29, &g_nLastTransId},
+        {33, &g_bC01PayerHintShown},  {35, &g_bPayerListEditing},    {64, &g_bMyobFileRejected},
+        {65, &g_bLoadAborted},        {86, &g_bDuplicateAbnsAccepted}, {99, &g_bPayeesChanged},
+        {100, &g_bLoadCancelled},     {101, &g_nPayeesListed},       {102, &g_bFolderDialogCancelled},
+        {103, &g_nLatestVersion},     {104, &g_bMyobSpendMoneyFlag}, {105, &g_nUnlinkedTrans},
+        {106, &g_bIncludedListViewed}, {113, &g_bC01YearChange},     {114, &g_bImportFromAddPayees},
+        {115, &g_bUpdateCheckFailed}, {116, &g_nPayeesIncluded},     {117, &g_bAdvicesCancelled},
+        {118, &g_nPayerLookupResult}};
+    for (int i = 0; i <= 13; ++i)
+        ints.push_back({48 + i, &g_anPayeeFieldMark[i]});
+    for (int i = 14; i <= 26; ++i)
+        ints.push_back({66 + i - 14, &g_anPayeeFieldMark[i]});
+
+    std::vector<std::pair<int, CString*>> strs = {
+        {1, &g_strSourceFile},         {2, &g_strSourceFolder},      {3, &g_strSourcePathName},
+        {4, &g_strYearEnded},          {7, &g_strCardIdentifier},    {8, &g_strSourceFileName},
+        {11, &g_strFileTitle},         {12, &g_strStepDuplicateAbn}, {13, &g_strStepPayer},
+        {14, &g_strStepPayeeFields},   {15, &g_strStepManualCheck},  {16, &g_strMyobLoaded},
+        {17, &g_strAdviceDate},        {18, &g_strStepNoGst},        {19, &g_strStepSender},
+        {20, &g_strYearPrevious},      {115, &g_strPayerRef},        {118, &g_strAdviceSingleDone},
+        {119, &g_strAdviceSingle},     {120, &g_strPayeeCheckResult}, {123, &g_strAdvicePath},
+        {124, &g_strRunVersion},       {126, &g_strPayerListExportPath}, {128, &g_strC01Summary},
+        {130, &g_strAdviceTemplate},   {131, &g_strPayerEditKey},    {132, &g_strPayerKey},
+        {136, &g_strC01Loaded},        {137, &g_strC01Year}};
+    for (int i = 0; i <= 26; ++i) {
+        strs.push_back({21 + i, &g_astrPayerReport[i]});
+        strs.push_back({48 + i, &g_astrSenderReport[i]});
+    }
+    CString* const sender[19] = {
+        &g_strSenderName, &g_strSenderAbn, &g_strSenderStreetLine1, &g_strSenderStreetLine2,
+        &g_strSenderStreetSuburb, &g_strSenderStreetState, &g_strSenderStreetPostcode,
+        &g_strSenderStreetCountry, &g_strSenderPostalLine1, &g_strSenderPostalLine2,
+        &g_strSenderPostalSuburb, &g_strSenderPostalState, &g_strSenderPostalPostcode,
+        &g_strSenderPostalCountry, &g_strSenderContact, &g_strSenderPhone, &g_strSenderFax,
+        &g_strSenderEmail, &g_strSenderGatewayId};
+    CString* const payer[19] = {
+        &g_strPayerName, &g_strPayerAbn, &g_strPayerTradingName, &g_strPayerBranch, &g_strPayerLine1,
+        &g_strPayerLine2, &g_strPayerSuburb, &g_strPayerState, &g_strPayerPostcode, &g_strPayerCountry,
+        &g_strPayerContact, &g_strPayerPhone, &g_strPayerFax, &g_strPayerSpare1, &g_strPayerSpare2,
+        &g_strPayerSpare3, &g_strPayerSpare4, &g_strPayerEmail, &g_strPayerSpare5};
+    for (int i = 0; i < 19; ++i) {
+        strs.push_back({75 + i, sender[i]});
+        strs.push_back({95 + i, payer[i]});
+        strs.push_back({138 + i, &g_astrSenderC01[i + 1]});
+    }
+    for (int i = 0; i <= 20; ++i)
+        strs.push_back({157 + i, &g_astrPayerC01[i]});
+    ASSERT_EQ(34u + 27u, ints.size());
+    ASSERT_EQ(29u + 54u + 57u + 21u, strs.size());
+
+    Image im;
+    for (const auto& [slot, p] : ints) {
+        *p = 5000 + slot;
+        im.ints[slot] = 5000 + slot;
+    }
+    for (const auto& [slot, p] : strs) {
+        *p = CString::Formatted("s%d", slot);
+        im.strs[slot] = CString::Formatted("s%d", slot).str();
+    }
+    g_astrSenderC01[0] = "not stored";
+    g_strPayerReserved = "not stored";
+    EXPECT_EQ(Build(im), GetActiveDocument()->SaveToBytes());
+
+    // Reading puts every value back where it came from.
+    const std::string bytes = Build(im);
+    CleanReportState();
+    ASSERT_TRUE(Load(bytes));
+    for (const auto& [slot, p] : ints)
+        EXPECT_EQ(5000 + slot, *p) << "int slot " << slot;
+    for (const auto& [slot, p] : strs)
+        EXPECT_EQ(CString::Formatted("s%d", slot), *p) << "string slot " << slot;
+    EXPECT_EQ("", g_astrSenderC01[0]);
+    EXPECT_EQ("", g_strPayerReserved);
+}
+
+TEST_F(WorkingFileTest, PayeeAndTransactionValuesKeepTheirOrder)
+{
+    // Every value of a payee and of a transaction distinct from its neighbours.
+    CCards p;
+    p.m_nPayeeId = 1;
+    CString* const ps[] = {
+        &p.m_strCardType, &p.m_strEntityName, &p.m_strEntityName2, &p.m_strCheckStatus, &p.m_strIdentifiers,
+        &p.m_strInclude, &p.m_strAbn, &p.m_strPaymentType, &p.m_strAddressLine1, &p.m_strAddressLine2,
+        &p.m_strSuburb, &p.m_strState, &p.m_strPostcode, &p.m_strCountry, &p.m_strPhone, &p.m_strOtherPhone,
+        &p.m_strEmail, &p.m_strGrantName, &p.m_strOriginal, &p.m_strTradingName, &p.m_strBsb,
+        &p.m_strAccountNumber, &p.m_strSurname, &p.m_strFirstName, &p.m_strSecondName, &p.m_strIndividual,
+        &p.m_strDuplicateAbn, &p.m_strYourRef, &p.m_strNoFirstName, &p.m_strStatementBySupplier,
+        &p.m_strSpare, &p.m_strGrantDay, &p.m_strGrantMonth, &p.m_strGrantYear};
+    int k = 0;
+    for (CString* s : ps)
+        *s = CString::Formatted("p%d", ++k);
+    int* const pi[] = {&p.m_nMyobAddressId, &p.m_nNoAddress, &p.m_nMyobIdentifierBits, &p.m_nGross,
+                       &p.m_nGst, &p.m_nTaxWithheld, &p.m_nNoGst, &p.m_nHasGross, &p.m_nIncludeZeroGross,
+                       &p.m_nSpare1, &p.m_nSpare2};
+    for (int* n : pi)
+        *n = 100 + ++k;
+    double* const pd[] = {&p.m_dSpare1, &p.m_dSpare2, &p.m_dSpare3, &p.m_dSpare4, &p.m_dSpare5};
+    for (double* d : pd)
+        *d = 0.5 + ++k;
+
+    Ctran t;
+    t.m_nTransId = 9;
+    CString* const ts[] = {&t.m_strChequeId, &t.m_strMemo, &t.m_strInclude, &t.m_strMethod, &t.m_strSignFlag};
+    for (CString* s : ts)
+        *s = CString::Formatted("t%d", ++k);
+    int* const ti[] = {&t.m_nPayeeId, &t.m_nMyobValue66, &t.m_nMyobInvoiceId, &t.m_nMyobMemoId,
+                       &t.m_nMyobGroupId, &t.m_nMyobValue90, &t.m_nMyobValue94, &t.m_nMyobLineNo,
+                       &t.m_nMyobValue120, &t.m_nMyobValue122, &t.m_nTransType, &t.m_nMyobValue126,
+                       &t.m_nReserved1, &t.m_nReserved2, &t.m_nReserved3, &t.m_nReserved4, &t.m_nReserved5,
+                       &t.m_nReserved6, &t.m_nReserved7, &t.m_nReserved8, &t.m_nReserved9, &t.m_nDateSerial};
+    for (int* n : ti)
+        *n = 100 + ++k;
+    double* const td[] = {&t.m_dMyobAmount, &t.m_dMyobAmount2, &t.m_dDate, &t.m_dBillTaxShare,
+                          &t.m_dGross, &t.m_dGst, &t.m_dTaxWithheld};
+    for (double* d : td)
+        *d = 0.25 + ++k;
+    g_mapPayees[1] = p;
+    g_mapPayees[1].AddTransaction(t);
+
+    // The record tables, value by value.
+    Bytes b;
+    b.Int(1).Str("p1").Str("p2").Str("p3").Int(101 + 34).Int(102 + 34).Int(103 + 34);
+    b.Str("p4").Str("p5").Str("p6").Str("p7").Str("p8").Str("p9").Str("p10").Str("p11").Str("p12");
+    b.Str("p13").Str("p14").Str("p15").Str("p16").Str("p17").Str("p18").Str("p19").Str("p20");
+    b.Str("p21").Str("p22").Str("p23").Str("p24").Str("p25").Str("p26");
+    b.Int(104 + 34).Int(105 + 34).Int(106 + 34);
+    b.Str("p27").Str("p28").Str("p29").Str("p30").Str("p31");
+    b.Int(107 + 34).Int(108 + 34).Int(109 + 34).Int(110 + 34).Int(111 + 34);
+    for (int i = 46; i <= 50; ++i)
+        b.Double(0.5 + i);
+    b.Str("p32").Str("p33").Str("p34");
+    b.Int(1);
+    b.Int(9).Double(0.25 + 78).Double(0.25 + 79).Int(156);
+    for (int v = 157; v <= 163; ++v)   // value 66, invoice, memo, group, 90, 94, line
+        b.Int(v);
+    b.Double(0.25 + 80).Int(164).Int(165).Int(166).Int(167).Str("t51");
+    for (int v = 168; v <= 174; ++v)   // reserved 1 to 7
+        b.Int(v);
+    b.Double(0.25 + 81).Int(175).Int(176).Str("t52");
+    b.Double(0.25 + 82).Double(0.25 + 83).Double(0.25 + 84).Str("t53").Int(177).Str("t54").Str("t55");
+    Image im = ResetImage();
+    im.payeeCount = 1;
+    im.payees = b.s;
+    ASSERT_EQ(Build(im), GetActiveDocument()->SaveToBytes());
+
+    const std::string bytes = Build(im);
+    CleanReportState();
+    ASSERT_TRUE(Load(bytes));
+    ExpectSamePayee(g_mapPayees.at(1), g_mapPayees.at(1));
+    const CCards& q = g_mapPayees.at(1);
+    EXPECT_EQ("p4", q.m_strCheckStatus);
+    EXPECT_EQ("p5", q.m_strIdentifiers);
+    EXPECT_EQ(103 + 34, q.m_nMyobIdentifierBits);
+    EXPECT_EQ("p34", q.m_strGrantYear);
+    EXPECT_EQ(0.5 + 50, q.m_dSpare5);
+    const Ctran& u = q.m_mapTrans.at(9);
+    EXPECT_EQ(156, u.m_nPayeeId);
+    EXPECT_EQ(163, u.m_nMyobLineNo);
+    EXPECT_EQ(167, u.m_nMyobValue126);
+    EXPECT_EQ(176, u.m_nReserved9);
+    EXPECT_EQ(177, u.m_nDateSerial);
+    EXPECT_EQ(0.25 + 81, u.m_dBillTaxShare);
+    EXPECT_EQ("t55", u.m_strSignFlag);
+}
+
 TEST_F(WorkingFileTest, RoundTripGivesBackEveryValue)
 {
     // Every saved int and string by name, each with its own value.

@@ -1,0 +1,183 @@
+#include "screens/CCDF.h"
+
+#include "app/HelpPages.h"
+#include "import/MyobLoad.h"
+#include "import/TabImportRun.h"
+#include "model/FinancialYear.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/Services.h"
+#include "ui/Look.h"
+
+#include <algorithm>
+
+namespace importscreens {
+
+namespace {
+
+bool IsOfferedYear(const CString& text)
+{
+    const std::vector<CString> years = ReportYearChoices();
+    return std::find(years.begin(), years.end(), text) != years.end();
+}
+
+// An empty, untitled report (path in the saved-files folder, not in the recent list).
+void MakeReportUntitled()
+{
+    CQuillonDoc* doc = GetActiveDocument();
+    doc->MakeUntitled();
+    doc->SetTitle("Untitled");
+}
+
+}  // namespace
+
+CCDF::CCDF(QWidget* parent) : CDialog(144, parent)
+{
+    OnClicked(kBrowse, [this] { OnBrowse(); });
+    OnClicked(kLoad, [this] { OnLoad(); });
+    OnClicked(kOk, [this] { OnOK(); });
+    OnClicked(kCancel, [this] { OnCancelLoad(); });
+    OnClicked(kHelp, [this] { OnHelpIndex(); });
+}
+
+bool CCDF::OnInitDialog()
+{
+    SetItemFont(kTitle, ProgramFont("Arial", 14));
+    SetItemTextColor(kFileGroup, RGBRef(0, 0, 255));
+
+    std::vector<CString> years = ReportYearChoices();
+    if (g_nYearEnded > 0) {
+        // the report has its year: shown, and not to be changed here
+        if (std::find(years.begin(), years.end(), g_strYearEnded) == years.end())
+            years.push_back(g_strYearEnded);
+        std::sort(years.begin(), years.end());
+        SetComboItems(kYear, years);
+        SelectComboText(kYear, g_strYearEnded);
+        EnableItem(kYear, false);
+    } else {
+        SetComboItems(kYear, years);
+        EnableItem(kYear, true);
+    }
+    SetDlgItemText(kPath, CString());
+    return true;
+}
+
+void CCDF::ReadYear()
+{
+    g_strYearEnded = GetDlgItemText(kYear);
+    if (IsOfferedYear(g_strYearEnded)) {
+        g_nYearEnded = std::stoi(g_strYearEnded.str());
+        g_strYearPrevious = CString::Formatted("%d", g_nYearEnded - 1);
+    }
+}
+
+void CCDF::OnBrowse()
+{
+    SetDlgItemText(kPath, CString());
+    ReadYear();
+    GetActiveDocument()->SetModifiedFlag(true);
+
+    SelectMyobFile();
+
+    if (g_bMyobFileRejected == 1) {
+        g_bMyobFileRejected = 0;
+        g_strSourceFile.Empty();
+        ResetReport();
+        MakeReportUntitled();
+        RefreshMainViewIfAny();
+        SetDlgItemText(kPath, CString());
+        return;
+    }
+    // The file Load will read: the one just chosen, or after a cancelled
+    // dialog the one chosen before (none when it could not be opened).
+    SetDlgItemText(kPath, g_strSourceFile.IsEmpty() ? CString() : g_strSourcePathName);
+}
+
+void CCDF::OnLoad()
+{
+    if (m_bLoading)
+        return;
+    CWaitCursor wait;
+    if (g_strSourceFile.IsEmpty() || GetDlgItemText(kPath).IsEmpty()) {
+        AfxMessageBox("Please press Browse to select a MYOB Company File to Load.", MB_OK);
+        return;
+    }
+    ReadYear();
+    GetActiveDocument()->SetModifiedFlag(true);
+    if (g_nYearEnded == 0) {
+        AfxMessageBox("You must specify the Year Ended.", MB_OK);
+        return;
+    }
+    g_strYearEnded = CString::Formatted("%d", g_nYearEnded);
+    const CFinancialYear year(g_nYearEnded);
+    g_nYearLowBound = year.m_nLowBound;
+    g_nYearHighBound = year.m_nHighBound;
+    g_bLoadAborted = 0;
+
+    // The screen stays modal while the stages pump their progress windows, so
+    // nothing else of the program can be reached; its own controls are off.
+    m_bLoading = true;
+    EnableControls(false);
+    const MyobLoadResult result = RunMyobLoad(g_strSourceFile, g_nYearEnded);
+    m_bLoading = false;
+    EnableControls(true);
+
+    switch (result) {
+    case MyobLoadResult::Completed:
+        EndDialog(IDOK);
+        break;
+    case MyobLoadResult::Cancelled:
+        EndDialog(IDCANCEL);
+        break;
+    case MyobLoadResult::Failed:
+        // the report is as it was: the user may try again from here
+        break;
+    }
+}
+
+void CCDF::EnableControls(bool enable)
+{
+    static const int kControls[] = {kYear, kPath, kBrowse, kLoad, kHelp, kCancel};
+    if (!enable) {
+        m_enabledBeforeLoad.clear();
+        for (int id : kControls) {
+            m_enabledBeforeLoad[id] = IsItemEnabled(id);
+            EnableItem(id, false);
+        }
+        return;
+    }
+    for (const auto& [id, wasEnabled] : m_enabledBeforeLoad)
+        EnableItem(id, wasEnabled);
+    m_enabledBeforeLoad.clear();
+}
+
+void CCDF::OnCancelLoad()
+{
+    if (m_bLoading)
+        return;
+    ResetReport();
+    MakeReportUntitled();
+    g_nDataSource = 0;
+    EndDialog(IDCANCEL);
+    RefreshMainViewIfAny();
+}
+
+void CCDF::OnOK()
+{
+    if (!m_bLoading)
+        EndDialog(IDOK);
+}
+
+void CCDF::OnCancel()
+{
+    if (!m_bLoading)
+        EndDialog(IDCANCEL);
+}
+
+void CCDF::OnHelpIndex()
+{
+    OpenHelpPageFor(144);
+}
+
+}  // namespace importscreens

@@ -1,0 +1,70 @@
+#include "screens/ImportCSV.h"
+
+#include "app/HelpPages.h"
+#include "ui/Look.h"
+
+#include <algorithm>
+
+namespace importscreens {
+
+CImportCSV::CImportCSV(QWidget* parent) : CDialog(180, parent)
+{
+    OnClicked(kBrowse, [this] { OnBrowse(); });
+    OnClicked(kHelp, [this] { OnHelp(); });
+}
+
+bool CImportCSV::OnInitDialog()
+{
+    SetItemFont(kTitle, ProgramFont("Arial", 14));
+    m_form.Init();
+    std::vector<CString> years = m_form.m_astrYears;
+    if (!m_form.m_strYear.IsEmpty()
+        && std::find(years.begin(), years.end(), m_form.m_strYear) == years.end()) {
+        // a report year that the list does not offer is still shown
+        years.push_back(m_form.m_strYear);
+        std::sort(years.begin(), years.end());
+    }
+    SetComboItems(kYear, years);
+    SelectComboText(kYear, m_form.m_strYear);
+    EnableItem(kYear, m_form.m_bYearEnabled);
+    ShowForm();
+    return true;
+}
+
+void CImportCSV::ShowForm()
+{
+    SetDlgItemText(kPath, m_form.m_strPath);
+}
+
+void CImportCSV::OnBrowse()
+{
+    m_form.m_strYear = GetDlgItemText(kYear);
+    SetDlgItemText(kPath, CString());
+    m_form.OnBrowse();
+    ShowForm();
+}
+
+void CImportCSV::OnOK()
+{
+    if (m_bLoading)
+        return;
+    m_form.m_strYear = GetDlgItemText(kYear);
+    m_bLoading = true;
+    m_form.OnLoadData([this] { EndDialog(IDOK); });
+    m_bLoading = false;
+}
+
+void CImportCSV::OnCancel()
+{
+    if (m_bLoading)
+        return;
+    m_form.OnCancelImport();
+    EndDialog(IDCANCEL);
+}
+
+void CImportCSV::OnHelp()
+{
+    OpenHelpPageFor(180);
+}
+
+}  // namespace importscreens

@@ -1,0 +1,87 @@
+// What the tests of the two load screens share: their layouts in force, a fresh
+// report per test, a main view that counts its refreshes, and the years offered
+// worked out on their own from today's date.
+#pragma once
+
+#include "app/ShellTestSupport.h"
+#include "ui/DialogTemplate.h"
+
+#include <QDate>
+
+#include <vector>
+
+namespace importscreenstest {
+
+// The screens' layouts from their resource files.  Until the shell's layout table
+// carries these files (in place of the simple forms of the same numbers), the
+// tests put them in force over what the table holds.
+inline void UseImportScreenLayouts()
+{
+    static const char* const kTexts[] = {
+#include "res/Dialog144.dlg.inc"
+#include "res/Dialog180.dlg.inc"
+    };
+    for (const char* text : kTexts) {
+        DialogDef def = ParseDialogDef(text);
+        const_cast<DialogDef&>(GetDialogDef(def.id)) = std::move(def);
+    }
+}
+
+class CountingMainView : public IMainViewHost {
+public:
+    void RefreshMainView() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// Financial years ended 30 June from 2012 to the last one over by today.
+inline std::vector<CString> ExpectedYears()
+{
+    const QDate today = QDate::currentDate();
+    const int last = today.month() >= 7 ? today.year() : today.year() - 1;
+    std::vector<CString> years;
+    for (int y = 2012; y <= last; ++y)
+        years.push_back(CString::Formatted("%d", y));
+    return years;
+}
+
+class ImportScreenTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        UseImportScreenLayouts();
+        m_previousHost = GetMainViewHost();
+        SetMainViewHost(&mainView);
+    }
+    void TearDown() override
+    {
+        SetMainViewHost(m_previousHost);
+        ShellTest::TearDown();
+    }
+
+    CountingMainView mainView;
+
+private:
+    IMainViewHost* m_previousHost = nullptr;
+};
+
+// A progress service that lets a test look at the program while a stage runs.
+class WatchingProgress : public IProgressService {
+public:
+    explicit WatchingProgress(IProgressService& inner, std::function<void()> onCreate)
+        : m_inner(inner), m_onCreate(std::move(onCreate))
+    {
+    }
+    std::unique_ptr<IProgressView> Create(const CString& title) override
+    {
+        if (m_onCreate)
+            m_onCreate();
+        return m_inner.Create(title);
+    }
+
+private:
+    IProgressService& m_inner;
+    std::function<void()> m_onCreate;
+};
+
+}  // namespace importscreenstest

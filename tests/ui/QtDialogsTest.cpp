@@ -1,0 +1,113 @@
+// The Qt message boxes and file dialogs behind the services: the answer of each
+// button, the caption, and the file dialog's name, folder and extension.
+#include "ui/QtServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class QtServicesInstalled {
+public:
+    QtServicesInstalled() : m_previous(GetServices()) { InstallQtServices(); }
+    ~QtServicesInstalled() { InstallServices(m_previous); }
+
+private:
+    Services m_previous;
+};
+
+// Acts on the first visible window of type T once the event loop runs.
+template <class T>
+void WhenShown(std::function<void(T*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+                act(t);
+                return;
+            }
+        ADD_FAILURE() << "no window shown";
+    });
+}
+
+QAbstractButton* ButtonNamed(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+TEST(QtDialogsTest, MessageBoxAnswers)
+{
+    QtServicesInstalled qt;
+    struct Case {
+        unsigned type;
+        QString press;   // empty: Escape
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_YESNOCANCEL, QStringLiteral("&Yes"), IDYES},
+        {MB_YESNOCANCEL, QStringLiteral("&No"), IDNO},
+        {MB_YESNOCANCEL, QStringLiteral("Cancel"), IDCANCEL},
+        {MB_YESNOCANCEL, QString(), IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, QStringLiteral("&No"), IDNO},
+        {MB_OKCANCEL, QStringLiteral("OK"), IDOK},
+        {MB_OK, QString(), IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press.toStdString() + " " + std::to_string(c.type));
+        QString text, title;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            title = box->windowTitle();
+            if (c.press.isEmpty()) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &escape);
+            } else if (QAbstractButton* b = ButtonNamed(box, c.press)) {
+                b->click();
+            } else {
+                ADD_FAILURE() << "no button";
+                box->done(0);
+            }
+        });
+        EXPECT_EQ(AfxMessageBox("Changes have not been saved.\nSave?", c.type), c.answer);
+        EXPECT_EQ(text, QStringLiteral("Changes have not been saved.\nSave?"));
+        EXPECT_EQ(title, QStringLiteral("Quillon"));
+    }
+}
+
+TEST(QtDialogsTest, SaveDialogOffersNameFolderAndExtension)
+{
+    QtServicesInstalled qt;
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "quillon";
+    request.fileName = "untitled";
+    request.filter = "Quillonfiles (*.quillon)|*.quillon|";
+    request.initialFolder = CString::FromUtf8(dir.path().toStdString());
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("Quillonfiles (*.quillon)")});
+        EXPECT_EQ(d->defaultSuffix(), QStringLiteral("quillon"));
+        EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    CString path;
+    ASSERT_TRUE(GetServices().files->Run(request, path));
+    EXPECT_EQ(QString::fromStdString(path.ToUtf8()), QDir(dir.path()).filePath(QStringLiteral("untitled.quillon")));
+
+    WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(GetServices().files->Run(request, path));
+}
+
+}  // namespace
