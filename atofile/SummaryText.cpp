@@ -187,7 +187,7 @@ void SaveC01Summary()
             AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005a.",
                           MB_OK | MB_ICONWARNING);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005.", MB_OK | MB_ICONWARNING);
     }
 }

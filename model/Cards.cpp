@@ -1,6 +1,7 @@
 #include "model/Cards.h"
 
 #include "model/ReportState.h"
+#include "platform/Archive.h"
 
 CCards::CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int nMyobAddressId,
                int nNoAddress, int nMyobIdentifierBits, CString strCheckStatus,
@@ -100,6 +101,15 @@ CCards& CCards::operator=(const CCards& o)
     m_strGrantYear = o.m_strGrantYear;
     // m_mapTrans stays as it was.
     return *this;
+}
+
+void CCards::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_strCardType << m_strEntityName << m_strEntityName2;
+    } else {
+        ar >> m_strCardType >> m_strEntityName >> m_strEntityName2;
+    }
 }
 
 void CCards::AddTransaction(Ctran tran)

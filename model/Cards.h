@@ -13,6 +13,8 @@
 
 #include <map>
 
+class CArchive;
+
 class CCards {
 public:
     CCards() = default;
@@ -36,6 +38,10 @@ public:
     // Copies members 1 to 51; m_mapTrans of the target is left exactly as it was.
     CCards& operator=(const CCards& other);
     ~CCards() = default;
+
+    // Stores or loads the card type, the entity name and its second copy, in that
+    // order, as archive strings (the working file writes every member itself).
+    void Serialize(CArchive& ar);
 
     // Replaces the transaction of the same id, or inserts it.
     void AddTransaction(Ctran tran);

@@ -449,7 +449,7 @@ TEST_F(WriterTest, OverlongValuesAreCutToTheirFieldsInBothLayouts)
         g_strPayerLine2 = text('q');
         g_strPayerSuburb = text('r');
         g_strPayerState = text('s');
-        g_strPayerPostcode = "20001";
+        g_strPayerPostcode = "800";   // blank-filled like the sender's, not zero-filled like a payee's
         g_strPayerCountry = text('t');
         g_strPayerContact = text('u');
         g_strPayerPhone = "111111111122222";
@@ -545,7 +545,7 @@ TEST_F(WriterTest, OverlongValuesAreCutToTheirFieldsInBothLayouts)
         Put(r4, 468, cut('q', 38));
         Put(r4, 506, cut('r', 27));
         Put(r4, 533, cut('s', 3));
-        Put(r4, 536, "2000");
+        Put(r4, 536, "800 ");
         Put(r4, 540, cut('t', 20));
         Put(r4, 560, cut('u', 38));
         Put(r4, 598, "111111111122222");

@@ -7,6 +7,7 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
+#include "platform/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,30 @@ TEST_F(RecordsTest, AddTransactionReplacesOrInsertsAndGetTransactionsIsACopy)
     copy.erase(6);
     EXPECT_EQ(p.m_mapTrans.size(), 2u);
     EXPECT_EQ(p.m_mapTrans.at(5).m_dGross, 99.0);
+}
+
+TEST_F(RecordsTest, PayeeSerializeCarriesCardTypeAndBothEntityNames)
+{
+    CCards p;
+    FillValidPayee(p, 4);
+    p.m_strEntityName2 = "Acme 2";
+    std::string out;
+    {
+        CArchive ar(out);
+        p.Serialize(ar);
+    }
+    // three archive strings in this order, nothing else
+    EXPECT_EQ(std::string("\x08Supplier\x0D" "Acme Plumbing\x06" "Acme 2"), out);
+
+    CCards q;
+    q.m_strAbn = "kept";
+    CArchive in{std::string_view(out)};
+    q.Serialize(in);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ("Supplier", q.m_strCardType);
+    EXPECT_EQ("Acme Plumbing", q.m_strEntityName);
+    EXPECT_EQ("Acme 2", q.m_strEntityName2);
+    EXPECT_EQ("kept", q.m_strAbn);
 }
 
 TEST_F(RecordsTest, SetPayeeTransactionFieldChangesOnlyExistingRecords)

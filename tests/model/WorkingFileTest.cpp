@@ -574,7 +574,6 @@ TEST_F(WorkingFileTest, PayeeAndTransactionValuesKeepTheirOrder)
     const std::string bytes = Build(im);
     CleanReportState();
     ASSERT_TRUE(Load(bytes));
-    ExpectSamePayee(g_mapPayees.at(1), g_mapPayees.at(1));
     const CCards& q = g_mapPayees.at(1);
     EXPECT_EQ("p4", q.m_strCheckStatus);
     EXPECT_EQ("p5", q.m_strIdentifiers);

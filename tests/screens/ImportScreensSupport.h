@@ -68,20 +68,25 @@ private:
 // A progress service that lets a test look at the program while a stage runs.
 class WatchingProgress : public IProgressService {
 public:
-    explicit WatchingProgress(IProgressService& inner, std::function<void()> onCreate)
-        : m_inner(inner), m_onCreate(std::move(onCreate))
+    explicit WatchingProgress(IProgressService& inner, std::function<void()> beforeCreate,
+                              std::function<void()> afterCreate = {})
+        : m_inner(inner), m_before(std::move(beforeCreate)), m_after(std::move(afterCreate))
     {
     }
     std::unique_ptr<IProgressView> Create(const CString& title) override
     {
-        if (m_onCreate)
-            m_onCreate();
-        return m_inner.Create(title);
+        if (m_before)
+            m_before();
+        std::unique_ptr<IProgressView> view = m_inner.Create(title);
+        if (m_after)
+            m_after();
+        return view;
     }
 
 private:
     IProgressService& m_inner;
-    std::function<void()> m_onCreate;
+    std::function<void()> m_before;
+    std::function<void()> m_after;
 };
 
 }  // namespace importscreenstest
