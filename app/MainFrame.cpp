@@ -205,8 +205,12 @@ void CMainFrame::CreateToolBar()
     bar->addSeparator();
     add(57607, GlyphIcon(QStringLiteral("P")), QStringLiteral("Print"));
     add(ID_APP_ABOUT, GlyphIcon(QStringLiteral("?")), QStringLiteral("About"));
-    if (QAction* toggle = Action(59392))
+    if (QAction* toggle = Action(59392)) {
         connect(toggle, &QAction::toggled, bar, &QToolBar::setVisible);
+        // the check mark follows the toolbar also when it is hidden another way
+        // (the window's own toolbar menu)
+        connect(bar->toggleViewAction(), &QAction::toggled, toggle, &QAction::setChecked);
+    }
 }
 
 void CMainFrame::CreateStatusBar()
@@ -236,7 +240,9 @@ void CMainFrame::RebuildRecentFiles()
     const auto& entries = TheApp().RecentFiles().Entries();
     m_recentAnchor->setVisible(entries.empty());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QString name = ToQt(entries[i]);
+        // a "&" in a path is shown as itself, not taken for a mnemonic
+        QString name = ToQt(entries[i]);
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), this);
         a->setStatusTip(i == 0 ? QStringLiteral("Open this Report") : QStringLiteral("Open this document"));
         const int id = ID_FILE_MRU_FILE1 + int(i);

@@ -66,7 +66,9 @@ MainViewState ComputeMainViewState()
         if (payee.GetCheckStatus() == "4")
             ++done;
         bool noGst = false;
-        const std::map<int, Ctran> trans = payee.GetTransactions();
+        // read in place: copying every payee's transactions would slow each
+        // refresh of a large report for nothing
+        const std::map<int, Ctran>& trans = payee.m_mapTrans;
         for (const auto& [tid, t] : trans)
             if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0)
                 noGst = true;

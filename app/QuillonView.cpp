@@ -9,6 +9,8 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
+#include "screens/CCDF.h"
+#include "screens/ImportCSV.h"
 #include "screens/StandIns.h"
 
 #include <QLabel>

@@ -14,15 +14,15 @@ function(quillon_library name)
   endif()
 endfunction()
 
-# quillon_test(NAME DIR [DEPS ...]): one GoogleTest program of every .cpp in the
-# current folder, its cases registered with CTest.
+# quillon_test(NAME [DEPS ...] [ENV ...] [EXTRA sources...]): one GoogleTest program
+# of every .cpp in the current folder (plus EXTRA), its cases registered with CTest.
 function(quillon_test name)
-  cmake_parse_arguments(Q "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DEPS;ENV;EXTRA" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${Q_EXTRA})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120

@@ -32,6 +32,8 @@ const MyobTableInfo kTables[kMyobTableCount] = {
      ""},
 };
 
+MyobReadTally g_myobTally;
+
 // Reads come through a cache of this size, so that walks that move forward
 // through the file cost one read per chunk.
 constexpr std::int64_t kCacheChunk = 1 << 20;
@@ -62,6 +64,11 @@ std::int64_t Tell(std::FILE* f)
 }
 
 } // namespace
+
+MyobReadTally MyobReadTallySoFar()
+{
+    return g_myobTally;
+}
 
 double ReadDoubleLE(const unsigned char* p)
 {
@@ -97,6 +104,9 @@ bool CMyobFile::Open(const CString& path)
     m_file = std::fopen(path, "rb");
     if (!m_file)
         return false;
+    // Reads go through this object's own cache in large chunks: no second
+    // buffer in the stream.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     if (!Seek(m_file, 0) || std::fseek(m_file, 0, SEEK_END) != 0) {
         Close();
         return false;
@@ -278,6 +288,7 @@ public:
     // The level-test byte of a page: true when the page is a leaf.
     bool IsLeaf(int page, bool& leaf)
     {
+        ++g_myobTally.pages;
         const unsigned char* p = m_file.View(std::int64_t(page) + 17, 1);
         if (page <= 0 || !p)
             return Fail("an index page lies outside the file");
@@ -294,6 +305,7 @@ public:
             return true;
         if (++m_pagesRead > m_pageLimit)
             return Fail("its index holds more pages than the file can hold");
+        ++g_myobTally.pages;
         block = m_file.View(std::int64_t(page) - kMyobPageBlockLead, kMyobPageBlockSize);
         if (!block)
             return Fail("an index page lies outside the file");
@@ -394,6 +406,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
     for (int l = levels; l > 1; --l) {
         std::map<int, int> lower;
         for (const auto& [key, child] : level) {
+            if (child == 0)   // an entry without a page below it holds nothing
+                continue;
             const unsigned char* block = nullptr;
             int n = 0;
             bool fresh = false;
@@ -460,6 +474,7 @@ MyobRecordWalkStatus WalkMyobRecordsIn(CProgressWnd& progress, CMyobFile& file, 
     MyobRecordWalkStatus status = MyobRecordWalkStatus::Completed;
     bool first = true;
     for (const int address : addresses) {
+        ++g_myobTally.records;
         progress.StepIt();
         if (first)
             progress.PumpMessages();

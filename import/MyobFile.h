@@ -174,12 +174,22 @@ enum class MyobWalkStatus { Ok, TooDeep, Damaged };
 
 // Walks the index from the root page: the depth (0 to 3 levels), the index
 // entries level by level in key order (a key of 0 below the root takes its
-// parent's key), then every leaf page.  Each page is read once, and the number
+// parent's key; an entry whose child address is 0 has no page below it, and in
+// the lowest index level it ends the leaves), then every leaf page.  Each page is read once, and the number
 // of pages read is bounded by the file's size.
 MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem);
 
 // The record addresses of a walk, ascending and without repeats.
 std::vector<int> CollectRecordAddresses(const MyobIndexWalk& walk);
+
+// How much reading the walks of this process have done so far: index pages
+// read (the depth test included) and records visited.  Lets a caller see that
+// a load of a damaged file stayed within what the file's size allows.
+struct MyobReadTally {
+    std::int64_t pages = 0;
+    std::int64_t records = 0;
+};
+MyobReadTally MyobReadTallySoFar();
 
 // --- the record walk
 // One record handed to a table's step: its bytes [0, length), its ID and link.

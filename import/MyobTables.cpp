@@ -94,17 +94,16 @@ bool MakeMyobBill(const MyobRecordView& r, CTest1& bill, CString& problem)
                                      r.recordId);
         return false;
     }
-    int serial = 0;
-    if (!MyobDaySerial(std::int64_t(std::uint32_t(ReadU32LE(b + 138))), serial)) {
-        problem = CString::Formatted("purchase %d holds a date out of range", r.recordId);
-        return false;
-    }
+    // The bill's date is kept but never read: any day number is taken, in
+    // 64-bit arithmetic, where every u32 day gives an exact number of seconds.
+    const std::int64_t days = std::int64_t(std::uint32_t(ReadU32LE(b + 138))) - 2415019;
+    const double date = double(days * 86400) - 2209161600.0;
     unsigned char bytes158[9] = {};
     for (int i = 0; i < 4; ++i)
         bytes158[i] = b[158 + i];
     bill = CTest1(r.recordId, exTax, ReadDoubleLE(b + 42), ReadDoubleLE(b + 50), tax,
                   ReadDoubleLE(b + 66), ReadDoubleLE(b + 90), ReadDoubleLE(b + 98),
-                  ReadU32LE(b + 106), ReadU32LE(b + 122), MyobSecondsSince1970(serial),
+                  ReadU32LE(b + 106), ReadU32LE(b + 122), date,
                   ReadU16LE(b + 148), ReadU16LE(b + 150), ReadU16LE(b + 152), ReadU16LE(b + 154),
                   BytesToHex(bytes158), "OtherStatus");
     return true;

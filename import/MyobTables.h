@@ -29,7 +29,7 @@ CString CleanMyobPhone(const CString& text);
 alpha MakeMyobAlpha(const MyobRecordView& record);
 Addr MakeMyobAddr(const MyobRecordView& record);
 Memo MakeMyobMemo(const MyobRecordView& record);
-// False with `problem` set when an amount the load reads, or the date, is damaged.
+// False with `problem` set when an amount the load reads is damaged.
 bool MakeMyobBill(const MyobRecordView& record, CTest1& bill, CString& problem);
 
 // --- the stages (the file open, its directory block read)

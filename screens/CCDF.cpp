@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-namespace importscreens {
 
 namespace {
 
@@ -117,11 +116,24 @@ void CCDF::OnLoad()
 
     // The screen stays modal while the stages pump their progress windows, so
     // nothing else of the program can be reached; its own controls are off.
-    m_bLoading = true;
-    EnableControls(false);
-    const MyobLoadResult result = RunMyobLoad(g_strSourceFile, g_nYearEnded);
-    m_bLoading = false;
-    EnableControls(true);
+    MyobLoadResult result;
+    {
+        // the screen comes back also when the load ends by an exception
+        struct LoadingScope {
+            CCDF& screen;
+            explicit LoadingScope(CCDF& s) : screen(s)
+            {
+                screen.m_bLoading = true;
+                screen.EnableControls(false);
+            }
+            ~LoadingScope()
+            {
+                screen.m_bLoading = false;
+                screen.EnableControls(true);
+            }
+        } loading(*this);
+        result = RunMyobLoad(g_strSourceFile, g_nYearEnded);
+    }
 
     switch (result) {
     case MyobLoadResult::Completed:
@@ -180,4 +192,3 @@ void CCDF::OnHelpIndex()
     OpenHelpPageFor(144);
 }
 
-}  // namespace importscreens

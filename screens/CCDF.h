@@ -14,9 +14,6 @@
 
 #include "ui/Dialog.h"
 
-// Held in a namespace of its own while screens/StandIns.h still declares a
-// simple CCDF; the namespace goes when that one does.
-inline namespace importscreens {
 
 class CCDF : public CDialog {
 public:
@@ -55,4 +52,3 @@ private:
     std::map<int, bool> m_enabledBeforeLoad;
 };
 
-}  // namespace importscreens

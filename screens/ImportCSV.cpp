@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-namespace importscreens {
 
 CImportCSV::CImportCSV(QWidget* parent) : CDialog(180, parent)
 {
@@ -49,9 +48,12 @@ void CImportCSV::OnOK()
     if (m_bLoading)
         return;
     m_form.m_strYear = GetDlgItemText(kYear);
-    m_bLoading = true;
+    struct LoadingScope {
+        bool& flag;
+        explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+        ~LoadingScope() { flag = false; }
+    } loading(m_bLoading);
     m_form.OnLoadData([this] { EndDialog(IDOK); });
-    m_bLoading = false;
 }
 
 void CImportCSV::OnCancel()
@@ -67,4 +69,3 @@ void CImportCSV::OnHelp()
     OpenHelpPageFor(180);
 }
 
-}  // namespace importscreens

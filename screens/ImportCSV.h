@@ -11,9 +11,6 @@
 #include "import/TabImportRun.h"
 #include "ui/Dialog.h"
 
-// Held in a namespace of its own while screens/StandIns.h still declares a
-// simple CImportCSV; the namespace goes when that one does.
-inline namespace importscreens {
 
 class CImportCSV : public CDialog {
 public:
@@ -46,4 +43,3 @@ private:
     bool m_bLoading = false;
 };
 
-}  // namespace importscreens

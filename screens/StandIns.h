@@ -3,11 +3,6 @@
 //   CPayer3, CSupplier, CChoose: close with nothing changed;
 //   CPayeesInc: opening it counts as having viewed the included payees
 //     (g_bIncludedListViewed 1);
-//   CCDF (MYOB load) and CImportCSV (tab-delimited import): Cancel resets the
-//     report, makes it "Untitled" (path g_strPathSavedFiles + "/untitled", not in
-//     the recent list), sets g_nDataSource 0 and refreshes the main view;
-//     CImportCSV opened from the payee list (g_bImportFromAddPayees 1) only
-//     clears that flag;
 //   AdviceName: Cancel closes with nothing done.
 #pragma once
 
@@ -38,25 +33,6 @@ class CChoose : public CDialog {
     Q_OBJECT
 public:
     explicit CChoose(QWidget* parent = nullptr) : CDialog(142, parent) {}
-};
-
-class CCDF : public CDialog {
-    Q_OBJECT
-public:
-    explicit CCDF(QWidget* parent = nullptr) : CDialog(144, parent) {}
-
-protected:
-    bool OnInitDialog() override;
-    void OnCancel() override;
-};
-
-class CImportCSV : public CDialog {
-    Q_OBJECT
-public:
-    explicit CImportCSV(QWidget* parent = nullptr) : CDialog(180, parent) {}
-
-protected:
-    void OnCancel() override;
 };
 
 class AdviceName : public CDialog {

@@ -29,9 +29,11 @@ namespace {
 
 const char* const kDialogTexts[] = {
 #include "res/Dialog101.dlg.inc"
+#include "res/Dialog144.dlg.inc"
 #include "res/Dialog172.dlg.inc"
 #include "res/Dialog173.dlg.inc"
 #include "res/Dialog179.dlg.inc"
+#include "res/Dialog180.dlg.inc"
 #include "res/Dialog206.dlg.inc"
 #include "res/StandIns.dlg.inc"
     QUILLON_ABOUT_LAYOUT QUILLON_USERPREF_LAYOUT QUILLON_INFO_LAYOUTS

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QNetworkInterface>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -124,13 +125,16 @@ public:
     }
 };
 
-// The modeless progress window: a line of text, a bar and Cancel (Escape too).
+// The progress window: a line of text, a bar and Cancel (Escape too).  It is
+// application-modal, so that while a long operation runs the main window takes
+// no commands, and its Cancel stays within reach even when it has no parent
+// (a later stage's window, opened after the earlier one went).
 class ProgressDialog : public QDialog {
 public:
     ProgressDialog()
         : QDialog(QApplication::activeWindow())
     {
-        setWindowModality(Qt::NonModal);
+        setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
         auto* layout = new QVBoxLayout(this);
         m_text = new QLabel(this);
@@ -236,14 +240,36 @@ public:
     void EndWait() override { QApplication::restoreOverrideCursor(); }
 };
 
-// Whether a connection exists is left to the request itself (its time-outs
-// report a missing connection), so the state reads as connected.
+// Connected, as the system's own test has it, when some network interface other
+// than the loopback one is up, running and has an address.  Without one the
+// version check says at once that there is no connection instead of waiting
+// for its request to fail.
 class QtConnection : public IConnectionService {
 public:
-    bool IsConnected() override { return true; }
+    bool IsConnected() override
+    {
+        std::vector<NetworkInterfaceState> states;
+        for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+            NetworkInterfaceState state;
+            state.up = i.flags().testFlag(QNetworkInterface::IsUp);
+            state.running = i.flags().testFlag(QNetworkInterface::IsRunning);
+            state.loopback = i.flags().testFlag(QNetworkInterface::IsLoopBack);
+            state.addresses = int(i.addressEntries().size());
+            states.push_back(state);
+        }
+        return AnyInterfaceConnects(states);
+    }
 };
 
 }  // namespace
+
+bool AnyInterfaceConnects(const std::vector<NetworkInterfaceState>& interfaces)
+{
+    for (const NetworkInterfaceState& i : interfaces)
+        if (i.up && i.running && !i.loopback && i.addresses > 0)
+            return true;
+    return false;
+}
 
 QStringList FiltersFromMfc(const CString& mfcFilter)
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Installs the Qt services (the QApplication must exist and outlive them).
 void InstallQtServices();
 
@@ -15,3 +17,13 @@ void InstallQtServices();
 QStringList FiltersFromMfc(const CString& mfcFilter);
 // The default extension without "*." or "." ("*.C01" gives "C01"); empty when none.
 QString DefaultSuffix(const CString& defaultExt);
+
+// The connection test over the machine's network interfaces: true when one that
+// is not the loopback is up, running and has an address.
+struct NetworkInterfaceState {
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+    int addresses = 0;
+};
+bool AnyInterfaceConnects(const std::vector<NetworkInterfaceState>& interfaces);

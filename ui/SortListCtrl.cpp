@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
+#include <QStyleOptionHeaderV2>
 
 #include <algorithm>
 
@@ -70,11 +72,32 @@ std::vector<int> CSortHeaderCtrl::StoreWidths() const
 
 void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    if (logicalIndex != m_nSortColumn || rect.height() < 8)
+    if (!rect.isValid())
         return;
-    // a small triangle at the right end: apex up for ascending, down for descending
+    const bool sorted = logicalIndex == m_nSortColumn && rect.height() >= 8;
     const int d = rect.height() / 4;
+
+    // The section as the style draws it, except that the caption of the sorted
+    // column stops short of the arrow.  Drawn in a saved painter state: the style
+    // leaves the painter's clipping changed, which would hide the arrow.
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QStyleOptionHeaderV2 label = opt;
+    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    if (sorted)
+        label.rect.setRight(std::min(label.rect.right(), rect.right() - 4 * d));
+    if (label.rect.isValid())
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->restore();
+    if (!sorted)
+        return;
+
+    // a small triangle at the right end: apex up for ascending, down for descending
     const int r = rect.right();
     const int top = rect.top() + d;
     const int bottom = rect.bottom() - d;
@@ -84,6 +107,7 @@ void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
     else
         arrow << QPoint(r - 3 * d, top) << QPoint(r - d, top) << QPoint(r - 2 * d, bottom);
     painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(palette().color(QPalette::Dark));
     painter->setBrush(palette().color(QPalette::Mid));

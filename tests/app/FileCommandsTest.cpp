@@ -431,6 +431,35 @@ TEST_F(FileCommandsTest, StartupC01ChoiceStartsFromAnEmptyReport)
     EXPECT_EQ(svc.files.requests.size(), 1u);
 }
 
+TEST_F(FileCommandsTest, CtrlSSavesAnOpenedFileInPlaceWhileTheMenuItemAsks)
+{
+    const CString path = File("inplace.quillon").c_str();
+    BuildSmallReport();
+    svc.files.answers = {path};
+    CQuillonApp::OnSaveFile();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+
+    // the window's own Ctrl+S: the framework's save, in place and without a dialog
+    QAction* ctrlS = nullptr;
+    for (QAction* a : frame.actions())
+        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
+            ctrlS = a;
+    ASSERT_NE(ctrlS, nullptr);
+    g_strPayerName = "Changed Payer";
+    GetActiveDocument()->SetModifiedFlag(true);
+    ctrlS->trigger();
+    EXPECT_EQ(svc.files.requests.size(), 1u);
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+    ResetReport();
+    ASSERT_TRUE(GetActiveDocument()->BaseOpenDocument(path));
+    EXPECT_EQ(g_strPayerName, "Changed Payer");
+
+    // the menu's Save always asks for the name
+    svc.files.answers = {""};
+    frame.Action(ID_SAVE_FILE)->trigger();
+    EXPECT_EQ(svc.files.requests.size(), 2u);
+}
+
 TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)
 {
     QAction* newFile = frame.Action(ID_NEW_FILE);

@@ -7,6 +7,11 @@
 #include "app/YearList.h"
 #include "platform/DateTime.h"
 
+#include <QAction>
+#include <QToolBar>
+
+#include <algorithm>
+
 using namespace shelltest;
 
 namespace {
@@ -200,6 +205,44 @@ TEST_F(ShellScreensTest, CloseConfirmation)
         EXPECT_EQ(frame.QueryClose(), c.closes);
         EXPECT_EQ(svc.messages.Texts(), c.texts);
     }
+}
+
+TEST_F(ShellScreensTest, RecentFileEntriesShowAmpersandsAsTyped)
+{
+    CMainFrame frame;
+    TheApp().RecentFiles().AddToRecentFileList("/home/u/R&D/plain.quillon");
+    TheApp().RecentFiles().AddToRecentFileList("/home/u/A & B.quillon");
+    frame.RebuildRecentFiles();
+    std::vector<QString> texts;
+    for (QAction* a : frame.findChildren<QAction*>())
+        if (a->text().startsWith(QLatin1Char('&')) && a->text().size() > 1 && a->text()[1].isDigit())
+            texts.push_back(a->text());
+    std::sort(texts.begin(), texts.end());
+    // "&1" is the entry's mnemonic; a "&" of the path is doubled so that it shows
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("&1 /home/u/A && B.quillon"),
+                                           QStringLiteral("&2 /home/u/R&&D/plain.quillon")}));
+}
+
+TEST_F(ShellScreensTest, ViewMenuChecksFollowTheBars)
+{
+    CMainFrame frame;
+    frame.show();
+    QAction* toolbar = frame.Action(59392);
+    ASSERT_NE(toolbar, nullptr);
+    auto* bar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(bar, nullptr);
+    toolbar->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(toolbar->isChecked());
+    toolbar->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    // hidden through the window's own toolbar menu
+    bar->toggleViewAction()->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(toolbar->isChecked());
+    toolbar->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(toolbar->isChecked());
 }
 
 TEST_F(ShellScreensTest, MinimumSizeByResolution)

@@ -186,16 +186,22 @@ TEST(MyobCardTable, ACardIdOfZeroOrBelowIsDamage)
     }
 }
 
-TEST(MyobCardTable, ANameWithoutZeroByteIsCutAtItsField)
+TEST(MyobCardTable, TheNameFieldIs53BytesAndEndsWhereTheFullNameBegins)
 {
+    // A name filling all 53 bytes (+34 .. +86) with no 0 byte after it in the
+    // field; and a 52-byte name whose 53rd byte is the first of the full name.
     MyobFileBuilder b;
-    CardSpec c;
-    c.id = 7;
-    c.name = std::string(52, 'N');
-    b.cards().records = {CardRecord(c)};
+    CardSpec full;
+    full.id = 7;
+    full.name = std::string(52, 'N') + "X";
+    CardSpec shared;
+    shared.id = 8;
+    shared.name = std::string(52, 'M');
+    shared.fullName = "Zed, Ann";
+    b.cards().records = {CardRecord(full), CardRecord(shared)};
     std::string bytes = b.Build();
     Loaded l = LoadBytes(bytes);
     ASSERT_EQ(l.result, MyobLoadResult::Completed);
-    // 53 bytes from +34: the 52 letters and the first byte of the full name (0).
-    EXPECT_EQ(l.data.mapPayees.at(7).m_strEntityName.GetLength(), 52);
+    EXPECT_EQ(l.data.mapPayees.at(7).m_strEntityName, CString(std::string(52, 'N') + "X"));
+    EXPECT_EQ(l.data.mapPayees.at(8).m_strEntityName, CString(std::string(52, 'M') + "Z"));
 }

@@ -1,7 +1,8 @@
 // Damaged company files: every truncation point, seeded byte flips and address
-// rewrites.  Each load ends, loaded or refused with a message, within a second
-// and without a crash (the tests run under the sanitizers), and a refused load
-// leaves the report exactly as it was.
+// rewrites.  Each load ends, loaded or refused with a message, without a crash
+// (the tests run under the sanitizers); it reads no more index pages and
+// records than the file's size allows (a walk that runs away fails this however
+// fast the machine); and a refused load leaves the report exactly as it was.
 #include "import/MyobLoad.h"
 
 #include "MyobTestSupport.h"
@@ -10,6 +11,9 @@
 
 #include <chrono>
 #include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace myobtest;
 
@@ -37,7 +41,21 @@ struct Outcome {
     int failed = 0;
     int cancelled = 0;
     double slowest = 0.0;
+    std::int64_t mostPages = 0;
+    std::int64_t mostRecords = 0;
 };
+
+// What one load of a file of `size` bytes may read at most.  Each of the six
+// tables reads each index page once, and no more pages than two per 2048 bytes
+// of the file (plus a few), besides the four pages of its depth test; it visits
+// at most the records its leaf pages name, 252 per page.
+std::int64_t PageBound(size_t size) { return 6 * (std::int64_t(size) / 1024 + 16 + 4); }
+std::int64_t RecordBound(size_t size) { return 252 * PageBound(size); }
+
+// A wall-clock bound far above any sound load of these small files, kept only
+// as a guard against a hang of another kind: the read bounds above are what
+// catch a runaway walk, and they do not depend on the machine's load.
+constexpr double kGenerousSeconds = 10.0;
 
 class DamageRunner {
 public:
@@ -51,6 +69,7 @@ public:
     void Run(const std::string& bytes, const std::string& what, Outcome& out)
     {
         m_file.Write(bytes);
+        m_size = bytes.size();
         RunAsWritten(what, out);
     }
 
@@ -58,13 +77,16 @@ public:
     // match (cheaper than writing it again).
     void CutTo(size_t size)
     {
-        std::filesystem::resize_file(m_file.Path(), size);
+        const int fd = ::open(m_file.Path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
         if (size >= 4) {
             std::string word;
             Put32(word, 0, std::uint32_t(size - 1));
-            std::fstream io(m_file.Path(), std::ios::in | std::ios::out | std::ios::binary);
-            io.write(word.data(), 4);
+            ASSERT_EQ(::pwrite(fd, word.data(), 4, 0), 4);
         }
+        ::close(fd);
+        m_size = size;
     }
 
     void RunAsWritten(const std::string& what, Outcome& out)
@@ -74,12 +96,19 @@ public:
             PrepareReportBeforeLoad(m_file.Path().c_str());
         m_dirty = false;
         const std::string& before = m_before;
+        const MyobReadTally tally = MyobReadTallySoFar();
         const auto start = std::chrono::steady_clock::now();
         const MyobLoadResult r = RunMyobLoad(m_file.Path().c_str(), 2013);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::int64_t pages = MyobReadTallySoFar().pages - tally.pages;
+        const std::int64_t records = MyobReadTallySoFar().records - tally.records;
         out.slowest = std::max(out.slowest, seconds);
-        EXPECT_LT(seconds, 1.0) << what;
+        out.mostPages = std::max(out.mostPages, pages);
+        out.mostRecords = std::max(out.mostRecords, records);
+        EXPECT_LE(pages, PageBound(m_size)) << what;
+        EXPECT_LE(records, RecordBound(m_size)) << what;
+        EXPECT_LT(seconds, kGenerousSeconds) << what;
         switch (r) {
         case MyobLoadResult::Completed:
             ++out.completed;
@@ -101,6 +130,7 @@ public:
 
 private:
     TempCompanyFile m_file;
+    size_t m_size = 0;
     std::string m_before;
     bool m_dirty = false;
 };
@@ -139,6 +169,8 @@ TEST_F(MyobDamage, EveryTruncationPoint)
     EXPECT_EQ(out.cancelled, 0);
     EXPECT_GT(out.failed, 0);
     RecordProperty("slowest_ms", int(out.slowest * 1000));
+    RecordProperty("most_pages", int(out.mostPages));
+    RecordProperty("most_records", int(out.mostRecords));
 }
 
 TEST_F(MyobDamage, SeededByteFlipsAndAddressRewrites)
@@ -226,4 +258,33 @@ TEST_F(MyobDamage, SeededByteFlipsAndAddressRewrites)
     EXPECT_GT(out.failed, 50);
     EXPECT_GT(out.completed, 10);
     RecordProperty("slowest_ms", int(out.slowest * 1000));
+    RecordProperty("most_pages", int(out.mostPages));
+    RecordProperty("most_records", int(out.mostRecords));
+}
+
+TEST_F(MyobDamage, IndexPagesThatNameEachOtherStayWithinTheReadBound)
+{
+    // Every index page of the memo tree names its one child 252 times under
+    // 252 keys: a walk that read a page each time it is named would read
+    // hundreds of pages of a file that holds a few dozen.
+    MyobFileBuilder b = DamageBase();
+    b.compact = false;   // room for 252 entries in each page
+    Layout layout;
+    std::string bytes = b.Build(&layout);
+    const std::vector<size_t>& pages = layout.pages[kMemo];   // leaves first, the root last
+    ASSERT_EQ(pages.size(), 5u);
+    for (size_t k = 2; k < pages.size(); ++k) {
+        const size_t page = pages[k];
+        const std::uint32_t child = Get32(bytes, page + 18);
+        Put8(bytes, page + 8, 252);
+        for (int i = 0; i < 252; ++i) {
+            Put32BE(bytes, page + 14 + 8 * size_t(i), std::uint32_t(i * 256));
+            Put32(bytes, page + 18 + 8 * size_t(i), child);
+        }
+    }
+    DamageRunner runner("hostile.myo");
+    Outcome out;
+    runner.Run(bytes, "pages naming each other", out);
+    EXPECT_EQ(out.completed + out.failed, 1);
+    RecordProperty("most_pages", int(out.mostPages));
 }

@@ -154,8 +154,9 @@ inline std::string MemoRecord(int id, const std::string& text, const std::string
 struct CardSpec {
     int id = 0;
     unsigned type = 16;               // 15 Customer, 16 Supplier, 17 Employee, 18 Personal
-    std::string name;                 // +34, 53 bytes
-    std::string fullName;             // +86, 55 bytes
+    std::string name;                 // +34, 53 bytes (+34 .. +86)
+    std::string fullName;             // +86, 55 bytes (+86 .. +140): its first byte is the
+                                      // name's 53rd, so it is written only when given
     int addressId = 0;                // +158
     int alphaId = 0;                  // +178
     unsigned individual = 0;          // +194
@@ -169,8 +170,9 @@ inline std::string CardRecord(const CardSpec& c)
         Put8(r, 18, 1);
     Put32(r, 26, std::uint32_t(c.id));
     Put16(r, 30, c.type);
-    PutText(r, 34, c.name, 52);
-    PutText(r, 86, c.fullName, 55);
+    PutText(r, 34, c.name, 53);
+    if (!c.fullName.empty())
+        PutText(r, 86, c.fullName, 55);
     Put32(r, 158, std::uint32_t(c.addressId));
     Put32(r, 178, std::uint32_t(c.alphaId));
     Put8(r, 194, c.individual);
@@ -306,9 +308,10 @@ public:
     bool fixLength = true;           // false: leaves the length word at 0 as set below
     std::uint32_t lengthWord = 0;
     // A compact file for tests that load it thousands of times: descriptors 8
-    // bytes apart (their fields still do not overlap) and pages 256 bytes apart
-    // (the 2048-byte block read from each page then reaches into what follows,
-    // which the reader allows; the file is padded so that the last one fits).
+    // bytes apart (their fields still do not overlap) and pages 64 bytes apart,
+    // or 256 when they hold more than 4 entries (the 2048-byte block read from
+    // each page then reaches into what follows, which the reader allows; the
+    // file is padded so that the last one fits).
     bool compact = false;
 
     TableSpec& alpha() { return tables[kAlpha]; }
@@ -373,9 +376,9 @@ public:
 private:
     size_t NewPage(std::string& f, size_t entries) const
     {
-        // Pages start on a 2048-byte boundary (256 when compact); P is 18 bytes
-        // into the block.
-        const size_t spacing = compact ? 256 : 2048;
+        // Pages start on a 2048-byte boundary (64 or 256 when compact); P is 18
+        // bytes into the block.
+        const size_t spacing = !compact ? 2048 : 18 + 14 + 8 * entries <= 64 ? 64 : 256;
         if (18 + 14 + 8 * entries > spacing)
             throw std::logic_error("MyobFileBuilder: too many entries for a compact page");
         size_t block = (f.size() + spacing - 1) / spacing * spacing;

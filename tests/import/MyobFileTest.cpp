@@ -248,6 +248,34 @@ TEST(MyobIndexWalk, FourLevelsAreRefusedAndALeafAddressOfZeroEndsOnlyItsPage)
               (std::vector<int>{int(layout.records[kMemo][2]), int(layout.records[kMemo][3])}));
 }
 
+TEST(MyobIndexWalk, AnIndexEntryWithoutAChildAboveTheLowestLevelHoldsNothing)
+{
+    // Four leaves, two index pages, one root; the root gets a third entry
+    // whose child address is 0, with a key between the other two.
+    MyobFileBuilder b;
+    for (int i = 0; i < 4; ++i)
+        b.memo().records.push_back(MemoRecord(10 + i, "x"));
+    b.memo().levels = 2;
+    b.memo().leafCapacity = 1;
+    b.memo().indexCapacity = 2;
+    Layout layout;
+    std::string bytes = b.Build(&layout);
+    const size_t root = layout.root[kMemo];
+    ASSERT_EQ((unsigned char)bytes[root + 8], 2);
+    Put8(bytes, root + 8, 3);
+    Put32BE(bytes, root + 14 + 16, 5);
+    Put32(bytes, root + 18 + 16, 0);
+    TempCompanyFile f(bytes);
+    CMyobFile file;
+    ASSERT_TRUE(file.Open(f.Path().c_str()));
+    MyobIndexWalk walk;
+    CString problem;
+    ASSERT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Ok)
+        << problem.GetString();
+    EXPECT_EQ(walk.levels, 2);
+    EXPECT_EQ(CollectRecordAddresses(walk), Sorted(layout.records[kMemo]));
+}
+
 TEST(MyobIndexWalk, PagesThatPointAtEachOtherAreReadOnce)
 {
     // A two-level tree whose pages all name the same child 252 times.

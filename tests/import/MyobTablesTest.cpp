@@ -125,7 +125,7 @@ TEST(MyobInvoiceTable, FieldsDateAndBytes)
     EXPECT_EQ(bill.m_nMyobValue154, 154);
 }
 
-TEST(MyobInvoiceTable, NonFiniteOrHugeAmountsAndImpossibleDatesAreDamage)
+TEST(MyobInvoiceTable, NonFiniteOrHugeAmountsAreDamageButAnyDateIsTaken)
 {
     const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity(), -1e300, 2e9};
@@ -137,18 +137,25 @@ TEST(MyobInvoiceTable, NonFiniteOrHugeAmountsAndImpossibleDatesAreDamage)
         b.inv().records = {BillRecord(s)};
         Loaded l = Load(b);
         EXPECT_EQ(l.result, MyobLoadResult::Failed) << amount;
-        EXPECT_NE(l.message.Find("Purchase (inv)"), -1) << l.message.GetString();
+        EXPECT_EQ(l.message, "The MYOB company file could not be loaded.\n\nThe Purchase (inv) "
+                             "table is damaged: purchase 1 holds an amount that is not a valid "
+                             "number.\n\nNothing from this file has been loaded into the report.");
     }
-    BillSpec s;
-    s.id = 1;
-    s.julianDay = 0xFFFFFFF0u;
+    // The bill's date is never read: a blank or far-off day number neither
+    // refuses the file nor overflows; the seconds are exact.
+    BillSpec blank;
+    blank.id = 1;
+    blank.julianDay = 0;
+    BillSpec far = blank;
+    far.id = 2;
+    far.julianDay = 0xFFFFFFF0u;
     MyobFileBuilder b;
-    b.inv().records = {BillRecord(s)};
+    b.inv().records = {BillRecord(blank), BillRecord(far)};
     Loaded l = Load(b);
-    EXPECT_EQ(l.result, MyobLoadResult::Failed);
-    EXPECT_EQ(l.message, "The MYOB company file could not be loaded.\n\nThe Purchase (inv) table is "
-                         "damaged: purchase 1 holds a date out of range.\n\nNothing from this file "
-                         "has been loaded into the report.");
+    ASSERT_EQ(l.result, MyobLoadResult::Completed) << l.message.GetString();
+    EXPECT_EQ(l.data.mapInvoices.at(1).m_dDate, -2415019.0 * 86400.0 - 2209161600.0);
+    EXPECT_EQ(l.data.mapInvoices.at(2).m_dDate,
+              (4294967280.0 - 2415019.0) * 86400.0 - 2209161600.0);
 }
 
 TEST(MyobTables, NoRecordMessagesOfEachTable)

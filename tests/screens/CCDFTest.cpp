@@ -5,6 +5,7 @@
 
 #include "screens/CCDF.h"
 
+#include "app/HelpKey.h"
 #include "app/HelpPages.h"
 #include "ui/QtServices.h"
 #include "import/MyobFile.h"
@@ -316,6 +317,11 @@ TEST_F(CCDFTest, HelpOpensTheHelpIndexAndKeepsTheScreen)
     });
     EXPECT_EQ(svc.web.opened, (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/index.html")}));
     EXPECT_TRUE(svc.messages.shown.empty());
+
+    // F1 on any of its controls opens the same page
+    Run([](CCDF& d) { EXPECT_TRUE(HandleF1(d.GetDlgItem(CCDF::kPath))); });
+    EXPECT_EQ(svc.web.opened.size(), 2u);
+    EXPECT_EQ(svc.web.opened.back(), HelpPageAddress("/quillon/quillon5help/index.html"));
 
     svc.web.fail = true;
     Run([](CCDF& d) { d.Click(CCDF::kHelp); });

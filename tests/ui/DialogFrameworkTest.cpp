@@ -117,6 +117,25 @@ TEST(QtServicesTest, MfcFiltersAndDefaultExtensions)
     EXPECT_EQ(DefaultSuffix("*.*"), QStringLiteral(""));
 }
 
+TEST(QtServicesTest, ConnectedOnlyThroughAnInterfaceBeyondTheLoopback)
+{
+    using S = NetworkInterfaceState;
+    const S loopback{true, true, true, 2};
+    const S lanUp{true, true, false, 1};
+    const S cableOut{true, false, false, 1};
+    const S down{false, false, false, 1};
+    const S noAddress{true, true, false, 0};
+    EXPECT_FALSE(AnyInterfaceConnects({}));
+    EXPECT_FALSE(AnyInterfaceConnects({loopback}));
+    EXPECT_FALSE(AnyInterfaceConnects({loopback, cableOut, down, noAddress}));
+    EXPECT_TRUE(AnyInterfaceConnects({loopback, cableOut, lanUp}));
+    // the installed service answers from this machine's interfaces (either way)
+    Services previous = GetServices();
+    InstallQtServices();
+    (void)GetServices().connection->IsConnected();
+    InstallServices(previous);
+}
+
 class ProbeDialog : public CDialog {
 public:
     ProbeDialog() : CDialog(206) {}

@@ -106,6 +106,38 @@ TEST_F(SortListCtrlTest, HeaderClicksSortToggleAndMoveTheArrow)
     EXPECT_EQ(g_bSortAscendingOther, 1);
 }
 
+TEST_F(SortListCtrlTest, ArrowIsDrawnAndTheCaptionStopsShortOfIt)
+{
+    CSortListCtrl list(1010);
+    list.InsertColumn(0, "Id", LVCFMT_LEFT, 60);
+    list.InsertColumn(1, "Amount", LVCFMT_RIGHT, 90);
+    list.InitColumns(2);
+    list.AddItem({"1", "12.50"});
+    list.resize(300, 120);
+    list.show();
+    QApplication::processEvents();
+    CSortHeaderCtrl& header = list.GetHeaderCtrl();
+    const int right = header.sectionViewportPosition(1) + header.sectionSize(1);
+    const int d = header.height() / 4;
+    ASSERT_GE(d, 2);
+    // the strip at the right end of column 1 where its arrow goes
+    auto strip = [&] { return header.grab().toImage().copy(right - 4 * d + 2, 0, 4 * d - 2, header.height()); };
+
+    list.SortColumn(1, true);
+    const QImage withCaption = strip();
+    list.headerItem()->setText(1, QString());
+    const QImage ascending = strip();
+    EXPECT_EQ(withCaption, ascending);   // the right-aligned caption does not run under the arrow
+
+    list.SortColumn(0, true);   // the arrow moves to column 0
+    EXPECT_NE(strip(), ascending);
+    list.SortColumn(1, false);
+    const QImage descending = strip();
+    EXPECT_NE(descending, ascending);
+    list.SortColumn(0, true);
+    EXPECT_NE(strip(), descending);
+}
+
 TEST_F(SortListCtrlTest, RowsKeepCheckStateAndIdThroughSorting)
 {
     CSortListCtrl list(1010);
