@@ -241,7 +241,7 @@ void CMainFrame::RebuildRecentFiles()
     m_recentAnchor->setVisible(entries.empty());
     for (size_t i = 0; i < entries.size(); ++i) {
         // a "&" in a path is shown as itself, not taken for a mnemonic
-        QString name = ToQt(entries[i]);
+        QString name = PathToQt(entries[i]);
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), this);
         a->setStatusTip(i == 0 ? QStringLiteral("Open this Report") : QStringLiteral("Open this document"));

@@ -119,7 +119,8 @@ void CQuillonView::RefreshMainView()
     update();
     if (QWidget* top = window(); top && top != this) {
         const CString title = GetActiveDocument()->GetTitle();
-        top->setWindowTitle(ToQt((title.IsEmpty() ? CString("untitled") : title) + " - Quillon"));
+        // the title is the file's name as the system spells it
+        top->setWindowTitle(PathToQt(title.IsEmpty() ? CString("untitled") : title) + QStringLiteral(" - Quillon"));
     }
 }
 

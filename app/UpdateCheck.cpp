@@ -191,13 +191,19 @@ bool CUpdateCheck::GetLatestVersion()
     // ends the text as it always has
     CString version(reply.bytes.c_str());
     version.Trim(" \t\r\n\f\v");
-    if (!IsVersionText(version)) {
+    // the page gives all four parts of the version ("6.0.0.2"); a lone number such
+    // as an error code is no version
+    std::vector<long> parts;
+    if (!ParseVersionText(version, parts) || parts.size() != 4) {
         FailCheck(kVersionNotIntegerText);
         return false;
     }
     g_strLatestVersion = version;
     const int len = version.GetLength();
-    g_nLatestVersion = (len == 7 || len == 8) ? VersionTextToNumber(version) : 0;
+    // the number kept with a report; 0 when this version has none (never the
+    // 999999 mark, which would read as a version newer than any)
+    const int number = (len == 7 || len == 8) ? VersionTextToNumber(version) : 0;
+    g_nLatestVersion = number == 999999 ? 0 : number;
     return true;
 }
 

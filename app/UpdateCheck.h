@@ -46,7 +46,8 @@ class CUpdateCheck {
 public:
     CString m_strUrl;   // address of the version page
 
-    // The GET.  True when the page answered with a version number: then
+    // The GET.  True when the page answered with a version number of four parts
+    // ("6.0.0.2", "6.0.0.10"): then
     // g_strLatestVersion holds it (trimmed) and g_nLatestVersion its number.
     // False on any failure (no start, no answer, a status other than 2xx, an
     // oversized reply, a reply that is not a version number), after showing its

@@ -94,6 +94,10 @@ FolderWriteResult TestFolderWritable(const CString& folder)
         return WriteTestHook()(folder);
 
     FolderWriteResult r;
+    if (folder.IsEmpty()) {   // no folder named: never test the working directory instead
+        r.sysError = ENOENT;
+        return r;
+    }
     for (int attempt = 0; attempt < 8; ++attempt) {
         const CString path = JoinPath(folder, UniqueTestName());
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -45,14 +45,14 @@ int main(int argc, char** argv)
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    options.documentsFolder = FromQt(documents);
+    options.documentsFolder = PathFromQt(documents);
     // quillon [--no-update-check] [file.quillon]
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.removeAll(QStringLiteral("--no-update-check")) > 0)
         options.versionCheck = false;
     if (!args.isEmpty())
-        options.commandLineFile = FromQt(args.first());
+        options.commandLineFile = PathFromQt(args.first());
 
     if (!TheApp().InitInstance(options)) {
         TheApp().ExitInstance();

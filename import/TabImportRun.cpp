@@ -157,13 +157,6 @@ CString FolderOfPath(const CString& path)
     return slash < 0 ? CString() : path.Left(slash);
 }
 
-// Nothing selected: Load then asks for a Browse.
-void ForgetSourceFile(CTabImportForm& form)
-{
-    form.m_strPath.Empty();
-    g_strSourceFile.Empty();
-}
-
 } // namespace
 
 void CTabImportForm::Init()
@@ -180,7 +173,10 @@ void CTabImportForm::Init()
 
 void CTabImportForm::OnBrowse()
 {
-    ForgetSourceFile(*this);
+    // Until a file is accepted the field is empty, and Load reads only a file
+    // shown there.  A cancelled dialog changes nothing else: the report keeps
+    // the source file it names.
+    m_strPath.Empty();
 
     FileDialogRequest request;
     request.open = true;

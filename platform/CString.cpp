@@ -63,6 +63,12 @@ constexpr char32_t kHigh[32] = {
 
 } // namespace
 
+CString& CString::operator=(const char* s)
+{
+    m_s.assign(s ? s : "");
+    return *this;
+}
+
 char CString::GetAt(int i) const
 {
     return (i >= 0 && i < GetLength()) ? m_s[size_t(i)] : '\0';

@@ -78,7 +78,7 @@ public:
     int Compare(const char* other) const;          // <0, 0, >0
     int CompareNoCase(const char* other) const;    // ASCII case folded
 
-    CString& operator=(const char* s) { m_s.assign(s ? s : ""); return *this; }
+    CString& operator=(const char* s);   // out of line: keeps GCC 12's -Wrestrict quiet
     CString& operator=(char ch) { m_s.assign(1, ch); return *this; }
     CString& operator+=(const CString& s) { m_s += s.m_s; return *this; }
     CString& operator+=(const char* s) { if (s) m_s += s; return *this; }

@@ -1,6 +1,7 @@
 #include "ui/Look.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QStyle>
@@ -14,6 +15,17 @@ QString ToQt(const CString& text)
 CString FromQt(const QString& text)
 {
     return CString::FromUtf8(text.toStdString());
+}
+
+QString PathToQt(const CString& path)
+{
+    return QFile::decodeName(QByteArray(path.str().data(), qsizetype(path.str().size())));
+}
+
+CString PathFromQt(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return CString(std::string(bytes.constData(), size_t(bytes.size())));
 }
 
 QColor ColorFromColorRef(COLORREF colour)

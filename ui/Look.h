@@ -20,6 +20,12 @@ using COLORREF = std::uint32_t;
 QString ToQt(const CString& text);
 CString FromQt(const QString& text);
 
+// File-system paths are kept in a CString as the bytes the system itself uses
+// for file names (UTF-8 here, the ANSI code page on Windows), so that the file
+// functions open exactly the file the user chose, whatever its name holds.
+QString PathToQt(const CString& path);
+CString PathFromQt(const QString& path);
+
 // The colour of a COLORREF: red in the low byte, blue in the third.
 QColor ColorFromColorRef(COLORREF colour);
 constexpr COLORREF RGBRef(int r, int g, int b)

@@ -95,16 +95,16 @@ public:
             dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(DefaultSuffix(request.defaultExt));
         if (!request.initialFolder.IsEmpty())
-            dialog.setDirectory(ToQt(request.initialFolder));
+            dialog.setDirectory(PathToQt(request.initialFolder));
         if (!request.fileName.IsEmpty())
-            dialog.selectFile(ToQt(request.fileName));
+            dialog.selectFile(PathToQt(request.fileName));
         dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.overwritePrompt);
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         const int result = dialog.exec();
         QApplication::restoreOverrideCursor();
         if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        path = FromQt(dialog.selectedFiles().first());
+        path = PathFromQt(dialog.selectedFiles().first());
         return true;
     }
 };
@@ -115,12 +115,12 @@ public:
     {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQt(title),
-                                                           ToQt(startFolder),
+                                                           PathToQt(startFolder),
                                                            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         QApplication::restoreOverrideCursor();
         if (chosen.isEmpty())
             return false;
-        folder = FromQt(chosen);
+        folder = PathFromQt(chosen);
         return true;
     }
 };

@@ -260,6 +260,17 @@ TEST_F(UpdateCheckTest, HelpMenuComparesPartByPart)
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{expected}) << c.running << " / " << c.reply;
         EXPECT_EQ(g_bUpdateCheckFailed, 0);
     }
+    // "6.0.9.9" has the number 6099; "6.0.10.1" has none (its digits do not line up)
+    EXPECT_EQ(g_strLatestVersion, "6.0.9.9");
+    EXPECT_EQ(g_nLatestVersion, 6099);
+    svc.messages.shown.clear();
+    g_strProductVersion = "6.0.0.9";
+    TinyHttpServer server(200, "6.0.10.1");
+    PointAt(server.Url());
+    HelpMenuCheckForUpdate();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.10.1") + kNewerMenu});
+    EXPECT_EQ(g_strLatestVersion, "6.0.10.1");
+    EXPECT_EQ(g_nLatestVersion, 0);
 }
 
 TEST_F(UpdateCheckTest, ReplyWithLineEndIsTrimmed)
@@ -296,7 +307,7 @@ TEST_F(UpdateCheckTest, NoListenerIsAFailedCheck)
 
 TEST_F(UpdateCheckTest, ReplyWithoutANumberIsNotComparedWithAnOldOne)
 {
-    for (const char* body : {"<html>Not here</html>", "6.0.x.2", ""}) {
+    for (const char* body : {"<html>Not here</html>", "6.0.x.2", "", "7", "404", "6.1"}) {
         svc.messages.shown.clear();
         g_strLatestVersion = "9.9.9.9";
         g_nLatestVersion = 9999;

@@ -299,6 +299,15 @@ TEST(FolderWriteTest, CreatesAndRemovesOnlyItsOwnFile)
     EXPECT_FALSE(missing.writable);
     EXPECT_FALSE(missing.accessDenied);
     EXPECT_EQ(missing.sysError, ENOENT);
+
+    // an empty folder setting is no folder: the working directory is not tested in its place
+    const fs::path cwd = fs::current_path();
+    fs::create_directories(dir / "cwd");
+    fs::current_path(dir / "cwd");
+    const FolderWriteResult empty = TestFolderWritable(CString());
+    fs::current_path(cwd);
+    EXPECT_FALSE(empty.writable);
+    EXPECT_FALSE(empty.accessDenied);
     fs::remove_all(dir);
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace tabtest;
 
 namespace {
@@ -203,6 +205,25 @@ TEST_F(TabExport, FailedSaveKeepsTheOldFileWhole)
     svc.files.answers = {CString(dir.File("missing-folder/out.txt"))};
     EXPECT_FALSE(ExportTabPayees(1));
     EXPECT_EQ(Texts(), std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
+}
+
+TEST_F(TabExport, FolderWithoutWriteAccessSaysSo)
+{
+    AddPayee(1, "Acme");
+    // permissions do not bind the superuser, but /sys refuses new files even to it
+    std::string path = "/sys/Quillonexport.txt";
+    if (geteuid() != 0) {
+        const std::string locked = dir.File("locked");
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        path = locked + "/Quillonexport.txt";
+    }
+    svc.files.answers = {CString(path)};
+    EXPECT_FALSE(ExportTabPayees(1));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Sorry1 - you do not seem to have write access to this \nfolder, please try a different location."});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    if (geteuid() != 0)
+        std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(TabExport, ExportThenImportGivesEveryValueBack)

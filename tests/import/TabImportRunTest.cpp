@@ -406,13 +406,38 @@ TEST_F(TabImport, CancelledBrowseLeavesNothingForLoad)
     svc.files.answers = {CString(dir.Write("good.txt", HeadingRows() + JoinRow(EntityRow("1"))))};
     form.OnBrowse();
     ASSERT_FALSE(form.m_strPath.IsEmpty());
+    const CString accepted = g_strSourceFile;
     svc.files.answers = {CString()};   // Cancel
     form.OnBrowse();
     EXPECT_EQ(form.m_strPath, "");
+    EXPECT_EQ(g_strSourceFile, accepted);   // a cancelled dialog touches no report value
     form.m_strYear = "2020";
     EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Please press Browse to select a tab delimited File."});
     EXPECT_TRUE(g_mapPayees.empty());
+}
+
+TEST_F(TabImport, TheReportsOwnSourceFileIsNotImportedWithoutBrowse)
+{
+    // From Add Payees the report may already name a source file; a fresh
+    // screen shows no file, so Load asks for a Browse and a cancelled
+    // Browse leaves the report's source file as it was.
+    SetReportYear(2020);
+    const std::string path = dir.Write("earlier.txt", HeadingRows() + JoinRow(EntityRow("1")));
+    g_strSourceFile = CString(path);
+    g_strSourcePathName = CString(path);
+    g_bImportFromAddPayees = 1;
+    form.Init();
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    svc.files.answers = {CString()};
+    form.OnBrowse();
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Please press Browse to select a tab delimited File.",
+                                                  "Please press Browse to select a tab delimited File."}));
+    EXPECT_EQ(g_strSourceFile, CString(path));
+    EXPECT_EQ(g_strSourcePathName, CString(path));
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(TabImport, CancelFromStartUpEmptiesTheReport)

@@ -275,6 +275,16 @@ TEST_F(ImportCSVTest, HelpOpensTheImportPage)
     });
     EXPECT_EQ(svc.web.opened,
               (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/ImportData.html")}));
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    // no browser: the help failure text, and the screen stays
+    svc.web.fail = true;
+    Run([](CImportCSV& d) {
+        d.Click(CImportCSV::kHelp);
+        EXPECT_TRUE(d.IsRunning());
+    });
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{HelpPageFailureText()}));
+    EXPECT_TRUE(HelpPageFailureText().Find("Quillon Help page.\n\r\n\rPlease send an email to ") >= 0);
 }
 
 }  // namespace

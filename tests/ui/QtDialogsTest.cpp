@@ -2,8 +2,14 @@
 // button, the caption, and the file dialog's name, folder and extension.
 #include "ui/QtServices.h"
 
+#include "model/QuillonDoc.h"
+#include "platform/AtomicFile.h"
+#include "ui/Look.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -108,6 +114,36 @@ TEST(QtDialogsTest, SaveDialogOffersNameFolderAndExtension)
 
     WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(GetServices().files->Run(request, path));
+}
+
+TEST(QtDialogsTest, AChosenFileWithAnyNameIsTheFileOpened)
+{
+    QtServicesInstalled qt;
+    QTemporaryDir dir;
+    // "é" is in the program's 8-bit text, "Ł" is not: both must reach the file
+    const QString name = QString::fromUtf8("Caf\xc3\xa9 \xc5\x81\xc3\xb3" "d\xc5\xba.quillon");
+    const QString full = QDir(dir.path()).filePath(name);
+    {
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("report bytes");
+    }
+    FileDialogRequest request;
+    request.open = true;
+    request.filter = "Quillonfiles (*.quillon)|*.quillon|";
+    request.initialFolder = PathFromQt(dir.path());
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        d->selectFile(full);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    CString path;
+    ASSERT_TRUE(GetServices().files->Run(request, path));
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "report bytes");
+    EXPECT_EQ(PathToQt(path), full);
+    EXPECT_EQ(PathToQt(FileTitleOfPath(path)), name);   // shown as the file is called
 }
 
 }  // namespace
