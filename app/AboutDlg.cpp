@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/UpdateCheck.h"
 #include "model/ReportState.h"
 #include "ui/Look.h"

@@ -1,6 +1,6 @@
 #include "app/DateSet.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/YearList.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"

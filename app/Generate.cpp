@@ -1,6 +1,6 @@
 #include "app/Generate.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/SummaryText.h"
 #include "screens/StandIns.h"

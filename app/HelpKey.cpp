@@ -1,6 +1,6 @@
 #include "app/HelpKey.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "ui/Dialog.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/DateSet.h"
 #include "app/HelpKey.h"
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"

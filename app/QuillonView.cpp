@@ -2,7 +2,7 @@
 
 #include "app/DateSet.h"
 #include "app/Generate.h"
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/InfoScreenDialogs.h"
 #include "app/StartupScreens.h"
 #include "atofile/ReportFileReader.h"

@@ -1,6 +1,6 @@
 #include "app/StartupScreens.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
 #include "atofile/ReportFileReader.h"

@@ -1,6 +1,6 @@
 #include "app/UpdateCheck.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "model/FieldChecks.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"

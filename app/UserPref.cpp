@@ -1,6 +1,6 @@
 #include "app/UserPref.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"

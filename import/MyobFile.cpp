@@ -1,7 +1,8 @@
 #include "import/MyobFile.h"
 
+#include "model/HelpPages.h"
+
 #include "platform/ProgressWnd.h"
-#include "platform/Profile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,13 +38,6 @@ MyobReadTally g_myobTally;
 // Reads come through a cache of this size, so that walks that move forward
 // through the file cost one read per chunk.
 constexpr std::int64_t kCacheChunk = 1 << 20;
-
-CString MyobSupportAddress()
-{
-    CString address = GetProfileString("Web Addresses", "Support Address", "");
-    address.Trim();
-    return address.IsEmpty() ? CString("support@borsley.com.au") : address;
-}
 
 bool Seek(std::FILE* f, std::int64_t offset)
 {
@@ -209,7 +203,7 @@ CString MyobFileCheckMessage(MyobFileCheck result)
     case MyobFileCheck::BadVersion:
         return "Sorry \x96 Quillon has not been tested on this Version company file and so it "
                "cannot continue with this file.\r\n\r\nPlease send an email to " +
-               MyobSupportAddress() +
+               SupportEmailAddress() +
                " advising of this message.\r\n\r\nIf possible email a zipped copy of the "
                "Clearwater file that came \r\nwith your version, or create a new empty file and "
                "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support "

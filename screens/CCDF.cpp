@@ -1,6 +1,6 @@
 #include "screens/CCDF.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "import/MyobLoad.h"
 #include "import/TabImportRun.h"
 #include "model/FinancialYear.h"

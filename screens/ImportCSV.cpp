@@ -1,6 +1,6 @@
 #include "screens/ImportCSV.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "ui/Look.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/AboutLayout.h"
 #include "app/HelpKey.h"
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "app/InfoScreens.h"
 #include "app/InfoScreensLayout.h"
 

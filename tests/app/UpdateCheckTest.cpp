@@ -3,7 +3,7 @@
 // certificate check, openssl's s_server with a self-signed certificate.
 #include "app/UpdateCheck.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"

@@ -5,7 +5,7 @@
 #include "app/UserPrefLayout.h"
 
 #include "app/HelpKey.h"
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"

@@ -6,7 +6,7 @@
 #include "screens/CCDF.h"
 
 #include "app/HelpKey.h"
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "ui/QtServices.h"
 #include "import/MyobFile.h"
 #include "import/MyobTestSupport.h"

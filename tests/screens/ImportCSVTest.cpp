@@ -5,7 +5,7 @@
 
 #include "screens/ImportCSV.h"
 
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 #include "import/TabTestFiles.h"
 
 #include <QLineEdit>

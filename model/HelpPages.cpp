@@ -1,4 +1,4 @@
-#include "app/HelpPages.h"
+#include "model/HelpPages.h"
 
 #include "platform/Profile.h"
 #include "platform/Services.h"
