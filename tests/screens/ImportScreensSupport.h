@@ -1,6 +1,7 @@
-// What the tests of the two load screens share: their layouts in force, a fresh
-// report per test, a main view that counts its refreshes, and the years offered
-// worked out on their own from today's date.
+// What the tests of the two load screens share: a fresh report per test, a main
+// view that counts its refreshes, and the years offered worked out on their own
+// from today's date.  The screens run on the program's own layout table, so the
+// tests see the layouts the user sees.
 #pragma once
 
 #include "app/ShellTestSupport.h"
@@ -11,21 +12,6 @@
 #include <vector>
 
 namespace importscreenstest {
-
-// The screens' layouts from their resource files.  Until the shell's layout table
-// carries these files (in place of the simple forms of the same numbers), the
-// tests put them in force over what the table holds.
-inline void UseImportScreenLayouts()
-{
-    static const char* const kTexts[] = {
-#include "res/Dialog144.dlg.inc"
-#include "res/Dialog180.dlg.inc"
-    };
-    for (const char* text : kTexts) {
-        DialogDef def = ParseDialogDef(text);
-        const_cast<DialogDef&>(GetDialogDef(def.id)) = std::move(def);
-    }
-}
 
 class CountingMainView : public IMainViewHost {
 public:
@@ -49,7 +35,6 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        UseImportScreenLayouts();
         m_previousHost = GetMainViewHost();
         SetMainViewHost(&mainView);
     }
