@@ -1,7 +1,7 @@
 #include "app/DateSet.h"
 
 #include "model/HelpPages.h"
-#include "app/YearList.h"
+#include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
@@ -17,7 +17,7 @@ bool CDateSet::OnInitDialog()
     if (!g_toolTipYear.IsCreated())
         g_toolTipYear.Create(this);
     OnClicked(1002, [] { OpenHelpPageFor(206); });
-    SetComboItems(1000, YearsOffered());
+    SetComboItems(1000, ReportYearChoices());
 
     if (g_strYearEnded.IsEmpty()) {
         EnableItem(1000, true);
@@ -45,7 +45,7 @@ void CDateSet::OnOK()
         AfxMessageBox("You must select a year from the drop down list.");
         return;
     }
-    const std::vector<CString> years = YearsOffered();
+    const std::vector<CString> years = ReportYearChoices();
     for (const CString& y : years) {
         if (y == g_strYearEnded) {
             g_nYearEnded = std::stoi(y.str());

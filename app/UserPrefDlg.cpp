@@ -32,7 +32,7 @@ bool CUserPref::OnInitDialog()
 void CUserPref::ShowFolders()
 {
     for (int i = 0; i < 4; ++i)
-        SetDlgItemText(kFolderEdits[i], m_state->Folder(i));
+        SetDlgItemPath(kFolderEdits[i], m_state->Folder(i));
 }
 
 void CUserPref::OnBrowse(int which)

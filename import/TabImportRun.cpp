@@ -13,23 +13,6 @@
 #include <algorithm>
 #include <string>
 
-// ---------------------------------------------------------------- years
-
-int LastEndedFinancialYear()
-{
-    const LocalDateTime now = GetLocalNow();
-    return now.month >= 7 ? now.year : now.year - 1;
-}
-
-std::vector<CString> ReportYearChoices()
-{
-    const int last = std::max(LastEndedFinancialYear(), kFirstReportYear);
-    std::vector<CString> years;
-    for (int y = kFirstReportYear; y <= last; ++y)
-        years.push_back(CString::Formatted("%d", y));
-    return years;
-}
-
 // ---------------------------------------------------------------- the run
 
 namespace {

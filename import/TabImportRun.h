@@ -21,17 +21,14 @@
 // transaction holding its three amounts.
 #pragma once
 
+#include "model/FinancialYear.h"
 #include "platform/CString.h"
 
 #include <functional>
 #include <string_view>
 #include <vector>
 
-// Report years offered: 2012 to the last financial year that has ended
-// (a year ending 30 June Y has ended from 1 July Y on), by today's local date.
-inline constexpr int kFirstReportYear = 2012;
-int LastEndedFinancialYear();
-std::vector<CString> ReportYearChoices();   // "2012" ... last ended year, ascending
+// Report years offered: ReportYearChoices() of model/FinancialYear.h.
 
 struct TabImportResult {
     int imported = 0;        // payees added to the report

@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -38,4 +39,24 @@ CFinancialYear::CFinancialYear(int nYear)
 {
     m_nLowBound = ClampToInt(DaySerialOfAnyYear(int64_t(nYear) - 1, 6, 30));
     m_nHighBound = ClampToInt(DaySerialOfAnyYear(int64_t(nYear), 7, 1));
+}
+
+int LastEndedFinancialYear(int year, int month, int /*day*/)
+{
+    return month >= 7 ? year : year - 1;
+}
+
+int LastEndedFinancialYear()
+{
+    const LocalDateTime now = GetLocalNow();
+    return LastEndedFinancialYear(now.year, now.month, now.day);
+}
+
+std::vector<CString> ReportYearChoices()
+{
+    const int last = std::max(LastEndedFinancialYear(), kFirstReportYear);
+    std::vector<CString> years;
+    for (int y = kFirstReportYear; y <= last; ++y)
+        years.push_back(CString::Formatted("%d", y));
+    return years;
 }

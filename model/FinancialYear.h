@@ -3,6 +3,10 @@
 // m_nLowBound < d < m_nHighBound.
 #pragma once
 
+#include "platform/CString.h"
+
+#include <vector>
+
 class CFinancialYear {
 public:
     // m_nLowBound: 30 June of the year before; m_nHighBound: 1 July of the year.
@@ -11,3 +15,10 @@ public:
     int m_nLowBound = 0;
     int m_nHighBound = 0;
 };
+
+// The years a report can be made for: financial years ended 30 June, from 2012 to
+// the last one that has ended (the year ended 30 June Y is over from 1 July Y).
+inline constexpr int kFirstReportYear = 2012;
+int LastEndedFinancialYear(int year, int month, int day);
+int LastEndedFinancialYear();                 // by today's local date
+std::vector<CString> ReportYearChoices();     // "2012" ... last ended year, ascending

@@ -90,7 +90,7 @@ void CCDF::OnBrowse()
     }
     // The file Load will read: the one just chosen, or after a cancelled
     // dialog the one chosen before (none when it could not be opened).
-    SetDlgItemText(kPath, g_strSourceFile.IsEmpty() ? CString() : g_strSourcePathName);
+    SetDlgItemPath(kPath, g_strSourceFile.IsEmpty() ? CString() : g_strSourcePathName);
 }
 
 void CCDF::OnLoad()

@@ -32,7 +32,7 @@ bool CImportCSV::OnInitDialog()
 
 void CImportCSV::ShowForm()
 {
-    SetDlgItemText(kPath, m_form.m_strPath);
+    SetDlgItemPath(kPath, m_form.m_strPath);
 }
 
 void CImportCSV::OnBrowse()

@@ -207,6 +207,14 @@ void CControlHost::SetDlgItemText(int id, const CString& text)
     }
 }
 
+void CControlHost::SetDlgItemPath(int id, const CString& path)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+        e->setText(PathToQt(path));
+    else
+        SetDlgItemText(id, path);
+}
+
 CString CControlHost::GetDlgItemText(int id) const
 {
     QWidget* w = GetDlgItem(id);

@@ -4,7 +4,7 @@
 #include "app/DateSet.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
-#include "app/YearList.h"
+#include "model/FinancialYear.h"
 #include "platform/DateTime.h"
 
 #include <QAction>
@@ -80,7 +80,7 @@ TEST_F(ShellScreensTest, YearsRunToTheLastEndedFinancialYear)
     EXPECT_EQ(LastEndedFinancialYear(2026, 6, 30), 2025);
     EXPECT_EQ(LastEndedFinancialYear(2026, 7, 1), 2026);
     ScopedFixedNow now(2026, 12, 13);
-    const std::vector<CString> years = YearsOffered();
+    const std::vector<CString> years = ReportYearChoices();
     ASSERT_EQ(years.size(), 15u);
     EXPECT_EQ(years.front(), "2012");
     EXPECT_EQ(years.back(), "2026");
