@@ -17,6 +17,15 @@ CString FromQt(const QString& text)
     return CString::FromUtf8(text.toStdString());
 }
 
+QString ToQtShown(const CString& text)
+{
+    QString shown = ToQt(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 QString PathToQt(const CString& path)
 {
     return QFile::decodeName(QByteArray(path.str().data(), qsizetype(path.str().size())));
@@ -60,6 +69,11 @@ void ApplyProgramLook(QApplication& app)
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setFont(ProgramFont("MS Shell Dlg", 8));
     QPalette palette = app.style()->standardPalette();
+    // Disabled text in about the grey Windows gives it (GrayText): a disabled note,
+    // step button or locked year list stays readable, not pale grey on grey.
+    const QColor grayText(0x69, 0x69, 0x69);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, grayText);
     app.setPalette(palette);
 }
 

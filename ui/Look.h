@@ -19,6 +19,10 @@ using COLORREF = std::uint32_t;
 // Qt text from the program's Windows-1252 text, and back.
 QString ToQt(const CString& text);
 CString FromQt(const QString& text);
+// Text as a message or progress window shows it: the program's texts break
+// lines with "\n", "\r\n" and "\n\r" alike, and a carriage return is never
+// drawn (Qt would draw it as a blank at the start of the next line).
+QString ToQtShown(const CString& text);
 
 // File-system paths are kept in a CString as the bytes the system itself uses
 // for file names (UTF-8 here, the ANSI code page on Windows), so that the file

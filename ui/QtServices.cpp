@@ -26,7 +26,7 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(caption.IsEmpty() ? QStringLiteral("Quillon") : ToQt(caption));
-        box.setText(ToQt(text));
+        box.setText(ToQtShown(text));
         box.setTextFormat(Qt::PlainText);
         const unsigned buttons = type & MB_TYPEMASK;
         unsigned icon = type & MB_ICONMASK;
@@ -138,6 +138,7 @@ public:
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
         auto* layout = new QVBoxLayout(this);
         m_text = new QLabel(this);
+        m_text->setTextFormat(Qt::PlainText);
         m_text->setWordWrap(true);
         m_bar = new QProgressBar(this);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -146,6 +147,16 @@ public:
         layout->addWidget(cancel, 0, Qt::AlignHCenter);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
         setMinimumWidth(360);
+    }
+    // Shows a new text whole: the window takes the height its wrapped lines need.
+    void ShowText(const QString& text)
+    {
+        m_text->setText(text);
+        layout()->activate();
+        const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                         : layout()->totalSizeHint().height();
+        if (needed > 0 && needed != height())
+            resize(width(), needed);
     }
     QLabel* m_text;
     QProgressBar* m_bar;
@@ -179,7 +190,7 @@ public:
     }
     ~QtProgressView() override { Close(); }
     void SetTitle(const CString& title) override { if (m_dialog) m_dialog->setWindowTitle(ToQt(title)); }
-    void SetText(const CString& text) override { if (m_dialog) m_dialog->m_text->setText(ToQt(text)); }
+    void SetText(const CString& text) override { if (m_dialog) m_dialog->ShowText(ToQtShown(text)); }
     void SetRange(int lower, int upper) override { if (m_dialog) m_dialog->m_bar->setRange(lower, upper); }
     void SetPos(int pos) override { if (m_dialog) m_dialog->m_bar->setValue(pos); }
     bool Pump() override

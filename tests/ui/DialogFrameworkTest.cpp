@@ -8,11 +8,15 @@
 #include "ui/SmallControls.h"
 #include "model/ReportState.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -87,6 +91,38 @@ TEST(LookTest, ColorRefByteOrder)
     EXPECT_EQ(ColorFromColorRef(0x00FF0000), QColor(0, 0, 255));
     EXPECT_EQ(ColorFromColorRef(0x0000FFFF), QColor(255, 255, 0));
     EXPECT_EQ(RGBRef(165, 51, 52), 0x003433A5u);
+}
+
+// Contrast of two colours as the accessibility guidelines work it out (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Disabled controls still say something the user must read (the main view's
+// "Button is disabled until ..." note, the locked year of a report), so their
+// text is a readable grey, yet set apart from enabled text.
+TEST(LookTest, DisabledTextStaysReadable)
+{
+    const QPalette palette = QApplication::palette();
+    const struct {
+        QPalette::ColorRole text, ground;
+    } pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(int(p.text));
+        const QColor text = palette.color(QPalette::Disabled, p.text);
+        EXPECT_GE(Contrast(text, palette.color(QPalette::Disabled, p.ground)), 4.5);
+        EXPECT_NE(text, palette.color(QPalette::Active, p.text));
+    }
 }
 
 TEST(LookTest, WindowsFacesUseInstalledFontsAndUnitsFollowTheFont)

@@ -91,6 +91,30 @@ TEST(QtDialogsTest, MessageBoxAnswers)
     }
 }
 
+// The help pages' failure texts part their sentences with "\n\r\n\r": the box
+// shows one empty line between them and draws no carriage return.
+TEST(QtDialogsTest, MessageBoxLineBreaks)
+{
+    QtServicesInstalled qt;
+    const struct {
+        const char* text;
+        QString shown;
+    } cases[] = {
+        {"An error occurred.\n\r\n\rPlease send an email.", QStringLiteral("An error occurred.\n\nPlease send an email.")},
+        {"One\r\nTwo\rThree", QStringLiteral("One\nTwo\nThree")},
+        {"A & B && C", QStringLiteral("A & B && C")},
+    };
+    for (const auto& c : cases) {
+        QString text;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            box->done(0);
+        });
+        AfxMessageBox(c.text);
+        EXPECT_EQ(text, c.shown);
+    }
+}
+
 TEST(QtDialogsTest, SaveDialogOffersNameFolderAndExtension)
 {
     QtServicesInstalled qt;

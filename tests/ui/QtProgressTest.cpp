@@ -47,4 +47,40 @@ TEST(QtProgressTest, CancelButtonAndEscapeSetTheCancel)
     InstallServices(previous);
 }
 
+// Every line of a stage's text can be read: no carriage return drawn as a blank
+// before a line, and a text that wraps makes the window tall enough for it.
+TEST(QtProgressTest, TheWholeTextShows)
+{
+    const Services previous = GetServices();
+    InstallQtServices();
+    auto view = GetServices().progress->Create("Loading");
+    view->SetText("Stage 3 of 6 ......\n\n\rLoading data from .myo file...\n\n");
+    QDialog* dialog = OpenProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* label = dialog->findChild<QLabel*>();
+    EXPECT_EQ(label->text(), QStringLiteral("Stage 3 of 6 ......\n\nLoading data from .myo file...\n\n"));
+
+    view->Close();
+
+    // a window opened on one line of text, then given a text that wraps
+    view = GetServices().progress->Create("Loading");
+    view->SetText("Adding Payees to ATO file ...");
+    QCoreApplication::processEvents();
+    view->SetText("Reading the company file Smith and Jones Plumbing and Electrical Contracting Pty Ltd 2023 "
+                  "final version, copied from the accountant's office on the last day of the financial year ...");
+    QCoreApplication::processEvents();
+    dialog = OpenProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    label = dialog->findChild<QLabel*>();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(dialog->rect().contains(label->geometry()));
+    for (QWidget* w : {static_cast<QWidget*>(dialog->findChild<QProgressBar*>()),
+                       static_cast<QWidget*>(dialog->findChild<QPushButton*>())}) {
+        EXPECT_TRUE(dialog->rect().contains(w->geometry()));
+        EXPECT_FALSE(w->geometry().intersects(label->geometry()));
+    }
+    view->Close();
+    InstallServices(previous);
+}
+
 }  // namespace
