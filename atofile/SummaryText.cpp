@@ -87,16 +87,9 @@ void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const Bu
     body += "\r\n\r\nPayee Details.";
 }
 
-void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee)
+// The address, bank and amount lines, the same in both layouts' summaries.
+static void AppendPayeeAddressAndAmounts(CString& body, const BuiltRecord& payee)
 {
-    body += "\r\n";
-    body.AppendFormat("\r\nPayee No. %d", number);
-    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
-    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
-    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
-    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
-    Line(body, "Payee Business Name", Trimmed(payee, PayeeField::BusinessName));
-    Line(body, "Payee Trading Name", Trimmed(payee, PayeeField::TradingName));
     Line(body, "Payee address line 1", Field(payee, PayeeField::Line1));
     Line(body, "Payee address line 2", Field(payee, PayeeField::Line2));
     Line(body, "Suburb, town or city", Field(payee, PayeeField::Suburb));
@@ -109,6 +102,19 @@ void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee)
     Line(body, "Payee Gross", Field(payee, PayeeField::Gross));
     Line(body, "Payee Tax", Field(payee, PayeeField::Tax));
     Line(body, "Payee GST", Field(payee, PayeeField::Gst));
+}
+
+void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee)
+{
+    body += "\r\n";
+    body.AppendFormat("\r\nPayee No. %d", number);
+    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
+    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
+    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
+    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
+    Line(body, "Payee Business Name", Trimmed(payee, PayeeField::BusinessName));
+    Line(body, "Payee Trading Name", Trimmed(payee, PayeeField::TradingName));
+    AppendPayeeAddressAndAmounts(body, payee);
     Line(body, "Payment Type", Field(payee, PayeeField::PaymentType));
     Line(body, "Date of Grant Payment", Field(payee, PayeeField::GrantDate));
     Line(body, "Grant/Program Name", Trimmed(payee, PayeeField::GrantName));
@@ -128,18 +134,7 @@ void AppendPayeeSummary704(CString& body, int number, const BuiltRecord& payee)
     Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
     Line(body, "Payee Entity Name", Field(payee, PayeeField::BusinessName));
     Line(body, "Payee Trading Name", Field(payee, PayeeField::TradingName));
-    Line(body, "Payee address line 1", Field(payee, PayeeField::Line1));
-    Line(body, "Payee address line 2", Field(payee, PayeeField::Line2));
-    Line(body, "Suburb, town or city", Field(payee, PayeeField::Suburb));
-    Line(body, "State or territory", Field(payee, PayeeField::State));
-    Line(body, "Postcode", Field(payee, PayeeField::Postcode));
-    Line(body, "Country", Field(payee, PayeeField::Country));
-    Line(body, "Payee Telephone", Field(payee, PayeeField::Phone));
-    Line(body, "Payee BSB", Field(payee, PayeeField::Bsb));
-    Line(body, "Payee Account No.", Field(payee, PayeeField::Account));
-    Line(body, "Payee Gross", Field(payee, PayeeField::Gross));
-    Line(body, "Payee Tax", Field(payee, PayeeField::Tax));
-    Line(body, "Payee GST", Field(payee, PayeeField::Gst));
+    AppendPayeeAddressAndAmounts(body, payee);
     Line(body, "Payee Amend Indicator", Field(payee, PayeeField::Amend704));
     body += "\r\n";
 }
