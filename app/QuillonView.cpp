@@ -199,7 +199,7 @@ void CQuillonView::OnNilReports()
     dlg.DoModal();
 }
 
-void CQuillonView::StartNewFile()
+void CQuillonView::StartNewFile(int choice)
 {
     CQuillonDoc* doc = GetActiveDocument();
     if (doc->IsModified()) {
@@ -212,45 +212,52 @@ void CQuillonView::StartNewFile()
         else if (!SaveDocumentAndRefresh())
             return;   // the save did not complete: the report stays as it is
     }
+    // a new report has no data source until the chosen load completes
     ResetReport();
+    g_nDataSource = 0;
+    g_bDataFromFile = 0;
     g_strFileTitle = "untitled";
     doc->MakeUntitled();
     EmptyTotals(false);
     update();
 
-    if (g_nDataSource == 0) {
+    if (choice == 0) {
         EnableYearButton(true);
         SetSourceText(CString());
         g_strFileTitle = "Untitled";
     }
-    if (g_nDataSource == 1) {
+    if (choice == 1) {
         EnableYearButton(true);
-        SetSourceText("Data Manually Entered");
+        SetDataSourceLoaded(1);
         g_strFileTitle = "Untitled";
     }
-    if (g_nDataSource == 2) {
+    if (choice == 2) {
         EnableYearButton(true);
-        SetSourceText("Data Imported from Tab-Delimited File");
+        SetSourceText(CString());
         g_strFileTitle = "Untitled";
         {
             CImportCSV import;
-            import.DoModal();
+            if (import.DoModal() == IDOK && !g_mapPayees.empty())
+                SetDataSourceLoaded(2);
         }
         CPayeesInc included;
         included.DoModal();
     }
-    if (g_nDataSource == 3) {
+    if (choice == 3) {
         EnableYearButton(false);
-        SetSourceText("Data Loaded from MYOB");
+        SetSourceText(CString());
         g_strFileTitle = "Untitled";
         CCDF load;
         load.DoModal();
+        if (load.Loaded())
+            SetDataSourceLoaded(3);
     }
-    if (g_nDataSource == 5) {
+    if (choice == 5) {
         EnableYearButton(false);
-        SetSourceText("Data Loaded from TPAR.C01");
+        SetSourceText(CString());
         g_strFileTitle = "Untitled";
-        LoadTparFile();
+        if (LoadTparFile())
+            SetDataSourceLoaded(5);
     }
     RefreshMainView();
 }

@@ -28,8 +28,9 @@ public:
     void OnHowToUse();
     void OnNilReports();
 
-    // File, New after the New File screen: reset, untitled, the chosen source's screens.
-    void StartNewFile();
+    // File, New after the New File screen: reset, untitled, the screens of the
+    // source chosen there (`choice`, as cNewFileType::Choice()).
+    void StartNewFile(int choice);
 
     // Used by the start-up and File flows.
     void EnableYearButton(bool enable) { EnableItem(1127, enable); }

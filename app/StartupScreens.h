@@ -5,16 +5,19 @@
 
 #include "ui/Dialog.h"
 
-// Radio clicks set g_nDataSource (and g_bDataFromFile) at once; OK needs a
-// source; Cancel sets the source to 0.
+// Radio clicks choose the source; the report's own data source
+// (g_nDataSource, g_bDataFromFile) changes only when the chosen load completes.
+// The choice starts as the report's source, so OK without a click runs that
+// source again; OK needs a source; Cancel chooses none (0).
 class cNewFileType : public CDialog {
     Q_OBJECT
 public:
     explicit cNewFileType(QWidget* parent = nullptr);
-    static void OnManual();
-    static void OnTabDelimited();
-    static void OnMyob();
-    static void OnC01File();
+    void OnManual();
+    void OnTabDelimited();
+    void OnMyob();
+    void OnC01File();
+    int Choice() const { return m_nChoice; }
 
 protected:
     explicit cNewFileType(int resourceId, QWidget* parent);
@@ -22,22 +25,28 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void BindCommon(int titleId, int helpDialogId);
+    int m_nChoice = 0;
 };
 
 class CStartingFile : public cNewFileType {
     Q_OBJECT
 public:
     explicit CStartingFile(QWidget* parent = nullptr);
-    static void OnOpenSaved();
+    void OnOpenSaved();
 
 protected:
     bool OnInitDialog() override;
 };
 
-// Start-up: the Startup Options screen and the source's loading screens.
+// Start-up: the Startup Options screen and the source's loading screens.  Every
+// choice but Cancel starts from an empty, untitled report with no data source.
 void RunStartupOptions();
 // The start-up's open of a saved file (the report is reset before it).
 void OpenSavedFileAtStartup();
+// A report about to be started anew: reset, untitled, no data source.
+void StartFromEmptyReport();
+// The end of a completed load of source `source`: the report's data source.
+void SetDataSourceLoaded(int source);
 // The framework's save of the document, then a refresh of the main view; true
 // when the document was saved (false after a cancelled dialog or a failed save).
 bool SaveDocumentAndRefresh();

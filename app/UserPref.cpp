@@ -36,7 +36,7 @@ CString JoinPath(const CString& folder, const char* name)
     if (folder.IsEmpty())
         return CString(name);
     const char last = folder[folder.GetLength() - 1];
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+    return last == '/' ? folder + name : folder + "/" + name;
 }
 
 // A name no other file is likely to have; the exclusive create below makes sure.

@@ -101,7 +101,7 @@ bool ReadWholeNumber(const CString& s, int& value)
 
 CString FolderOfPath(const CString& path)
 {
-    const int sep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    const int sep = path.ReverseFind('/');   // a backslash is part of a name here
     return sep < 0 ? CString() : path.Left(sep);
 }
 
@@ -249,7 +249,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     return true;
 }
 
-void LoadTparFile()
+bool LoadTparFile()
 {
     ClearLoadedCopies();
 
@@ -260,7 +260,7 @@ void LoadTparFile()
     request.defaultExt = "*.*";
     CString path;
     if (!GetServices().files->Run(request, path))
-        return;
+        return false;
 
     g_strSourcePathName = path;
     g_strSourceFile = path;
@@ -270,7 +270,7 @@ void LoadTparFile()
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         Fail(kCannotOpen);
-        return;
+        return false;
     }
     const CString text = TparTextOfFileBytes(bytes);
     bytes.clear();
@@ -280,7 +280,7 @@ void LoadTparFile()
     if (!ReadWholeNumber(text.Left(3), recordLength) || (recordLength != 704 && recordLength != 996) ||
         text.GetLength() % recordLength != 0) {
         Fail(kNotReportFile);
-        return;
+        return false;
     }
     const int recordCount = text.GetLength() / recordLength;
 
@@ -291,7 +291,7 @@ void LoadTparFile()
         CString yearText = text.Mid(29, 8).Right(4);
         if (!IsWholeNumber(yearText)) {
             Fail(kErrorInFile);
-            return;
+            return false;
         }
         g_strC01Loaded = "Yes";
         g_strC01Year = yearText;
@@ -326,7 +326,7 @@ void LoadTparFile()
         for (int i = 0; i < payeeRecords; ++i) {
             if (!ReadPayeeRecord(text, recordLength, 5 + i, i + 1)) {
                 Fail(kErrorInFile);
-                return;
+                return false;
             }
             ++loaded;
         }
@@ -347,4 +347,5 @@ void LoadTparFile()
     } else {
         AfxMessageBox("No data loaded. See Help for assistance.", MB_OK);
     }
+    return loaded > 0;
 }

@@ -1,8 +1,9 @@
 // Starting a report from an existing "TPAR.C01" file, in either record layout
 // (996 or 704 characters, told apart by the file's first three characters).
 //
-// LoadTparFile() - no arguments, no result; the start-up and new-file flows
-// call it when the user chose to load a "TPAR.C01" file (g_nDataSource 5):
+// LoadTparFile() - no arguments; true when payees were loaded.  The start-up
+// and new-file flows call it when the user chose to load a "TPAR.C01" file, and
+// only a true result makes that file the report's data source (5):
 //   1. empties the loaded-file copies (g_strC01Loaded, g_strC01Year,
 //      g_astrSenderC01, g_astrPayerC01);
 //   2. asks for the file (open dialog); Cancel ends the load with nothing else done;
@@ -25,7 +26,7 @@
 
 #include <string>
 
-void LoadTparFile();
+bool LoadTparFile();
 
 // The part of a file's bytes that the reader takes: everything before the first
 // line feed or NUL byte.

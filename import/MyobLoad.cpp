@@ -156,7 +156,7 @@ void SelectMyobFile()
     if (!GetServices().files->Run(request, path))
         return;
 
-    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    const int slash = path.ReverseFind('/');   // a backslash is part of a name here
     g_strSourcePathName = path;
     g_strSourceFile = path;
     g_strSourceFileName = path.Mid(slash + 1);

@@ -136,7 +136,7 @@ namespace {
 
 CString FolderOfPath(const CString& path)
 {
-    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    const int slash = path.ReverseFind('/');   // a backslash is part of a name here
     return slash < 0 ? CString() : path.Left(slash);
 }
 

@@ -67,7 +67,8 @@ CQuillonDoc* GetActiveDocument()
 
 CString FileTitleOfPath(const CString& path)
 {
-    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    // on this system a backslash is an ordinary character of a name
+    const int slash = path.ReverseFind('/');
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
@@ -97,6 +98,8 @@ bool CQuillonDoc::FailOpen(const CString& message)
     if (!message.IsEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     ResetReportState();
+    // the data source and TPAR.C01 copies read before the damage go as well
+    ForgetDataSource();
     MakeUntitled();
     m_bModified = false;
     return false;

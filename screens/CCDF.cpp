@@ -137,6 +137,7 @@ void CCDF::OnLoad()
 
     switch (result) {
     case MyobLoadResult::Completed:
+        m_bLoaded = true;
         EndDialog(IDOK);
         break;
     case MyobLoadResult::Cancelled:

@@ -33,6 +33,8 @@ public:
     };
 
     bool IsLoading() const { return m_bLoading; }
+    // true once a load ran to its end: only then is the report's data from MYOB
+    bool Loaded() const { return m_bLoaded; }
 
 protected:
     bool OnInitDialog() override;
@@ -49,6 +51,7 @@ private:
     void EnableControls(bool enable);
 
     bool m_bLoading = false;
+    bool m_bLoaded = false;
     std::map<int, bool> m_enabledBeforeLoad;
 };
 
