@@ -9,6 +9,8 @@
 
 #include <podofo/podofo.h>
 
+#include <sstream>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -172,10 +174,11 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     }
     painter.FinishPage();
 
-    PdfRefCountedBuffer buffer;
-    PdfOutputDevice device(&buffer);
+    // a stream grows its buffer in large steps, the library's own buffer does not
+    std::ostringstream bytes;
+    PdfOutputDevice device(&bytes);
     doc.Write(&device);
-    return std::string(buffer.GetBuffer(), device.GetLength());
+    return std::move(bytes).str();
 }
 
 int Failed(bool single)

@@ -2,6 +2,8 @@
 
 #include <podofo/podofo.h>
 
+#include <sstream>
+
 #include <array>
 #include <mutex>
 
@@ -151,10 +153,11 @@ std::string DrawForm(AdviceLayout layout, bool amended)
         p.Line(40, 42, 555, 42, 1);
         p.Centre(28, kWarning, 11, true);
     }
-    PdfRefCountedBuffer buffer;
-    PdfOutputDevice device(&buffer);
+    // a stream grows its buffer in large steps, the library's own buffer does not
+    std::ostringstream bytes;
+    PdfOutputDevice device(&bytes);
     doc.Write(&device);
-    return std::string(buffer.GetBuffer(), device.GetLength());
+    return std::move(bytes).str();
 }
 
 std::function<std::string(AdviceLayout, bool)>& Source()
