@@ -3,7 +3,7 @@
 #include "model/HelpPages.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/SummaryText.h"
-#include "screens/StandIns.h"
+#include "screens/AdviceName.h"
 
 CGenerate::CGenerate(QWidget* parent) : CDialog(179, parent)
 {

@@ -2,8 +2,7 @@
 // until their full versions are built.  Each keeps what its callers rely on:
 //   CPayer3, CSupplier, CChoose: close with nothing changed;
 //   CPayeesInc: opening it counts as having viewed the included payees
-//     (g_bIncludedListViewed 1);
-//   AdviceName: Cancel closes with nothing done.
+//     (g_bIncludedListViewed 1).
 #pragma once
 
 #include "ui/Dialog.h"
@@ -34,10 +33,3 @@ class CChoose : public CDialog {
 public:
     explicit CChoose(QWidget* parent = nullptr) : CDialog(142, parent) {}
 };
-
-class AdviceName : public CDialog {
-    Q_OBJECT
-public:
-    explicit AdviceName(QWidget* parent = nullptr) : CDialog(214, parent) {}
-};
-

@@ -34,7 +34,9 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog173.dlg.inc"
 #include "res/Dialog179.dlg.inc"
 #include "res/Dialog180.dlg.inc"
+#include "res/Dialog203.dlg.inc"
 #include "res/Dialog206.dlg.inc"
+#include "res/Dialog214.dlg.inc"
 #include "res/StandIns.dlg.inc"
     QUILLON_ABOUT_LAYOUT QUILLON_USERPREF_LAYOUT QUILLON_INFO_LAYOUTS
 };
