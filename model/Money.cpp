@@ -35,9 +35,13 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
         (void)id;
         if (tran.m_strInclude != wanted || !tran.IsCountedKind())
             continue;
-        t.gross += AmountToCents(tran.m_dGross);
-        t.gst += AmountToCents(tran.m_dGst);
-        t.taxWithheld += AmountToCents(tran.m_dTaxWithheld);
+        const auto add = [&t](std::int64_t& sum, double amount) {
+            if (__builtin_add_overflow(sum, AmountToCents(amount), &sum))
+                t.overflow = true;
+        };
+        add(t.gross, tran.m_dGross);
+        add(t.gst, tran.m_dGst);
+        add(t.taxWithheld, tran.m_dTaxWithheld);
         ++t.count;
     }
     return t;
@@ -50,7 +54,20 @@ DollarTotals ToWholeDollars(const CentTotals& cents)
     d.gst = CentsToWholeDollars(cents.gst);
     d.taxWithheld = CentsToWholeDollars(cents.taxWithheld);
     d.count = cents.count;
+    int unused = 0;
+    d.overflow = cents.overflow || !CentsToWholeDollarsChecked(cents.gross, unused) ||
+                 !CentsToWholeDollarsChecked(cents.gst, unused) ||
+                 !CentsToWholeDollarsChecked(cents.taxWithheld, unused);
     return d;
+}
+
+bool CentsToWholeDollarsChecked(std::int64_t cents, int& dollars)
+{
+    const std::int64_t whole = cents / 100;
+    if (whole > INT_MAX || whole < INT_MIN)
+        return false;
+    dollars = static_cast<int>(whole);
+    return true;
 }
 
 DollarTotals PayeeTotalsInDollars(const std::map<int, Ctran>& trans, const char* include)

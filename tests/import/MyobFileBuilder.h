@@ -307,11 +307,9 @@ public:
     unsigned country = 15;
     bool fixLength = true;           // false: leaves the length word at 0 as set below
     std::uint32_t lengthWord = 0;
-    // A compact file for tests that load it thousands of times: descriptors 8
-    // bytes apart (their fields still do not overlap) and pages 64 bytes apart,
-    // or 256 when they hold more than 4 entries (the 2048-byte block read from
-    // each page then reaches into what follows, which the reader allows; the
-    // file is padded so that the last one fits).
+    // A smaller file for tests that load it thousands of times: descriptors 8
+    // bytes apart (their fields still do not overlap).  Pages stay whole
+    // 2048-byte blocks.
     bool compact = false;
 
     TableSpec& alpha() { return tables[kAlpha]; }
@@ -376,11 +374,11 @@ public:
 private:
     size_t NewPage(std::string& f, size_t entries) const
     {
-        // Pages start on a 2048-byte boundary (64 or 256 when compact); P is 18
+        // Pages start on a 2048-byte boundary, as the reader requires; P is 18
         // bytes into the block.
-        const size_t spacing = !compact ? 2048 : 18 + 14 + 8 * entries <= 64 ? 64 : 256;
+        const size_t spacing = 2048;
         if (18 + 14 + 8 * entries > spacing)
-            throw std::logic_error("MyobFileBuilder: too many entries for a compact page");
+            throw std::logic_error("MyobFileBuilder: too many entries for a page");
         size_t block = (f.size() + spacing - 1) / spacing * spacing;
         f.resize(block + spacing, '\0');
         return block + 18;
