@@ -76,9 +76,10 @@ MainViewState ComputeMainViewState()
         payee.SetNoGst(noGst ? 1 : 0);
         // summed in whole cents, then cut toward zero to whole dollars
         const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
-        grossOk = grossOk && !totals.overflow && !__builtin_add_overflow(v.grossTotal, totals.gross, &v.grossTotal);
-        gstOk = gstOk && !totals.overflow && !__builtin_add_overflow(v.gstTotal, totals.gst, &v.gstTotal);
-        taxOk = taxOk && !totals.overflow &&
+        grossOk = grossOk && !totals.grossOverflow &&
+                  !__builtin_add_overflow(v.grossTotal, totals.gross, &v.grossTotal);
+        gstOk = gstOk && !totals.gstOverflow && !__builtin_add_overflow(v.gstTotal, totals.gst, &v.gstTotal);
+        taxOk = taxOk && !totals.taxOverflow &&
                 !__builtin_add_overflow(v.taxTotal, totals.taxWithheld, &v.taxTotal);
     }
 

@@ -98,9 +98,11 @@ MyobStageOutcome ReadMyobTable(CMyobFile& file, const std::string& directory, My
     MyobStageOutcome out;
     CProgressWnd progress;
     OpenMyobProgress(progress, table, std::max(location.recordCount, 0));
-    const auto walkStart = std::chrono::steady_clock::now();
+    // A small index is walked before the window is first drawn; a large one
+    // pumps it every so many pages, when due.
+    int pagesAsked = 0;
     const auto cancelled = [&] {
-        if (std::chrono::steady_clock::now() - walkStart >= std::chrono::milliseconds(50))
+        if (++pagesAsked % 256 == 0)
             progress.PumpIfDue(std::chrono::milliseconds(50));
         return progress.Cancelled();
     };

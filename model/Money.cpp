@@ -35,13 +35,13 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
         (void)id;
         if (tran.m_strInclude != wanted || !tran.IsCountedKind())
             continue;
-        const auto add = [&t](std::int64_t& sum, double amount) {
-            if (__builtin_add_overflow(sum, AmountToCents(amount), &sum))
-                t.overflow = true;
+        const auto add = [&t](std::int64_t& sum, bool& overflow, double amount) {
+            if (!overflow && __builtin_add_overflow(sum, AmountToCents(amount), &sum))
+                overflow = t.overflow = true;
         };
-        add(t.gross, tran.m_dGross);
-        add(t.gst, tran.m_dGst);
-        add(t.taxWithheld, tran.m_dTaxWithheld);
+        add(t.gross, t.grossOverflow, tran.m_dGross);
+        add(t.gst, t.gstOverflow, tran.m_dGst);
+        add(t.taxWithheld, t.taxOverflow, tran.m_dTaxWithheld);
         ++t.count;
     }
     return t;
@@ -55,9 +55,10 @@ DollarTotals ToWholeDollars(const CentTotals& cents)
     d.taxWithheld = CentsToWholeDollars(cents.taxWithheld);
     d.count = cents.count;
     int unused = 0;
-    d.overflow = cents.overflow || !CentsToWholeDollarsChecked(cents.gross, unused) ||
-                 !CentsToWholeDollarsChecked(cents.gst, unused) ||
-                 !CentsToWholeDollarsChecked(cents.taxWithheld, unused);
+    d.grossOverflow = cents.grossOverflow || !CentsToWholeDollarsChecked(cents.gross, unused);
+    d.gstOverflow = cents.gstOverflow || !CentsToWholeDollarsChecked(cents.gst, unused);
+    d.taxOverflow = cents.taxOverflow || !CentsToWholeDollarsChecked(cents.taxWithheld, unused);
+    d.overflow = d.grossOverflow || d.gstOverflow || d.taxOverflow;
     return d;
 }
 

@@ -20,6 +20,7 @@ struct CentTotals {
     std::int64_t taxWithheld = 0;
     int count = 0;               // transactions summed
     bool overflow = false;       // a sum passed the 64-bit range (that sum stops there)
+    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;   // which one
 };
 
 struct DollarTotals {
@@ -28,6 +29,7 @@ struct DollarTotals {
     int taxWithheld = 0;
     int count = 0;               // transactions summed
     bool overflow = false;       // a total does not fit an int (it is then clamped)
+    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;   // which one
 };
 
 // Sums, in cents, the transactions that count (Ctran::IsCountedKind) and whose

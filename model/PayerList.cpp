@@ -293,9 +293,9 @@ void ImportPayerList()
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:   // a folder, a device or a pipe is no list file
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
         return;
-    case CMappedFile::Status::NotRegular:   // a device or a pipe is no list file
     case CMappedFile::Status::NoMemory:
         AfxMessageBox(kRefused, MB_OK);
         return;
