@@ -267,6 +267,9 @@ struct TableSpec {
     bool emptyRoot = false;           // true: the descriptor's root is 0
     std::vector<std::string> records; // placed in the file in this order
     std::vector<std::uint32_t> keys;  // leaf keys (default: ascending keys, see Build)
+    // When given, a permutation of the records: the file holds them in this
+    // order, while the index still names them (and keys them) in `records` order.
+    std::vector<size_t> placement;
     int levels = 0;                   // index levels above the leaves, 0 to 3 (4 for a too-deep tree)
     int leafCapacity = 252;           // entries per leaf page
     int indexCapacity = 252;          // entries per index page
@@ -399,11 +402,12 @@ private:
             Put32(f, d + 460, 0);
             return;
         }
-        // Records first, in the order given.
-        std::vector<size_t> addresses;
-        for (const std::string& r : spec.records) {
-            addresses.push_back(f.size());
-            f += r;
+        // Records first, in the order given (or in `placement` order).
+        std::vector<size_t> addresses(spec.records.size());
+        for (size_t k = 0; k < spec.records.size(); ++k) {
+            const size_t r = spec.placement.size() == spec.records.size() ? spec.placement[k] : k;
+            addresses[r] = f.size();
+            f += spec.records[r];
             // Records begin on 4-byte boundaries, as they do in the company file.
             f.resize((f.size() + 3) / 4 * 4, '\0');
         }
