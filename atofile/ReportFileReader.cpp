@@ -9,6 +9,7 @@
 #include "model/ResetReport.h"
 #include "model/Tran.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -127,6 +130,54 @@ void FillLoadedCopies(const CString& text, int recordLength)
 }
 
 } // namespace
+
+bool IsTparYearText(const CString& yearText)
+{
+    if (yearText.GetLength() != 4 || !IsDigitsOnly(yearText))
+        return false;
+    const int year = StrToIntChecked(yearText);
+    return year >= 100 && year <= 9999;
+}
+
+bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength)
+{
+    text.Empty();
+    recordLength = 0;
+    // The text ends at the first line feed or NUL byte.  The file is taken
+    // record by record, and each record must begin with the record length, so
+    // that a file of another kind is refused at its first bytes, not after all
+    // of it has been read.
+    const std::string_view lead = bytes.substr(0, 3);
+    if (lead == "996")
+        recordLength = 996;
+    else if (lead == "704")
+        recordLength = 704;
+    else
+        return false;
+    const size_t L = size_t(recordLength);
+    size_t end = 0;
+    for (;;) {
+        const std::string_view record = bytes.substr(end, L);
+        const size_t stop = record.find_first_of(std::string_view("\n\0", 2));
+        if (stop != std::string_view::npos) {
+            end += stop;
+            break;
+        }
+        if (record.size() < L) {
+            end += record.size();
+            break;
+        }
+        if (record.substr(0, 3) != lead)
+            return false;
+        end += L;
+        if (end > size_t(INT_MAX) - L)   // more than any text can hold
+            return false;
+    }
+    if (end % L != 0)
+        return false;
+    text = CString(bytes.substr(0, end));
+    return true;
+}
 
 void SetYearChooser(IYearChooser* chooser)
 {
@@ -267,19 +318,25 @@ bool LoadTparFile()
     g_strSourceFileName = FileTitleOfPath(path);
     g_strSourceFolder = FolderOfPath(path);
 
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        Fail(kCannotOpen);
-        return false;
-    }
-    const CString text = TparTextOfFileBytes(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
-
+    CString text;
     int recordLength = 0;
-    if (!ReadWholeNumber(text.Left(3), recordLength) || (recordLength != 704 && recordLength != 996) ||
-        text.GetLength() % recordLength != 0) {
-        Fail(kNotReportFile);
+    try {
+        CMappedFile file;
+        switch (file.Open(path)) {
+        case CMappedFile::Status::Ok:
+            break;
+        case CMappedFile::Status::CannotOpen:
+        case CMappedFile::Status::NotRegular:   // a device or a pipe is no report file
+        case CMappedFile::Status::NoMemory:
+            Fail(kCannotOpen);
+            return false;
+        }
+        if (!TakeTparRecords(file.Bytes(), text, recordLength)) {
+            Fail(kNotReportFile);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(kCannotOpen);
         return false;
     }
     const int recordCount = text.GetLength() / recordLength;
@@ -288,8 +345,10 @@ bool LoadTparFile()
     if (recordCount != 1) {
         const int payeeRecords = recordCount - 6;
 
+        // The year ended: four digits of a year that every date of the
+        // report can be given in.
         CString yearText = text.Mid(29, 8).Right(4);
-        if (!IsWholeNumber(yearText)) {
+        if (!IsTparYearText(yearText)) {
             Fail(kErrorInFile);
             return false;
         }

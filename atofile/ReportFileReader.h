@@ -25,6 +25,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <string_view>
 
 bool LoadTparFile();
 
@@ -39,4 +40,14 @@ CString TparTextOfFileBytes(const std::string& bytes);
 // real date, on the grant date.  Returns false, storing nothing, when the BSB,
 // account number, gross, GST or tax withheld is not a whole number (or does not
 // fit an int).  Sets g_nLastPayeeId to `payeeId` in every case.
+// The records of a file's bytes: the text before the first line feed or NUL
+// byte, read record by record.  False when the file is not a report file: it
+// does not begin with "996" or "704", a record does not begin with the record
+// length, or the text is not a whole number of records.  `text` holds the
+// records and `recordLength` their length when true.
+bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength);
+
+// A report year as the file holds it: four digits, 100 to 9999.
+bool IsTparYearText(const CString& yearText);
+
 bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

@@ -130,9 +130,12 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     const bool layout996 = layout.recordLength == 996;
     const CString lengthText(layout.lengthText);
 
+    // The year's text comes from the same value as the layout.
+    const CString yearText = CString::Formatted("%d", g_nYearEnded);
+
     // The five header records, each checked as it is built.
     const BuiltRecord ident1 = BuildRecord(layout, layout.ident1,
-        {lengthText, layout.ident1.recordId, g_strSenderAbn, "P", "3006" + g_strYearEnded, "P", "C", "M",
+        {lengthText, layout.ident1.recordId, g_strSenderAbn, "P", "3006" + yearText, "P", "C", "M",
          layout.version, ""});
     if (!ident1.Ok())
         return Refused(build, HeaderRefusal(layout, layout.ident1, ident1, "Sender details"));
@@ -152,7 +155,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         return Refused(build, HeaderRefusal(layout, layout.ident3, ident3, "Sender details"));
 
     const BuiltRecord identity = BuildRecord(layout, layout.identity,
-        {lengthText, layout.identity.recordId, g_strPayerAbn, g_strPayerBranch, g_strYearEnded, g_strPayerName,
+        {lengthText, layout.identity.recordId, g_strPayerAbn, g_strPayerBranch, yearText, g_strPayerName,
          g_strPayerTradingName, g_strPayerLine1, g_strPayerLine2, g_strPayerSuburb, g_strPayerState,
          g_strPayerPostcode, g_strPayerCountry, g_strPayerContact, g_strPayerPhone, g_strPayerFax, g_strPayerEmail,
          ""});

@@ -7,15 +7,20 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- the run
 
 namespace {
+
+const char* const kNotTabFileMessage = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
 
 // The transaction date of an imported payee: 30 June of the report year, or the
 // grant date when the payee carries a real one.
@@ -40,9 +45,42 @@ bool KeepImportingAfterBadLine(const CString& idText)
 
 } // namespace
 
+namespace {
+
+TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added);
+
+} // namespace
+
 TabImportResult RunTabImport(std::string_view bytes)
 {
     CWaitCursor wait;
+    const int lastPayeeId = g_nLastPayeeId;
+    const int lastTransId = g_nLastTransId;
+    std::vector<int> added;
+    TabImportResult result;
+    try {
+        result = RunTabImportRows(bytes, added);
+    } catch (const std::bad_alloc&) {
+        result = TabImportResult();
+        result.noMemory = true;
+    }
+    if (result.damaged || result.noMemory) {
+        // A file that turns out not to be a tab-delimited file, or one too large
+        // to hold, adds nothing: the payees taken from it so far go again.
+        for (const int id : added)
+            g_mapPayees.erase(id);
+        g_nLastPayeeId = lastPayeeId;
+        g_nLastTransId = lastTransId;
+        result.imported = 0;
+        result.renumbered = 0;
+    }
+    return result;
+}
+
+namespace {
+
+TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added)
+{
     TabImportResult result;
 
     // The counters must lie above every id in the report, or a renumbered payee
@@ -90,6 +128,7 @@ TabImportResult RunTabImport(std::string_view bytes)
         row.payee.m_nPayeeId = id;
 
         CCards& stored = g_mapPayees[id];
+        added.push_back(id);
         stored = row.payee;
 
         Ctran tran;
@@ -111,11 +150,22 @@ TabImportResult RunTabImport(std::string_view bytes)
         ++result.imported;
         ++g_nLastTransId;
     }
+    result.damaged = reader.Damaged();
     return result;
 }
 
+} // namespace
+
 void FinishTabImport(const TabImportResult& result)
 {
+    if (result.damaged) {
+        AfxMessageBox(kNotTabFileMessage);
+        return;
+    }
+    if (result.noMemory) {
+        AfxMessageBox("There is not enough memory to import this file.\n\nNo Payee data imported.");
+        return;
+    }
     if (result.imported > 0) {
         GetActiveDocument()->SetModifiedFlag();
         g_bPayeesChanged = 1;
@@ -174,14 +224,15 @@ void CTabImportForm::OnBrowse()
     g_strSourceFileName = FileTitleOfPath(path);
     g_strSourceFolder = FolderOfPath(path);
 
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    // Only the heading rows and the first data row are read here.
+    CMappedFile file;
+    if (file.Open(path) != CMappedFile::Status::Ok) {
         g_strSourceFile.Empty();
         AfxMessageBox("ERROR: Cannot open file");
         return;
     }
 
-    TabLineReader reader(bytes);
+    TabLineReader reader(file.Bytes());
     CString line;
     int lineNo = 0;
     std::vector<CString> fields;
@@ -193,7 +244,7 @@ void CTabImportForm::OnBrowse()
         m_strPath = g_strSourcePathName;
     } else {
         g_strSourceFile.Empty();
-        AfxMessageBox("This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.");
+        AfxMessageBox(kNotTabFileMessage);
     }
 }
 
@@ -224,13 +275,14 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     g_nYearLowBound = fy.m_nLowBound;
     g_nYearHighBound = fy.m_nHighBound;
 
-    std::string bytes;
-    if (!ReadWholeFile(g_strSourceFile, bytes)) {
+    CMappedFile file;
+    if (file.Open(g_strSourceFile) != CMappedFile::Status::Ok) {
         AfxMessageBox("ERROR: Cannot open file");
         return false;
     }
 
-    const TabImportResult result = RunTabImport(bytes);
+    const TabImportResult result = RunTabImport(file.Bytes());
+    file.Close();
     g_bImportFromAddPayees = 0;
     if (endDialog)
         endDialog();

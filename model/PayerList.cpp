@@ -4,6 +4,7 @@
 #include "model/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 
@@ -82,13 +83,19 @@ enum class LoadFailure { None, Archive, Library };
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
         missing = true;
         return LoadFailure::None;
+    case CMappedFile::Status::NotRegular:
+    case CMappedFile::Status::NoMemory:
+        return LoadFailure::Archive;
     }
     try {
-        out = ReadPayerListBytes(bytes);
+        out = ReadPayerListBytes(file.Bytes());
         return LoadFailure::None;
     } catch (const CArchiveException&) {
         return LoadFailure::Archive;
@@ -125,9 +132,9 @@ std::string PayerListToBytes(const PayerMap& payers)
     return bytes;
 }
 
-std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string& bytes)
+std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes)
 {
-    CArchive ar{std::string_view(bytes)};
+    CArchive ar{bytes};
     const int32_t n = ar.ReadInt();
     if (n < 0)
         throw CArchiveException(CArchiveException::badIndex, "negative count");
@@ -135,10 +142,12 @@ std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string&
     std::vector<std::pair<CString, CPayers>> entries(static_cast<size_t>(n));
     for (auto& [key, payer] : entries)
         ReadEntry(ar, key, payer);
+    if (!ar.AtEnd())
+        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
     return entries;
 }
 
-PayerMap ReadPayerListBytes(const std::string& bytes)
+PayerMap ReadPayerListBytes(std::string_view bytes)
 {
     PayerMap map;
     for (auto& [key, payer] : ReadPayerListEntries(bytes))
@@ -276,16 +285,26 @@ void ImportPayerList()
         return;
     g_strPayerListExportPath = DoubledBackslashes(path);
 
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+                                 "Open File > Preferences and select a location for the Payer List file where you have "
+                                 "Write permission - Ref #1019.";
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:   // a folder, a device or a pipe is no list file
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
+        return;
+    case CMappedFile::Status::NoMemory:
+        AfxMessageBox(kRefused, MB_OK);
         return;
     }
 
     // The whole file is read before anything is merged: a damaged file changes nothing.
     std::vector<std::pair<CString, CPayers>> entries;
     try {
-        entries = ReadPayerListEntries(bytes);
+        entries = ReadPayerListEntries(file.Bytes());
     } catch (const CArchiveException&) {
         entries.clear();
         AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"

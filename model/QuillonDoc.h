@@ -47,6 +47,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <string_view>
 
 class CArchive;
 
@@ -111,7 +112,7 @@ public:
 
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
-    bool LoadFromBytes(const std::string& bytes);
+    bool LoadFromBytes(std::string_view bytes);
     // The working file of the current report state.
     std::string SaveToBytes();
 

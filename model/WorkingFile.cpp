@@ -426,6 +426,10 @@ void Load(CArchive& ar)
         if (p)
             *p = v;
     }
+    // The report year sets every date bound of the report: a year that no
+    // calendar date can carry (0 is a report without its year yet) is damage.
+    if (g_nYearEnded != 0 && (g_nYearEnded < 100 || g_nYearEnded > 9999))
+        throw CArchiveException(CArchiveException::badSchema, "report year out of range");
     const auto& strs = StringSlots();
     for (int i = 0; i < kWorkingFileStringSlots; ++i) {
         CString s = ar.ReadString();
