@@ -4,6 +4,7 @@
 #include "advice/AdvicePdf.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
+#include "platform/FolderWriteTest.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
@@ -36,37 +37,6 @@ bool PayerMatchesList()
 
 }  // namespace
 
-bool AdviceFolderWritable(const CString& folder, bool& accessDenied)
-{
-    accessDenied = false;
-    if (folder.IsEmpty())
-        return false;
-    static std::atomic<unsigned> counter{0};
-    const long stamp = static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffff);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        CString path = folder;
-        if (path.Right(1) != "/")
-            path += "/";
-        path += CString::Formatted("~quillon-advice-test-%ld-%u-%lx.tmp", long(getpid()), counter++, stamp);
-        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            accessDenied = errno == EACCES || errno == EPERM || errno == EROFS;
-            return false;
-        }
-        const bool closed = ::close(fd) == 0;
-        const int closeError = errno;
-        if (::unlink(path) != 0 || !closed) {
-            const int e = closed ? errno : closeError;
-            accessDenied = e == EACCES || e == EPERM || e == EROFS;
-            return false;
-        }
-        return true;
-    }
-    return false;
-}
-
 CString AdvicePdfPath(const CString& chosen)
 {
     if (chosen.GetLength() >= 4 && chosen.Right(4).CompareNoCase(".pdf") == 0)
@@ -84,9 +54,9 @@ void WriteAllPdfAdvices()
         return;
     }
 
-    bool accessDenied = false;
-    if (!AdviceFolderWritable(g_strChosenFolder, accessDenied)) {
-        AfxMessageBox(CString(accessDenied ? "Sorry1 - " : "Sorry3 - ") +
+    const FolderWriteResult test = TestFolderWritable(g_strChosenFolder);
+    if (!test) {
+        AfxMessageBox(CString(test.accessDenied ? "Sorry1 - " : "Sorry3 - ") +
                           "you do not seem to have write access to this \nfolder, please try a different location.",
                       MB_OK);
         return;

@@ -20,9 +20,6 @@ void WriteAllPdfAdvices();
 // left g_strAdviceSingleDone at "Yes"), reported in a message.
 void CreatePayeePdfAdvice(int payeeId);
 
-// Proves `folder` writable by creating and removing a new uniquely named file.
-bool AdviceFolderWritable(const CString& folder, bool& accessDenied);
-
 // The path the single-advice run writes: `chosen`, with ".pdf" added unless it
 // already ends in it (any case).
 CString AdvicePdfPath(const CString& chosen);

@@ -50,8 +50,9 @@ TEST_F(AdviceFieldsTest, FileNameComposition)
         FillPayeeAdviceFields(p);
         EXPECT_EQ(ComposeAdviceFileName(p, c.parts), c.expected);
         // the name on the advice keeps its blank
-        if (std::string(c.individual) == "yes" && *c.first)
+        if (std::string(c.individual) == "yes" && *c.first) {
             EXPECT_EQ(g_strAdviceName, CString(c.first) + " " + c.surname);
+        }
     }
 }
 
