@@ -5,6 +5,7 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
@@ -99,12 +100,6 @@ bool ReadWholeNumber(const CString& s, int& value)
     return true;
 }
 
-CString FolderOfPath(const CString& path)
-{
-    const int sep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-    return sep < 0 ? CString() : path.Left(sep);
-}
-
 void FillLoadedCopies(const CString& text, int recordLength)
 {
     for (const CopyField& f : kSenderCopy)
@@ -149,8 +144,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     const bool layout996 = L == 996;
     const auto field = [&](int offset, int width, Treat treat) { return Read(text, L, r, offset, width, treat); };
 
-    g_nLastPayeeId = payeeId;
-    const int transId = g_nLastTransId + 1;
+    NotePayeeId(payeeId);
 
     CCards card;
     card.m_nPayeeId = payeeId;
@@ -230,7 +224,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     }
 
     Ctran tran;
-    tran.m_nTransId = transId;
+    tran.m_nTransId = NextTransId();
     tran.m_nPayeeId = payeeId;
     tran.m_dDate = date;
     tran.m_nDateSerial = june30;
@@ -244,8 +238,6 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     tran.m_strMethod = "Other";
     tran.m_strSignFlag = "0";
     g_mapPayees[payeeId].AddTransaction(tran);
-
-    ++g_nLastTransId;
     return true;
 }
 
@@ -262,10 +254,7 @@ void LoadTparFile()
     if (!GetServices().files->Run(request, path))
         return;
 
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
+    SetSourceFile(path);
 
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {

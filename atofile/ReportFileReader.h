@@ -33,9 +33,9 @@ CString TparTextOfFileBytes(const std::string& bytes);
 
 // The payee step: reads payee record `recordIndex` of `text` (record length
 // `recordLength`, 704 or 996) as payee `payeeId` and stores it in g_mapPayees
-// with one transaction (id g_nLastTransId + 1, then g_nLastTransId is raised),
+// with one transaction (its id from NextTransId),
 // dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
 // real date, on the grant date.  Returns false, storing nothing, when the BSB,
 // account number, gross, GST or tax withheld is not a whole number (or does not
-// fit an int).  Sets g_nLastPayeeId to `payeeId` in every case.
+// fit an int).  Notes `payeeId` as a payee id in use (NotePayeeId) in every case.
 bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

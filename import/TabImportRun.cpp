@@ -4,6 +4,7 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/AtomicFile.h"
@@ -47,11 +48,7 @@ TabImportResult RunTabImport(std::string_view bytes)
 
     // The counters must lie above every id in the report, or a renumbered payee
     // or a new transaction could land on one that exists.
-    if (!g_mapPayees.empty())
-        g_nLastPayeeId = std::max(g_nLastPayeeId, g_mapPayees.rbegin()->first);
-    for (const auto& [id, payee] : g_mapPayees)
-        if (!payee.m_mapTrans.empty())
-            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
+    NoteReportIds();
 
     const int june30 = g_nYearHighBound - 1;
     TabLineReader reader(bytes);
@@ -79,11 +76,11 @@ TabImportResult RunTabImport(std::string_view bytes)
         // The payee's id: the file's, unless that is in use or no real id.
         int id = row.id;
         if (id <= 0) {
-            id = ++g_nLastPayeeId;
+            id = NextPayeeId();
         } else {
-            g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+            NotePayeeId(id);
             if (g_mapPayees.count(id))
-                id = ++g_nLastPayeeId;
+                id = NextPayeeId();
         }
         if (id != row.id)
             ++result.renumbered;
@@ -93,7 +90,7 @@ TabImportResult RunTabImport(std::string_view bytes)
         stored = row.payee;
 
         Ctran tran;
-        tran.m_nTransId = g_nLastTransId + 1;
+        tran.m_nTransId = NextTransId();
         tran.m_nPayeeId = id;
         tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));
         tran.m_nTransType = Ctran::kPayBills;
@@ -109,7 +106,6 @@ TabImportResult RunTabImport(std::string_view bytes)
         stored.AddTransaction(std::move(tran));
 
         ++result.imported;
-        ++g_nLastTransId;
     }
     return result;
 }
@@ -117,12 +113,8 @@ TabImportResult RunTabImport(std::string_view bytes)
 void FinishTabImport(const TabImportResult& result)
 {
     if (result.imported > 0) {
-        GetActiveDocument()->SetModifiedFlag();
-        g_bPayeesChanged = 1;
         // new payees must pass the reviews again
-        g_strStepPayeeFields = "1";
-        g_strStepDuplicateAbn = "1";
-        g_strStepManualCheck = "1";
+        PayeesAdded();
         AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
                                          result.imported));
     } else {
@@ -131,16 +123,6 @@ void FinishTabImport(const TabImportResult& result)
 }
 
 // ---------------------------------------------------------------- the screen
-
-namespace {
-
-CString FolderOfPath(const CString& path)
-{
-    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-} // namespace
 
 void CTabImportForm::Init()
 {
@@ -169,14 +151,11 @@ void CTabImportForm::OnBrowse()
     if (!GetServices().files->Run(request, path))
         return;
 
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
+    SetSourceFile(path);
 
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
-        g_strSourceFile.Empty();
+        RejectSourceFile();
         AfxMessageBox("ERROR: Cannot open file");
         return;
     }
@@ -192,7 +171,7 @@ void CTabImportForm::OnBrowse()
     if (int(fields.size()) == kTabColumnCount) {
         m_strPath = g_strSourcePathName;
     } else {
-        g_strSourceFile.Empty();
+        RejectSourceFile();
         AfxMessageBox("This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.");
     }
 }
