@@ -11,6 +11,7 @@
 #include "app/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -40,12 +41,6 @@ void EmptyViewForNewReport()
         view->EmptyTotals(true);
         view->update();
     }
-}
-
-void MakeReportUntitled()
-{
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
 }
 
 }  // namespace
@@ -194,15 +189,15 @@ void CQuillonApp::OnOpenSavedFile()
             } else {
                 g_nDataSource = source;
                 g_bDataFromFile = fromFile;
-                MakeReportUntitled();
+                MakeDocumentUntitled();
             }
         } else {
             // the previous report is gone: nothing may be saved over its file now
-            MakeReportUntitled();
+            MakeDocumentUntitled();
         }
     } catch (const std::exception&) {
         AfxMessageBox("error on file open");
-        MakeReportUntitled();
+        MakeDocumentUntitled();
     }
     RefreshMainViewIfAny();
 }

@@ -1,10 +1,10 @@
 #include "app/StartupScreens.h"
 
-#include "model/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
 #include "atofile/ReportFileReader.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -13,92 +13,6 @@
 #include "screens/StandIns.h"
 
 #include <QApplication>
-
-// ---------------------------------------------------------------- the screens
-
-cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(172, parent)
-{
-}
-
-cNewFileType::cNewFileType(int resourceId, QWidget* parent) : CDialog(resourceId, parent)
-{
-}
-
-void cNewFileType::BindCommon(int titleId, int helpDialogId)
-{
-    SetItemFont(titleId, ProgramFont("Arial", 14));
-    OnClicked(1213, [helpDialogId] { OpenHelpPageFor(helpDialogId); });
-}
-
-bool cNewFileType::OnInitDialog()
-{
-    BindCommon(1153, 172);
-    OnClicked(1137, [] { OnManual(); });
-    OnClicked(1138, [] { OnTabDelimited(); });
-    OnClicked(1139, [] { OnMyob(); });
-    OnClicked(1214, [] { OnC01File(); });
-    return true;
-}
-
-void cNewFileType::OnManual()
-{
-    g_nDataSource = 1;
-    g_bDataFromFile = 0;
-}
-
-void cNewFileType::OnTabDelimited()
-{
-    g_nDataSource = 2;
-    g_bDataFromFile = 0;
-}
-
-void cNewFileType::OnMyob()
-{
-    g_nDataSource = 3;
-    g_bDataFromFile = 1;
-}
-
-void cNewFileType::OnC01File()
-{
-    g_nDataSource = 5;
-}
-
-void cNewFileType::OnOK()
-{
-    if (g_nDataSource == 0) {
-        AfxMessageBox("Please choose an option before proceeding.");
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void cNewFileType::OnCancel()
-{
-    g_nDataSource = 0;
-    EndDialog(IDCANCEL);
-}
-
-CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(173, parent)
-{
-}
-
-bool CStartingFile::OnInitDialog()
-{
-    BindCommon(1154, 173);
-    OnClicked(1141, [] { OnManual(); });
-    OnClicked(1142, [] { OnTabDelimited(); });
-    OnClicked(1143, [] { OnMyob(); });
-    OnClicked(1145, [] { OnC01File(); });
-    OnClicked(1144, [] { OnOpenSaved(); });
-    OnClicked(1019, [] { CQuillonApp::OnAppAbout(); });
-    return true;
-}
-
-void CStartingFile::OnOpenSaved()
-{
-    g_nDataSource = 4;
-    g_bDataFromFile = 1;
-}
 
 // ---------------------------------------------------------------- the flows
 
@@ -117,8 +31,7 @@ namespace {
 void StartFromEmptyReport()
 {
     ResetReport();
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
+    MakeDocumentUntitled();
 }
 
 }  // namespace

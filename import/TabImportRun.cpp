@@ -223,10 +223,7 @@ void CTabImportForm::OnCancelImport()
         g_bImportFromAddPayees = 0;
         return;
     }
-    ResetReport();
-    CQuillonDoc* doc = GetActiveDocument();
-    doc->SetPathName(g_strPathSavedFiles + "/untitled", false);
-    doc->SetTitle("Untitled");
+    ResetToUntitledReport();
     g_nDataSource = 0;
     RefreshMainViewIfAny();
 }

@@ -2,6 +2,7 @@
 
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
+#include "model/ResetReport.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -145,4 +146,20 @@ void ClearSourceFile()
     g_strSourceFile.Empty();
     g_strSourceFileName.Empty();
     g_strSourceFolder.Empty();
+}
+
+// ---------------------------------------------------------------- the document's name
+
+void ResetToUntitledReport()
+{
+    ResetReport();
+    CQuillonDoc* doc = GetActiveDocument();
+    doc->MakeUntitled();
+    doc->SetTitle("Untitled");
+}
+
+void MakeDocumentUntitled()
+{
+    GetActiveDocument()->MakeUntitled();
+    g_strFileTitle = "untitled";
 }

@@ -55,3 +55,11 @@ void RejectSourceFile();
 void ClearSourceFile();
 // The folder part of a path ("" when it has none).
 CString FolderOfPath(const CString& path);
+
+// --- the document's name
+// The report emptied (ResetReport) and the document untitled, titled "Untitled":
+// what a cancelled or rejected new report leaves.
+void ResetToUntitledReport();
+// The document untitled (CQuillonDoc::MakeUntitled) with g_strFileTitle
+// "untitled"; the report itself stays as it is.
+void MakeDocumentUntitled();
