@@ -245,16 +245,11 @@ void LoadTparFile()
 {
     ClearLoadedCopies();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
-                     "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||";
-    request.defaultExt = "*.*";
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
+                          "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||",
+                          "*.*", true, path))
         return;
-
-    SetSourceFile(path);
 
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {

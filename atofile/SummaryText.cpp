@@ -159,14 +159,8 @@ void SaveC01Summary()
         return;
     }
 
-    FileDialogRequest request;
-    request.open = false;
-    request.fileName = "TPARSummary";
-    request.defaultExt = "*.txt";
-    request.filter = "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-    request.initialFolder = g_strPathSavedFiles;
-    request.overwritePrompt = true;
-    request.fileMustExist = false;
+    const FileDialogRequest request = SaveDialogRequest(
+        "TPARSummary", "*.txt", "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
     SaveMessages messages;
     messages.type = MB_OK | MB_ICONWARNING;
     messages.saved = "Summary file saved.";

@@ -148,16 +148,9 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
 
 void SelectMyobFile()
 {
-    FileDialogRequest request;
-    request.open = true;
-    request.defaultExt = "*.*";
-    request.filter = "MYOB Files: (*.myo *.dat *.prm)|*.myo; *.dat; *.prm||";
-    request.fileMustExist = true;
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("MYOB Files: (*.myo *.dat *.prm)|*.myo; *.dat; *.prm||", "*.*", true, path))
         return;
-
-    SetSourceFile(path);
 
     const MyobFileCheck check = CheckMyobFile(path);
     if (check == MyobFileCheck::Accepted)

@@ -343,13 +343,8 @@ bool ExportTabPayees(int listedRows)
         // the whole text is ready before the file name is asked for
         const std::string text = BuildTabExport(g_mapPayees, g_nYearEnded);
 
-        FileDialogRequest request;
-        request.open = false;
-        request.defaultExt = "txt";
-        request.fileName = "Quillonexport";
-        request.filter = "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-        request.initialFolder = g_strPathSavedFiles;
-        request.overwritePrompt = true;
+        const FileDialogRequest request = SaveDialogRequest(
+            "Quillonexport", "txt", "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
         SaveMessages messages;
         messages.saved = "Saved.";
         messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";

@@ -143,15 +143,9 @@ void CTabImportForm::OnBrowse()
     // the source file it names.
     m_strPath.Empty();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "Tab-Delimited Files: (*.txt)|*.txt;||";
-    request.fileMustExist = true;
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("Tab-Delimited Files: (*.txt)|*.txt;||", CString(), true, path))
         return;
-
-    SetSourceFile(path);
 
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {

@@ -210,15 +210,8 @@ void MatchPayerWithList()
 
 void ExportPayerList()
 {
-    FileDialogRequest req;
-    req.open = false;
+    FileDialogRequest req = SaveDialogRequest("PayerListExport", "*.mpl", kPayerListFilter, g_strPathPayerList);
     req.title = "Save Payer List Export File";
-    req.fileName = "PayerListExport";
-    req.defaultExt = "*.mpl";
-    req.filter = kPayerListFilter;
-    req.initialFolder = g_strPathPayerList;
-    req.overwritePrompt = true;
-    req.fileMustExist = false;
 
     SaveMessages messages;
     messages.saved = "Export complete.";

@@ -3,6 +3,7 @@
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -133,6 +134,19 @@ void SetSourceFile(const CString& path)
     g_strSourceFile = path;
     g_strSourceFileName = FileTitleOfPath(path);
     g_strSourceFolder = FolderOfPath(path);
+}
+
+bool ChooseSourceFile(const CString& filter, const CString& defaultExt, bool fileMustExist, CString& path)
+{
+    FileDialogRequest request;
+    request.open = true;
+    request.filter = filter;
+    request.defaultExt = defaultExt;
+    request.fileMustExist = fileMustExist;
+    if (!GetServices().files->Run(request, path))
+        return false;
+    SetSourceFile(path);
+    return true;
 }
 
 void RejectSourceFile()

@@ -48,6 +48,10 @@ void NoteReportIds();
 // --- source file
 // The file a load reads: full path, file name (g_strSourceFileName) and folder.
 void SetSourceFile(const CString& path);
+// The open dialog for a load's file (filter in the file-dialog form); on a
+// chosen file sets it as the source file and returns true.  A cancelled dialog
+// changes nothing.
+bool ChooseSourceFile(const CString& filter, const CString& defaultExt, bool fileMustExist, CString& path);
 // The named file was not accepted: nothing will be loaded from it (the path
 // stays for the screen that names it).
 void RejectSourceFile();

@@ -12,6 +12,20 @@ void Show(const CString& text, unsigned type)
 
 } // namespace
 
+FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
+                                    const CString& initialFolder)
+{
+    FileDialogRequest request;
+    request.open = false;
+    request.fileName = fileName;
+    request.defaultExt = defaultExt;
+    request.filter = filter;
+    request.initialFolder = initialFolder;
+    request.overwritePrompt = true;
+    request.fileMustExist = false;
+    return request;
+}
+
 bool IsWriteFailure(const SaveResult& r)
 {
     return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;

@@ -19,6 +19,11 @@ struct SaveMessages {
     unsigned type = MB_OK;  // message box type of all of them
 };
 
+// A save dialog's request: start name, default extension, filter (file-dialog
+// form) and folder; it asks before replacing a file.
+FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
+                                    const CString& initialFolder);
+
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
 // The bytes to write, made once the path is known (the path may go into them).

@@ -388,7 +388,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
     CCDF dlg;
     int windows = 0;
     int reachable = 0;
-    int applicationModal = 0;
     WatchingProgress watcher(*qtProgress, {}, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == &dlg || !w->isVisible() || !w->findChild<QProgressBar*>())
@@ -396,7 +395,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
             ++windows;
             const bool modal = w->windowModality() == Qt::ApplicationModal;
             const bool child = w->windowHandle() && w->windowHandle()->transientParent() == dlg.windowHandle();
-            applicationModal += modal ? 1 : 0;
             reachable += (modal || child) ? 1 : 0;
         }
     });
@@ -410,8 +408,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
     QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-5); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(windows, 6);
-    if (applicationModal == 0 && reachable < windows)
-        GTEST_SKIP() << "the progress window of ui/QtServices is not application-modal yet";
     EXPECT_EQ(reachable, 6);
 }
 
