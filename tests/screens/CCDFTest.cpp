@@ -7,6 +7,7 @@
 
 #include "app/HelpKey.h"
 #include "model/HelpPages.h"
+#include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 #include "import/MyobFile.h"
 #include "import/MyobTestSupport.h"
@@ -42,13 +43,8 @@ protected:
     // Runs the screen with `step` acting on it; returns DoModal's value.
     int Run(const std::function<void(CCDF&)>& step)
     {
-        ScopedModalScript script;
-        script.Then(144, [&](CDialog& d) { step(static_cast<CCDF&>(d)); });
         CCDF dlg;
-        const int result = dlg.DoModal();
-        EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(script.unexpected.empty());
-        return result;
+        return testsupport::RunScreen(dlg, step);
     }
 };
 
