@@ -5,6 +5,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 CString DuplicateAbnKey(const CString& abn)
 {
@@ -35,27 +37,30 @@ DuplicateAbnScan ScanDuplicateAbns()
     DuplicateAbnScan scan;
     const bool accepted = g_bDuplicateAbnsAccepted != 0;
 
-    std::unordered_map<std::string, CCards*> firstWithAbn;
+    // First the mark each included payee ends with, then the writes, so that a
+    // payee marked again with the value it had counts as no change.
+    std::vector<std::pair<CCards*, const char*>> marks;
+    std::unordered_map<std::string, size_t> firstWithAbn;
     firstWithAbn.reserve(g_mapPayees.size());
-    bool anyIncluded = false;
     for (auto& [id, payee] : g_mapPayees) {
         (void)id;
         if (payee.m_strInclude != "1")
             continue;
-        anyIncluded = true;
-        auto [it, inserted] = firstWithAbn.try_emplace(DuplicateAbnKey(payee.m_strAbn).str(), &payee);
+        auto [it, inserted] = firstWithAbn.try_emplace(DuplicateAbnKey(payee.m_strAbn).str(), marks.size());
         if (inserted) {
-            scan.modified |= SetMark(payee, "0");
+            marks.emplace_back(&payee, "0");
             continue;
         }
         const char* mark = accepted ? "0" : "2";
-        scan.modified |= SetMark(payee, mark);
-        scan.modified |= SetMark(*it->second, mark);
+        marks.emplace_back(&payee, mark);
+        marks[it->second].second = mark;
         if (!accepted)
             ++scan.duplicates;
     }
+    for (const auto& [payee, mark] : marks)
+        scan.modified |= SetMark(*payee, mark);
 
-    const char* state = !anyIncluded ? "0" : scan.duplicates > 0 ? "1" : "2";
+    const char* state = marks.empty() ? "0" : scan.duplicates > 0 ? "1" : "2";
     scan.modified |= payeelists::SetStepState(g_strStepDuplicateAbn, state);
     return scan;
 }
