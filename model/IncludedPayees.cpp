@@ -156,6 +156,15 @@ CString IncludedPayeesCopyText(const IncludedPayeesList& list)
     return ListCopyText(kIncludedCopyHeader, rows);
 }
 
+void BeginPayeeEdit(int payeeId)
+{
+    g_nSortColumn = 1;
+    g_bSortAscending = 1;
+    g_bPayeesChanged = 0;
+    g_nAddPayeesChoice = 0;
+    g_nEditPayeeId = payeeId;
+}
+
 CString RemoveQuestion(int ticked)
 {
     return CString::Formatted("Confirm you want to Remove the %d", ticked) + " selected Payees";

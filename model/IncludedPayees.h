@@ -58,6 +58,12 @@ inline constexpr const char* kIncludedCopyHeader =
     "Payee ID\tYour Ref\tName\tABN\tRole\tPayment_Type\tGross\tGST\tTax\tChecked";
 CString IncludedPayeesCopyText(const IncludedPayeesList& list);
 
+// "Edit Payee" with one ticked row: hands the payee to the payee screen
+// (g_nEditPayeeId) with the transaction list sorted by its first column
+// ascending and the change flag cleared, so that g_bPayeesChanged afterwards
+// tells whether to refill.
+void BeginPayeeEdit(int payeeId);
+
 // Remove Payee(s).
 inline constexpr const char* kRemoveNoTick = "Please place a tick next to the Payees you want to Remove";
 inline constexpr const char* kIdNotConverted = "ID does not convert to a valid integer.";

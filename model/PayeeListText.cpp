@@ -49,7 +49,7 @@ CString ListCopyText(const CString& header, const std::vector<std::vector<CStrin
 bool PayeeIdFromRowText(const CString& text, int& id)
 {
     id = 0;
-    if (!IsWholeNumber(text))
+    if (text.IsEmpty() || !IsWholeNumber(text))
         return false;
     id = StrToIntChecked(text);
     return true;

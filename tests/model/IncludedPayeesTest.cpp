@@ -219,6 +219,31 @@ TEST_F(IncludedPayeesTest, ChoiceFourKeepsIdOrderAndTheFillClearsTheHandOvers)
     EXPECT_EQ(g_nSortColumnOther, 2);
 }
 
+TEST_F(IncludedPayeesTest, EditOneTickRuleAndHandOver)
+{
+    EXPECT_EQ(EditOneTickRefusal(0), "Please place a tick next to the Payee you want to edit.");
+    EXPECT_EQ(EditOneTickRefusal(2), "You can only edit one Payee at a time. Please remove multiple ticks.");
+    EXPECT_TRUE(EditOneTickRefusal(1).IsEmpty());
+    int id = -1;
+    EXPECT_FALSE(PayeeIdFromRowText("12a", id));
+    EXPECT_FALSE(PayeeIdFromRowText("", id));
+    EXPECT_TRUE(PayeeIdFromRowText("999999", id));   // a real id, not "does not convert"
+    EXPECT_EQ(id, 999999);
+    EXPECT_TRUE(PayeeIdFromRowText("2147483647", id));
+    EXPECT_EQ(id, INT_MAX);
+
+    g_nSortColumn = 4;
+    g_bSortAscending = 0;
+    g_bPayeesChanged = 1;
+    g_nAddPayeesChoice = 4;
+    BeginPayeeEdit(7);
+    EXPECT_EQ(g_nEditPayeeId, 7);
+    EXPECT_EQ(g_nSortColumn, 1);
+    EXPECT_EQ(g_bSortAscending, 1);
+    EXPECT_EQ(g_bPayeesChanged, 0);
+    EXPECT_EQ(g_nAddPayeesChoice, 0);
+}
+
 TEST_F(IncludedPayeesTest, RemoveSetsTheTickedPayeesAside)
 {
     EXPECT_EQ(CString(kRemoveNoTick), "Please place a tick next to the Payees you want to Remove");
