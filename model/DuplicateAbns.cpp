@@ -4,7 +4,7 @@
 #include "model/ReportState.h"
 
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -37,30 +37,47 @@ DuplicateAbnScan ScanDuplicateAbns()
     DuplicateAbnScan scan;
     const bool accepted = g_bDuplicateAbnsAccepted != 0;
 
-    // First the mark each included payee ends with, then the writes, so that a
-    // payee marked again with the value it had counts as no change.
-    std::vector<std::pair<CCards*, const char*>> marks;
-    std::unordered_map<std::string, size_t> firstWithAbn;
-    firstWithAbn.reserve(g_mapPayees.size());
+    // The included payees in id order with the texts their ABNs compare by;
+    // sorted by text (ties keep id order), each run of equal texts is one ABN
+    // shared by that many payees: the first of them with each later one.
+    struct Entry {
+        std::string key;
+        CCards* payee;
+        const char* mark;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(g_mapPayees.size());
     for (auto& [id, payee] : g_mapPayees) {
         (void)id;
-        if (payee.m_strInclude != "1")
-            continue;
-        auto [it, inserted] = firstWithAbn.try_emplace(DuplicateAbnKey(payee.m_strAbn).str(), marks.size());
-        if (inserted) {
-            marks.emplace_back(&payee, "0");
-            continue;
-        }
-        const char* mark = accepted ? "0" : "2";
-        marks.emplace_back(&payee, mark);
-        marks[it->second].second = mark;
-        if (!accepted)
-            ++scan.duplicates;
+        if (payee.m_strInclude == "1")
+            entries.push_back({DuplicateAbnKey(payee.m_strAbn).str(), &payee, "0"});
     }
-    for (const auto& [payee, mark] : marks)
-        scan.modified |= SetMark(*payee, mark);
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries](size_t a, size_t b) {
+        const int c = entries[a].key.compare(entries[b].key);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (size_t first = 0; first < order.size();) {
+        size_t end = first + 1;
+        while (end < order.size() && entries[order[end]].key == entries[order[first]].key)
+            ++end;
+        if (end - first > 1) {
+            const char* mark = accepted ? "0" : "2";
+            for (size_t i = first; i < end; ++i)
+                entries[order[i]].mark = mark;
+            if (!accepted)
+                scan.duplicates += static_cast<int>(end - first - 1);
+        }
+        first = end;
+    }
+    // Each payee is written once, with the mark it ends with, so that a payee
+    // marked again with the value it had counts as no change.
+    for (const Entry& e : entries)
+        scan.modified |= SetMark(*e.payee, e.mark);
 
-    const char* state = marks.empty() ? "0" : scan.duplicates > 0 ? "1" : "2";
+    const char* state = entries.empty() ? "0" : scan.duplicates > 0 ? "1" : "2";
     scan.modified |= payeelists::SetStepState(g_strStepDuplicateAbn, state);
     return scan;
 }

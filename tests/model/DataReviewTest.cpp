@@ -275,6 +275,22 @@ TEST_F(DataReviewTest, DuplicateAcceptanceLastsOneScan)
     EXPECT_EQ(DuplicateAbnRows().size(), 2u);
 }
 
+TEST_F(DataReviewTest, DuplicateScanCountsEachLaterPayeeOfAGroup)
+{
+    const char* abns[] = {"53004085616", "51824753556", "53004085616", "11111111111", "51824753556",
+                          "53 004 085 616"};
+    for (int i = 0; i < 6; ++i)
+        Entity(10 - i, "P", abns[i]);   // ids 10 down to 5: id order is the reverse
+    const DuplicateAbnScan scan = ScanDuplicateAbns();
+    EXPECT_EQ(scan.duplicates, 3);
+    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+    std::vector<int> ids;
+    for (const PayeeRow& row : DuplicateAbnRows())
+        ids.push_back(row.payeeId);
+    EXPECT_EQ(ids, (std::vector<int>{5, 6, 8, 9, 10}));
+    EXPECT_EQ(g_mapPayees.at(7).m_strDuplicateAbn, "0");
+}
+
 TEST(DuplicateAbnKeys, BlanksRemovedEmptyIsTheMissingAbn)
 {
     EXPECT_EQ(DuplicateAbnKey(""), "00000000000");
