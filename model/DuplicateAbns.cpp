@@ -3,8 +3,8 @@
 #include "model/PayeeListChanges.h"
 #include "model/ReportState.h"
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
