@@ -1,6 +1,6 @@
 #include "model/DuplicateAbns.h"
 
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ DuplicateAbnScan ScanDuplicateAbns()
         scan.modified |= SetMark(*e.payee, e.mark);
 
     const char* state = entries.empty() ? "0" : scan.duplicates > 0 ? "1" : "2";
-    scan.modified |= payeelists::SetStepState(g_strStepDuplicateAbn, state);
+    scan.modified |= SetStepState(g_strStepDuplicateAbn, state);
     return scan;
 }
 

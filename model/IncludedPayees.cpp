@@ -1,12 +1,13 @@
 #include "model/IncludedPayees.h"
 
 #include "model/Money.h"
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
 #include "model/PayeeValidation.h"
 #include "model/ReportState.h"
 
 #include <climits>
+#include <stdexcept>
 
 namespace {
 
@@ -42,9 +43,12 @@ int RenumberPayeesBelowOne()
     int renumbered = 0;
     while (!g_mapPayees.empty() && g_mapPayees.begin()->first < 1) {
         const int oldId = g_mapPayees.begin()->first;
-        const int newId = payeelists::NextPayeeId();
-        if (newId == 0)
+        int newId = 0;
+        try {
+            newId = NextPayeeId();
+        } catch (const std::length_error&) {
             break;   // no id left: the payee stays where it is, still in the report
+        }
         auto node = g_mapPayees.extract(oldId);
         node.key() = newId;
         CCards& payee = node.mapped();

@@ -1,7 +1,7 @@
 #include "model/ManualReview.h"
 
 #include "model/Money.h"
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
 #include "model/ReportState.h"
 
@@ -80,5 +80,5 @@ CString ManualReviewCopyText(const ManualReviewList& list)
 
 bool ManualReviewDone()
 {
-    return payeelists::SetStepState(g_strStepManualCheck, "2");
+    return SetStepState(g_strStepManualCheck, "2");
 }

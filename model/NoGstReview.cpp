@@ -1,6 +1,6 @@
 #include "model/NoGstReview.h"
 
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 
 namespace {
@@ -31,13 +31,13 @@ NoGstFill NoGstFirstFill()
     NoGstFill fill;
     fill.rows = NoGstRows();
     if (!fill.rows.empty())
-        fill.modified = payeelists::SetStepState(g_strStepNoGst, "1");
+        fill.modified = SetStepState(g_strStepNoGst, "1");
     return fill;
 }
 
 bool NoGstAllOk()
 {
-    return payeelists::SetStepState(g_strStepNoGst, "2");
+    return SetStepState(g_strStepNoGst, "2");
 }
 
 bool NoGstDone()
@@ -47,5 +47,5 @@ bool NoGstDone()
         if (Listed(payee))
             return false;
     }
-    return payeelists::SetStepState(g_strStepNoGst, "2");
+    return SetStepState(g_strStepNoGst, "2");
 }

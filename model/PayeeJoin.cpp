@@ -1,6 +1,6 @@
 #include "model/PayeeJoin.h"
 
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
 #include "model/ReportState.h"
 
@@ -84,7 +84,7 @@ JoinOutcome MoveTransactions(int retainId, int loseId)
         if (retained.m_mapTrans.count(tid))
             ++clashes;
     }
-    if (clashes > payeelists::TransactionIdsLeft()) {
+    if (clashes > TransactionIdsLeft()) {
         out.refusal = kJoinNoIdsLeft;
         return out;
     }
@@ -94,7 +94,7 @@ JoinOutcome MoveTransactions(int retainId, int loseId)
         Ctran moved(tran);
         moved.m_nPayeeId = retainId;
         if (retained.m_mapTrans.count(tid)) {
-            moved.m_nTransId = payeelists::NextTransactionId();
+            moved.m_nTransId = NextTransId();
             out.newIds[tid] = moved.m_nTransId;
         }
         retained.AddTransaction(moved);
@@ -104,8 +104,8 @@ JoinOutcome MoveTransactions(int retainId, int loseId)
 
     g_bPayeesChanged = 1;
     bool changed = out.moved > 0;
-    changed |= payeelists::SetStepState(g_strStepPayeeFields, "1");
-    changed |= payeelists::SetStepState(g_strStepManualCheck, "1");
+    changed |= SetStepState(g_strStepPayeeFields, "1");
+    changed |= SetStepState(g_strStepManualCheck, "1");
     if (lost.m_strInclude != "3") {
         lost.m_strInclude = "3";
         changed = true;

@@ -1,7 +1,7 @@
 #include "model/PayeesRequiringUpdate.h"
 
 #include "model/IncludedPayees.h"
-#include "model/PayeeListChanges.h"
+#include "model/ReportOperations.h"
 #include "model/PayeeValidation.h"
 #include "model/ReportState.h"
 
@@ -67,5 +67,5 @@ bool PayeesRequiringUpdateDone()
             break;
         }
     }
-    return payeelists::SetStepState(g_strStepPayeeFields, left ? "1" : "2");
+    return SetStepState(g_strStepPayeeFields, left ? "1" : "2");
 }

@@ -74,6 +74,14 @@ void TransactionRemoved()
     g_strStepPayeeFields = "1";
 }
 
+bool SetStepState(CString& step, const char* value)
+{
+    if (step == value)
+        return false;
+    step = value;
+    return true;
+}
+
 // ---------------------------------------------------------------- ids
 
 int NextPayeeId()
@@ -99,6 +107,18 @@ int NextTransId()
             used.push_back(id);
     std::sort(used.begin(), used.end());
     return LowestUnusedId(used, "transaction");
+}
+
+long long TransactionIdsLeft()
+{
+    std::vector<int> used;
+    for (const auto& [payeeId, payee] : g_mapPayees)
+        for (const auto& [id, tran] : payee.m_mapTrans)
+            if (id >= 1 && id <= kMaxRecordId)
+                used.push_back(id);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return static_cast<long long>(kMaxRecordId) - static_cast<long long>(used.size());
 }
 
 void NotePayeeId(int id)

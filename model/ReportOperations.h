@@ -31,6 +31,9 @@ void PayeeUpdated(bool existingPayee);
 void TransactionAdded(double gross, double gst, double taxWithheld);
 void TransactionEdited(double gross, double gst, double taxWithheld);
 void TransactionRemoved();
+// A review's own step: sets `step` to `value`; true when the stored value changed
+// (the screen marks the document modified only then).
+bool SetStepState(CString& step, const char* value);
 
 // --- ids
 // The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when
@@ -39,6 +42,8 @@ int NextPayeeId();
 // The id for a new transaction; as NextPayeeId.  The last id + 1 is taken as
 // free: whoever puts transactions into the report notes their ids.
 int NextTransId();
+// How many fresh transaction ids NextTransId can still give.
+long long TransactionIdsLeft();
 // An id read from a file or kept as it was: the last ids are raised to it.
 void NotePayeeId(int id);
 void NoteTransId(int id);

@@ -1,5 +1,6 @@
 #include "PayeeListFixture.h"
 #include "model/IncludedPayees.h"
+#include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
 
 #include <climits>
@@ -189,15 +190,18 @@ TEST_F(IncludedPayeesTest, PayeesWithIdsBelowOneGetFreshIdsWithTheirTransactions
     EXPECT_EQ(list.notIncludedText, "1");
 }
 
-TEST_F(IncludedPayeesTest, NoFreshIdLeftKeepsThePayee)
+TEST_F(IncludedPayeesTest, AtTheIdLimitAPayeeBelowOneTakesTheLowestUnusedId)
 {
-    Entity(INT_MAX, "Last");
+    Entity(kMaxRecordId, "Last");
     CCards& zero = Entity(0, "Zero Id");
     Pay(zero, 1, 5.0);
+    NoteReportIds();
     const IncludedPayeesList list = FillIncludedPayees();
-    EXPECT_EQ(list.renumberedPayees, 0);
-    EXPECT_EQ(g_mapPayees.size(), 2u);
-    EXPECT_EQ(g_mapPayees.at(0).m_mapTrans.size(), 1u);
+    EXPECT_EQ(list.renumberedPayees, 1);
+    ASSERT_EQ(g_mapPayees.size(), 2u);
+    ASSERT_EQ(g_mapPayees.count(1), 1u);
+    EXPECT_EQ(g_mapPayees.at(1).m_mapTrans.size(), 1u);
+    EXPECT_EQ(g_mapPayees.at(1).m_mapTrans.at(1).m_nPayeeId, 1);
     EXPECT_EQ(list.rows.size(), 2u);
 }
 

@@ -1,5 +1,6 @@
 #include "PayeeListFixture.h"
 #include "model/PayeeJoin.h"
+#include "model/ReportOperations.h"
 
 #include <climits>
 
@@ -107,7 +108,7 @@ TEST_F(PayeeJoinTest, ClashingTransactionIdsGetFreshIdsSoNothingIsLost)
     Pay(lose, 7, 21.0);
     CCards& other = Entity(3, "Other");
     Pay(other, 40, 1.0);
-    g_nLastTransId = 12;   // below the highest id in use: the fresh id still is above all
+    NoteReportIds();   // as every loader does: the last id is the highest in use
 
     const JoinOutcome out = MoveTransactions(1, 2);
     ASSERT_TRUE(out.joined);
@@ -126,22 +127,23 @@ TEST_F(PayeeJoinTest, ClashingTransactionIdsGetFreshIdsSoNothingIsLost)
     EXPECT_EQ(sum, 62.0);
 }
 
-TEST_F(PayeeJoinTest, NoFreshIdLeftRefusesTheWholeJoin)
+TEST_F(PayeeJoinTest, AtTheIdLimitAClashTakesTheLowestUnusedId)
 {
     CCards& keep = Entity(1, "Keep");
-    Pay(keep, 5, 10.0);
-    Pay(keep, INT_MAX, 1.0);
+    Pay(keep, 1, 10.0);
+    Pay(keep, 5, 11.0);
+    Pay(keep, kMaxRecordId, 1.0);
     CCards& lose = Entity(2, "Lose");
     Pay(lose, 5, 20.0);
-    g_strStepManualCheck = "2";
+    NoteReportIds();
+    ASSERT_EQ(g_nLastTransId, kMaxRecordId);
+
     const JoinOutcome out = MoveTransactions(1, 2);
-    EXPECT_FALSE(out.joined);
-    EXPECT_FALSE(out.modified);
-    EXPECT_EQ(out.refusal, kJoinNoIdsLeft);
-    EXPECT_EQ(keep.m_mapTrans.size(), 2u);
-    EXPECT_EQ(lose.m_strInclude, "1");
-    EXPECT_EQ(lose.m_mapTrans.at(5).m_strInclude, "1");
-    EXPECT_EQ(g_strStepManualCheck, "2");
+    ASSERT_TRUE(out.joined);
+    ASSERT_EQ(out.newIds.size(), 1u);
+    EXPECT_EQ(out.newIds.at(5), 2);   // 1 is taken; ids never pass nine digits
+    EXPECT_EQ(keep.m_mapTrans.at(2).m_dGross, 20.0);
+    EXPECT_EQ(keep.m_mapTrans.size(), 4u);
 }
 
 TEST_F(PayeeJoinTest, LostPayeeWithoutTransactionsStillLeavesTheReport)
