@@ -35,6 +35,7 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog179.dlg.inc"
 #include "res/Dialog180.dlg.inc"
 #include "res/Dialog206.dlg.inc"
+#include "res/Dialog228.dlg.inc"
 #include "res/StandIns.dlg.inc"
     QUILLON_ABOUT_LAYOUT QUILLON_USERPREF_LAYOUT QUILLON_INFO_LAYOUTS
 };
