@@ -22,11 +22,23 @@ CString TextSetting(const char* entry, const char* def)
     return value.IsEmpty() ? CString(def) : value;
 }
 
+CString& TestCaFile()
+{
+    static CString path;
+    return path;
+}
+
 }  // namespace
+
+void CAbnLookupSettings::SetCaFileForTests(const CString& path)
+{
+    TestCaFile() = path;
+}
 
 CAbnLookupSettings CAbnLookupSettings::Load()
 {
     CAbnLookupSettings s;
+    s.m_strCaFile = TestCaFile();
     s.m_strScheme = TextSetting("Scheme", kDefaultScheme);
     s.m_strHost = TextSetting("Host", kDefaultHost);
     s.m_nPort = IntSetting("Port", kDefaultPort, 1, 65535);

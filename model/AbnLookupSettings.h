@@ -37,6 +37,9 @@ public:
     // from the settings; verification of peer and host stays on regardless.
     CString m_strCaFile;
 
+    // Tests only: the CA file that Load puts into m_strCaFile ("" for none).
+    static void SetCaFileForTests(const CString& path);
+
     // The stored settings; a missing, empty or out-of-range value gives its
     // default (port 1 to 65535, time-outs 1 to 600 seconds).
     static CAbnLookupSettings Load();
