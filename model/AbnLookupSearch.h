@@ -64,7 +64,6 @@ public:
     static constexpr const char* kTooLargeText =
         "The ABN Lookup service's reply is larger than 4 MB and was not read.";
     static constexpr const char* kNoReplyText = "The ABN Lookup service could not be reached: ";
-    static constexpr const char* kUnknownErrorText = "An unknown error has occurred during the ABN Lookup search.";
     // "The ABN Lookup service answered with HTTP status 500."
     static CString StatusText(long status);
 };

@@ -21,10 +21,22 @@ namespace {
 struct SearchState {
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
+    bool threw = false;   // the transfer ended by an exception
     CAbnLookupSearch::Transfer transfer;
 };
 
+CABNLookUp::Transport& TestTransport()
+{
+    static CABNLookUp::Transport transport;
+    return transport;
+}
+
 }  // namespace
+
+void CABNLookUp::SetTransportForTests(Transport transport)
+{
+    TestTransport() = std::move(transport);
+}
 
 CABNLookUp::CABNLookUp(QWidget* parent) : CDialog(IDD, parent)
 {
@@ -101,12 +113,12 @@ void CABNLookUp::Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& re
     } searching(m_bSearching);
 
     auto state = std::make_shared<SearchState>();
-    std::thread worker([state, request, settings] {
+    std::thread worker([state, request, settings, transport = TestTransport()] {
         try {
-            state->transfer = CAbnLookupTransport::Post(request, settings, &state->cancel);
+            state->transfer = transport ? transport(request, settings, &state->cancel)
+                                        : CAbnLookupTransport::Post(request, settings, &state->cancel);
         } catch (...) {
-            state->transfer = CAbnLookupSearch::Transfer();
-            state->transfer.error = kUnknownErrorText;
+            state->threw = true;
         }
         state->done = true;
     });
@@ -136,7 +148,8 @@ void CABNLookUp::Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& re
         progress.Close();
     }
     worker.join();
-    Show(CAbnLookupSearch::Finish(kind, state->transfer, settings));
+    Show(state->threw ? CAbnLookupSearch::Failure(kUnknownErrorText, settings)
+                      : CAbnLookupSearch::Finish(kind, state->transfer, settings));
 }
 
 void CABNLookUp::Show(const CAbnLookupSearch::Outcome& outcome)

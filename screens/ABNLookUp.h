@@ -12,6 +12,9 @@
 #include "model/AbnLookupSearch.h"
 #include "ui/Dialog.h"
 
+#include <atomic>
+#include <functional>
+
 class CABNLookUp : public CDialog {
 public:
     enum { IDD = 228 };
@@ -42,6 +45,12 @@ public:
     };
 
     bool IsSearching() const { return m_bSearching; }
+
+    // Tests: what sends a request in place of the HTTPS transfer (an empty
+    // function puts the transfer back).  Called on the worker thread.
+    using Transport = std::function<CAbnLookupSearch::Transfer(const CAbnLookupRequest&, const CAbnLookupSettings&,
+                                                               const std::atomic<bool>*)>;
+    static void SetTransportForTests(Transport transport);
 
     static constexpr const char* kSearchingTitle = "Quillon - ABN Lookup";
     static constexpr const char* kSearchingText = "Searching ABN Lookup - press Cancel to stop the search.";

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <memory>
 
 using namespace abntest;
@@ -410,6 +412,39 @@ TEST_F(ABNLookUpTest, OnlyHttpsIsSpoken)
         d.Click(CABNLookUp::kClose);
     });
     EXPECT_EQ(server->Connections(), 0);
+}
+
+// Whatever goes wrong inside a search ends as a text in "Matches:".
+TEST_F(ABNLookUpTest, ExceptionsEndAsAnErrorText)
+{
+    struct ResetTransport {
+        ~ResetTransport() { CABNLookUp::SetTransportForTests({}); }
+    } reset;
+    const std::function<void()> throwers[] = {
+        [] { throw std::runtime_error("broken"); },
+        [] { throw std::bad_alloc(); },
+        [] { throw 42; },
+    };
+    for (const auto& thrower : throwers) {
+        CABNLookUp::SetTransportForTests([&](const CAbnLookupRequest&, const CAbnLookupSettings&,
+                                             const std::atomic<bool>*) -> CAbnLookupSearch::Transfer {
+            thrower();
+            return {};
+        });
+        for (int button : {int(CABNLookUp::kAbnLookup), int(CABNLookUp::kNameLookup)}) {
+            Run([&](CABNLookUp& d) {
+                for (int id : kResultIds)
+                    d.SetDlgItemText(id, "kept");
+                d.Click(button);
+                EXPECT_EQ(g_strLookupMatches, "An unknown error has occurred during the ABN Lookup.\r\n");
+                for (int id : kResultIds)
+                    EXPECT_EQ(d.GetDlgItemText(id), "kept");
+                EXPECT_FALSE(d.IsSearching());
+                d.Click(CABNLookUp::kClose);
+            });
+        }
+    }
+    EXPECT_TRUE(svc.messages.shown.empty());
 }
 
 TEST_F(ABNLookUpTest, HelpCloseAndEscape)
