@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,8 @@ public:
         : m_status(status), m_body(std::move(body)), m_contentType(std::move(contentType)), m_maxRequests(maxRequests),
           m_deadline(std::chrono::steady_clock::now() + lifetime)
     {
+        // a client that gives up mid-handshake must not end the test program
+        ::signal(SIGPIPE, SIG_IGN);
         m_ctx = SSL_CTX_new(TLS_server_method());
         if (!m_ctx || SSL_CTX_use_certificate_chain_file(m_ctx, cert.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(m_ctx, key.c_str(), SSL_FILETYPE_PEM) != 1)
