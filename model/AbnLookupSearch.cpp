@@ -41,22 +41,22 @@ CAbnLookupSearch::Outcome CAbnLookupSearch::Failure(const CString& error, const 
     return o;
 }
 
-CAbnLookupSearch::Outcome CAbnLookupSearch::Finish(Kind kind, const Transfer& transfer,
+CAbnLookupSearch::Outcome CAbnLookupSearch::Finish(Kind kind, const HttpReply& http,
                                                    const CAbnLookupSettings& settings)
 {
-    if (transfer.cancelled)
+    using O = HttpReply::Outcome;
+    if (http.outcome == O::Cancelled)
         return Failure(kCancelledText, settings);
-    if (transfer.tooLarge || transfer.body.size() > CAbnLookupSettings::kMaxReplyBytes)
+    if (http.outcome == O::TooLarge || http.body.size() > CAbnLookupSettings::kMaxReplyBytes)
         return Failure(kTooLargeText, settings);
-    if (!transfer.completed)
-        return Failure(CString(kNoReplyText) + (transfer.error.IsEmpty() ? CString("no reply.") : transfer.error),
-                       settings);
-    if (transfer.status < 200 || transfer.status > 299)
-        return Failure(StatusText(transfer.status), settings);
+    if (http.outcome != O::Answered)
+        return Failure(CString(kNoReplyText) + (http.error.IsEmpty() ? CString("no reply.") : http.error), settings);
+    if (!http.Succeeded())
+        return Failure(StatusText(http.status), settings);
 
     CAbnLookupReply reply;
     CString error;
-    if (!reply.Load(transfer.body, error))
+    if (!reply.Load(http.body, error))
         return Failure(error, settings);
 
     Outcome o;

@@ -18,22 +18,12 @@
 #include "model/AbnLookupRequest.h"
 #include "model/AbnLookupSettings.h"
 #include "platform/CString.h"
+#include "platform/HttpService.h"
 
-#include <string>
 
 class CAbnLookupSearch {
 public:
     enum class Kind { Abn, Name };
-
-    // What came back from the transfer.
-    struct Transfer {
-        bool completed = false;   // a reply arrived (whatever its status)
-        bool cancelled = false;   // the user cancelled the search
-        bool tooLarge = false;    // the reply passed the size limit
-        long status = 0;          // HTTP status of the reply
-        std::string body;
-        CString error;            // why the transfer did not complete
-    };
 
     struct Outcome {
         bool failed = false;
@@ -52,8 +42,8 @@ public:
     static bool PrepareName(const CString& typedName, const CString& typedResults, const CAbnLookupSettings& settings,
                             CAbnLookupRequest& request, CString& refusal);
 
-    // What the screen shows after the transfer.
-    static Outcome Finish(Kind kind, const Transfer& transfer, const CAbnLookupSettings& settings);
+    // What the screen shows after the exchange.
+    static Outcome Finish(Kind kind, const HttpReply& reply, const CAbnLookupSettings& settings);
     // A failure: the text (GUID removed) and a line break in "Matches:".
     static Outcome Failure(const CString& error, const CAbnLookupSettings& settings);
 

@@ -2,7 +2,6 @@
 
 #include "model/AbnLookupInput.h"
 #include "model/AbnLookupTransport.h"
-#include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
@@ -21,35 +20,22 @@ namespace {
 struct SearchState {
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
-    bool threw = false;   // the transfer ended by an exception
-    CAbnLookupSearch::Transfer transfer;
+    bool threw = false;   // the exchange ended by an exception
+    HttpReply reply;
 };
 
-CABNLookUp::Transport& TestTransport()
-{
-    static CABNLookUp::Transport transport;
-    return transport;
-}
-
 }  // namespace
-
-void CABNLookUp::SetTransportForTests(Transport transport)
-{
-    TestTransport() = std::move(transport);
-}
 
 CABNLookUp::CABNLookUp(QWidget* parent) : CDialog(IDD, parent)
 {
     OnClicked(kAbnLookup, [this] { OnAbnLookup(); });
     OnClicked(kNameLookup, [this] { OnNameLookup(); });
     OnClicked(kCopyMatches, [this] { OnCopyMatches(); });
-    OnClicked(kHelp, [this] { OnHelp(); });
 }
 
 bool CABNLookUp::OnInitDialog()
 {
     SetDlgItemText(kVersion, g_strProductVersion);
-    SetItemFont(kTitle, ProgramFont("Arial", 14));
     SetItemTextColor(kAbnGroup, RGBRef(0, 0, 255));
     SetItemTextColor(kNameGroup, RGBRef(0, 0, 255));
     SetComboItems(kResults, {"10", "20", "30", "40", "50", "100", "200"});
@@ -113,10 +99,10 @@ void CABNLookUp::Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& re
     } searching(m_bSearching);
 
     auto state = std::make_shared<SearchState>();
-    std::thread worker([state, request, settings, transport = TestTransport()] {
+    IHttpService& http = *GetServices().http;
+    std::thread worker([state, request, settings, &http] {
         try {
-            state->transfer = transport ? transport(request, settings, &state->cancel)
-                                        : CAbnLookupTransport::Post(request, settings, &state->cancel);
+            state->reply = CAbnLookupTransport::Post(http, request, settings, &state->cancel);
         } catch (...) {
             state->threw = true;
         }
@@ -149,7 +135,7 @@ void CABNLookUp::Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& re
     }
     worker.join();
     Show(state->threw ? CAbnLookupSearch::Failure(kUnknownErrorText, settings)
-                      : CAbnLookupSearch::Finish(kind, state->transfer, settings));
+                      : CAbnLookupSearch::Finish(kind, state->reply, settings));
 }
 
 void CABNLookUp::Show(const CAbnLookupSearch::Outcome& outcome)
@@ -169,23 +155,10 @@ void CABNLookUp::Show(const CAbnLookupSearch::Outcome& outcome)
 
 void CABNLookUp::OnCopyMatches()
 {
-    try {
-        CWaitCursor wait;
-        CString error;
-        if (!GetServices().clipboard->SetText(CAbnLookupSearch::CopyText(g_strLookupMatches), error))
-            AfxMessageBox(error, MB_OK);
-    } catch (...) {
-        AfxMessageBox(kUnknownErrorText, MB_OK);
-    }
-}
-
-void CABNLookUp::OnHelp()
-{
-    try {
-        OpenHelpPageFor(IDD);
-    } catch (...) {
-        AfxMessageBox(kUnknownErrorText, MB_OK);
-    }
+    CWaitCursor wait;
+    CString error;
+    if (!GetServices().clipboard->SetText(CAbnLookupSearch::CopyText(g_strLookupMatches), error))
+        AfxMessageBox(error, MB_OK);
 }
 
 void CABNLookUp::OnOK()

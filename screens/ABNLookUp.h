@@ -3,17 +3,14 @@
 // only shown and can be copied; nothing goes back to the payee or the report.
 //
 // The payee screen sets g_strLookupAbn and g_strLookupName and runs this screen
-// modally.  A search runs its HTTPS request on a worker thread while a progress
-// window with Cancel keeps the program responsive; cancelling ends the request
-// at once.  Every failure ends as a text in "Matches:" (or, for input that
+// modally.  A search runs its HTTPS request (GetServices().http) on a worker
+// thread while a progress window with Cancel keeps the program responsive;
+// cancelling ends the request at once.  Help comes from the help register.  Every failure ends as a text in "Matches:" (or, for input that
 // cannot be sent, a message box), never as a crash.
 #pragma once
 
 #include "model/AbnLookupSearch.h"
 #include "ui/Dialog.h"
-
-#include <atomic>
-#include <functional>
 
 class CABNLookUp : public CDialog {
 public:
@@ -46,12 +43,6 @@ public:
 
     bool IsSearching() const { return m_bSearching; }
 
-    // Tests: what sends a request in place of the HTTPS transfer (an empty
-    // function puts the transfer back).  Called on the worker thread.
-    using Transport = std::function<CAbnLookupSearch::Transfer(const CAbnLookupRequest&, const CAbnLookupSettings&,
-                                                               const std::atomic<bool>*)>;
-    static void SetTransportForTests(Transport transport);
-
     static constexpr const char* kSearchingTitle = "Quillon - ABN Lookup";
     static constexpr const char* kSearchingText = "Searching ABN Lookup - press Cancel to stop the search.";
     static constexpr const char* kUnknownErrorText = "An unknown error has occurred during the ABN Lookup.";
@@ -65,7 +56,6 @@ private:
     void OnAbnLookup();
     void OnNameLookup();
     void OnCopyMatches();
-    void OnHelp();
     // Sends the request and shows the outcome.
     void Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& request, const CAbnLookupSettings& settings);
     void Show(const CAbnLookupSearch::Outcome& outcome);

@@ -6,11 +6,14 @@
 #include "model/AbnLookupRequest.h"
 #include "model/AbnLookupSearch.h"
 #include "model/AbnLookupSettings.h"
+#include "model/AbnLookupTransport.h"
 #include "model/AbnNameMatches.h"
 #include "platform/Profile.h"
+#include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 namespace {
@@ -220,6 +223,45 @@ TEST(AbnLookupRequest, PercentEncodingOfEveryByte)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CAbnLookupRequest::PercentEncode(c.text), c.encoded) << c.text;
+}
+
+TEST(AbnLookupTransport, TheExchangeHandedToTheWebService)
+{
+    CAbnLookupSettings settings;
+    settings.m_nConnectTimeout = 3;
+    settings.m_nTotalTimeout = 7;
+    CAbnLookupRequest request;
+    CString refusal;
+    ASSERT_TRUE(CAbnLookupSearch::PrepareAbn("51824753556", settings, request, refusal));
+    std::atomic<bool> cancel{false};
+    const HttpRequest r = CAbnLookupTransport::BuildRequest(request, settings, &cancel);
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.url, "https://abr.business.gov.au:443/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
+    EXPECT_EQ(r.body, request.Body());
+    EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.connectTimeoutSeconds, 3);
+    EXPECT_EQ(r.totalTimeoutSeconds, 7);
+    EXPECT_EQ(r.maxReplyBytes, 4u * 1024u * 1024u);
+    EXPECT_TRUE(r.httpsOnly);
+    EXPECT_TRUE(r.caFile.IsEmpty());
+    ASSERT_TRUE(r.keepGoing);
+    EXPECT_TRUE(r.keepGoing());
+    cancel = true;
+    EXPECT_FALSE(r.keepGoing());
+
+    // settings that cannot be used send nothing
+    RecordingHttpService http;
+    settings.m_strScheme = "http";
+    const HttpReply reply = CAbnLookupTransport::Post(http, request, settings);
+    EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+    EXPECT_EQ(reply.error, settings.Problem());
+    EXPECT_TRUE(http.requests.empty());
+    settings.m_strScheme = "https";
+    http.replies.push_back(RecordingHttpService::Answer("x", 200));
+    EXPECT_EQ(CAbnLookupTransport::Post(http, request, settings).body, "x");
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.requests[0].body, "searchString=51824753556&includeHistoricalDetails=N"
+                                     "&authenticationGuid=1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d");
 }
 
 // ---------------------------------------------------------------- replies
@@ -448,32 +490,40 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
 
 // ---------------------------------------------------------------- outcome of a search
 
+HttpReply Reply(HttpReply::Outcome outcome, long status, std::string body, CString error = "")
+{
+    HttpReply r;
+    r.outcome = outcome;
+    r.status = status;
+    r.body = std::move(body);
+    r.error = error;
+    return r;
+}
+
 TEST(AbnLookupSearch, FailuresGoToMatchesWithoutTheGuid)
 {
     CAbnLookupSettings settings;
-    using T = CAbnLookupSearch::Transfer;
+    using O = HttpReply::Outcome;
     const struct {
         const char* what;
-        T transfer;
+        HttpReply reply;
         CString text;
     } cases[] = {
-        {"cancelled", T{false, true, false, 0, "", ""}, "The ABN Lookup search was cancelled.\r\n"},
-        {"too large", T{false, false, true, 200, "", ""},
+        {"cancelled", Reply(O::Cancelled, 0, ""), "The ABN Lookup search was cancelled.\r\n"},
+        {"too large", Reply(O::TooLarge, 200, ""),
          "The ABN Lookup service's reply is larger than 4 MB and was not read.\r\n"},
-        {"no reply", T{false, false, false, 0, "", CString("Failed to connect to host for ") + kGuid},
+        {"no reply", Reply(O::Failed, 0, "", CString("Failed to connect to host for ") + kGuid),
          "The ABN Lookup service could not be reached: Failed to connect to host for (GUID)\r\n"},
-        {"status 500", T{true, false, false, 500, Envelope(""), ""},
-         "The ABN Lookup service answered with HTTP status 500.\r\n"},
-        {"status 199", T{true, false, false, 199, Envelope(""), ""},
-         "The ABN Lookup service answered with HTTP status 199.\r\n"},
-        {"status 300", T{true, false, false, 300, Envelope(""), ""},
-         "The ABN Lookup service answered with HTTP status 300.\r\n"},
-        {"HTML", T{true, false, false, 200, "<html><body>Error<br></body></html>", ""},
+        {"no start", Reply(O::CannotStart, 0, "", ""), "The ABN Lookup service could not be reached: no reply.\r\n"},
+        {"status 500", Reply(O::Answered, 500, Envelope("")), "The ABN Lookup service answered with HTTP status 500.\r\n"},
+        {"status 199", Reply(O::Answered, 199, Envelope("")), "The ABN Lookup service answered with HTTP status 199.\r\n"},
+        {"status 300", Reply(O::Answered, 300, Envelope("")), "The ABN Lookup service answered with HTTP status 300.\r\n"},
+        {"HTML", Reply(O::Answered, 200, "<html><body>Error<br></body></html>"),
          CString(CAbnLookupReply::kNotXmlText) + "\r\n"},
     };
     for (auto kind : {CAbnLookupSearch::Kind::Abn, CAbnLookupSearch::Kind::Name}) {
         for (const auto& c : cases) {
-            const CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(kind, c.transfer, settings);
+            const CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(kind, c.reply, settings);
             EXPECT_TRUE(o.failed) << c.what;
             EXPECT_FALSE(o.setFields) << c.what;
             EXPECT_TRUE(o.setMatches) << c.what;
@@ -486,8 +536,8 @@ TEST(AbnLookupSearch, FailuresGoToMatchesWithoutTheGuid)
 TEST(AbnLookupSearch, SuccessfulSearches)
 {
     CAbnLookupSettings settings;
-    CAbnLookupSearch::Transfer t;
-    t.completed = true;
+    HttpReply t;
+    t.outcome = HttpReply::Outcome::Answered;
     t.status = 200;
     t.body = Envelope("<exception><exceptionDescription>The GUID " + std::string(kGuid) +
                       " is not registered </exceptionDescription></exception>"

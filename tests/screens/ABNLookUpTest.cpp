@@ -10,6 +10,8 @@
 #include "model/AbnLookupReply.h"
 #include "model/AbnLookupSettings.h"
 #include "model/HelpPages.h"
+#include "platform/CurlHttpService.h"
+#include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 
 #include <QComboBox>
@@ -92,6 +94,8 @@ protected:
         if (!s_certs->Ok())
             GTEST_SKIP() << "the openssl command could not make the test certificates";
         CAbnLookupSettings::SetCaFileForTests(s_certs->CaFile().c_str());
+        // the program's own web access, against the tests' servers
+        GetServices().http = &m_curl;
         WriteProfileString("ABN Lookup", "Host", "127.0.0.1");
         WriteProfileInt("ABN Lookup", "Connect Timeout", 5);
         WriteProfileInt("ABN Lookup", "Total Timeout", 20);
@@ -116,15 +120,10 @@ protected:
     static void UsePort(int port) { WriteProfileInt("ABN Lookup", "Port", port); }
 
     // Runs the screen with `step` acting on it; returns DoModal's value.
-    int Run(const std::function<void(CABNLookUp&)>& step)
+    static int Run(const std::function<void(CABNLookUp&)>& step)
     {
-        ScopedModalScript script;
-        script.Then(CABNLookUp::IDD, [&](CDialog& d) { step(static_cast<CABNLookUp&>(d)); });
         CABNLookUp dlg;
-        const int result = dlg.DoModal();
-        EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(script.unexpected.empty());
-        return result;
+        return testsupport::RunScreen(dlg, step);
     }
 
     static void Screenshot(CABNLookUp& d, const char* name)
@@ -134,6 +133,7 @@ protected:
     }
 
     static std::unique_ptr<TestCertificates> s_certs;
+    CurlHttpService m_curl;
 };
 std::unique_ptr<TestCertificates> ABNLookUpTest::s_certs;
 
@@ -417,20 +417,22 @@ TEST_F(ABNLookUpTest, OnlyHttpsIsSpoken)
 // Whatever goes wrong inside a search ends as a text in "Matches:".
 TEST_F(ABNLookUpTest, ExceptionsEndAsAnErrorText)
 {
-    struct ResetTransport {
-        ~ResetTransport() { CABNLookUp::SetTransportForTests({}); }
-    } reset;
+    struct ThrowingHttp : IHttpService {
+        std::function<void()> thrower;
+        HttpReply Send(const HttpRequest&) override
+        {
+            thrower();
+            return {};
+        }
+    } http;
+    GetServices().http = &http;
     const std::function<void()> throwers[] = {
         [] { throw std::runtime_error("broken"); },
         [] { throw std::bad_alloc(); },
         [] { throw 42; },
     };
     for (const auto& thrower : throwers) {
-        CABNLookUp::SetTransportForTests([&](const CAbnLookupRequest&, const CAbnLookupSettings&,
-                                             const std::atomic<bool>*) -> CAbnLookupSearch::Transfer {
-            thrower();
-            return {};
-        });
+        http.thrower = thrower;
         for (int button : {int(CABNLookUp::kAbnLookup), int(CABNLookUp::kNameLookup)}) {
             Run([&](CABNLookUp& d) {
                 for (int id : kResultIds)
@@ -445,6 +447,35 @@ TEST_F(ABNLookUpTest, ExceptionsEndAsAnErrorText)
         }
     }
     EXPECT_TRUE(svc.messages.shown.empty());
+    GetServices().http = &m_curl;
+}
+
+// Nothing reaches the web service for input it refuses; what it is handed is
+// the search as built, with the settings' time-outs.
+TEST_F(ABNLookUpTest, TheWebServiceIsHandedTheSearch)
+{
+    GetServices().http = &svc.http;
+    WriteProfileInt("ABN Lookup", "Port", 443);
+    svc.http.replies.push_back(RecordingHttpService::Answer(kEntityReply));
+    Run([](CABNLookUp& d) {
+        d.SetDlgItemText(CABNLookUp::kAbn, "5182475355");
+        d.Click(CABNLookUp::kAbnLookup);
+        d.SetDlgItemText(CABNLookUp::kAbn, "51824753556");
+        d.Click(CABNLookUp::kAbnLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAbnStatus), "Active");
+        d.Click(CABNLookUp::kClose);
+    });
+    ASSERT_EQ(svc.http.requests.size(), 1u);
+    const HttpRequest& r = svc.http.requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.url, "https://127.0.0.1:443/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
+    EXPECT_EQ(r.body, kAbnBody);
+    EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.connectTimeoutSeconds, 5);
+    EXPECT_EQ(r.totalTimeoutSeconds, 20);
+    EXPECT_EQ(r.maxReplyBytes, 4u * 1024u * 1024u);
+    EXPECT_TRUE(r.httpsOnly);
+    GetServices().http = &m_curl;
 }
 
 TEST_F(ABNLookUpTest, HelpCloseAndEscape)
