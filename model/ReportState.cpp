@@ -112,6 +112,7 @@ int g_nSortColumnOther = 1;
 int g_bSortAscendingOther = 1;
 CString g_strLookupAbn;
 CString g_strLookupName;
+CString g_strLookupMatches;
 
 // --- Loading state and MYOB staging maps
 int g_bMyobFileRejected = 0;

@@ -127,6 +127,7 @@ extern int g_nSortColumnOther;          // 1
 extern int g_bSortAscendingOther;       // 1
 extern CString g_strLookupAbn;          // kept by the reset
 extern CString g_strLookupName;         // kept by the reset
+extern CString g_strLookupMatches;      // the last ABN Lookup search's text; kept by the reset, not saved
 
 // --- Loading state and MYOB staging maps
 extern int g_bMyobFileRejected;

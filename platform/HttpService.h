@@ -22,6 +22,8 @@ struct HttpRequest {
     long totalTimeoutSeconds = 30;
     size_t maxReplyBytes = 4096;     // a longer body fails the exchange (TooLarge)
     CString caFile;                  // tests only: trust these certificates instead of the system's
+    // Speak https only and follow no redirect (a redirect is then a 3xx reply).
+    bool httpsOnly = false;
     // Called while the exchange runs; returning false cancels it.
     std::function<bool()> keepGoing;
 };

@@ -22,6 +22,7 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog214.dlg.inc"
 #include "res/Dialog216.dlg.inc"
 #include "res/Dialog219.dlg.inc"
+#include "res/Dialog228.dlg.inc"
 #include "res/StandIns.dlg.inc"
 };
 

@@ -14,6 +14,7 @@
 #include "app/UserPrefDlg.h"
 #include "model/HelpPages.h"
 #include "platform/RecordingServices.h"
+#include "screens/ABNLookUp.h"
 #include "screens/CCDF.h"
 #include "screens/CGenSingleAdvice.h"
 #include "screens/ImportCSV.h"
@@ -83,6 +84,12 @@ const std::vector<ScreenRow>& Screens()
           AdviceName::kCancel}},
         {"CGenSingleAdvice", CGenSingleAdvice::IDD,
          {CGenSingleAdvice::kDate, CGenSingleAdvice::kOk, CGenSingleAdvice::kCancel}},
+        {"CABNLookUp", CABNLookUp::IDD,
+         {CABNLookUp::kTitle, CABNLookUp::kAbnGroup, CABNLookUp::kAbn, CABNLookUp::kAbnLookup,
+          CABNLookUp::kEntityName, CABNLookUp::kEntityType, CABNLookUp::kOtherNames, CABNLookUp::kAbnStatus,
+          CABNLookUp::kGstStatus, CABNLookUp::kAddress, CABNLookUp::kNameGroup, CABNLookUp::kName,
+          CABNLookUp::kNameLookup, CABNLookUp::kResults, CABNLookUp::kMatches, CABNLookUp::kHelp,
+          CABNLookUp::kCopyMatches, CABNLookUp::kClose, CABNLookUp::kCancel, CABNLookUp::kVersion}},
     };
     return rows;
 }

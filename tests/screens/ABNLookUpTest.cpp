@@ -1,0 +1,507 @@
+// ABN Lookup: the screen driven as the user drives it, against HTTPS servers the
+// tests start on 127.0.0.1 (a throw-away CA trusted only through the tests' CA
+// setting), each recording the requests it received.
+#include "HttpsTestServer.h"
+
+#include "screens/ABNLookUp.h"
+
+#include "app/ShellTestSupport.h"
+#include "model/AbnLookupInput.h"
+#include "model/AbnLookupReply.h"
+#include "model/AbnLookupSettings.h"
+#include "model/HelpPages.h"
+#include "platform/CurlHttpService.h"
+#include "support/ScreenTest.h"
+#include "ui/QtServices.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <memory>
+
+using namespace abntest;
+using namespace shelltest;
+
+namespace {
+
+constexpr const char* kGuid = "1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d";
+
+std::string Envelope(const std::string& response)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<ABRPayloadSearchResults xmlns=\"http://abr.business.gov.au/ABRXMLSearch/\">"
+           "<request><authenticationGUID>" + std::string(kGuid) + "</authenticationGUID></request>"
+           "<response>" + response + "</response></ABRPayloadSearchResults>";
+}
+
+const std::string kEntityReply = Envelope(
+    "<businessEntity201408><ABN><identifierValue>51824753556</identifierValue></ABN>"
+    "<entityStatus><entityStatusCode>Active</entityStatusCode></entityStatus>"
+    "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>Australian Private Company</entityDescription></entityType>"
+    "<goodsAndServicesTax><effectiveFrom>2000-07-01</effectiveFrom></goodsAndServicesTax>"
+    "<mainName><organisationName>SMITH &amp; SONS PTY LTD</organisationName></mainName>"
+    "<businessName><organisationName>Smith Plumbing</organisationName></businessName>"
+    "<mainBusinessPhysicalAddress><stateCode>NSW</stateCode><postcode>2000</postcode></mainBusinessPhysicalAddress>"
+    "</businessEntity201408>");
+
+const std::string kNamesReply = Envelope(
+    "<searchResultsList><numberOfRecords>3</numberOfRecords>"
+    "<searchResultsRecord><ABN><identifierValue>51824753556</identifierValue></ABN>"
+    "<mainName><organisationName>SMITH &amp; SONS PTY LTD</organisationName></mainName></searchResultsRecord>"
+    "<searchResultsRecord><ABN><identifierValue>53004085616</identifierValue></ABN>"
+    "<businessName><organisationName>Smith Plumbing</organisationName></businessName></searchResultsRecord>"
+    "<searchResultsRecord><ABN><identifierValue>33051775556</identifierValue></ABN>"
+    "<legalName><givenName>JOHN</givenName><familyName>SMITH</familyName><fullName>JOHN SMITH</fullName></legalName>"
+    "</searchResultsRecord></searchResultsList>");
+
+const char* const kAbnBody = "searchString=51824753556&includeHistoricalDetails=N"
+                             "&authenticationGuid=1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d";
+
+std::string NameBody(const char* name, const char* results)
+{
+    return std::string("name=") + name +
+           "&postcode=&legalName=Y&tradingName=Y&businessName=Y&activeABNsOnly=N"
+           "&NSW=Y&SA=Y&VIC=Y&ACT=Y&WA=Y&NT=Y&QLD=Y&TAS=Y"
+           "&authenticationGuid=1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d&searchWidth=typical&minimumScore=0"
+           "&maxSearchResults=" + results;
+}
+
+// "Matches:" is a multi-line box: it shows CR LF line breaks as plain line breaks.
+CString Lf(CString text)
+{
+    text.Replace("\r\n", "\n");
+    return text;
+}
+
+const int kResultIds[] = {CABNLookUp::kEntityName, CABNLookUp::kEntityType, CABNLookUp::kOtherNames,
+                          CABNLookUp::kAbnStatus,  CABNLookUp::kGstStatus,  CABNLookUp::kAddress};
+
+class ABNLookUpTest : public ShellTest {
+protected:
+    static void SetUpTestSuite() { s_certs = std::make_unique<TestCertificates>(); }
+    static void TearDownTestSuite() { s_certs.reset(); }
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (!s_certs->Ok())
+            GTEST_SKIP() << "the openssl command could not make the test certificates";
+        CAbnLookupSettings::SetCaFileForTests(s_certs->CaFile().c_str());
+        // the program's own web access, against the tests' servers
+        GetServices().http = &m_curl;
+        WriteProfileString("ABN Lookup", "Host", "127.0.0.1");
+        WriteProfileInt("ABN Lookup", "Connect Timeout", 5);
+        WriteProfileInt("ABN Lookup", "Total Timeout", 20);
+        g_strLookupAbn = "51 824 753 556";
+        g_strLookupName = "Smith & Sons=1";
+        g_strLookupMatches = "earlier";
+        g_strProductVersion = "6.0.0.1";
+    }
+    void TearDown() override
+    {
+        CAbnLookupSettings::SetCaFileForTests("");
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<HttpsTestServer> Server(int status, std::string body, const char* type = "text/xml; charset=utf-8")
+    {
+        auto server = std::make_unique<HttpsTestServer>(s_certs->ServerCert(), s_certs->ServerKey(), status,
+                                                         std::move(body), type);
+        UsePort(server->Port());
+        return server;
+    }
+    static void UsePort(int port) { WriteProfileInt("ABN Lookup", "Port", port); }
+
+    // Runs the screen with `step` acting on it; returns DoModal's value.
+    static int Run(const std::function<void(CABNLookUp&)>& step)
+    {
+        CABNLookUp dlg;
+        return testsupport::RunScreen(dlg, step);
+    }
+
+    static void Screenshot(CABNLookUp& d, const char* name)
+    {
+        if (const char* dir = std::getenv("QUILLON_SCREENSHOTS"))
+            d.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+
+    static std::unique_ptr<TestCertificates> s_certs;
+    CurlHttpService m_curl;
+};
+std::unique_ptr<TestCertificates> ABNLookUpTest::s_certs;
+
+TEST_F(ABNLookUpTest, OpensWithThePayeesAbnAndNameAndTheLayoutsControls)
+{
+    Run([](CABNLookUp& d) {
+        EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - ABN Lookup");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kTitle), "ABN Lookup");
+        EXPECT_GT(d.Item<QWidget>(CABNLookUp::kTitle)->font().pointSize(), 12);
+        for (int id : {int(CABNLookUp::kAbnGroup), int(CABNLookUp::kNameGroup)}) {
+            auto* group = d.Item<QGroupBox>(id);
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        }
+        EXPECT_EQ(FromQt(d.Item<QGroupBox>(CABNLookUp::kAbnGroup)->title()), "ABN Search");
+        EXPECT_EQ(FromQt(d.Item<QGroupBox>(CABNLookUp::kNameGroup)->title()), "Name Search");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAbn), "51824753556");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kName), "Smith & Sons=1");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kResults), "10");
+        EXPECT_EQ(d.GetComboItems(CABNLookUp::kResults),
+                  (std::vector<CString>{"10", "20", "30", "40", "50", "100", "200"}));
+        EXPECT_TRUE(d.Item<QComboBox>(CABNLookUp::kResults)->isEditable());
+        EXPECT_NE(d.Item<QPlainTextEdit>(CABNLookUp::kMatches), nullptr);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kVersion), "6.0.0.1");
+        EXPECT_FALSE(d.IsItemEnabled(CABNLookUp::kVersion));
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAbnLookup), "ABN Lookup");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kNameLookup), "Name Lookup");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kHelp), "Help");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kCopyMatches), "Copy Matches");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kClose), "Close");
+        EXPECT_FALSE(d.IsItemShown(CABNLookUp::kCancel));
+        d.Click(CABNLookUp::kClose);
+    });
+    // the program-wide text itself loses its blanks
+    EXPECT_EQ(g_strLookupAbn, "51824753556");
+}
+
+TEST_F(ABNLookUpTest, AbnSearchFillsTheSixFieldsAndTheSummary)
+{
+    auto server = Server(200, kEntityReply);
+    Run([&](CABNLookUp& d) {
+        d.SetDlgItemText(CABNLookUp::kMatches, "from an earlier name search");
+        d.SetDlgItemText(CABNLookUp::kAbn, " 51 824 753 556 ");
+        d.Click(CABNLookUp::kAbnLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kEntityName), "SMITH & SONS PTY LTD");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kEntityType), "Australian Private Company");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kOtherNames), "Smith Plumbing");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAbnStatus), "Active");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kGstStatus), "2000-07-01");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAddress), "NSW 2000");
+        // "Matches:" keeps what it showed; Copy Matches copies this search's summary
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), "from an earlier name search");
+        Screenshot(d, "abn-lookup-by-abn.png");
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    const std::vector<RecordedRequest> requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].Header("Host"), "127.0.0.1:" + std::to_string(server->Port()));
+    EXPECT_EQ(requests[0].body, kAbnBody);
+    const CString summary =
+        "\r\n\r\nSMITH & SONS PTY LTD\r\nAustralian Private Company\r\nSmith Plumbing\r\nActive\r\n2000-07-01\r\nNSW 2000";
+    EXPECT_EQ(g_strLookupMatches, summary);
+    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n" + summary + " \r\n");
+    EXPECT_TRUE(svc.messages.shown.empty());
+    // the progress window was there while the search ran, and went away
+    EXPECT_EQ(svc.progress.log.opened, 1);
+    EXPECT_FALSE(svc.progress.IsOpen());
+}
+
+TEST_F(ABNLookUpTest, NameSearchListsItsRecords)
+{
+    auto server = Server(200, kNamesReply);
+    Run([&](CABNLookUp& d) {
+        d.Item<QComboBox>(CABNLookUp::kResults)->setCurrentText("20");
+        d.Click(CABNLookUp::kNameLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf("51824753556 - SMITH & SONS PTY LTD\r\n"
+                                                             "53004085616 - Smith Plumbing\r\n"
+                                                             "33051775556 - JOHN SMITH\r\n"));
+        for (int id : kResultIds)
+            EXPECT_EQ(d.GetDlgItemText(id), "") << id;
+        Screenshot(d, "abn-lookup-by-name.png");
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    const std::vector<RecordedRequest> requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body, NameBody("Smith%20%26%20Sons%3D1", "20"));
+    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n"
+                                  "51824753556 - SMITH & SONS PTY LTD\r\n53004085616 - Smith Plumbing\r\n"
+                                  "33051775556 - JOHN SMITH\r\n \r\n");
+}
+
+TEST_F(ABNLookUpTest, NameSearchWithoutRecordsCopiesOnlyTheHeading)
+{
+    auto server = Server(200, Envelope("<searchResultsList><numberOfRecords>0</numberOfRecords></searchResultsList>"));
+    Run([&](CABNLookUp& d) {
+        d.SetDlgItemText(CABNLookUp::kMatches, "old");
+        d.Click(CABNLookUp::kNameLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), "");
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_EQ(server->Requests().size(), 1u);
+    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n \r\n");
+}
+
+TEST_F(ABNLookUpTest, EachInputRefusalShowsItsTextAndSendsNothing)
+{
+    const struct {
+        const char* abn;      // nullptr: a name search
+        const char* name;
+        const char* results;
+        const char* message;
+    } cases[] = {
+        {"", nullptr, nullptr, CAbnLookupInput::kEnterAbnText},
+        {"5182475355", nullptr, nullptr, CAbnLookupInput::kAbnDigitsText},
+        {"518247535561", nullptr, nullptr, CAbnLookupInput::kAbnDigitsText},
+        {"5182475355x", nullptr, nullptr, CAbnLookupInput::kAbnDigitsText},
+        {"-1234567890", nullptr, nullptr, CAbnLookupInput::kAbnDigitsText},
+        {"51824753557", nullptr, nullptr, CAbnLookupInput::kAbnInvalidText},
+        {nullptr, "   ", "10", CAbnLookupInput::kEnterNameText},
+        {nullptr, "Smith", "", CAbnLookupInput::kResultsText},
+        {nullptr, "Smith", "many", CAbnLookupInput::kResultsText},
+        {nullptr, "Smith", "0", CAbnLookupInput::kResultsText},
+        {nullptr, "Smith", "201", CAbnLookupInput::kResultsText},
+        {nullptr, "Smith", "-10", CAbnLookupInput::kResultsText},
+    };
+    auto server = Server(200, kEntityReply);
+    for (const auto& c : cases) {
+        svc.messages.shown.clear();
+        g_strLookupMatches = "earlier";
+        Run([&](CABNLookUp& d) {
+            for (int id : kResultIds)
+                d.SetDlgItemText(id, "kept");
+            d.SetDlgItemText(CABNLookUp::kMatches, "kept");
+            if (c.abn) {
+                d.SetDlgItemText(CABNLookUp::kAbn, c.abn);
+                d.Click(CABNLookUp::kAbnLookup);
+            } else {
+                d.SetDlgItemText(CABNLookUp::kName, c.name);
+                d.Item<QComboBox>(CABNLookUp::kResults)->setCurrentText(c.results);
+                d.Click(CABNLookUp::kNameLookup);
+            }
+            for (int id : kResultIds)
+                EXPECT_EQ(d.GetDlgItemText(id), "kept");
+            EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), "kept");
+            d.Click(CABNLookUp::kClose);
+        });
+        ASSERT_EQ(svc.messages.shown.size(), 1u) << c.message;
+        EXPECT_EQ(svc.messages.shown[0].text, c.message);
+        EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_OK));
+        EXPECT_EQ(g_strLookupMatches, "") << c.message;   // emptied at the start of every search
+    }
+    EXPECT_EQ(server->Connections(), 0);
+    EXPECT_EQ(svc.progress.log.opened, 0);
+}
+
+// Every failure ends as a text in "Matches:", leaves the result fields alone and
+// is what Copy Matches copies.
+TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<HttpsTestServer>()> start;
+        const char* startsWith;
+        bool requestReceived;
+    };
+    const Case cases[] = {
+        {"untrusted certificate",
+         [&] {
+             auto s = std::make_unique<HttpsTestServer>(s_certs->RogueCert(), s_certs->RogueKey(), 200, kEntityReply);
+             UsePort(s->Port());
+             return s;
+         },
+         "The ABN Lookup service could not be reached: ", false},
+        {"closed port",
+         [&] {
+             UsePort(HttpsTestServer::ClosedPort());
+             return std::unique_ptr<HttpsTestServer>();
+         },
+         "The ABN Lookup service could not be reached: ", false},
+        {"HTTP 500", [&] { return Server(500, kEntityReply); },
+         "The ABN Lookup service answered with HTTP status 500.\r\n", true},
+        {"HTML page", [&] { return Server(200, "<html><body><h1>Server Error</h1><br></body></html>", "text/html"); },
+         "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
+        {"XHTML page", [&] { return Server(200, "<html><body><p>Down for maintenance</p></body></html>", "text/html"); },
+         "The ABN Lookup service's reply could not be read: it is not an ABN Lookup result.\r\n", true},
+        {"reply over 4 MB",
+         [&] { return Server(200, Envelope(std::string(4 * 1024 * 1024, ' '))); },
+         "The ABN Lookup service's reply is larger than 4 MB and was not read.\r\n", true},
+    };
+    for (const Case& c : cases) {
+        for (bool byAbn : {true, false}) {
+            auto server = c.start();
+            Run([&](CABNLookUp& d) {
+                for (int id : kResultIds)
+                    d.SetDlgItemText(id, "kept");
+                d.Click(byAbn ? CABNLookUp::kAbnLookup : CABNLookUp::kNameLookup);
+                const CString matches = g_strLookupMatches;
+                EXPECT_EQ(matches.Left(int(strlen(c.startsWith))), c.startsWith) << c.what << ": " << matches.GetString();
+                EXPECT_EQ(matches.Right(2), "\r\n") << c.what;
+                EXPECT_EQ(matches.Find(kGuid), -1) << c.what;
+                EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf(matches)) << c.what;
+                for (int id : kResultIds)
+                    EXPECT_EQ(d.GetDlgItemText(id), "kept") << c.what;
+                d.Click(CABNLookUp::kClose);
+            });
+            EXPECT_TRUE(svc.messages.shown.empty()) << c.what;
+            if (server)
+                EXPECT_EQ(server->Requests().size(), c.requestReceived ? 1u : 0u) << c.what;
+        }
+    }
+}
+
+TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsWithinTheTimeOut)
+{
+    WriteProfileInt("ABN Lookup", "Connect Timeout", 1);
+    WriteProfileInt("ABN Lookup", "Total Timeout", 2);
+    auto server = Server(-1, "");
+    const auto start = std::chrono::steady_clock::now();
+    Run([&](CABNLookUp& d) {
+        d.Click(CABNLookUp::kAbnLookup);
+        const CString matches = d.GetDlgItemText(CABNLookUp::kMatches);
+        EXPECT_EQ(matches.Left(44), "The ABN Lookup service could not be reached:") << matches.GetString();
+        EXPECT_NE(matches.Find("timed out"), -1) << matches.GetString();
+        d.Click(CABNLookUp::kClose);
+    });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    ASSERT_EQ(server->Requests().size(), 1u);   // the request arrived; no answer came
+    EXPECT_EQ(server->Requests()[0].body, kAbnBody);
+    // the window was pumped while waiting
+    EXPECT_GT(svc.progress.log.pumps, 10);
+}
+
+TEST_F(ABNLookUpTest, CancelEndsARunningSearch)
+{
+    WriteProfileInt("ABN Lookup", "Total Timeout", 60);
+    auto server = Server(-1, "");
+    svc.progress.log.cancelAtPump = 15;   // Cancel pressed a moment after the search began
+    const auto start = std::chrono::steady_clock::now();
+    Run([&](CABNLookUp& d) {
+        for (int id : kResultIds)
+            d.SetDlgItemText(id, "kept");
+        d.Click(CABNLookUp::kNameLookup);
+        EXPECT_EQ(g_strLookupMatches, "The ABN Lookup search was cancelled.\r\n");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf(g_strLookupMatches));
+        for (int id : kResultIds)
+            EXPECT_EQ(d.GetDlgItemText(id), "kept");
+        EXPECT_FALSE(d.IsSearching());
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(svc.progress.log.titles, std::vector<CString>{"Quillon - ABN Lookup"});
+    EXPECT_FALSE(svc.progress.IsOpen());
+}
+
+TEST_F(ABNLookUpTest, OnlyHttpsIsSpoken)
+{
+    auto server = Server(200, kEntityReply);
+    WriteProfileString("ABN Lookup", "Scheme", "http");
+    Run([&](CABNLookUp& d) {
+        d.Click(CABNLookUp::kAbnLookup);
+        EXPECT_EQ(g_strLookupMatches,
+                  "The ABN Lookup service could not be reached: ABN Lookup connects over https only. Check the "
+                  "\"Scheme\" value of the ABN Lookup settings.\r\n");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf(g_strLookupMatches));
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_EQ(server->Connections(), 0);
+}
+
+// Whatever goes wrong inside a search ends as a text in "Matches:".
+TEST_F(ABNLookUpTest, ExceptionsEndAsAnErrorText)
+{
+    struct ThrowingHttp : IHttpService {
+        std::function<void()> thrower;
+        HttpReply Send(const HttpRequest&) override
+        {
+            thrower();
+            return {};
+        }
+    } http;
+    GetServices().http = &http;
+    const std::function<void()> throwers[] = {
+        [] { throw std::runtime_error("broken"); },
+        [] { throw std::bad_alloc(); },
+        [] { throw 42; },
+    };
+    for (const auto& thrower : throwers) {
+        http.thrower = thrower;
+        for (int button : {int(CABNLookUp::kAbnLookup), int(CABNLookUp::kNameLookup)}) {
+            Run([&](CABNLookUp& d) {
+                for (int id : kResultIds)
+                    d.SetDlgItemText(id, "kept");
+                d.Click(button);
+                EXPECT_EQ(g_strLookupMatches, "An unknown error has occurred during the ABN Lookup.\r\n");
+                for (int id : kResultIds)
+                    EXPECT_EQ(d.GetDlgItemText(id), "kept");
+                EXPECT_FALSE(d.IsSearching());
+                d.Click(CABNLookUp::kClose);
+            });
+        }
+    }
+    EXPECT_TRUE(svc.messages.shown.empty());
+    GetServices().http = &m_curl;
+}
+
+// Nothing reaches the web service for input it refuses; what it is handed is
+// the search as built, with the settings' time-outs.
+TEST_F(ABNLookUpTest, TheWebServiceIsHandedTheSearch)
+{
+    GetServices().http = &svc.http;
+    WriteProfileInt("ABN Lookup", "Port", 443);
+    svc.http.replies.push_back(RecordingHttpService::Answer(kEntityReply));
+    Run([](CABNLookUp& d) {
+        d.SetDlgItemText(CABNLookUp::kAbn, "5182475355");
+        d.Click(CABNLookUp::kAbnLookup);
+        d.SetDlgItemText(CABNLookUp::kAbn, "51824753556");
+        d.Click(CABNLookUp::kAbnLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAbnStatus), "Active");
+        d.Click(CABNLookUp::kClose);
+    });
+    ASSERT_EQ(svc.http.requests.size(), 1u);
+    const HttpRequest& r = svc.http.requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.url, "https://127.0.0.1:443/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
+    EXPECT_EQ(r.body, kAbnBody);
+    EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.connectTimeoutSeconds, 5);
+    EXPECT_EQ(r.totalTimeoutSeconds, 20);
+    EXPECT_EQ(r.maxReplyBytes, 4u * 1024u * 1024u);
+    EXPECT_TRUE(r.httpsOnly);
+    GetServices().http = &m_curl;
+}
+
+TEST_F(ABNLookUpTest, HelpCloseAndEscape)
+{
+    EXPECT_EQ(Run([](CABNLookUp& d) {
+                  d.Click(CABNLookUp::kHelp);
+                  d.Click(CABNLookUp::kClose);
+              }),
+              IDOK);
+    ASSERT_EQ(svc.web.opened.size(), 1u);
+    EXPECT_EQ(svc.web.opened[0], HelpPageAddress("/quillon/quillon8help/index.html?ABNLookup.html"));
+    EXPECT_EQ(Run([](CABNLookUp& d) { d.reject(); }), IDCANCEL);
+    // the last search's text outlives the screen
+    g_strLookupMatches = "kept\r\n";
+    Run([](CABNLookUp& d) {
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\nkept\r\n \r\n");
+    // a clipboard failure is shown
+    svc.clipboard.fail = true;
+    Run([](CABNLookUp& d) {
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"The clipboard is temporarily unavailable"});
+}
+
+}  // namespace
