@@ -9,25 +9,9 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/FolderWriteTest.h"
 
 #include <functional>
-
-// --- the write test
-
-struct FolderWriteResult {
-    bool writable = false;
-    bool accessDenied = false;   // the system refused access (permissions, read-only)
-    int sysError = 0;            // errno of the failing call
-    explicit operator bool() const { return writable; }
-};
-
-// Proves a folder writable by creating a new, uniquely named file in it (never
-// one that exists already), closing it and removing it again.
-FolderWriteResult TestFolderWritable(const CString& folder);
-
-// Test seam: when set, decides the outcome of every write test instead of the
-// file system (tests run with rights that ignore folder permissions).
-void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folder)> hook);
 
 // Per-run marks: 1 once the folder in effect was chosen with its Browse button or
 // passed Save's write test in this run; Save does not test it again.

@@ -34,7 +34,12 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog173.dlg.inc"
 #include "res/Dialog179.dlg.inc"
 #include "res/Dialog180.dlg.inc"
+#include "res/Dialog204.dlg.inc"
+#include "res/Dialog205.dlg.inc"
 #include "res/Dialog206.dlg.inc"
+#include "res/Dialog207.dlg.inc"
+#include "res/Dialog208.dlg.inc"
+#include "res/Dialog209.dlg.inc"
 #include "res/StandIns.dlg.inc"
     QUILLON_ABOUT_LAYOUT QUILLON_USERPREF_LAYOUT QUILLON_INFO_LAYOUTS
 };

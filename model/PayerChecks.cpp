@@ -1,0 +1,248 @@
+#include "model/PayerChecks.h"
+
+#include "model/FieldChecks.h"
+
+const char* const kPayerCheckMessage = "Please correct all fields marked with an 'E' and press Save again.";
+
+namespace {
+
+CString Clean(const CString& text)
+{
+    return CollapseSpaces(TrimBoth(text));
+}
+
+CString WithoutBlanks(CString text)
+{
+    text.Remove(' ');
+    return text;
+}
+
+bool HasBadNameChars(const CString& text)
+{
+    return CheckNameChars(text) > 0;
+}
+
+bool IsStateChoice(const CString& state)
+{
+    for (const char* s : StateChoices())
+        if (state == s)
+            return true;
+    return false;
+}
+
+// The address rules shared by the payer's postal address and the sender's two
+// addresses.  `allowNtThreeDigits`: a 3-digit postcode passes with state "NT".
+struct AddressFields {
+    CString* line1;
+    CString* line2;
+    CString* suburb;
+    CString* state;
+    CString* postcode;
+    CString* country;
+};
+struct AddressMarks {
+    bool line1 = false, line2 = false, suburb = false, state = false, postcode = false, country = false;
+};
+
+AddressMarks CheckAddress(const AddressFields& a, bool allowNtThreeDigits)
+{
+    AddressMarks m;
+    if (a.line1->IsEmpty() || HasBadNameChars(*a.line1))
+        m.line1 = true;
+    if (!a.line2->IsEmpty() && (a.line1->IsEmpty() || HasBadNameChars(*a.line2)))
+        m.line2 = true;
+    if (a.suburb->IsEmpty() || HasBadNameChars(*a.suburb))
+        m.suburb = true;
+
+    a.country->MakeUpper();
+    a.state->MakeUpper();
+    const CString& state = *a.state;
+    const CString& postcode = *a.postcode;
+    const CString& country = *a.country;
+
+    const int len = postcode.GetLength();
+    if (!(len == 4 || (allowNtThreeDigits && len == 3 && state == "NT")))
+        m.postcode = true;
+    if (!IsDigitsOnly(postcode))
+        m.postcode = true;
+    if (!IsStateChoice(state))
+        m.state = true;
+    const bool oth = state == "OTH";
+    const bool overseasCode = postcode == "9999";
+    if (overseasCode != oth)
+        m.postcode = m.state = true;
+    if (oth && overseasCode && (country.IsEmpty() || country == "AUSTRALIA"))
+        m.postcode = m.country = m.state = true;
+    if (!oth && !country.IsEmpty() && country != "AUSTRALIA")
+        m.country = true;
+    if (!country.IsEmpty() && HasBadNameChars(country))
+        m.country = true;
+    return m;
+}
+
+bool IsBadPhone(const CString& phone, bool required)
+{
+    if (phone.IsEmpty())
+        return required;
+    return phone.GetLength() > 15 || CheckPhoneChars(phone) > 0;
+}
+
+}  // namespace
+
+const std::array<const char*, 9>& StateChoices()
+{
+    static const std::array<const char*, 9> states = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"};
+    return states;
+}
+
+const std::array<const char*, 10>& BranchChoices()
+{
+    static const std::array<const char*, 10> branches = {"001", "002", "003", "004", "005",
+                                                          "006", "007", "008", "009", "010"};
+    return branches;
+}
+
+CString AbnDisplayForm(const CString& abn)
+{
+    if (abn.GetLength() != 11)
+        return abn;
+    return abn.Mid(0, 2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Mid(8, 3);
+}
+
+bool IsAcceptableEmail(const CString& email)
+{
+    const int n = email.GetLength();
+    if (n == 0)
+        return true;
+    const int at = email.Find('@');
+    if (at <= 0)
+        return false;
+    const int dot = email.Mid(at + 1).Find('.');
+    if (dot < 0 || at + 2 + dot >= n)
+        return false;
+    return email[n - 1] != '.';
+}
+
+std::bitset<kPayerSlots> PayerCheckResult::IdentityMarks() const
+{
+    std::bitset<kPayerSlots> identity;
+    for (int slot : {kPayerName, kPayerTradingName, kPayerAbn, kPayerBranch})
+        identity.set(slot);
+    return marks & identity;
+}
+
+PayerCheckResult CheckPayerFields(const PayerSlots& typed)
+{
+    PayerCheckResult r;
+    r.cleaned = typed;
+    PayerSlots& w = r.cleaned;
+    for (int slot : {kPayerName, kPayerAbn, kPayerTradingName, kPayerBranch, kPayerLine1, kPayerLine2, kPayerSuburb,
+                     kPayerState, kPayerPostcode, kPayerCountry, kPayerContact, kPayerPhone, kPayerFax, kPayerEmail,
+                     kPayerRef})
+        w[slot] = Clean(typed[slot]);
+    auto mark = [&r](int slot) { r.marks.set(slot); };
+
+    if (w[kPayerName].IsEmpty() || HasBadNameChars(w[kPayerName]))
+        mark(kPayerName);
+    if (!w[kPayerTradingName].IsEmpty() && HasBadNameChars(w[kPayerTradingName]))
+        mark(kPayerTradingName);
+
+    CString& abn = w[kPayerAbn];
+    if (abn.IsEmpty())
+        mark(kPayerAbn);
+    abn = WithoutBlanks(abn);
+    if (abn.GetLength() != 11 || !IsDigitsOnly(abn) || !IsValidAbn(abn))
+        mark(kPayerAbn);
+    r.abnDisplay = AbnDisplayForm(abn);
+
+    const CString& branch = w[kPayerBranch];
+    if (branch.GetLength() != 3 || !IsDigitsOnly(branch))
+        mark(kPayerBranch);
+    else if (branch == "000" && abn.Left(2) != "00")
+        mark(kPayerBranch);
+
+    const AddressMarks a = CheckAddress({&w[kPayerLine1], &w[kPayerLine2], &w[kPayerSuburb], &w[kPayerState],
+                                         &w[kPayerPostcode], &w[kPayerCountry]},
+                                        true);
+    if (a.line1) mark(kPayerLine1);
+    if (a.line2) mark(kPayerLine2);
+    if (a.suburb) mark(kPayerSuburb);
+    if (a.state) mark(kPayerState);
+    if (a.postcode) mark(kPayerPostcode);
+    if (a.country) mark(kPayerCountry);
+
+    if (w[kPayerContact].IsEmpty() || HasBadNameChars(w[kPayerContact]))
+        mark(kPayerContact);
+    if (IsBadPhone(w[kPayerPhone], true))
+        mark(kPayerPhone);
+    if (IsBadPhone(w[kPayerFax], false))
+        mark(kPayerFax);
+    w[kPayerEmail] = WithoutBlanks(w[kPayerEmail]);
+    if (!IsAcceptableEmail(w[kPayerEmail]))
+        mark(kPayerEmail);
+    return r;
+}
+
+SenderCheckResult CheckSenderFields(const SenderSlots& typed)
+{
+    SenderCheckResult r;
+    r.cleaned = typed;
+    SenderSlots& w = r.cleaned;
+    for (int slot = 0; slot < kSenderGatewayId; ++slot)
+        if (slot != kSenderAbn)
+            w[slot] = Clean(typed[slot]);
+    auto mark = [&r](int slot) { r.marks.set(slot); };
+
+    if (w[kSenderName].IsEmpty() || HasBadNameChars(w[kSenderName]))
+        mark(kSenderName);
+
+    CString& abn = w[kSenderAbn];
+    if (abn.IsEmpty() || abn == " ")
+        mark(kSenderAbn);
+    abn = WithoutBlanks(abn);
+    if (abn.GetLength() != 11 || !IsDigitsOnly(abn))
+        mark(kSenderAbn);
+    else if (abn.Left(2) == "00" ? !IsValidWpn(abn.Mid(2)) : !IsValidAbn(abn))
+        mark(kSenderAbn);
+    r.abnDisplay = AbnDisplayForm(abn);
+
+    const AddressMarks street =
+        CheckAddress({&w[kSenderStreetLine1], &w[kSenderStreetLine2], &w[kSenderStreetSuburb],
+                      &w[kSenderStreetState], &w[kSenderStreetPostcode], &w[kSenderStreetCountry]},
+                     true);
+    if (street.line1) mark(kSenderStreetLine1);
+    if (street.line2) mark(kSenderStreetLine2);
+    if (street.suburb) mark(kSenderStreetSuburb);
+    if (street.state) mark(kSenderStreetState);
+    if (street.postcode) mark(kSenderStreetPostcode);
+    if (street.country) mark(kSenderStreetCountry);
+
+    const AddressMarks postal =
+        CheckAddress({&w[kSenderPostalLine1], &w[kSenderPostalLine2], &w[kSenderPostalSuburb],
+                      &w[kSenderPostalState], &w[kSenderPostalPostcode], &w[kSenderPostalCountry]},
+                     false);
+    if (postal.line1) mark(kSenderPostalLine1);
+    if (postal.line2) mark(kSenderPostalLine2);
+    if (postal.suburb) mark(kSenderPostalSuburb);
+    if (postal.state) mark(kSenderPostalState);
+    if (postal.postcode) mark(kSenderPostalPostcode);
+    if (postal.country) mark(kSenderPostalCountry);
+
+    if (w[kSenderContact].IsEmpty() || HasBadNameChars(w[kSenderContact]))
+        mark(kSenderContact);
+    if (IsBadPhone(w[kSenderPhone], true))
+        mark(kSenderPhone);
+    if (IsBadPhone(w[kSenderFax], false))
+        mark(kSenderFax);
+    w[kSenderEmail] = WithoutBlanks(w[kSenderEmail]);
+    if (!IsAcceptableEmail(w[kSenderEmail]))
+        mark(kSenderEmail);
+    return r;
+}
+
+CString SenderCheckMessage(SenderCheckCaller caller)
+{
+    return caller == SenderCheckCaller::SetAsDefault
+               ? "Please correct all fields marked with an 'E' and press 'Set as Default' again."
+               : "Please correct all fields marked with an 'E' and press Update again.";
+}

@@ -1,0 +1,22 @@
+// The write test that a folder must pass before the program relies on writing
+// there (the Preferences folders, the payer list folder).
+#pragma once
+
+#include "platform/CString.h"
+
+#include <functional>
+
+struct FolderWriteResult {
+    bool writable = false;
+    bool accessDenied = false;   // the system refused access (permissions, read-only)
+    int sysError = 0;            // errno of the failing call
+    explicit operator bool() const { return writable; }
+};
+
+// Proves a folder writable by creating a new, uniquely named file in it (never
+// one that exists already), closing it and removing it again.
+FolderWriteResult TestFolderWritable(const CString& folder);
+
+// Test seam: when set, decides the outcome of every write test instead of the
+// file system (tests run with rights that ignore folder permissions).
+void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folder)> hook);
