@@ -1,0 +1,54 @@
+#include "screens/Edit_Payer.h"
+
+#include "model/PayerListOps.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/ScreenSupport.h"
+
+Edit_Payer::Edit_Payer(QWidget* parent) : CPayerForm(IDD, parent) {}
+
+bool Edit_Payer::OnInitDialog()
+{
+    RunGuarded(
+        [this] {
+            CPayerForm::OnInitDialog();
+            m_strKey = g_strPayerEditKey;
+            PayerSlots values;
+            if (const CPayers* entry = FindPayer(m_strKey))
+                values = SlotsFromPayer(*entry);
+            for (int i = 0; i < kPayerSlots; ++i)
+                g_astrPayerEdit[i] = values[i];
+            ShowFields(values);
+        },
+        "An unknown error has occurred - Ref #1009.", "An unknown error has occurred - Ref #1010.");
+    return true;
+}
+
+void Edit_Payer::OnOK()
+{
+    const PayerCheckResult r = CheckFields();
+    for (int i = 0; i < kPayerSlots; ++i)
+        g_astrPayerEdit[i] = r.cleaned[i];
+    ShowMarks(r.marks);
+    if (!r.Passed()) {
+        ShowCheckMessage();
+        return;
+    }
+    PayerListChange change = PayerListChange::Duplicate;
+    const bool done = RunGuarded([&] { change = EditPayerInList(m_strKey, r.cleaned); },
+                                 "An unknown error has occurred - Ref #1007.",
+                                 "An unknown error has occurred - Ref #1008.");
+    if (!done)
+        return;
+    if (change == PayerListChange::Duplicate) {
+        ShowMarks(r.IdentityMarks() | [] {
+            std::bitset<kPayerSlots> b;
+            b.set(kPayerAbn);
+            b.set(kPayerBranch);
+            return b;
+        }());
+        AfxMessageBox(kDuplicatePayerMessage, MB_OK);
+        return;
+    }
+    EndDialog(IDOK);
+}
