@@ -33,7 +33,7 @@ void CListPattern::Setup()
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(false);
-    m_list->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    // grid lines: drawn by the list itself
     m_list->DeleteAllItems();
     const int dpi = ScreenDpi();
     for (size_t c = 0; c < m_columns.size(); ++c)
@@ -48,8 +48,7 @@ void CListPattern::Fill(const std::vector<std::vector<CString>>& rows)
 {
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
-    for (const auto& row : rows)
-        m_list->AddItem(row);
+    m_list->AddItems(rows);
     m_list->setUpdatesEnabled(true);
 }
 
