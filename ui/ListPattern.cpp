@@ -6,9 +6,31 @@
 #include "ui/Dialog.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 #include <stdexcept>
+
+namespace {
+
+// Grid lines: each cell draws its right and bottom edge in light grey.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(208, 208, 208));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 CListPattern::CListPattern(CControlHost& screen, int listId, std::vector<ListColumn> columns, int allBoxId)
     : m_screen(screen), m_listId(listId), m_allBoxId(allBoxId), m_columns(std::move(columns))
@@ -33,7 +55,7 @@ void CListPattern::Setup()
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(false);
-    // grid lines: drawn by the list itself
+    m_list->setItemDelegate(new GridLineDelegate(m_list));
     m_list->DeleteAllItems();
     const int dpi = ScreenDpi();
     for (size_t c = 0; c < m_columns.size(); ++c)
