@@ -221,13 +221,8 @@ void CMainFrame::CreateStatusBar()
         if (text.isEmpty())
             bar->showMessage(QStringLiteral("For Help, press F1"));
     });
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        auto* label = new QLabel(QString::fromLatin1(indicator), bar);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setEnabled(false);
-        bar->addPermanentWidget(label);
-    }
+    // No CAP, NUM and SCRL indicators: Qt tells nothing of the lock keys' state
+    // on any platform, and indicators that never change would mislead.
 }
 
 void CMainFrame::RebuildRecentFiles()
@@ -241,7 +236,8 @@ void CMainFrame::RebuildRecentFiles()
     m_recentAnchor->setVisible(entries.empty());
     for (size_t i = 0; i < entries.size(); ++i) {
         // a "&" in a path is shown as itself, not taken for a mnemonic
-        QString name = PathToQt(entries[i]);
+        // long paths shortened as the system's file dialogs show them
+        QString name = PathToQt(AbbreviatePath(entries[i], kRecentFileDisplayLength));
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), this);
         a->setStatusTip(i == 0 ? QStringLiteral("Open this Report") : QStringLiteral("Open this document"));

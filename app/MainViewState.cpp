@@ -58,6 +58,7 @@ MainViewState ComputeMainViewState()
     }
 
     int done = 0;
+    bool grossOk = true, gstOk = true, taxOk = true;
     for (auto& [id, payee] : g_mapPayees) {
         ++v.totalCount;
         if (payee.GetInclude() != "1")
@@ -75,15 +76,28 @@ MainViewState ComputeMainViewState()
         payee.SetNoGst(noGst ? 1 : 0);
         // summed in whole cents, then cut toward zero to whole dollars
         const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
-        v.grossTotal += totals.gross;
-        v.gstTotal += totals.gst;
-        v.taxTotal += totals.taxWithheld;
+        grossOk = grossOk && !totals.grossOverflow &&
+                  !__builtin_add_overflow(v.grossTotal, totals.gross, &v.grossTotal);
+        gstOk = gstOk && !totals.gstOverflow && !__builtin_add_overflow(v.gstTotal, totals.gst, &v.gstTotal);
+        taxOk = taxOk && !totals.taxOverflow &&
+                !__builtin_add_overflow(v.taxTotal, totals.taxWithheld, &v.taxTotal);
     }
 
+    // A total that does not fit is told as such, never shown wrapped or cut.
+    v.totalsOverflow = !grossOk || !gstOk || !taxOk;
     v.countText.Format("%d of %d", v.includedCount, v.totalCount);
-    v.grossText.Format("%d", v.grossTotal);
-    v.gstText.Format("%d", v.gstTotal);
-    v.taxText.Format("%d", v.taxTotal);
+    if (grossOk)
+        v.grossText.Format("%d", v.grossTotal);
+    else
+        v.grossText = kTotalTooLarge;
+    if (gstOk)
+        v.gstText.Format("%d", v.gstTotal);
+    else
+        v.gstText = kTotalTooLarge;
+    if (taxOk)
+        v.taxText.Format("%d", v.taxTotal);
+    else
+        v.taxText = kTotalTooLarge;
     v.includedText.Format("%d", v.includedCount);
 
     g_strStepPayeeFields = done == v.includedCount ? "2" : "1";

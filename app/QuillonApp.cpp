@@ -11,6 +11,7 @@
 #include "app/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -22,6 +23,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -42,29 +45,42 @@ void EmptyViewForNewReport()
     }
 }
 
-void MakeReportUntitled()
-{
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
-}
-
 }  // namespace
+
+void ReadCommandLine(int argc, const char* const* argv, StartupOptions& options)
+{
+    bool fileSeen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--no-update-check")
+            options.versionCheck = false;
+        else if (!fileSeen && !arg.empty()) {
+            options.commandLineFile = CString(std::string(arg));
+            fileSeen = true;
+        }
+    }
+}
 
 CQuillonApp& TheApp()
 {
     return g_theApp;
 }
 
-bool AskToSaveChanges(const char* question, bool refreshAfterSave)
+bool AskToSaveChanges(const char* question, bool refreshAfterSave, bool* dropped)
 {
     CQuillonDoc* doc = GetActiveDocument();
+    if (dropped)
+        *dropped = false;
     if (!doc->IsModified())
         return true;
     const int answer = AfxMessageBox(question, MB_YESNOCANCEL);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDNO) {
-        doc->SetModifiedFlag(false);
+        if (dropped)
+            *dropped = true;   // the caller drops the changes when it replaces the report
+        else
+            doc->SetModifiedFlag(false);
         return true;
     }
     // Yes: the command goes on only when the report was really saved
@@ -116,8 +132,14 @@ bool CQuillonApp::InitInstance(const StartupOptions& options)
     m_frame->RebuildRecentFiles();
     CQuillonDoc* doc = GetActiveDocument();
     if (!options.commandLineFile.IsEmpty()) {
-        if (!doc->OpenDocumentFile(options.commandLineFile))
-            return false;
+        if (!doc->OpenDocumentFile(options.commandLineFile)) {
+            // a file of another version: the program carries on with an empty,
+            // untitled report (the open has reset it and said why)
+            if (g_bWrongFormat != 1)
+                return false;
+            g_bWrongFormat = 0;
+            g_strFileTitle = "untitled";
+        }
     } else {
         doc->OnNewDocument();
         doc->MakeUntitled();
@@ -157,52 +179,58 @@ void CQuillonApp::OnNewFile()
         g_bDataFromFile = 0;
         EmptyViewForNewReport();
     }
+    int choice = 0;
     {
         cNewFileType dlg;
         dlg.DoModal();
+        choice = dlg.Choice();
     }
     if (CQuillonView* view = GetMainView())
-        view->StartNewFile();
+        view->StartNewFile(choice);
 }
 
 void CQuillonApp::OnOpenSavedFile()
 {
-    if (!AskToSaveChanges(kQuestionOpen, true))
+    bool dropChanges = false;
+    if (!AskToSaveChanges(kQuestionOpen, true, &dropChanges))
         return;
     CQuillonDoc* doc = GetActiveDocument();
-    {
-        CWaitCursor wait;
-        ResetReport();
-        EmptyViewForNewReport();
-    }
+    bool replacing = false;
     try {
+        // the file is chosen first: Cancel leaves the open report as it is
         FileDialogRequest request;
         request.open = true;
         request.filter = kQuillonFilter;
         request.initialFolder = g_strPathSavedFiles;
         CString path;
-        if (GetServices().files->Run(request, path)) {
-            // what the file holds replaces these; a file that is not read keeps the old ones
-            const int source = g_nDataSource;
-            const int fromFile = g_bDataFromFile;
-            g_nDataSource = 4;
-            g_bDataFromFile = 1;
-            if (doc->BaseOpenDocument(path)) {
-                g_strFileTitle = FileTitleOfPath(path);
-                doc->SetPathName(path, true);
-                doc->SetTitle(g_strFileTitle);
-            } else {
-                g_nDataSource = source;
-                g_bDataFromFile = fromFile;
-                MakeReportUntitled();
-            }
+        if (!GetServices().files->Run(request, path))
+            return;
+        replacing = true;
+        {
+            CWaitCursor wait;
+            if (dropChanges)
+                doc->SetModifiedFlag(false);
+            ResetReport();
+            EmptyViewForNewReport();
+        }
+        // what the file holds replaces these; a refused file clears them
+        g_nDataSource = 4;
+        g_bDataFromFile = 1;
+        if (doc->BaseOpenDocument(path)) {
+            g_strFileTitle = FileTitleOfPath(path);
+            doc->SetPathName(path, true);
+            doc->SetTitle(g_strFileTitle);
         } else {
-            // the previous report is gone: nothing may be saved over its file now
-            MakeReportUntitled();
+            g_strFileTitle = "untitled";
         }
     } catch (const std::exception&) {
         AfxMessageBox("error on file open");
-        MakeReportUntitled();
+        if (replacing) {
+            // nothing half read may stay or be saved over any file
+            ResetReport();
+            ForgetDataSource();
+            MakeDocumentUntitled();
+        }
     }
     RefreshMainViewIfAny();
 }

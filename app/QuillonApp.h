@@ -32,6 +32,10 @@ struct StartupOptions {
     bool runStartupOptions = true;
 };
 
+// The command line: quillon [--no-update-check] [file.quillon].  The file's
+// name is taken byte for byte as given (the system's names need not be UTF-8).
+void ReadCommandLine(int argc, const char* const* argv, StartupOptions& options);
+
 class CQuillonApp {
 public:
     // Start-up: default folder, preferences, version text, main window, command
@@ -60,4 +64,6 @@ CQuillonApp& TheApp();
 
 // The unsaved-changes question of New, Open and the recent-file command:
 // false when the command is to stop (Cancel, or Yes and the save did not complete).
-bool AskToSaveChanges(const char* question, bool refreshAfterSave);
+// With `dropped` given, No leaves the report marked modified and sets *dropped:
+// the caller drops the changes only when it really replaces the report.
+bool AskToSaveChanges(const char* question, bool refreshAfterSave, bool* dropped = nullptr);

@@ -8,6 +8,16 @@
 #include <functional>
 #include <vector>
 
+// How many characters a recent-file entry shows at most in the File menu.
+constexpr int kRecentFileDisplayLength = 30;
+
+// A path shortened for display to at most `maxChars` characters (UTF-8 counts
+// as its characters): the path itself when it fits; otherwise its root, "...",
+// and as many of its last folders as fit before the file name
+// ("/home/.../Quillon/report.quillon"); the file name alone, whole, when not
+// even that fits.
+CString AbbreviatePath(const CString& path, int maxChars);
+
 class CRecentFileList : public IRecentFileHost {
 public:
     static constexpr int kSize = 4;

@@ -1,10 +1,10 @@
 #include "app/StartupScreens.h"
 
-#include "model/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
 #include "atofile/ReportFileReader.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -13,92 +13,6 @@
 #include "screens/StandIns.h"
 
 #include <QApplication>
-
-// ---------------------------------------------------------------- the screens
-
-cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(172, parent)
-{
-}
-
-cNewFileType::cNewFileType(int resourceId, QWidget* parent) : CDialog(resourceId, parent)
-{
-}
-
-void cNewFileType::BindCommon(int titleId, int helpDialogId)
-{
-    SetItemFont(titleId, ProgramFont("Arial", 14));
-    OnClicked(1213, [helpDialogId] { OpenHelpPageFor(helpDialogId); });
-}
-
-bool cNewFileType::OnInitDialog()
-{
-    BindCommon(1153, 172);
-    OnClicked(1137, [] { OnManual(); });
-    OnClicked(1138, [] { OnTabDelimited(); });
-    OnClicked(1139, [] { OnMyob(); });
-    OnClicked(1214, [] { OnC01File(); });
-    return true;
-}
-
-void cNewFileType::OnManual()
-{
-    g_nDataSource = 1;
-    g_bDataFromFile = 0;
-}
-
-void cNewFileType::OnTabDelimited()
-{
-    g_nDataSource = 2;
-    g_bDataFromFile = 0;
-}
-
-void cNewFileType::OnMyob()
-{
-    g_nDataSource = 3;
-    g_bDataFromFile = 1;
-}
-
-void cNewFileType::OnC01File()
-{
-    g_nDataSource = 5;
-}
-
-void cNewFileType::OnOK()
-{
-    if (g_nDataSource == 0) {
-        AfxMessageBox("Please choose an option before proceeding.");
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void cNewFileType::OnCancel()
-{
-    g_nDataSource = 0;
-    EndDialog(IDCANCEL);
-}
-
-CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(173, parent)
-{
-}
-
-bool CStartingFile::OnInitDialog()
-{
-    BindCommon(1154, 173);
-    OnClicked(1141, [] { OnManual(); });
-    OnClicked(1142, [] { OnTabDelimited(); });
-    OnClicked(1143, [] { OnMyob(); });
-    OnClicked(1145, [] { OnC01File(); });
-    OnClicked(1144, [] { OnOpenSaved(); });
-    OnClicked(1019, [] { CQuillonApp::OnAppAbout(); });
-    return true;
-}
-
-void CStartingFile::OnOpenSaved()
-{
-    g_nDataSource = 4;
-    g_bDataFromFile = 1;
-}
 
 // ---------------------------------------------------------------- the flows
 
@@ -109,19 +23,24 @@ bool SaveDocumentAndRefresh()
     return saved && !GetActiveDocument()->IsModified();
 }
 
-namespace {
-
-// A report about to be read from a file starts empty and untitled, so nothing of
-// what was in memory (a file named on the command line) mixes into it, and a
-// cancelled or failed read leaves nothing that could be saved over that file.
+// A report started anew is empty and untitled, so nothing of what was in memory
+// (a file named on the command line) mixes into it, and a cancelled or failed
+// load leaves nothing that could be saved over that file.
 void StartFromEmptyReport()
 {
     ResetReport();
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
+    g_nDataSource = 0;
+    g_bDataFromFile = 0;
+    MakeDocumentUntitled();
 }
 
-}  // namespace
+void SetDataSourceLoaded(int source)
+{
+    g_nDataSource = source;
+    // the Review step asks for the included list to be viewed for data loaded
+    // from a company file or a saved file
+    g_bDataFromFile = source == 3 || source == 4 ? 1 : 0;
+}
 
 void OpenSavedFileAtStartup()
 {
@@ -133,7 +52,9 @@ void OpenSavedFileAtStartup()
     if (!GetServices().files->Run(request, path))
         return;
     CQuillonDoc* doc = GetActiveDocument();
+    g_nDataSource = 4;   // what the file holds replaces it
     if (doc->BaseOpenDocument(path)) {
+        g_bDataFromFile = 1;
         g_strFileTitle = FileTitleOfPath(path);
         doc->SetPathName(path, true);
         doc->SetTitle(g_strFileTitle);
@@ -142,32 +63,41 @@ void OpenSavedFileAtStartup()
 
 void RunStartupOptions()
 {
+    int choice = 0;
     {
         CStartingFile dlg;
         dlg.DoModal();
+        choice = dlg.Choice();
     }
     CQuillonView* view = GetMainView();
     auto enableYear = [view](bool enable) { if (view) view->EnableYearButton(enable); };
     auto sourceText = [view](const char* text) { if (view) view->SetSourceText(text); };
 
-    switch (g_nDataSource) {
+    // Cancel keeps what is open (a file named on the command line); every
+    // choice starts a report of its own
+    if (choice != 0)
+        StartFromEmptyReport();
+    switch (choice) {
     case 0:
         enableYear(true);
         sourceText("");
-        g_strFileTitle = "Untitled";
+        if (GetActiveDocument()->GetPathName() == g_strPathSavedFiles + "/untitled" ||
+            GetActiveDocument()->GetPathName().IsEmpty())
+            g_strFileTitle = "Untitled";
         break;
     case 1:
         enableYear(true);
-        sourceText("Data Manually Entered");
+        SetDataSourceLoaded(1);
         g_strFileTitle = "Untitled";
         break;
     case 2: {
         enableYear(true);
-        sourceText("Data Imported from CSV");
+        sourceText("");
         g_strFileTitle = "Untitled";
         {
             CImportCSV import;
-            import.DoModal();
+            if (import.DoModal() == IDOK && !g_mapPayees.empty())
+                SetDataSourceLoaded(2);
         }
         CPayeesInc included;
         included.DoModal();
@@ -175,21 +105,22 @@ void RunStartupOptions()
     }
     case 3: {
         enableYear(false);
-        sourceText("Data Loaded from MYOB");
+        sourceText("");
         CCDF load;
         load.DoModal();
+        if (load.Loaded())
+            SetDataSourceLoaded(3);
         break;
     }
     case 4:
         enableYear(false);
-        StartFromEmptyReport();
         OpenSavedFileAtStartup();
         break;
     case 5:
         enableYear(false);
-        sourceText("Data Loaded from TPAR.C01");
-        StartFromEmptyReport();
-        LoadTparFile();
+        sourceText("");
+        if (LoadTparFile())
+            SetDataSourceLoaded(5);
         break;
     default:
         break;

@@ -28,7 +28,7 @@ CString JoinPath(const CString& folder, const char* name)
     if (folder.IsEmpty())
         return CString(name);
     const char last = folder[folder.GetLength() - 1];
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+    return last == '/' ? folder + name : folder + "/" + name;
 }
 
 // Per-folder value names and marks, in the order of the PrefFolder numbers.

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <QStringList>
 
 namespace {
 
@@ -46,13 +45,8 @@ int main(int argc, char** argv)
     if (documents.isEmpty())
         documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     options.documentsFolder = PathFromQt(documents);
-    // quillon [--no-update-check] [file.quillon]
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.removeAll(QStringLiteral("--no-update-check")) > 0)
-        options.versionCheck = false;
-    if (!args.isEmpty())
-        options.commandLineFile = PathFromQt(args.first());
+    // what Qt left of the command line (its own options taken out), as bytes
+    ReadCommandLine(argc, argv, options);
 
     if (!TheApp().InitInstance(options)) {
         TheApp().ExitInstance();

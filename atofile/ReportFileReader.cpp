@@ -5,10 +5,12 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
@@ -16,6 +18,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -99,12 +103,6 @@ bool ReadWholeNumber(const CString& s, int& value)
     return true;
 }
 
-CString FolderOfPath(const CString& path)
-{
-    const int sep = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-    return sep < 0 ? CString() : path.Left(sep);
-}
-
 void FillLoadedCopies(const CString& text, int recordLength)
 {
     for (const CopyField& f : kSenderCopy)
@@ -128,6 +126,54 @@ void FillLoadedCopies(const CString& text, int recordLength)
 
 } // namespace
 
+bool IsTparYearText(const CString& yearText)
+{
+    if (yearText.GetLength() != 4 || !IsDigitsOnly(yearText))
+        return false;
+    const int year = StrToIntChecked(yearText);
+    return year >= 100 && year <= 9999;
+}
+
+bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength)
+{
+    text.Empty();
+    recordLength = 0;
+    // The text ends at the first line feed or NUL byte.  The file is taken
+    // record by record, and each record must begin with the record length, so
+    // that a file of another kind is refused at its first bytes, not after all
+    // of it has been read.
+    const std::string_view lead = bytes.substr(0, 3);
+    if (lead == "996")
+        recordLength = 996;
+    else if (lead == "704")
+        recordLength = 704;
+    else
+        return false;
+    const size_t L = size_t(recordLength);
+    size_t end = 0;
+    for (;;) {
+        const std::string_view record = bytes.substr(end, L);
+        const size_t stop = record.find_first_of(std::string_view("\n\0", 2));
+        if (stop != std::string_view::npos) {
+            end += stop;
+            break;
+        }
+        if (record.size() < L) {
+            end += record.size();
+            break;
+        }
+        if (record.substr(0, 3) != lead)
+            return false;
+        end += L;
+        if (end > size_t(INT_MAX) - L)   // more than any text can hold
+            return false;
+    }
+    if (end % L != 0)
+        return false;
+    text = CString(bytes.substr(0, end));
+    return true;
+}
+
 void SetYearChooser(IYearChooser* chooser)
 {
     s_pYearChooser = chooser;
@@ -149,8 +195,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     const bool layout996 = L == 996;
     const auto field = [&](int offset, int width, Treat treat) { return Read(text, L, r, offset, width, treat); };
 
-    g_nLastPayeeId = payeeId;
-    const int transId = g_nLastTransId + 1;
+    NotePayeeId(payeeId);
 
     CCards card;
     card.m_nPayeeId = payeeId;
@@ -230,7 +275,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     }
 
     Ctran tran;
-    tran.m_nTransId = transId;
+    tran.m_nTransId = NextTransId();
     tran.m_nPayeeId = payeeId;
     tran.m_dDate = date;
     tran.m_nDateSerial = june30;
@@ -244,43 +289,39 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     tran.m_strMethod = "Other";
     tran.m_strSignFlag = "0";
     g_mapPayees[payeeId].AddTransaction(tran);
-
-    ++g_nLastTransId;
     return true;
 }
 
-void LoadTparFile()
+bool LoadTparFile()
 {
     ClearLoadedCopies();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
-                     "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||";
-    request.defaultExt = "*.*";
     CString path;
-    if (!GetServices().files->Run(request, path))
-        return;
+    if (!ChooseSourceFile("TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
+                          "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||",
+                          "*.*", true, path))
+        return false;
 
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
-
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        Fail(kCannotOpen);
-        return;
-    }
-    const CString text = TparTextOfFileBytes(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
-
+    CString text;
     int recordLength = 0;
-    if (!ReadWholeNumber(text.Left(3), recordLength) || (recordLength != 704 && recordLength != 996) ||
-        text.GetLength() % recordLength != 0) {
-        Fail(kNotReportFile);
-        return;
+    try {
+        CMappedFile file;
+        switch (file.Open(path)) {
+        case CMappedFile::Status::Ok:
+            break;
+        case CMappedFile::Status::CannotOpen:
+        case CMappedFile::Status::NotRegular:   // a device or a pipe is no report file
+        case CMappedFile::Status::NoMemory:
+            Fail(kCannotOpen);
+            return false;
+        }
+        if (!TakeTparRecords(file.Bytes(), text, recordLength)) {
+            Fail(kNotReportFile);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(kCannotOpen);
+        return false;
     }
     const int recordCount = text.GetLength() / recordLength;
 
@@ -288,10 +329,12 @@ void LoadTparFile()
     if (recordCount != 1) {
         const int payeeRecords = recordCount - 6;
 
+        // The year ended: four digits of a year that every date of the
+        // report can be given in.
         CString yearText = text.Mid(29, 8).Right(4);
-        if (!IsWholeNumber(yearText)) {
+        if (!IsTparYearText(yearText)) {
             Fail(kErrorInFile);
-            return;
+            return false;
         }
         g_strC01Loaded = "Yes";
         g_strC01Year = yearText;
@@ -326,7 +369,7 @@ void LoadTparFile()
         for (int i = 0; i < payeeRecords; ++i) {
             if (!ReadPayeeRecord(text, recordLength, 5 + i, i + 1)) {
                 Fail(kErrorInFile);
-                return;
+                return false;
             }
             ++loaded;
         }
@@ -347,4 +390,5 @@ void LoadTparFile()
     } else {
         AfxMessageBox("No data loaded. See Help for assistance.", MB_OK);
     }
+    return loaded > 0;
 }

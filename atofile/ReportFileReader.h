@@ -1,8 +1,9 @@
 // Starting a report from an existing "TPAR.C01" file, in either record layout
 // (996 or 704 characters, told apart by the file's first three characters).
 //
-// LoadTparFile() - no arguments, no result; the start-up and new-file flows
-// call it when the user chose to load a "TPAR.C01" file (g_nDataSource 5):
+// LoadTparFile() - no arguments; true when payees were loaded.  The start-up
+// and new-file flows call it when the user chose to load a "TPAR.C01" file, and
+// only a true result makes that file the report's data source (5):
 //   1. empties the loaded-file copies (g_strC01Loaded, g_strC01Year,
 //      g_astrSenderC01, g_astrPayerC01);
 //   2. asks for the file (open dialog); Cancel ends the load with nothing else done;
@@ -24,18 +25,29 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <string_view>
 
-void LoadTparFile();
+bool LoadTparFile();
 
 // The part of a file's bytes that the reader takes: everything before the first
 // line feed or NUL byte.
 CString TparTextOfFileBytes(const std::string& bytes);
 
+// The records of a file's bytes: the text before the first line feed or NUL
+// byte, read record by record.  False when the file is not a report file: it
+// does not begin with "996" or "704", a record does not begin with the record
+// length, or the text is not a whole number of records.  `text` holds the
+// records and `recordLength` their length when true.
+bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength);
+
+// A report year as the file holds it: four digits, 100 to 9999.
+bool IsTparYearText(const CString& yearText);
+
 // The payee step: reads payee record `recordIndex` of `text` (record length
 // `recordLength`, 704 or 996) as payee `payeeId` and stores it in g_mapPayees
-// with one transaction (id g_nLastTransId + 1, then g_nLastTransId is raised),
+// with one transaction (its id from NextTransId),
 // dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
 // real date, on the grant date.  Returns false, storing nothing, when the BSB,
 // account number, gross, GST or tax withheld is not a whole number (or does not
-// fit an int).  Sets g_nLastPayeeId to `payeeId` in every case.
+// fit an int).  Notes `payeeId` as a payee id in use (NotePayeeId) in every case.
 bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

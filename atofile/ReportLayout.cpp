@@ -162,7 +162,33 @@ CString BlankFill(const CString& text, int width)
     return text + CString(' ', width - text.GetLength());
 }
 
+bool IsControlByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+FieldProblem KindProblem(FillRule rule, const CString& field)
+{
+    if (IsNumericRule(rule)) {
+        for (const char c : field.str())
+            if (c < '0' || c > '9')
+                return FieldProblem::NotDigits;
+        return FieldProblem::None;
+    }
+    for (const char c : field.str())
+        if (IsControlByte(c))
+            return FieldProblem::ControlByte;
+    return FieldProblem::None;
+}
+
 } // namespace
+
+bool IsNumericRule(FillRule rule)
+{
+    return rule == FillRule::S || rule == FillRule::ZR || rule == FillRule::ZL || rule == FillRule::N ||
+           rule == FillRule::CT;
+}
 
 const ReportLayout& Layout996()
 {
@@ -224,13 +250,21 @@ BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, con
         const int width = FieldWidth(layout, record, i);
         const CString& value = size_t(i) < values.size() ? values[size_t(i)] : empty;
         CString field = ApplyFill(record.fields[i].rule, value, width);
-        if (field.GetLength() != width && built.badField < 0)
-            built.badField = i;
+        if (built.badField < 0) {
+            const FieldProblem problem = field.GetLength() != width ? FieldProblem::Width
+                                                                     : KindProblem(record.fields[i].rule, field);
+            if (problem != FieldProblem::None) {
+                built.badField = i;
+                built.problem = problem;
+            }
+        }
         built.text += field;
         built.fields.push_back(std::move(field));
     }
-    if (built.badField < 0 && built.text.GetLength() != layout.recordLength)
+    if (built.badField < 0 && built.text.GetLength() != layout.recordLength) {
         built.badField = record.count - 1;   // cannot happen with a sound table; never write it
+        built.problem = FieldProblem::Width;
+    }
     return built;
 }
 
@@ -241,8 +275,23 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
     const int i = built.badField;
     const int width = FieldWidth(layout, record, i);
     const int have = size_t(i) < built.fields.size() ? built.fields[size_t(i)].GetLength() : 0;
+    const CString& field = size_t(i) < built.fields.size() ? built.fields[size_t(i)] : CString();
     CString text;
-    text.Format("the %s holds %d characters where the file needs exactly %d", record.fields[i].name, have,
-                width);
+    if (built.problem == FieldProblem::NotDigits) {
+        text.Format("the %s holds \"%s\" where the file needs digits only", record.fields[i].name,
+                    field.GetString());
+    } else if (built.problem == FieldProblem::ControlByte) {
+        int code = 0;
+        for (const char c : field.str())
+            if (IsControlByte(c)) {
+                code = static_cast<unsigned char>(c);
+                break;
+            }
+        text.Format("the %s holds a control character (code %d), which the file cannot hold",
+                    record.fields[i].name, code);
+    } else {
+        text.Format("the %s holds %d characters where the file needs exactly %d", record.fields[i].name, have,
+                    width);
+    }
     return text;
 }

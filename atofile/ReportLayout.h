@@ -99,18 +99,36 @@ CString ApplyFill(FillRule rule, const CString& value, int width);
 // Width of field `index` of `record` in `layout` (a filler's width worked out).
 int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index);
 
+// What is wrong with a field's text.
+enum class FieldProblem {
+    None,
+    Width,         // not the field's width
+    NotDigits,     // a numeric field (rules S, ZR, ZL, N, CT) with a character other than 0-9
+    ControlByte,   // a text field with a control character (below 0x20, or 0x7F)
+};
+
+// True for the fill rules of numeric fields (S, ZR, ZL, N, CT): their text is
+// digits only.
+bool IsNumericRule(FillRule rule);
+
 struct BuiltRecord {
     CString text;                  // the record: the field texts joined
     std::vector<CString> fields;   // each field's text as written (for the summary)
-    int badField = -1;             // first field whose text is not its width, -1 when none
+    int badField = -1;             // first field that is not of its width or kind, -1 when none
+    FieldProblem problem = FieldProblem::None;
     bool Ok() const { return badField < 0; }
 };
 
 // Builds a record from one value per field (table order).  Missing values count
-// as empty.  The text is the record length exactly when Ok().
+// as empty.  Each field is checked as it is built: its width, and its kind
+// (digits only in a numeric field; no control character - LF, NUL, any byte
+// below 0x20 or 0x7F - in a text field).  The text is the record length, of
+// sound fields only, exactly when Ok().
 BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record,
                         const std::vector<CString>& values);
 
 // The text of a problem found by BuildRecord, naming the field:
-// "the sender contact telephone holds 16 characters where the file needs exactly 15".
+// "the sender contact telephone holds 16 characters where the file needs exactly 15",
+// "the payer ABN holds "12 345" where the file needs digits only",
+// "the payer name holds a control character (code 10), which the file cannot hold".
 CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, const BuiltRecord& built);

@@ -4,8 +4,12 @@
 // same run, the peak memory of the load, how often the progress window was
 // pumped, and how soon a Cancel pressed during the load is answered.
 //
+// The same company is then built with its cash transactions stored out of key
+// order and loaded again: the record walk reads in key order, so this load
+// jumps all over the file.
+//
 // Targets: the load under 2 s warm, under 400 MB at its peak, Cancel answered
-// within 250 ms.
+// within 250 ms; the out-of-order load within twice the in-order one.
 #include "import/MyobLoad.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
@@ -13,7 +17,10 @@
 
 #include "import/MyobFileBuilder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <random>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,7 +46,9 @@ int LevelsFor(size_t records)
     return levels;
 }
 
-std::string BuildLargeCompany()
+// `scattered`: the cash transactions stored out of key order (a fixed
+// shuffle), as a company file that has been worked on for years holds them.
+std::string BuildLargeCompany(bool scattered)
 {
     MyobFileBuilder b;
     for (int i = 1; i <= kCards; ++i) {
@@ -117,6 +126,12 @@ std::string BuildLargeCompany()
     }
     for (int t = 0; t < kTables; ++t)
         b.tables[t].levels = LevelsFor(b.tables[t].records.size());
+    if (scattered) {
+        std::vector<size_t>& placement = b.ctran().placement;
+        placement.resize(b.ctran().records.size());
+        std::iota(placement.begin(), placement.end(), size_t(0));
+        std::shuffle(placement.begin(), placement.end(), std::mt19937(12345));
+    }
     return b.Build();
 }
 
@@ -198,7 +213,7 @@ int main()
     size_t fileSize = 0;
     {
         const auto t0 = Clock::now();
-        const std::string bytes = BuildLargeCompany();
+        const std::string bytes = BuildLargeCompany(false);
         fileSize = bytes.size();
         std::ofstream(path.GetString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         std::printf("built company file: %.1f MB in %.0f ms\n", fileSize / 1e6, Ms(t0, Clock::now()));
@@ -264,11 +279,35 @@ int main()
                     Ms(t0, end));
     }
 
+    // The same data with the transactions out of key order.
+    double scatteredMs = 0.0;
+    {
+        const std::string bytes = BuildLargeCompany(true);
+        std::ofstream(path.GetString(), std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+        for (int run = 0; run < 2; ++run) {
+            ResetReport();
+            g_nDataSource = 3;
+            progress.log = PumpLog();
+            const auto t0 = Clock::now();
+            const MyobLoadResult r = RunMyobLoad(path, 2013);
+            scatteredMs = Ms(t0, Clock::now());
+            if (r != MyobLoadResult::Completed) {
+                std::printf("out-of-order load did not complete\n");
+                return 1;
+            }
+        }
+        std::printf("out of order: payees %zu, transactions %zu\n", g_mapPayees.size(),
+                    g_mapMyobTrans.size());
+    }
+
     std::printf("\nplain read of the file (%.1f MB): %8.1f ms\n", fileSize / 1e6, readMs);
     std::printf("whole MYOB load, first run:      %8.1f ms\n", loadMs[0]);
     std::printf("whole MYOB load, warm run:       %8.1f ms   (target < 2000 ms)\n", loadMs[1]);
     std::printf("peak memory during the load:     %8.1f MB   (target < 400 MB)\n", peakKb / 1024.0);
     std::printf("slowest answer to Cancel:        %8.1f ms   (target < 250 ms)\n", slowestAnswer);
+    std::printf("transactions out of key order:   %8.1f ms   (target < %.1f ms, twice the warm in-order load)\n",
+                scatteredMs, 2 * loadMs[1]);
     std::remove(path.GetString());
     return 0;
 }

@@ -35,28 +35,6 @@ const MyobTableInfo kTables[kMyobTableCount] = {
 
 MyobReadTally g_myobTally;
 
-// Reads come through a cache of this size, so that walks that move forward
-// through the file cost one read per chunk.
-constexpr std::int64_t kCacheChunk = 1 << 20;
-
-bool Seek(std::FILE* f, std::int64_t offset)
-{
-#if defined(_WIN32)
-    return _fseeki64(f, offset, SEEK_SET) == 0;
-#else
-    return fseeko(f, off_t(offset), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t Tell(std::FILE* f)
-{
-#if defined(_WIN32)
-    return _ftelli64(f);
-#else
-    return std::int64_t(ftello(f));
-#endif
-}
-
 } // namespace
 
 MyobReadTally MyobReadTallySoFar()
@@ -95,58 +73,30 @@ CMyobFile::~CMyobFile()
 bool CMyobFile::Open(const CString& path)
 {
     Close();
-    m_file = std::fopen(path, "rb");
-    if (!m_file)
-        return false;
-    // Reads go through this object's own cache in large chunks: no second
-    // buffer in the stream.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
-    if (!Seek(m_file, 0) || std::fseek(m_file, 0, SEEK_END) != 0) {
-        Close();
+    // The file is mapped: records in any order cost no more than records in
+    // file order, and memory follows the pages read, not the file's size.  A
+    // device or a pipe is not opened at all.
+    if (m_map.Open(path) != CMappedFile::Status::Ok) {
+        m_map.Close();
         return false;
     }
-    m_size = Tell(m_file);
-    if (m_size < 0) {
-        Close();
-        return false;
-    }
+    m_data = reinterpret_cast<const unsigned char*>(m_map.Bytes().data());
+    m_size = m_map.Size();
     return true;
 }
 
 void CMyobFile::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    m_map.Close();
+    m_data = nullptr;
     m_size = 0;
-    m_cache.reset();
-    m_cacheSize = 0;
-    m_cacheStart = 0;
-    m_cacheLength = 0;
 }
 
 const unsigned char* CMyobFile::View(std::int64_t offset, int count)
 {
-    if (!m_file || count < 0 || count > kMaxView || !Contains(offset, count))
+    if (!m_map.IsOpen() || count < 0 || count > kMaxView || !Contains(offset, count) || !m_data)
         return nullptr;
-    if (offset >= m_cacheStart && offset + count <= m_cacheStart + m_cacheLength)
-        return m_cache.get() + (offset - m_cacheStart);
-    const std::int64_t start = offset & ~std::int64_t(4095);
-    const std::int64_t length = std::min<std::int64_t>(kCacheChunk, m_size - start);
-    if (m_cacheSize < length) {
-        m_cache.reset(new unsigned char[size_t(length)]);
-        m_cacheSize = length;
-    }
-    m_cacheLength = 0;
-    if (!Seek(m_file, start))
-        return nullptr;
-    if (std::fread(m_cache.get(), 1, size_t(length), m_file) != size_t(length))
-        return nullptr;
-    m_cacheStart = start;
-    m_cacheLength = length;
-    if (offset + count > m_cacheStart + m_cacheLength)
-        return nullptr;
-    return m_cache.get() + (offset - m_cacheStart);
+    return m_data + offset;
 }
 
 bool CMyobFile::Read(std::int64_t offset, void* dest, int count)
@@ -271,32 +221,54 @@ namespace {
 
 class CIndexReader {
 public:
-    CIndexReader(CMyobFile& file, CString& problem)
-        : m_file(file), m_problem(problem),
-          // Pages are 2048-byte blocks; twice as many as the file could hold
-          // leaves room for any sound layout and still bounds a hostile one.
-          m_pageLimit(file.Size() / 1024 + 16)
+    CIndexReader(CMyobFile& file, CString& problem, const std::function<bool()>& cancelled)
+        : m_file(file), m_problem(problem), m_cancelled(cancelled),
+          // Pages are distinct 2048-byte blocks: no more of them than the file holds.
+          m_pageLimit(file.Size() / kMyobPageBlockSize),
+          // Every leaf entry names a record, and no record is shorter than a text
+          // record's head.
+          m_entryLimit(file.Size() / kMyobTextHeadSize + kMyobMaxPageEntries)
     {
     }
 
-    // The level-test byte of a page: true when the page is a leaf.
+    // A page is the whole 2048-byte block from P-18, on a block boundary,
+    // inside the file.
+    bool IsSoundPage(int page)
+    {
+        const std::int64_t block = std::int64_t(page) - kMyobPageBlockLead;
+        if (page <= 0 || block % kMyobPageBlockSize != 0 || !m_file.Contains(block, kMyobPageBlockSize))
+            return Fail("an index page lies outside the file or across a page boundary");
+        return true;
+    }
+
+    // The level-test byte of a page: true when the page is a leaf.  A page met
+    // again on the way down means the index loops.
     bool IsLeaf(int page, bool& leaf)
     {
         ++g_myobTally.pages;
+        if (!IsSoundPage(page))
+            return false;
+        if (std::find(m_path.begin(), m_path.end(), page) != m_path.end())
+            return Fail("its index loops back to a page above");
+        m_path.push_back(page);
         const unsigned char* p = m_file.View(std::int64_t(page) + 17, 1);
-        if (page <= 0 || !p)
+        if (!p)
             return Fail("an index page lies outside the file");
         leaf = p[0] != 0;
         return true;
     }
 
     // Reads one page's block; false (and the problem set) when it is damaged.
-    // `fresh` is false for a page already read, which is then skipped.
-    bool ReadPage(int page, const unsigned char*& block, int& count, bool& fresh)
+    // A page named twice - a loop back to an ancestor, or two parents sharing a
+    // child - is damage: a sound index is a tree.
+    bool ReadPage(int page, const unsigned char*& block, int& count)
     {
-        fresh = false;
+        if (Cancelled())
+            return false;
+        if (!IsSoundPage(page))
+            return false;
         if (!m_seen.insert(page).second)
-            return true;
+            return Fail("an index page is named twice (the index loops)");
         if (++m_pagesRead > m_pageLimit)
             return Fail("its index holds more pages than the file can hold");
         ++g_myobTally.pages;
@@ -306,9 +278,24 @@ public:
         count = block[26];
         if (count > kMyobMaxPageEntries)
             return Fail("an index page holds more entries than fit in it");
-        fresh = true;
         return true;
     }
+
+    // Counts entries gathered; false when there are more than the file can hold.
+    bool Gathered(size_t entries)
+    {
+        if (std::int64_t(entries) > m_entryLimit)
+            return Fail("its index names more records than the file can hold");
+        return true;
+    }
+
+    bool Cancelled()
+    {
+        if (!m_wasCancelled && m_cancelled && m_cancelled())
+            m_wasCancelled = true;
+        return m_wasCancelled;
+    }
+    bool WasCancelled() const { return m_wasCancelled; }
 
     bool Fail(const char* text)
     {
@@ -317,14 +304,18 @@ public:
         return false;
     }
 
-    int PagesRead() const { return m_pagesRead; }
+    int PagesRead() const { return int(m_pagesRead); }
 
 private:
     CMyobFile& m_file;
     CString& m_problem;
+    const std::function<bool()>& m_cancelled;
     std::int64_t m_pageLimit;
+    std::int64_t m_entryLimit;
     std::int64_t m_pagesRead = 0;
     std::set<int> m_seen;
+    std::vector<int> m_path;
+    bool m_wasCancelled = false;
 };
 
 inline int EntryKey(const unsigned char* block, int i) { return ReadU32BE(block + 32 + 8 * i); }
@@ -332,10 +323,15 @@ inline int EntryAddress(const unsigned char* block, int i) { return ReadU32LE(bl
 
 } // namespace
 
-MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem)
+MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem,
+                             const std::function<bool()>& cancelled)
 {
     walk = MyobIndexWalk();
-    CIndexReader reader(file, problem);
+    CIndexReader reader(file, problem, cancelled);
+    const auto failed = [&] {
+        walk.pagesRead = reader.PagesRead();
+        return reader.WasCancelled() ? MyobWalkStatus::Cancelled : MyobWalkStatus::Damaged;
+    };
 
     // Depth: follow first children until a leaf.
     int levels = 0;
@@ -359,11 +355,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
     auto readLeaf = [&](int leafPage, int parentKey) -> bool {
         const unsigned char* block = nullptr;
         int n = 0;
-        bool fresh = false;
-        if (!reader.ReadPage(leafPage, block, n, fresh))
+        if (!reader.ReadPage(leafPage, block, n))
             return false;
-        if (!fresh)
-            return true;
         for (int i = 0; i < n; ++i) {
             const int address = EntryAddress(block, i);
             if (address == 0)
@@ -376,13 +369,13 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
             e.parentKey = parentKey;
             walk.entries.push_back(e);
         }
-        return true;
+        return reader.Gathered(walk.entries.size());
     };
 
     if (levels == 0) {
         const bool ok = readLeaf(root, 0);
         walk.pagesRead = reader.PagesRead();
-        return ok ? MyobWalkStatus::Ok : MyobWalkStatus::Damaged;
+        return ok ? MyobWalkStatus::Ok : failed();
     }
 
     // The top level: the root's entries.
@@ -390,9 +383,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
     {
         const unsigned char* block = nullptr;
         int n = 0;
-        bool fresh = false;
-        if (!reader.ReadPage(root, block, n, fresh))
-            return MyobWalkStatus::Damaged;
+        if (!reader.ReadPage(root, block, n))
+            return failed();
         for (int i = 0; i < n; ++i)
             level[EntryKey(block, i)] = EntryAddress(block, i);
     }
@@ -404,15 +396,14 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
                 continue;
             const unsigned char* block = nullptr;
             int n = 0;
-            bool fresh = false;
-            if (!reader.ReadPage(child, block, n, fresh))
-                return MyobWalkStatus::Damaged;
-            if (!fresh)
-                continue;
+            if (!reader.ReadPage(child, block, n))
+                return failed();
             for (int i = 0; i < n; ++i) {
                 const int k = EntryKey(block, i);
                 lower[k == 0 ? key : k] = EntryAddress(block, i);
             }
+            if (!reader.Gathered(lower.size()))
+                return failed();
         }
         level.swap(lower);
     }
@@ -421,7 +412,7 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
         if (child == 0)
             break;
         if (!readLeaf(child, key))
-            return MyobWalkStatus::Damaged;
+            return failed();
     }
     walk.pagesRead = reader.PagesRead();
     return MyobWalkStatus::Ok;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/MappedFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -114,7 +115,7 @@ public:
 
     bool Open(const CString& path);   // binary, shared; false when it cannot be opened
     void Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_map.IsOpen(); }
     std::int64_t Size() const { return m_size; }
     // True when [offset, offset+count) lies inside the file.
     bool Contains(std::int64_t offset, std::int64_t count) const
@@ -130,12 +131,9 @@ public:
     static constexpr int kMaxView = 1 << 16;
 
 private:
-    std::FILE* m_file = nullptr;
+    CMappedFile m_map;
+    const unsigned char* m_data = nullptr;
     std::int64_t m_size = 0;
-    std::unique_ptr<unsigned char[]> m_cache;
-    std::int64_t m_cacheSize = 0;
-    std::int64_t m_cacheStart = 0;
-    std::int64_t m_cacheLength = 0;
 };
 
 // --- the table directory
@@ -170,14 +168,18 @@ struct MyobIndexWalk {
     int pagesRead = 0;
 };
 
-enum class MyobWalkStatus { Ok, TooDeep, Damaged };
+enum class MyobWalkStatus { Ok, TooDeep, Damaged, Cancelled };
 
 // Walks the index from the root page: the depth (0 to 3 levels), the index
 // entries level by level in key order (a key of 0 below the root takes its
 // parent's key; an entry whose child address is 0 has no page below it, and in
-// the lowest index level it ends the leaves), then every leaf page.  Each page is read once, and the number
-// of pages read is bounded by the file's size.
-MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem);
+// the lowest index level it ends the leaves), then every leaf page.  Every page
+// is a whole 2048-byte block on a block boundary inside the file; a page named
+// twice (a loop) is damage; the pages read and the entries gathered are bounded
+// by what the file's size can hold.  `cancelled`, when given, is asked before
+// each page: true ends the walk as Cancelled.
+MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem,
+                             const std::function<bool()>& cancelled = {});
 
 // The record addresses of a walk, ascending and without repeats.
 std::vector<int> CollectRecordAddresses(const MyobIndexWalk& walk);

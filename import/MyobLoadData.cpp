@@ -1,6 +1,10 @@
 #include "import/MyobLoadData.h"
 
+#include "platform/ProgressWnd.h"
 #include "platform/Services.h"
+
+#include <algorithm>
+#include <chrono>
 
 CString MyobDamageMessage(MyobTable table, const CString& reason)
 {
@@ -89,23 +93,40 @@ MyobStageOutcome ReadMyobTable(CMyobFile& file, const std::string& directory, My
         return MyobStageOutcome();
     }
 
+    // The index walk runs in the stage's progress window already, so that a
+    // large or damaged index can be cancelled.
+    MyobStageOutcome out;
+    CProgressWnd progress;
+    OpenMyobProgress(progress, table, std::max(location.recordCount, 0));
+    // A small index is walked before the window is first drawn; a large one
+    // pumps it every so many pages, when due.
+    int pagesAsked = 0;
+    const auto cancelled = [&] {
+        if (++pagesAsked % 256 == 0)
+            progress.PumpIfDue(std::chrono::milliseconds(50));
+        return progress.Cancelled();
+    };
     MyobIndexWalk walk;
-    switch (WalkMyobIndex(file, location.root, walk, problem)) {
+    switch (WalkMyobIndex(file, location.root, walk, problem, cancelled)) {
     case MyobWalkStatus::Ok:
         break;
     case MyobWalkStatus::TooDeep:
+        progress.Close();
         return Failed(MyobDamageMessage(table, "Level 4 not Supported. Please contact Vendor."));
     case MyobWalkStatus::Damaged:
+        progress.Close();
         return Failed(MyobDamageMessage(table, problem));
+    case MyobWalkStatus::Cancelled:
+        progress.Close();
+        out.result = MyobStageResult::Cancelled;
+        return out;
     }
     const std::vector<int> addresses = order ? order(walk) : CollectRecordAddresses(walk);
     walk = MyobIndexWalk();   // the entries are no longer needed
 
-    MyobStageOutcome out;
     out.walked = true;
-    CProgressWnd progress;
-    OpenMyobProgress(progress, table,
-                     location.recordCount > 0 ? location.recordCount : int(addresses.size()));
+    if (location.recordCount <= 0)
+        progress.SetRange(0, int(addresses.size()));
     switch (WalkMyobRecordsIn(progress, file, table, addresses, step, problem)) {
     case MyobRecordWalkStatus::Completed:
     case MyobRecordWalkStatus::EndMark:

@@ -25,8 +25,10 @@ MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b,
         if (tax != 0.0) {
             const double whole = bill.GetAmountExTax() + tax;
             share = whole != 0.0 ? a / whole * tax : 0.0;
-            if (!IsSoundMyobAmount(share))
-                share = 0.0;
+            if (!IsSoundMyobAmount(share)) {
+                out.damaged = true;
+                return out;
+            }
         }
         out.billTaxShare = share;
         if (!(a > 0.0)) {
@@ -167,6 +169,7 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
                                           MyobLoadData& data)
 {
     std::vector<ParsedTran> parsed;
+    CString damage;   // found while linking: the load is refused
     // Every header is known once the walk is over: resolve the lines, derive
     // the amounts, hang the in-year transactions on their payees.  The stage's
     // window stays open and is pumped, so Cancel is still answered.
@@ -192,6 +195,11 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
             const CString signText = IntToStr(t.sign, 10);
             const MyobAmounts amounts = DeriveMyobAmounts(t.type, payee, t.line, t.a, t.b,
                                                           t.billId, signText, data.mapInvoices);
+            if (amounts.damaged) {
+                damage = CString::Formatted(
+                    "transaction %d pays a bill whose tax share is out of range", t.id);
+                return false;
+            }
             CString memo;
             if (const auto m = data.mapMemo.find(t.memoId); m != data.mapMemo.end())
                 memo = m->second.GetText();
@@ -222,7 +230,7 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
         data.nUnlinkedTrans = unlinked;
         return true;
     };
-    return ReadMyobTable(
+    MyobStageOutcome out = ReadMyobTable(
         file, directory, MyobTable::Ctran,
         [&](const MyobRecordView& r, CString& problem) {
             ParsedTran t;
@@ -232,4 +240,9 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
             return true;
         },
         MyobTransactionOrder, link);
+    if (!damage.IsEmpty()) {
+        out.result = MyobStageResult::Failed;
+        out.message = MyobDamageMessage(MyobTable::Ctran, damage);
+    }
+    return out;
 }

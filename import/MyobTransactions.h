@@ -20,14 +20,16 @@ struct MyobAmounts {
     double gst = 0.0;
     double taxWithheld = 0.0;
     double billTaxShare = 0.0;
+    bool damaged = false;   // the bill's tax share came out of range
 };
 
 // The report amounts of one cash transaction.  Pay Bills (31) with a payee
 // above 0: from the amount paid A and the paid bill's tax share (only a bill of
 // status 27 yields amounts); Spend Money (22) lines (line above 0): from the
 // amounts before (A) and after (B) GST or withholding.  A sign text of "1"
-// negates the amounts.  A bill whose share cannot be formed (its amount with
-// tax is 0, or the share is not a sound amount) gives a share of 0.
+// negates the amounts.  A bill whose amount with tax is 0 gives a share of 0; a
+// share that comes out of range (not a sound amount) is damage: `damaged` is
+// set and the load refuses the file.
 MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId,
                               const CString& signText, const std::map<int, CTest1>& invoices);
 

@@ -3,6 +3,7 @@
 #include "model/Money.h"
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <climits>
@@ -76,12 +77,24 @@ void SplitTabLine(std::vector<CString>& fields, const CString& line)
 
 bool TabLineReader::Next(CString& line)
 {
-    if (m_pos >= m_bytes.size())
+    if (m_damaged || m_pos >= m_bytes.size())
         return false;
-    const size_t lf = m_bytes.find('\n', m_pos);
-    const size_t stop = lf == std::string_view::npos ? m_bytes.size() : lf;
-    line = CString(std::string_view(m_bytes.data() + m_pos, stop - m_pos));
-    m_pos = lf == std::string_view::npos ? m_bytes.size() : lf + 1;
+    // A line is looked for only as far as a line can reach, so that a file
+    // without line ends is refused at its first megabyte.
+    const std::string_view rest = m_bytes.substr(m_pos, kTabMaxLineBytes + 1);
+    const size_t lf = rest.find('\n');
+    if (lf == std::string_view::npos && rest.size() > kTabMaxLineBytes) {
+        m_damaged = true;
+        return false;
+    }
+    const size_t length = lf == std::string_view::npos ? rest.size() : lf;
+    const std::string_view text = rest.substr(0, length);
+    if (text.find('\0') != std::string_view::npos) {   // no text file holds a NUL byte
+        m_damaged = true;
+        return false;
+    }
+    line = CString(text);
+    m_pos += lf == std::string_view::npos ? rest.size() : lf + 1;
     return true;
 }
 
@@ -98,15 +111,21 @@ bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
         negative = s[0] == '-';
         i = 1;
     }
-    const size_t digits = s.size() - i;
-    if (digits == 0 || digits > size_t(maxDigits))
+    if (i == s.size())
         return false;
+    // Leading zeros carry no value: only the digits after them count against
+    // the cap.  The range is the int's, -2147483648 included.
+    while (i + 1 < s.size() && s[i] == '0')
+        ++i;
+    if (s.size() - i > size_t(maxDigits))
+        return false;
+    const long long limit = negative ? -(long long)INT_MIN : INT_MAX;
     long long v = 0;
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9')
             return false;
         v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX)
+        if (v > limit)
             return false;
     }
     value = int(negative ? -v : v);
@@ -328,6 +347,10 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
     return text;
 }
 
+namespace {
+const char kExportException[] = "An unknown error has occurred during \nthe file save process - Ref #2005.";
+} // namespace
+
 bool ExportTabPayees(int listedRows)
 {
     if (listedRows <= 0) {
@@ -338,30 +361,16 @@ bool ExportTabPayees(int listedRows)
         // the whole text is ready before the file name is asked for
         const std::string text = BuildTabExport(g_mapPayees, g_nYearEnded);
 
-        FileDialogRequest request;
-        request.open = false;
-        request.defaultExt = "txt";
-        request.fileName = "Quillonexport";
-        request.filter = "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-        request.initialFolder = g_strPathSavedFiles;
-        request.overwritePrompt = true;
-        CString path;
-        if (!GetServices().files->Run(request, path))
-            return false;
-
-        CWaitCursor wait;
-        const SaveResult saved = WriteFileAtomically(path, text);
-        if (!saved) {
-            if (saved.error == SaveError::AccessDenied)
-                AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.");
-            else
-                AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #2005a.");
-            return false;
-        }
-        AfxMessageBox("Saved.");
-        return true;
+        const FileDialogRequest request = SaveDialogRequest(
+            "Quillonexport", "txt", "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
+        SaveMessages messages;
+        messages.saved = "Saved.";
+        messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
+        messages.failed = "An unknown error has occurred during \nthe file save process - Ref #2005a.";
+        messages.exception = kExportException;
+        return SaveWithDialog(request, [&text](const CString&) { return text; }, messages) == SaveOutcome::Saved;
     } catch (const std::exception&) {
-        AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #2005.");
+        AfxMessageBox(kExportException);
         return false;
     }
 }

@@ -47,19 +47,27 @@ void SplitTabLine(std::vector<CString>& fields, const CString& line);
 // Walks a file's bytes line by line.  Each line is returned without its LF (a CR
 // before it is kept, as SplitTabLine expects); a last line without LF is
 // returned when it holds anything.
+// A line longer than kTabMaxLineBytes, or one holding a NUL byte, shows that the
+// file is not a tab-delimited text file: Next then returns false and Damaged()
+// tells it, without reading on.
 class TabLineReader {
 public:
     explicit TabLineReader(std::string_view bytes) : m_bytes(bytes) {}
     bool Next(CString& line);
+    bool Damaged() const { return m_damaged; }
 
 private:
     std::string_view m_bytes;
     size_t m_pos = 0;
+    bool m_damaged = false;
 };
 
+// Far above the longest row of 30 fields the import takes.
+inline constexpr size_t kTabMaxLineBytes = 1 << 20;
+
 // A whole number as the file holds ids and amounts: an optional sign and
-// 1 to `maxDigits` digits, nothing else; an empty text is 0.  The value must
-// fit an int.  Unlike StrToIntChecked there is no sentinel: 999999 is a number.
+// digits, nothing else, of which at most `maxDigits` follow the leading zeros;
+// an empty text is 0.  The value must fit an int (-2147483648 does).  Unlike StrToIntChecked there is no sentinel: 999999 is a number.
 bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value);
 
 // What one data row gives.

@@ -4,18 +4,24 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- the run
 
 namespace {
+
+const char* const kNotTabFileMessage = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
 
 // The transaction date of an imported payee: 30 June of the report year, or the
 // grant date when the payee carries a real one.
@@ -40,18 +46,47 @@ bool KeepImportingAfterBadLine(const CString& idText)
 
 } // namespace
 
+namespace {
+
+TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added);
+
+} // namespace
+
 TabImportResult RunTabImport(std::string_view bytes)
 {
     CWaitCursor wait;
+    const int lastPayeeId = g_nLastPayeeId;
+    const int lastTransId = g_nLastTransId;
+    std::vector<int> added;
+    TabImportResult result;
+    try {
+        result = RunTabImportRows(bytes, added);
+    } catch (const std::bad_alloc&) {
+        result = TabImportResult();
+        result.noMemory = true;
+    }
+    if (result.damaged || result.noMemory) {
+        // A file that turns out not to be a tab-delimited file, or one too large
+        // to hold, adds nothing: the payees taken from it so far go again.
+        for (const int id : added)
+            g_mapPayees.erase(id);
+        g_nLastPayeeId = lastPayeeId;
+        g_nLastTransId = lastTransId;
+        result.imported = 0;
+        result.renumbered = 0;
+    }
+    return result;
+}
+
+namespace {
+
+TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added)
+{
     TabImportResult result;
 
     // The counters must lie above every id in the report, or a renumbered payee
     // or a new transaction could land on one that exists.
-    if (!g_mapPayees.empty())
-        g_nLastPayeeId = std::max(g_nLastPayeeId, g_mapPayees.rbegin()->first);
-    for (const auto& [id, payee] : g_mapPayees)
-        if (!payee.m_mapTrans.empty())
-            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
+    NoteReportIds();
 
     const int june30 = g_nYearHighBound - 1;
     TabLineReader reader(bytes);
@@ -79,21 +114,22 @@ TabImportResult RunTabImport(std::string_view bytes)
         // The payee's id: the file's, unless that is in use or no real id.
         int id = row.id;
         if (id <= 0) {
-            id = ++g_nLastPayeeId;
+            id = NextPayeeId();
         } else {
-            g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+            NotePayeeId(id);
             if (g_mapPayees.count(id))
-                id = ++g_nLastPayeeId;
+                id = NextPayeeId();
         }
         if (id != row.id)
             ++result.renumbered;
         row.payee.m_nPayeeId = id;
 
         CCards& stored = g_mapPayees[id];
+        added.push_back(id);
         stored = row.payee;
 
         Ctran tran;
-        tran.m_nTransId = g_nLastTransId + 1;
+        tran.m_nTransId = NextTransId();
         tran.m_nPayeeId = id;
         tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));
         tran.m_nTransType = Ctran::kPayBills;
@@ -109,20 +145,26 @@ TabImportResult RunTabImport(std::string_view bytes)
         stored.AddTransaction(std::move(tran));
 
         ++result.imported;
-        ++g_nLastTransId;
     }
+    result.damaged = reader.Damaged();
     return result;
 }
 
+} // namespace
+
 void FinishTabImport(const TabImportResult& result)
 {
+    if (result.damaged) {
+        AfxMessageBox(kNotTabFileMessage);
+        return;
+    }
+    if (result.noMemory) {
+        AfxMessageBox("There is not enough memory to import this file.\n\nNo Payee data imported.");
+        return;
+    }
     if (result.imported > 0) {
-        GetActiveDocument()->SetModifiedFlag();
-        g_bPayeesChanged = 1;
         // new payees must pass the reviews again
-        g_strStepPayeeFields = "1";
-        g_strStepDuplicateAbn = "1";
-        g_strStepManualCheck = "1";
+        PayeesAdded();
         AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
                                          result.imported));
     } else {
@@ -131,16 +173,6 @@ void FinishTabImport(const TabImportResult& result)
 }
 
 // ---------------------------------------------------------------- the screen
-
-namespace {
-
-CString FolderOfPath(const CString& path)
-{
-    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-} // namespace
 
 void CTabImportForm::Init()
 {
@@ -161,27 +193,19 @@ void CTabImportForm::OnBrowse()
     // the source file it names.
     m_strPath.Empty();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "Tab-Delimited Files: (*.txt)|*.txt;||";
-    request.fileMustExist = true;
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("Tab-Delimited Files: (*.txt)|*.txt;||", CString(), true, path))
         return;
 
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
-
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        g_strSourceFile.Empty();
+    // Only the heading rows and the first data row are read here.
+    CMappedFile file;
+    if (file.Open(path) != CMappedFile::Status::Ok) {
+        RejectSourceFile();
         AfxMessageBox("ERROR: Cannot open file");
         return;
     }
 
-    TabLineReader reader(bytes);
+    TabLineReader reader(file.Bytes());
     CString line;
     int lineNo = 0;
     std::vector<CString> fields;
@@ -192,8 +216,8 @@ void CTabImportForm::OnBrowse()
     if (int(fields.size()) == kTabColumnCount) {
         m_strPath = g_strSourcePathName;
     } else {
-        g_strSourceFile.Empty();
-        AfxMessageBox("This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.");
+        RejectSourceFile();
+        AfxMessageBox(kNotTabFileMessage);
     }
 }
 
@@ -224,13 +248,14 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     g_nYearLowBound = fy.m_nLowBound;
     g_nYearHighBound = fy.m_nHighBound;
 
-    std::string bytes;
-    if (!ReadWholeFile(g_strSourceFile, bytes)) {
+    CMappedFile file;
+    if (file.Open(g_strSourceFile) != CMappedFile::Status::Ok) {
         AfxMessageBox("ERROR: Cannot open file");
         return false;
     }
 
-    const TabImportResult result = RunTabImport(bytes);
+    const TabImportResult result = RunTabImport(file.Bytes());
+    file.Close();
     g_bImportFromAddPayees = 0;
     if (endDialog)
         endDialog();
@@ -244,10 +269,7 @@ void CTabImportForm::OnCancelImport()
         g_bImportFromAddPayees = 0;
         return;
     }
-    ResetReport();
-    CQuillonDoc* doc = GetActiveDocument();
-    doc->SetPathName(g_strPathSavedFiles + "/untitled", false);
-    doc->SetTitle("Untitled");
+    ResetToUntitledReport();
     g_nDataSource = 0;
     RefreshMainViewIfAny();
 }

@@ -36,6 +36,8 @@ struct TabImportResult {
     int blankRows = 0;       // empty spreadsheet rows passed over
     int renumbered = 0;      // payees stored under another id than the file's
     bool stoppedByUser = false;   // No or Cancel to the bad-line question
+    bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB)
+    bool noMemory = false;   // too large to hold
 };
 
 // The import run over a file's bytes, into the report for the year already set
@@ -43,14 +45,17 @@ struct TabImportResult {
 // 30 fields are all empty; asks "Payee with ID '...' could not be imported ..."
 // (Yes/No/Cancel) for a line that cannot be read, and stops on No or Cancel.
 // An id already in use, or of 0 or less, is given the next id above the highest
-// in use (g_nLastPayeeId).  Shows the wait cursor; shows no closing message.
+// in use (g_nLastPayeeId).  A file that shows it is not a tab-delimited text
+// file, or that cannot be held in memory, adds nothing (damaged / noMemory).
+// Shows the wait cursor; shows no closing message.
 TabImportResult RunTabImport(std::string_view bytes);
 
 // The end of an import run after the screen has closed: when payees were added,
 // marks the document modified, sets g_bPayeesChanged and puts the payee-fields,
 // duplicate-ABN and manual-check review states back to "1"; then shows the
 // closing message ("Imported data for N payees. ..." or "No Payee data imported.
-// See Help for assistance.").
+// See Help for assistance."); a damaged file is told with the field-count
+// message of Browse.
 void FinishTabImport(const TabImportResult& result);
 
 class CTabImportForm {

@@ -35,9 +35,13 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
         (void)id;
         if (tran.m_strInclude != wanted || !tran.IsCountedKind())
             continue;
-        t.gross += AmountToCents(tran.m_dGross);
-        t.gst += AmountToCents(tran.m_dGst);
-        t.taxWithheld += AmountToCents(tran.m_dTaxWithheld);
+        const auto add = [&t](std::int64_t& sum, bool& overflow, double amount) {
+            if (!overflow && __builtin_add_overflow(sum, AmountToCents(amount), &sum))
+                overflow = t.overflow = true;
+        };
+        add(t.gross, t.grossOverflow, tran.m_dGross);
+        add(t.gst, t.gstOverflow, tran.m_dGst);
+        add(t.taxWithheld, t.taxOverflow, tran.m_dTaxWithheld);
         ++t.count;
     }
     return t;
@@ -50,7 +54,21 @@ DollarTotals ToWholeDollars(const CentTotals& cents)
     d.gst = CentsToWholeDollars(cents.gst);
     d.taxWithheld = CentsToWholeDollars(cents.taxWithheld);
     d.count = cents.count;
+    int unused = 0;
+    d.grossOverflow = cents.grossOverflow || !CentsToWholeDollarsChecked(cents.gross, unused);
+    d.gstOverflow = cents.gstOverflow || !CentsToWholeDollarsChecked(cents.gst, unused);
+    d.taxOverflow = cents.taxOverflow || !CentsToWholeDollarsChecked(cents.taxWithheld, unused);
+    d.overflow = d.grossOverflow || d.gstOverflow || d.taxOverflow;
     return d;
+}
+
+bool CentsToWholeDollarsChecked(std::int64_t cents, int& dollars)
+{
+    const std::int64_t whole = cents / 100;
+    if (whole > INT_MAX || whole < INT_MIN)
+        return false;
+    dollars = static_cast<int>(whole);
+    return true;
 }
 
 DollarTotals PayeeTotalsInDollars(const std::map<int, Ctran>& trans, const char* include)

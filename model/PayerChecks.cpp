@@ -102,13 +102,6 @@ const std::array<const char*, 10>& BranchChoices()
     return branches;
 }
 
-CString AbnDisplayForm(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Mid(0, 2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Mid(8, 3);
-}
-
 bool IsAcceptableEmail(const CString& email)
 {
     const int n = email.GetLength();

@@ -8,6 +8,7 @@
 // are removed before the check.
 #pragma once
 
+#include "model/FieldChecks.h"
 #include "platform/CString.h"
 
 #include <array>
@@ -63,10 +64,6 @@ using SenderSlots = std::array<CString, kSenderSlots>;
 const std::array<const char*, 9>& StateChoices();
 // The branch numbers offered by the payer screens' branch box.
 const std::array<const char*, 10>& BranchChoices();
-
-// An ABN of exactly 11 characters in groups of 2, 3, 3 and 3 separated by
-// blanks; any other text unchanged.
-CString AbnDisplayForm(const CString& abn);
 
 // The e-mail rule of both screens, on a text without blanks: empty passes; else
 // an "@" not at the start, and a "." after it that is not the last character.

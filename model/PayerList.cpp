@@ -4,6 +4,8 @@
 #include "model/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 
@@ -69,12 +71,6 @@ void ReadEntry(CArchive& ar, CString& key, CPayers& p)
     p.m_timeSpare = CTime(ar.ReadInt64());
 }
 
-// A failure of the write itself (as opposed to creating the file).
-bool IsWriteFailure(const SaveResult& r)
-{
-    return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
-}
-
 // The payer list load messages: archive errors and exhausted memory read as the
 // framework's own failures, anything else as a library failure.
 enum class LoadFailure { None, Archive, Library };
@@ -82,13 +78,19 @@ enum class LoadFailure { None, Archive, Library };
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
         missing = true;
         return LoadFailure::None;
+    case CMappedFile::Status::NotRegular:
+    case CMappedFile::Status::NoMemory:
+        return LoadFailure::Archive;
     }
     try {
-        out = ReadPayerListBytes(bytes);
+        out = ReadPayerListBytes(file.Bytes());
         return LoadFailure::None;
     } catch (const CArchiveException&) {
         return LoadFailure::Archive;
@@ -125,9 +127,9 @@ std::string PayerListToBytes(const PayerMap& payers)
     return bytes;
 }
 
-std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string& bytes)
+std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes)
 {
-    CArchive ar{std::string_view(bytes)};
+    CArchive ar{bytes};
     const int32_t n = ar.ReadInt();
     if (n < 0)
         throw CArchiveException(CArchiveException::badIndex, "negative count");
@@ -135,10 +137,12 @@ std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string&
     std::vector<std::pair<CString, CPayers>> entries(static_cast<size_t>(n));
     for (auto& [key, payer] : entries)
         ReadEntry(ar, key, payer);
+    if (!ar.AtEnd())
+        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
     return entries;
 }
 
-PayerMap ReadPayerListBytes(const std::string& bytes)
+PayerMap ReadPayerListBytes(std::string_view bytes)
 {
     PayerMap map;
     for (auto& [key, payer] : ReadPayerListEntries(bytes))
@@ -148,29 +152,19 @@ PayerMap ReadPayerListBytes(const std::string& bytes)
 
 bool SavePayerList()
 {
-    SaveResult r;
-    try {
-        r = WriteFileAtomically(PayerListFilePath(), PayerListToBytes(g_mapPayers));
-    } catch (const std::exception&) {
-        r.error = SaveError::Other;
-        r.sysError = EIO;
-    }
-    if (!r) {
-        if (r.error == SaveError::AccessDenied)
-            AfxMessageBox("Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
-                          "File > Preferences. Open File > Preferences and select a different location.",
-                          MB_OK);
-        else if (IsWriteFailure(r))
-            AfxMessageBox("An error while trying to write to the PayerList file. \n\nYou may not have permission "
-                          "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
-                          "file where you have Write permission. - Ref #1017.",
-                          MB_OK);
-        else
-            AfxMessageBox("Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
-                          "File > Preferences. Open File > Preferences and select a different location.",
-                          MB_OK);
+    SaveMessages messages;
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
+                            "File > Preferences. Open File > Preferences and select a different location.";
+    messages.writeFailed = "An error while trying to write to the PayerList file. \n\nYou may not have permission "
+                           "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
+                           "file where you have Write permission. - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
+                      "File > Preferences. Open File > Preferences and select a different location.";
+    const SaveOutcome saved =
+        SaveAndReport(PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
+    if (saved != SaveOutcome::Saved)
         return false;
-    }
     g_strPrefSet1 = CString("1");
     WriteProfileString("User Preferences", "Set1", "1");
     return true;
@@ -225,40 +219,24 @@ void MatchPayerWithList()
 
 void ExportPayerList()
 {
-    FileDialogRequest req;
-    req.open = false;
+    FileDialogRequest req = SaveDialogRequest("PayerListExport", "*.mpl", kPayerListFilter, g_strPathPayerList);
     req.title = "Save Payer List Export File";
-    req.fileName = "PayerListExport";
-    req.defaultExt = "*.mpl";
-    req.filter = kPayerListFilter;
-    req.initialFolder = g_strPathPayerList;
-    req.overwritePrompt = true;
-    req.fileMustExist = false;
-    CString path;
-    if (!GetServices().files->Run(req, path))
-        return;
-    g_strPayerListExportPath = DoubledBackslashes(path);
 
-    SaveResult r;
-    try {
-        r = WriteFileAtomically(path, PayerListToBytes(g_mapPayers));
-    } catch (const std::exception&) {
-        r.error = SaveError::Other;
-        r.sysError = EIO;
-    }
-    if (r) {
-        AfxMessageBox("Export complete.", MB_OK);
-    } else if (r.error == SaveError::AccessDenied) {
-        AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
-                      "location.",
-                      MB_OK);
-    } else if (IsWriteFailure(r)) {
-        AfxMessageBox("An unknown error has occurred \nduring the export process - Ref #1017.", MB_OK);
-    } else {
-        AfxMessageBox("Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
-                      "location.",
-                      MB_OK);
-    }
+    SaveMessages messages;
+    messages.saved = "Export complete.";
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
+                            "location.";
+    messages.writeFailed = "An unknown error has occurred \nduring the export process - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
+                      "location.";
+    SaveWithDialog(
+        req,
+        [](const CString& path) {
+            g_strPayerListExportPath = DoubledBackslashes(path);
+            return PayerListToBytes(g_mapPayers);
+        },
+        messages);
 }
 
 void ImportPayerList()
@@ -276,16 +254,26 @@ void ImportPayerList()
         return;
     g_strPayerListExportPath = DoubledBackslashes(path);
 
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+                                 "Open File > Preferences and select a location for the Payer List file where you have "
+                                 "Write permission - Ref #1019.";
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:   // a folder, a device or a pipe is no list file
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
+        return;
+    case CMappedFile::Status::NoMemory:
+        AfxMessageBox(kRefused, MB_OK);
         return;
     }
 
     // The whole file is read before anything is merged: a damaged file changes nothing.
     std::vector<std::pair<CString, CPayers>> entries;
     try {
-        entries = ReadPayerListEntries(bytes);
+        entries = ReadPayerListEntries(file.Bytes());
     } catch (const CArchiveException&) {
         entries.clear();
         AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,11 @@ CString PayerListFilePath();
 // The file bytes of a list (entries in key order).
 std::string PayerListToBytes(const PayerMap& payers);
 // Reads the entries of a payer list file in file order.  Throws CArchiveException
-// when the data ends early or a count or length does not fit the bytes that remain.
-std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(const std::string& bytes);
+// when the data ends early, a count or length does not fit the bytes that remain,
+// or bytes follow the last entry (a list file holds its entries and nothing else).
+std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes);
 // The same, as a map (a later entry with the same key replaces an earlier one).
-PayerMap ReadPayerListBytes(const std::string& bytes);
+PayerMap ReadPayerListBytes(std::string_view bytes);
 
 // Writes g_mapPayers to the payer list file; on success sets g_strPrefSet1 to
 // "1" and stores it as "Set1" under "User Preferences".  Shows the failure

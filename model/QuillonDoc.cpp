@@ -5,6 +5,7 @@
 #include "model/WorkingFile.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -20,31 +21,6 @@ IRecentFileHost* g_pRecentFileHost = nullptr;
 void ResetReportState() { ResetReport(); }
 CString SavedFilesFolder() { return g_strPathSavedFiles; }
 void SetProgramFileTitle(const CString& title) { g_strFileTitle = title; }
-
-// Reads a whole file with one allocation of its size (working files can be large).
-bool ReadFileInOnePiece(const CString& path, std::string& bytes)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    struct stat st {};
-    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.clear();
-        PrepareLargeBuffer(bytes, size_t(st.st_size));
-        bytes.resize(size_t(st.st_size));
-        size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        bytes.resize(got);
-        // A file that grew meanwhile: take the rest as well.
-        char buf[1 << 16];
-        size_t n;
-        while (got == size_t(st.st_size) && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.append(buf, n);
-        ok = !std::ferror(f);
-    }
-    std::fclose(f);
-    return ok;
-}
 
 } // namespace
 
@@ -67,7 +43,8 @@ CQuillonDoc* GetActiveDocument()
 
 CString FileTitleOfPath(const CString& path)
 {
-    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    // on this system a backslash is an ordinary character of a name
+    const int slash = path.ReverseFind('/');
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
@@ -97,12 +74,14 @@ bool CQuillonDoc::FailOpen(const CString& message)
     if (!message.IsEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     ResetReportState();
+    // the data source and TPAR.C01 copies read before the damage go as well
+    ForgetDataSource();
     MakeUntitled();
     m_bModified = false;
     return false;
 }
 
-bool CQuillonDoc::LoadFromBytes(const std::string& bytes)
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes)
 {
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
@@ -113,7 +92,7 @@ bool CQuillonDoc::LoadFromBytes(const std::string& bytes)
     }
     m_bModified = true;         // the report changes while it is read
     try {
-        CArchive ar{std::string_view(bytes)};
+        CArchive ar{bytes};
         Serialize(ar);
     } catch (const CArchiveException&) {
         return FailOpen("Unexpected file format.");
@@ -145,14 +124,19 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
 {
     CWaitCursor wait;
     g_astrSenderC01[0].Empty();
-    std::string bytes;
-    try {
-        if (!ReadFileInOnePiece(path, bytes))
-            return FailOpen("Cannot open the file " + path + ".");
-    } catch (const std::exception&) {   // a file too large to hold
+    // The file is read in place: memory follows what the report takes from it,
+    // and a file that is not a working file is refused at its first bytes.
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::NoMemory:
         return FailOpen("Not enough memory to open the file.");
+    case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:
+        return FailOpen("Cannot open the file " + path + ".");
     }
-    return LoadFromBytes(bytes);
+    return LoadFromBytes(file.Bytes());
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

@@ -18,7 +18,8 @@
 //     calls it without a reset.  It reads the file and clears the modified flag;
 //     title, path and refresh are the caller's business.
 //   Every failed open (file missing or unreadable, damaged data, unknown version
-//   mark) shows one message, resets the report and leaves the document untitled
+//   mark) shows one message, resets the report, forgets its data source and
+//   TPAR.C01 copies (ForgetDataSource) and leaves the document untitled
 //   (path g_strPathSavedFiles + "/untitled", title "untitled", not modified), so
 //   no half-read report can later be saved over anything.  An unknown version
 //   mark shows "Wrong Format, cannot open this file." and sets g_bWrongFormat.
@@ -46,6 +47,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <string_view>
 
 class CArchive;
 
@@ -110,7 +112,7 @@ public:
 
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
-    bool LoadFromBytes(const std::string& bytes);
+    bool LoadFromBytes(std::string_view bytes);
     // The working file of the current report state.
     std::string SaveToBytes();
 
@@ -125,5 +127,5 @@ private:
 // The one document; created on first use, never null.
 CQuillonDoc* GetActiveDocument();
 
-// The file-name part of a path: after the last '/' or '\' (the whole text when none).
+// The file-name part of a path: after the last '/' (the whole text when none).
 CString FileTitleOfPath(const CString& path);

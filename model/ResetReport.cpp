@@ -94,3 +94,15 @@ void ResetReport()
     g_mapMemo.clear();
     g_mapTransLinks.clear();
 }
+
+void ForgetDataSource()
+{
+    g_nDataSource = 0;
+    g_bDataFromFile = 0;
+    g_strC01Loaded.Empty();
+    g_strC01Year.Empty();
+    for (CString& s : g_astrSenderC01)
+        s.Empty();
+    for (CString& s : g_astrPayerC01)
+        s.Empty();
+}

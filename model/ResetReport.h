@@ -4,3 +4,9 @@
 #pragma once
 
 void ResetReport();
+
+// Forgets where the report came from: no data source (g_nDataSource and
+// g_bDataFromFile 0) and none of the copies read from a "TPAR.C01" file.  For
+// a report that is started anew or whose file was refused, so that nothing of
+// a refused or earlier file shows or is saved with it.
+void ForgetDataSource();

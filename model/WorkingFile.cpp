@@ -2,6 +2,7 @@
 
 #include "model/Cards.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/Services.h"
@@ -426,6 +427,10 @@ void Load(CArchive& ar)
         if (p)
             *p = v;
     }
+    // The report year sets every date bound of the report: a year that no
+    // calendar date can carry (0 is a report without its year yet) is damage.
+    if (g_nYearEnded != 0 && (g_nYearEnded < 100 || g_nYearEnded > 9999))
+        throw CArchiveException(CArchiveException::badSchema, "report year out of range");
     const auto& strs = StringSlots();
     for (int i = 0; i < kWorkingFileStringSlots; ++i) {
         CString s = ar.ReadString();
@@ -478,11 +483,7 @@ CString* WorkingFileStringSlot(int slot)
 
 void RaiseLastIdsToPayees()
 {
-    for (const auto& [id, payee] : g_mapPayees) {
-        g_nLastPayeeId = std::max(g_nLastPayeeId, id);
-        if (!payee.m_mapTrans.empty())
-            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
-    }
+    NoteReportIds();
 }
 
 void CQuillonDoc::Serialize(CArchive& ar)

@@ -24,10 +24,39 @@ SaveResult Failure(int err)
     return r;
 }
 
+// Folders are split at "/" only: on this system a backslash is an ordinary
+// character of a file's name.
 CString FolderOf(const CString& path)
 {
-    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    const int slash = path.ReverseFind('/');
     return slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
+}
+
+// The file a save to `path` is meant for: a symbolic link is followed to its
+// target (a relative target counts from the link's folder), so that saving over
+// a link changes the file it points at and the link stays.  A dangling link's
+// target is created.  Too long a chain of links gives ELOOP.
+bool FollowLinks(const CString& path, CString& target, int& err)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(target, buf.data(), buf.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        if (size_t(n) >= buf.size())
+            continue;   // the link changed meanwhile: read it again
+        buf.resize(size_t(n));
+        const CString next(buf);
+        target = (!buf.empty() && buf[0] == '/') ? next : FolderOf(target) + "/" + next;
+    }
+    err = ELOOP;
+    return false;
 }
 
 } // namespace
@@ -37,8 +66,11 @@ void SetAtomicWriteFailHook(std::function<bool(const CString&)> hook)
     FailHook() = std::move(hook);
 }
 
-SaveResult WriteFileAtomically(const CString& path, const std::string& bytes)
+SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& bytes)
 {
+    CString path;
+    if (int err = 0; !FollowLinks(linkOrPath, path, err))
+        return Failure(err);
     const CString folder = FolderOf(path);
     std::string tmpl = (folder + "/.quillon-save-XXXXXX").str();
     const int fd = mkstemp(tmpl.data());

@@ -1,7 +1,8 @@
 // Saving a file so that it is either wholly written or not changed at all: the
 // bytes go to a new temporary file in the target's folder, are flushed to disk,
 // and only then renamed over the target.  On any failure the temporary file is
-// removed and the old file stays byte for byte as it was.
+// removed and the old file stays byte for byte as it was.  A path that is a
+// symbolic link saves to the link's target; the link stays.
 #pragma once
 
 #include "platform/CString.h"

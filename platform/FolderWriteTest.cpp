@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -17,10 +18,12 @@ std::function<FolderWriteResult(const CString&)>& WriteTestHook()
 
 bool IsAccessDenied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-CString JoinPath(const CString& folder, const CString& name)
+CString JoinPath(const CString& folder, const char* name)
 {
+    if (folder.IsEmpty())
+        return CString(name);
     const char last = folder[folder.GetLength() - 1];
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+    return last == '/' ? folder + name : folder + "/" + name;
 }
 
 // A name no other file is likely to have; the exclusive create below makes sure.
@@ -33,7 +36,7 @@ CString UniqueTestName()
                               static_cast<unsigned long long>(rng()));
 }
 
-}  // namespace
+} // namespace
 
 FolderWriteResult TestFolderWritable(const CString& folder)
 {
@@ -73,3 +76,4 @@ void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folde
 {
     WriteTestHook() = std::move(hook);
 }
+

@@ -1,5 +1,6 @@
-// The write test that a folder must pass before the program relies on writing
-// there (the Preferences folders, the payer list folder).
+// The write test a folder must pass before the program relies on it: a new,
+// uniquely named file is created in it (never one that exists already), closed
+// and removed again.
 #pragma once
 
 #include "platform/CString.h"
@@ -20,3 +21,4 @@ FolderWriteResult TestFolderWritable(const CString& folder);
 // Test seam: when set, decides the outcome of every write test instead of the
 // file system (tests run with rights that ignore folder permissions).
 void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folder)> hook);
+

@@ -17,6 +17,7 @@
 
 class CCDF : public CDialog {
 public:
+    enum { IDD = 144 };
     explicit CCDF(QWidget* parent = nullptr);
 
     // Control ids.
@@ -33,6 +34,8 @@ public:
     };
 
     bool IsLoading() const { return m_bLoading; }
+    // true once a load ran to its end: only then is the report's data from MYOB
+    bool Loaded() const { return m_bLoaded; }
 
 protected:
     bool OnInitDialog() override;
@@ -43,12 +46,12 @@ private:
     void OnBrowse();
     void OnLoad();
     void OnCancelLoad();
-    void OnHelpIndex();
     // The year combo's text into the report year when it is one of the years offered.
     void ReadYear();
     void EnableControls(bool enable);
 
     bool m_bLoading = false;
+    bool m_bLoaded = false;
     std::map<int, bool> m_enabledBeforeLoad;
 };
 

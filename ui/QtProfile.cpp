@@ -39,17 +39,53 @@ bool QtSettingsProfile::Flush()
     return m_settings->status() == QSettings::NoError;
 }
 
+namespace {
+
+bool IsUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+bool HasNonAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The values kept here are folder and file paths (and plain ASCII settings).  A
+// path's bytes are the system's UTF-8 and are stored as the text they spell;
+// bytes that are not UTF-8 are stored as they are.  Older settings files hold
+// paths whose UTF-8 bytes were each taken for a Windows-1252 character
+// ("Ã¼" for "ü"): such a text reads back as the bytes it was made from.
 CString QtSettingsProfile::GetString(const CString& section, const CString& entry, const CString& def)
 {
     const QVariant v = m_settings->value(Key(section, entry));
     if (!v.isValid())
         return def;
-    return FromQt(v.toString());
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        return CString(std::string(b.constData(), size_t(b.size())));
+    }
+    const QString text = v.toString();
+    const CString asWindows = FromQt(text);
+    const QByteArray windowsBytes(asWindows.str().data(), qsizetype(asWindows.str().size()));
+    if (ToQt(asWindows) == text && HasNonAscii(windowsBytes) && IsUtf8(windowsBytes))
+        return asWindows;   // the older, double-encoded form
+    const QByteArray utf8 = text.toUtf8();
+    return CString(std::string(utf8.constData(), size_t(utf8.size())));
 }
 
 bool QtSettingsProfile::WriteString(const CString& section, const CString& entry, const CString& value)
 {
-    m_settings->setValue(Key(section, entry), ToQt(value));
+    const QByteArray bytes(value.str().data(), qsizetype(value.str().size()));
+    if (IsUtf8(bytes))
+        m_settings->setValue(Key(section, entry), QString::fromUtf8(bytes));
+    else
+        m_settings->setValue(Key(section, entry), bytes);
     return Flush();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 
 #include <QAction>
+#include <QDialog>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -181,20 +183,32 @@ TEST_F(FileCommandsTest, SaveNewCancelledOpenShowsTheSameReport)
     EXPECT_EQ(svc.files.requests.back().fileName, "round.quillon");
 }
 
-TEST_F(FileCommandsTest, OpenCancelledOrRefusedLeavesAnUntitledEmptyReport)
+TEST_F(FileCommandsTest, OpenCancelledKeepsTheReportAndARefusedOneLeavesItUntitledAndEmpty)
 {
     const CString other = SaveOtherFile();
     BuildSmallReport();
     GetActiveDocument()->SetPathName(other, false);
     g_strFileTitle = "other.quillon";
 
-    svc.files.answers = {""};   // Cancel in the open dialog
+    // Cancel in the open dialog: the open report stays as it was, file and all
+    svc.files.answers = {""};
     CQuillonApp::OnOpenSavedFile();
-    EXPECT_TRUE(g_mapPayees.empty());
-    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
-    EXPECT_NE(GetActiveDocument()->GetPathName(), other);
-    EXPECT_EQ(g_nDataSource, 1);   // nothing was loaded
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(g_nYearEnded, 2020);
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), other);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "other.quillon");
+    EXPECT_EQ(g_strFileTitle, "other.quillon");
+    EXPECT_EQ(g_nDataSource, 1);
     EXPECT_EQ(g_bDataFromFile, 0);
+
+    // unsaved changes, No to the question, then Cancel: still there, still unsaved
+    GetActiveDocument()->SetModifiedFlag(true);
+    svc.messages.answers = {IDNO};
+    svc.files.answers = {""};
+    CQuillonApp::OnOpenSavedFile();
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    GetActiveDocument()->SetModifiedFlag(false);
 
     // a file that is not a working file
     const std::string bad = File("bad.quillon");
@@ -205,7 +219,8 @@ TEST_F(FileCommandsTest, OpenCancelledOrRefusedLeavesAnUntitledEmptyReport)
     CQuillonApp::OnOpenSavedFile();
     EXPECT_TRUE(g_mapPayees.empty());
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
-    EXPECT_EQ(g_nDataSource, 1);
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(g_bDataFromFile, 0);
     EXPECT_FALSE(svc.messages.Texts().empty());
 
     // Ctrl+S now asks for a name instead of writing over the earlier file
@@ -214,6 +229,251 @@ TEST_F(FileCommandsTest, OpenCancelledOrRefusedLeavesAnUntitledEmptyReport)
     CQuillonApp::OnFileSave();
     EXPECT_EQ(std::filesystem::file_size(other.str()), sizeBefore);
     EXPECT_FALSE(svc.files.requests.back().open);
+}
+
+// A working file loaded from MYOB with TPAR.C01 copies, cut short after them.
+CString SaveDamagedMyobFile(const std::string& path)
+{
+    ResetReport();
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    g_nDataSource = 3;
+    g_bDataFromFile = 1;
+    g_strC01Loaded = "Yes";
+    g_strC01Year = "2019";
+    for (int i = 1; i < 18; ++i)
+        g_astrSenderC01[i] = CString::Formatted("sender copy %d", i);
+    for (CString& s : g_astrPayerC01)
+        s = "payer copy";
+    AddPayee(1).AddTransaction(Transaction(1, 1, 100, 10, 0));
+    std::string bytes = GetActiveDocument()->SaveToBytes();
+    bytes.resize(bytes.size() - 12);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ResetReport();
+    g_nDataSource = 0;
+    g_bDataFromFile = 0;
+    g_strC01Loaded.Empty();
+    return CString(path);
+}
+
+void ExpectNoSourceAndNoCopies()
+{
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(g_bDataFromFile, 0);
+    EXPECT_EQ(g_strC01Loaded, "");
+    EXPECT_EQ(g_strC01Year, "");
+    for (const CString& s : g_astrSenderC01)
+        EXPECT_EQ(s, "");
+    for (const CString& s : g_astrPayerC01)
+        EXPECT_EQ(s, "");
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    if (CQuillonView* view = GetMainView()) {
+        view->RefreshMainView();
+        EXPECT_EQ(view->GetDlgItemText(1140), "");
+    }
+}
+
+TEST_F(FileCommandsTest, ARefusedOpenClearsTheDataSourceAndTheCopiesOnEveryPath)
+{
+    const CString damaged = SaveDamagedMyobFile(File("damaged.quillon"));
+    {
+        // the damage lies after the source and the copies
+        g_nDataSource = 0;
+        std::ifstream in(damaged.str(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(GetActiveDocument()->LoadFromBytes(bytes));
+    }
+    enum Path { FileOpen, Recent, CommandLine, Startup };
+    for (Path path : {FileOpen, Recent, CommandLine, Startup}) {
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        BuildSmallReport();
+        g_bDataFromFile = 1;
+        svc.messages.shown.clear();
+        svc.files.answers.clear();
+        switch (path) {
+        case FileOpen:
+            svc.files.answers = {damaged};
+            CQuillonApp::OnOpenSavedFile();
+            break;
+        case Recent:
+            TheApp().RecentFiles().AddToRecentFileList(damaged);
+            CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
+            break;
+        case CommandLine:
+            ASSERT_FALSE(GetActiveDocument()->OpenDocumentFile(damaged));
+            break;
+        case Startup: {
+            svc.files.answers = {damaged};
+            ScopedModalScript script;
+            script.Then(173, [](CDialog& d) {
+                d.Click(1144);
+                d.Click(IDOK);
+            });
+            RunStartupOptions();
+            break;
+        }
+        }
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."});
+        ExpectNoSourceAndNoCopies();
+    }
+}
+
+TEST_F(FileCommandsTest, TheDataSourceChangesOnlyWhenALoadCompletes)
+{
+    const std::string notReport = File("TPAR.C01");
+    std::ofstream(notReport, std::ios::binary) << "this is not a report file\n";
+    struct Case {
+        const char* name;
+        int startupButton;   // Startup Options
+        int newFileButton;   // New File
+        std::function<void(ScopedModalScript&)> loader;
+        std::vector<CString> files;
+    };
+    const std::vector<Case> cases = {
+        {"MYOB, Escape", 1143, 1139,
+         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { static_cast<QDialog&>(d).reject(); }); }, {}},
+        {"MYOB, Cancel", 1143, 1139,
+         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { d.Click(1094); }); }, {}},
+        {"TPAR.C01, dialog cancelled", 1145, 1214, [](ScopedModalScript&) {}, {""}},
+        {"TPAR.C01, invalid file", 1145, 1214, [](ScopedModalScript&) {}, {CString(notReport)}},
+        {"tab import cancelled", 1142, 1138,
+         [](ScopedModalScript& s) {
+             s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
+             s.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        for (bool atStartup : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (atStartup ? " at start-up" : " from File, New"));
+            BuildSmallReport();
+            GetActiveDocument()->SetModifiedFlag(false);
+            svc.files.answers.assign(c.files.begin(), c.files.end());
+            svc.messages.fallback = IDNO;   // keep the file's year
+            ScopedModalScript script;
+            const int button = atStartup ? c.startupButton : c.newFileButton;
+            script.Then(atStartup ? 173 : 172, [button](CDialog& d) {
+                d.Click(button);
+                d.Click(IDOK);
+            });
+            c.loader(script);
+            if (atStartup)
+                RunStartupOptions();
+            else
+                CQuillonApp::OnNewFile();
+            EXPECT_TRUE(script.unexpected.empty());
+            EXPECT_EQ(g_nDataSource, 0);
+            EXPECT_EQ(g_bDataFromFile, 0);
+            EXPECT_TRUE(g_mapPayees.empty());
+            EXPECT_EQ(frame.View()->GetDlgItemText(1140), "");
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::function<void(ScopedModalScript&)> loader;
+        std::vector<CString> files;
+        int source;
+    };
+    const std::vector<Case> cases = {
+        {"typed in", 1141, [](ScopedModalScript&) {}, {}, 1},
+        {"tab import", 1142,
+         [](ScopedModalScript& s) {
+             s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
+             s.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+         },
+         {}, 0},
+        {"MYOB", 1143, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { static_cast<QDialog&>(d).reject(); }); },
+         {}, 0},
+        {"TPAR.C01", 1145, [](ScopedModalScript&) {}, {""}, 0},
+    };
+    const CString cmdline = File("cmdline.quillon").c_str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a file named on the command line is open
+        BuildSmallReport();
+        ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(cmdline));
+        GetActiveDocument()->SetPathName(cmdline, false);
+        g_strFileTitle = "cmdline.quillon";
+        const auto sizeBefore = std::filesystem::file_size(cmdline.str());
+        svc.files.answers.assign(c.files.begin(), c.files.end());
+        {
+            ScopedModalScript script;
+            script.Then(173, [&c](CDialog& d) {
+                d.Click(c.button);
+                d.Click(IDOK);
+            });
+            c.loader(script);
+            RunStartupOptions();
+            EXPECT_TRUE(script.unexpected.empty());
+        }
+        EXPECT_TRUE(g_mapPayees.empty());
+        EXPECT_EQ(g_nYearEnded, 0);
+        EXPECT_EQ(g_strPayerName, "");
+        EXPECT_EQ(g_nDataSource, c.source);
+        EXPECT_EQ(GetActiveDocument()->GetTitle().CompareNoCase("untitled"), 0);
+        EXPECT_EQ(GetActiveDocument()->GetPathName(), g_strPathSavedFiles + "/untitled");
+
+        // Ctrl+S asks for a name instead of writing over the command line's file
+        g_strPayerName = "Typed in";
+        GetActiveDocument()->SetModifiedFlag(true);
+        svc.files.answers = {""};
+        const size_t requests = svc.files.requests.size();
+        CQuillonApp::OnFileSave();
+        EXPECT_EQ(svc.files.requests.size(), requests + 1);
+        EXPECT_EQ(std::filesystem::file_size(cmdline.str()), sizeBefore);
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+
+    // Cancel on Startup Options keeps the command line's file as it is
+    BuildSmallReport();
+    g_nDataSource = 3;
+    GetActiveDocument()->SetPathName(cmdline, false);
+    g_strFileTitle = "cmdline.quillon";
+    ScopedModalScript script;
+    script.Then(173, [](CDialog& d) {
+        d.Click(1141);
+        d.Click(IDCANCEL);
+    });
+    RunStartupOptions();
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(g_nDataSource, 3);
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), cmdline);
+    EXPECT_EQ(g_strFileTitle, "cmdline.quillon");
+}
+
+TEST_F(FileCommandsTest, ACommandLineFileOfAnotherVersionLeavesTheProgramRunning)
+{
+    std::string bytes;
+    {
+        CArchive ar(bytes);
+        ar.WriteString("NOT A QUILLON MARK");
+        ar.WriteInt(5);
+    }
+    const std::string path = File("older.quillon");
+    std::ofstream(path, std::ios::binary) << bytes;
+    atotest::TempDir documents;
+    StartupOptions options;
+    options.documentsFolder = documents.path().c_str();
+    options.commandLineFile = path.c_str();
+    options.versionCheck = false;
+    options.showWindow = false;
+    options.runStartupOptions = false;
+    g_nDataSource = 3;
+    ASSERT_TRUE(TheApp().InitInstance(options));
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Wrong Format, cannot open this file."});
+    EXPECT_EQ(g_bWrongFormat, 0);
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nDataSource, 0);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+    EXPECT_NE(GetActiveDocument()->GetPathName(), CString(path));
+    EXPECT_EQ(TheApp().MainFrame()->windowTitle(), QStringLiteral("untitled - Quillon"));
+    TheApp().ExitInstance();
 }
 
 TEST_F(FileCommandsTest, RecentEntriesDeletedWrongFormatAndOutOfRange)
@@ -265,15 +525,15 @@ TEST_F(FileCommandsTest, NewFileScreenChoicesAndOk)
         d.Click(IDOK);
         EXPECT_TRUE(d.IsRunning());
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Please choose an option before proceeding."});
+        auto& screen = static_cast<cNewFileType&>(d);
         d.Click(1139);
-        EXPECT_EQ(g_nDataSource, 3);
-        EXPECT_EQ(g_bDataFromFile, 1);
+        EXPECT_EQ(screen.Choice(), 3);
         d.Click(1214);
-        EXPECT_EQ(g_nDataSource, 5);
-        EXPECT_EQ(g_bDataFromFile, 1);   // left as it was
+        EXPECT_EQ(screen.Choice(), 5);
         d.Click(1138);
-        EXPECT_EQ(g_nDataSource, 2);
-        EXPECT_EQ(g_bDataFromFile, 0);
+        EXPECT_EQ(screen.Choice(), 2);
+        // the report's source is left alone until a load completes
+        EXPECT_EQ(g_nDataSource, 0);
         d.Click(IDOK);
     });
     // the tab-delimited import, cancelled, then the included payees
@@ -424,7 +684,7 @@ TEST_F(FileCommandsTest, StartupC01ChoiceStartsFromAnEmptyReport)
         d.Click(IDOK);
     });
     RunStartupOptions();
-    EXPECT_EQ(g_nDataSource, 5);
+    EXPECT_EQ(g_nDataSource, 0);   // nothing was loaded
     EXPECT_TRUE(g_mapPayees.empty());
     EXPECT_EQ(g_nYearEnded, 0);
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
@@ -477,6 +737,55 @@ TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)
     ASSERT_EQ(svc.files.requests.size(), 1u);
     EXPECT_TRUE(svc.files.requests[0].open);
     EXPECT_EQ(svc.files.requests[0].filter, "Quillonfiles (*.quillon)|*.quillon|");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCommandsTest, TheCommandLineFileNameIsTakenAsItsBytes)
+{
+    // a name that is not UTF-8 (Latin-1 "é" and a stray 0xFF)
+    const std::string name = File("caf\xE9 \xFF.quillon");
+    BuildSmallReport();
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(name)));
+    ResetReport();
+
+    const char* argv[] = {"quillon", "--no-update-check", name.c_str(), "second.quillon"};
+    StartupOptions options;
+    ReadCommandLine(4, argv, options);
+    EXPECT_FALSE(options.versionCheck);
+    EXPECT_EQ(options.commandLineFile.str(), name);
+
+    atotest::TempDir documents;
+    options.documentsFolder = documents.path().c_str();
+    options.showWindow = false;
+    options.runStartupOptions = false;
+    ASSERT_TRUE(TheApp().InitInstance(options));
+    EXPECT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(GetActiveDocument()->GetPathName().str(), name);
+    TheApp().ExitInstance();
+
+    StartupOptions none;
+    const char* bare[] = {"quillon"};
+    ReadCommandLine(1, bare, none);
+    EXPECT_TRUE(none.versionCheck);
+    EXPECT_TRUE(none.commandLineFile.IsEmpty());
+}
+
+TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
+{
+    EXPECT_EQ(FileTitleOfPath("/home/u/a\\b.quillon"), "a\\b.quillon");
+    EXPECT_EQ(FileTitleOfPath("\\x.quillon"), "\\x.quillon");
+    BuildSmallReport();
+    const CString path = File("Smith\\Jones 2020.quillon").c_str();
+    svc.files.answers = {path};
+    CQuillonApp::OnSaveFile();
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_TRUE(Exists(path.str()));
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "Smith\\Jones 2020.quillon");
+    EXPECT_EQ(g_strFileTitle, "Smith\\Jones 2020.quillon");
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon - Quillon"));
 }
 
 }  // namespace

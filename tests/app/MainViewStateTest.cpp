@@ -75,6 +75,29 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
              p.AddTransaction(Transaction(3, 1, 0.20, 0.1, 0));
          },
          "1 of 1", "1", "0", "0", "1", "2"},
+        {"1,025 transactions of 9e13 dollars pass the 64-bit cent sum",
+         [] {
+             CCards& p = AddPayee(1, "1", "4");
+             for (int i = 1; i <= 1025; ++i)
+                 p.AddTransaction(Transaction(i, 1, 9e13, 0, 0));
+         },
+         "1 of 1", kTotalTooLarge, "0", "0", "1", "2"},
+        {"a payee's total beyond the int range",
+         [] { AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2147483648.0, 0, 0)); },
+         "1 of 1", kTotalTooLarge, "0", "0", "1", "2"},
+        {"payees whose totals fit alone but not together",
+         [] {
+             AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 1, 2147483647));
+             AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 147483647, 1, 1));
+             AddPayee(3, "1", "4").AddTransaction(Transaction(3, 3, 1, 1, 0));
+         },
+         "3 of 3", kTotalTooLarge, "3", kTotalTooLarge, "3", "2"},
+        {"the int's limit itself is shown",
+         [] {
+             AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 0, 0));
+             AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 147483647, 0, 0));
+         },
+         "2 of 2", "2147483647", "0", "0", "2", "2"},
     };
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.name);

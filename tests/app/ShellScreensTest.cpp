@@ -4,10 +4,15 @@
 #include "app/DateSet.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
+#include "app/RecentFiles.h"
 #include "model/FinancialYear.h"
 #include "platform/DateTime.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -221,6 +226,123 @@ TEST_F(ShellScreensTest, RecentFileEntriesShowAmpersandsAsTyped)
     // "&1" is the entry's mnemonic; a "&" of the path is doubled so that it shows
     EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("&1 /home/u/A && B.quillon"),
                                            QStringLiteral("&2 /home/u/R&&D/plain.quillon")}));
+}
+
+TEST_F(ShellScreensTest, LongRecentFileEntriesAreShortenedKeepingTheFileName)
+{
+    struct Case {
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/u/short.quillon", "/home/u/short.quillon"},
+        {"/home/u/Documents/Quillon/report.quillon", "/.../Quillon/report.quillon"},
+        {"/home/u/Documents/Quillon/2024/a.quillon", "/.../Quillon/2024/a.quillon"},
+        {"/home/u/Documents/a-name-longer-than-thirty.quillon", "a-name-longer-than-thirty.quillon"},
+        {"/home/u/x/abcdefghijklmnopqrstuvw.quillon", "abcdefghijklmnopqrstuvw.quillon"},
+        {"/srv/Zo\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/r\xC3\xA9sum\xC3\xA9.quillon",
+         "/srv/Zo\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/r\xC3\xA9sum\xC3\xA9.quillon"},   // 29 characters
+        {"relative/folders/that/run/on/report.quillon", ".../that/run/on/report.quillon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CString shown = AbbreviatePath(c.path, kRecentFileDisplayLength);
+        EXPECT_EQ(shown, c.shown);
+    }
+
+    CMainFrame frame;
+    TheApp().RecentFiles().AddToRecentFileList("/home/u/Documents/Quillon/Client & Co/2024 report.quillon");
+    TheApp().RecentFiles().AddToRecentFileList("/home/u/Clients/A & B/old.quillon");
+    frame.RebuildRecentFiles();
+    QStringList texts;
+    for (QAction* a : frame.findChildren<QAction*>())
+        if (a->text().startsWith(QStringLiteral("&1 ")) || a->text().startsWith(QStringLiteral("&2 ")))
+            texts << a->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&1 /.../Clients/A && B/old.quillon"),
+                                  QStringLiteral("&2 /.../2024 report.quillon")}));
+    // the entry still opens the whole path
+    EXPECT_EQ(TheApp().RecentFiles().GetEntry(1), "/home/u/Documents/Quillon/Client & Co/2024 report.quillon");
+}
+
+TEST_F(ShellScreensTest, StatusBarShowsNoLockKeyIndicatorsItCannotKeep)
+{
+    CMainFrame frame;
+    for (QLabel* label : frame.statusBar()->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        EXPECT_TRUE(text != QStringLiteral("CAP") && text != QStringLiteral("NUM") && text != QStringLiteral("SCRL"))
+            << text.toStdString();
+    }
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("For Help, press F1"));
+}
+
+TEST_F(ShellScreensTest, MainViewTextsFitTheirBoxesInTheFontUsed)
+{
+    CMainFrame frame;
+    frame.resize(900, 760);
+    frame.show();
+    CQuillonView* view = frame.View();
+    // 20000 payees, all included, one of them paid 1,500,000,000
+    g_nYearEnded = 2020;
+    g_strYearEnded = "2020";
+    g_nDataSource = 2;
+    g_strPayerName = "Payer Pty Ltd";
+    g_strPayerAbn = "53004085616";
+    g_strStepPayer = "2";
+    for (int id = 1; id <= 20000; ++id)
+        AddPayee(id).AddTransaction(Transaction(id, id, id == 1 ? 1500000000.0 : 0.0, 0, 0));
+    view->RefreshMainView();
+    EXPECT_EQ(view->GetDlgItemText(1121), "20000 of 20000");
+    EXPECT_EQ(view->GetDlgItemText(1122), "1500000000");
+
+    auto fits = [view](int id) {
+        QWidget* w = view->GetDlgItem(id);
+        if (!w)
+            return testing::AssertionFailure() << "no control " << id;
+        QString text;
+        int room = w->contentsRect().width();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            room -= 2 * label->margin() + label->indent() * 0;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            text = edit->text();
+            const QMargins m = edit->textMargins();
+            room -= m.left() + m.right() + 8;   // the frame's own padding
+        }
+        const int needed = QFontMetrics(w->font()).horizontalAdvance(text);
+        if (needed <= room)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << id << " \"" << text.toStdString() << "\" needs " << needed << " px, has " << room;
+    };
+    const int ids[] = {1121, 1122, 1123, 1124, 1125, 1126, 1140, 1001, 1003, 1002, 1146, 1150, 1269};
+    for (int id : ids)
+        EXPECT_TRUE(fits(id));
+    view->grab().save(QStringLiteral("main-view-large-report.png"));
+
+    // the widest texts each box can be given
+    struct Widest {
+        int id;
+        const char* text;
+    };
+    const Widest widest[] = {
+        {1121, "999999 of 999999"}, {1122, "-2147483648"}, {1123, "-2147483648"}, {1124, "-2147483648"},
+        {1003, "999999999"},        {1140, "Data Imported from Tab-Delimited File"},
+        {1126, "53 004 085 616"},   {1001, "9999"},
+    };
+    for (const Widest& w : widest) {
+        view->SetDlgItemText(w.id, w.text);
+        EXPECT_TRUE(fits(w.id));
+    }
+    // every fixed text of the view too
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        const int room = label->contentsRect().width();
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        if (label->wordWrap())
+            continue;
+        EXPECT_LE(needed, room) << label->text().toStdString();
+    }
+    view->grab().save(QStringLiteral("main-view-widest.png"));
 }
 
 TEST_F(ShellScreensTest, ViewMenuChecksFollowTheBars)

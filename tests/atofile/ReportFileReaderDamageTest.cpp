@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <fstream>
+#include "HostileInput.h"
+
 #include <random>
 #include <set>
 
@@ -249,4 +251,57 @@ TEST_F(ReaderDamageTest, Damaged996FilesLoadWholeOrNotAtAll)
 TEST_F(ReaderDamageTest, Damaged704FilesLoadWholeOrNotAtAll)
 {
     Damage(2017, 704u);
+}
+
+TEST_F(ReaderDamageTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
+{
+    hostile::Files files;
+    const std::string head996 = "996" + std::string(993, ' ');   // one plausible record, then zeros
+    const struct {
+        std::string what, path;
+        const char* message;
+    } cases[] = {
+        {"2 GB sparse zeros", files.Sparse("zeros.C01", hostile::kTwoGigabytes), kNotReportFile},
+        // one record and then NUL bytes: the text ends at the first NUL, a lone record loads nothing
+        {"2 GB sparse after a record", files.Sparse("head.C01", hostile::kTwoGigabytes, head996), kNoData},
+        {"2 GB of one record repeated in name only",
+         files.Sparse("spaces.C01", hostile::kTwoGigabytes, head996 + std::string(996, ' ')), kNotReportFile},
+        {"device", hostile::kDevice, "ERROR: Cannot open file"},
+        {"small zeros", files.Zeros("small.C01", 4096), kNotReportFile},
+    };
+    for (const auto& c : cases) {
+        ResetReport();
+        svc.messages.shown.clear();
+        svc.files.answers = {c.path.c_str()};
+        const hostile::Cost cost = hostile::Measure([] { LoadTparFile(); });
+        hostile::ExpectCheap(cost, c.what);
+        ASSERT_FALSE(svc.messages.shown.empty()) << c.what;
+        EXPECT_EQ(svc.messages.shown.back().text, c.message) << c.what;
+        EXPECT_TRUE(g_mapPayees.empty()) << c.what;
+    }
+}
+
+TEST_F(ReaderDamageTest, AYearNoDateCanCarryIsRefused)
+{
+    const std::string good = WrittenReport(2019);
+    const size_t yearAt = 29 + 4;   // "3006YYYY" of the first record: the year's four characters
+    ASSERT_EQ(good.substr(yearAt, 4), "2019");
+    for (const char* year : {"   0", "0000", "0099", "  19", "-019"}) {
+        std::string bytes = good;
+        bytes.replace(yearAt, 4, year);
+        const std::string path = dir.File("TPAR.C01");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ResetReport();
+        svc.messages.shown.clear();
+        svc.messages.fallback = IDNO;
+        svc.files.answers = {path.c_str()};
+        LoadTparFile();
+        ASSERT_FALSE(svc.messages.shown.empty()) << year;
+        EXPECT_EQ(svc.messages.shown.back().text, kErrorInFile) << year;
+        EXPECT_TRUE(g_mapPayees.empty()) << year;
+        EXPECT_EQ(g_nYearEnded, 0) << year;
+    }
+    EXPECT_TRUE(IsTparYearText("0100"));
+    EXPECT_TRUE(IsTparYearText("9999"));
+    EXPECT_FALSE(IsTparYearText("0000"));
 }

@@ -183,6 +183,20 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
         {"payer fax of 16", [] { g_strPayerFax = "0123456789012345"; }, nullptr, "IDENTITY record (payer)",
          "payer facsimile"},
         {"sender ABN of 12", [] { g_strSenderAbn = "518247535560"; }, nullptr, "IDENTREGISTER1", "sender ABN"},
+        {"line feed in a payee surname", [] { g_mapPayees[1].m_strSurname = "Smi\nth"; }, nullptr, "payee 1",
+         "the surname holds a control character (code 10), which the file cannot hold"},
+        {"NUL in the payer name", [] { g_strPayerName = CString(std::string_view("Ac\0me", 5)); }, nullptr,
+         "IDENTITY record (payer)", "the payer name holds a control character (code 0)"},
+        {"DEL in the sender e-mail", [] { g_strSenderEmail = "a\x7F@b.au"; }, nullptr, "IDENTREGISTER3",
+         "the sender e-mail holds a control character (code 127)"},
+        {"tab in a payee suburb", [] { g_mapPayees[5].m_strSuburb = "North\tSydney"; }, nullptr, "payee 5",
+         "the suburb"},
+        {"letter in a payee BSB", [] { g_mapPayees[1].m_strBsb = "06A000"; }, nullptr, "payee 1",
+         "the BSB holds \"06A000\" where the file needs digits only"},
+        {"letter in the sender ABN", [] { g_strSenderAbn = "5182475355X"; }, nullptr, "IDENTREGISTER1",
+         "the sender ABN holds \"5182475355X\" where the file needs digits only"},
+        {"letter in a payee postcode", [] { g_mapPayees[1].m_strPostcode = "2O00"; }, nullptr, "payee 1",
+         "the postcode holds \"2O00\""},
         {"no year", [] { g_nYearEnded = 0; g_strYearEnded = ""; }, nullptr, "No year has been chosen",
          "choose the Year"},
         {"payer not in the payer list", [] { g_mapPayers.clear(); },
@@ -221,6 +235,21 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
                 EXPECT_THAT(shown, HasSubstr(c.contains2));
             }
         }
+    }
+}
+
+TEST_F(WriterTest, YearTextAndLayoutComeFromOneValue)
+{
+    // A year text that disagrees with the year (as a working file can carry)
+    // changes nothing: both come from the year itself.
+    for (const char* stale : {"2016", "20x3", "0"}) {
+        BuildReport(2023);
+        list = std::make_unique<PayerListInMemory>(listDir.path());
+        g_strYearEnded = stale;
+        svc.messages.shown.clear();
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        EXPECT_EQ(ReadSaved(), ExpectedFile996("2023")) << stale;
     }
 }
 

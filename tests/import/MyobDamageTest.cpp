@@ -1,4 +1,4 @@
-// Damaged company files: every truncation point, seeded byte flips and address
+// Damaged company files: truncation points, seeded byte flips and address
 // rewrites.  Each load ends, loaded or refused with a message, without a crash
 // (the tests run under the sanitizers); it reads no more index pages and
 // records than the file's size allows (a walk that runs away fails this however
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -146,7 +147,7 @@ protected:
 
 } // namespace
 
-TEST_F(MyobDamage, EveryTruncationPoint)
+TEST_F(MyobDamage, EveryTruncationPointNearData)
 {
     Layout layout;
     const std::string base = DamageBase().Build(&layout);
@@ -158,7 +159,20 @@ TEST_F(MyobDamage, EveryTruncationPoint)
     // From the longest cut down, keeping the length word true to the cut file
     // so that the reads past the end are met by the readers and not only by
     // the file check.
+    // Index pages are whole 2048-byte blocks, mostly zero padding: a cut in the
+    // middle of a long run of zeros reads as any other cut in it, so there
+    // every 61st point is taken; every point near a non-zero byte is.
+    const auto nearData = [&base](size_t n) {
+        const size_t from = n < 16 ? 0 : n - 16;
+        const size_t to = std::min(base.size(), n + 16);
+        for (size_t i = from; i < to; ++i)
+            if (base[i] != '\0')
+                return true;
+        return false;
+    };
     for (size_t n = base.size(); n-- > 0;) {
+        if (!nearData(n) && n % 61 != 0)
+            continue;
         runner.CutTo(n);
         runner.RunAsWritten("cut at " + std::to_string(n), out);
         if (HasFailure())

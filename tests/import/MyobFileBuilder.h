@@ -267,6 +267,9 @@ struct TableSpec {
     bool emptyRoot = false;           // true: the descriptor's root is 0
     std::vector<std::string> records; // placed in the file in this order
     std::vector<std::uint32_t> keys;  // leaf keys (default: ascending keys, see Build)
+    // When given, a permutation of the records: the file holds them in this
+    // order, while the index still names them (and keys them) in `records` order.
+    std::vector<size_t> placement;
     int levels = 0;                   // index levels above the leaves, 0 to 3 (4 for a too-deep tree)
     int leafCapacity = 252;           // entries per leaf page
     int indexCapacity = 252;          // entries per index page
@@ -307,11 +310,9 @@ public:
     unsigned country = 15;
     bool fixLength = true;           // false: leaves the length word at 0 as set below
     std::uint32_t lengthWord = 0;
-    // A compact file for tests that load it thousands of times: descriptors 8
-    // bytes apart (their fields still do not overlap) and pages 64 bytes apart,
-    // or 256 when they hold more than 4 entries (the 2048-byte block read from
-    // each page then reaches into what follows, which the reader allows; the
-    // file is padded so that the last one fits).
+    // A smaller file for tests that load it thousands of times: descriptors 8
+    // bytes apart (their fields still do not overlap).  Pages stay whole
+    // 2048-byte blocks.
     bool compact = false;
 
     TableSpec& alpha() { return tables[kAlpha]; }
@@ -376,11 +377,11 @@ public:
 private:
     size_t NewPage(std::string& f, size_t entries) const
     {
-        // Pages start on a 2048-byte boundary (64 or 256 when compact); P is 18
+        // Pages start on a 2048-byte boundary, as the reader requires; P is 18
         // bytes into the block.
-        const size_t spacing = !compact ? 2048 : 18 + 14 + 8 * entries <= 64 ? 64 : 256;
+        const size_t spacing = 2048;
         if (18 + 14 + 8 * entries > spacing)
-            throw std::logic_error("MyobFileBuilder: too many entries for a compact page");
+            throw std::logic_error("MyobFileBuilder: too many entries for a page");
         size_t block = (f.size() + spacing - 1) / spacing * spacing;
         f.resize(block + spacing, '\0');
         return block + 18;
@@ -401,11 +402,12 @@ private:
             Put32(f, d + 460, 0);
             return;
         }
-        // Records first, in the order given.
-        std::vector<size_t> addresses;
-        for (const std::string& r : spec.records) {
-            addresses.push_back(f.size());
-            f += r;
+        // Records first, in the order given (or in `placement` order).
+        std::vector<size_t> addresses(spec.records.size());
+        for (size_t k = 0; k < spec.records.size(); ++k) {
+            const size_t r = spec.placement.size() == spec.records.size() ? spec.placement[k] : k;
+            addresses[r] = f.size();
+            f += spec.records[r];
             // Records begin on 4-byte boundaries, as they do in the company file.
             f.resize((f.size() + 3) / 4 * 4, '\0');
         }

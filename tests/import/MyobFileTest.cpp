@@ -278,7 +278,9 @@ TEST(MyobIndexWalk, AnIndexEntryWithoutAChildAboveTheLowestLevelHoldsNothing)
 
 TEST(MyobIndexWalk, PagesThatPointAtEachOtherAreReadOnce)
 {
-    // A two-level tree whose pages all name the same child 252 times.
+    // A two-level tree whose pages all name the same child 252 times: a page
+    // named twice is damage (a sound index is a tree), found at the second
+    // naming, not after reading the child 252 times.
     MyobFileBuilder b;
     b.memo().records = {MemoRecord(1, "a")};
     b.memo().levels = 2;
@@ -287,6 +289,14 @@ TEST(MyobIndexWalk, PagesThatPointAtEachOtherAreReadOnce)
     const size_t leaf = layout.pages[kMemo][0];
     const size_t mid = layout.pages[kMemo][1];
     const size_t root = layout.pages[kMemo][2];
+    TempCompanyFile f(bytes);
+    CMyobFile file;
+    ASSERT_TRUE(file.Open(f.Path().c_str()));
+    MyobIndexWalk walk;
+    CString problem;
+    ASSERT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Ok);
+    EXPECT_EQ(CollectRecordAddresses(walk), Sorted(layout.records[kMemo]));
+
     for (const size_t page : {mid, root}) {
         Put8(bytes, page + 8, 252);
         for (int i = 0; i < 252; ++i) {
@@ -294,29 +304,62 @@ TEST(MyobIndexWalk, PagesThatPointAtEachOtherAreReadOnce)
             Put32(bytes, page + 18 + 8 * size_t(i), std::uint32_t(page == root ? mid : leaf));
         }
     }
-    TempCompanyFile f(bytes);
-    CMyobFile file;
+    f.Write(bytes);
     ASSERT_TRUE(file.Open(f.Path().c_str()));
-    MyobIndexWalk walk;
-    CString problem;
-    ASSERT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Ok);
-    EXPECT_EQ(walk.pagesRead, 3);
-    EXPECT_EQ(CollectRecordAddresses(walk), Sorted(layout.records[kMemo]));
+    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Damaged);
+    EXPECT_EQ(problem, "an index page is named twice (the index loops)");
+    EXPECT_LE(walk.pagesRead, 3);
 
-    // A page that names itself as its first child ends as too deep, and an
-    // entry count above 252 is damage.
+    // A page that names itself as its first child loops: damage, not a deeper
+    // index; an entry count above 252 is damage.
     Put32(bytes, root + 18, std::uint32_t(root));
     Put8(bytes, mid + 8, 253);
     f.Write(bytes);
     ASSERT_TRUE(file.Open(f.Path().c_str()));
-    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::TooDeep);
-    ASSERT_TRUE(file.Open(f.Path().c_str()));
+    problem.Empty();
+    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Damaged);
+    EXPECT_EQ(problem, "its index loops back to a page above");
     Put32(bytes, root + 18, std::uint32_t(mid));
+    Put8(bytes, root + 8, 1);
     f.Write(bytes);
     ASSERT_TRUE(file.Open(f.Path().c_str()));
     problem.Empty();
     EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Damaged);
     EXPECT_EQ(problem, "an index page holds more entries than fit in it");
+}
+
+TEST(MyobIndexWalk, PagesAreWholeAlignedBlocksAndTheWalkCanBeCancelled)
+{
+    MyobFileBuilder b;
+    b.memo().records = {MemoRecord(1, "a"), MemoRecord(2, "b")};
+    b.memo().levels = 1;
+    Layout layout;
+    std::string bytes = b.Build(&layout);
+    const size_t root = layout.pages[kMemo].back();
+    const size_t leaf = layout.pages[kMemo][0];
+    TempCompanyFile f(bytes);
+    CMyobFile file;
+    MyobIndexWalk walk;
+    CString problem;
+
+    // Cancel is asked before each page: the walk stops at once.
+    ASSERT_TRUE(file.Open(f.Path().c_str()));
+    int asked = 0;
+    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem, [&] { return ++asked >= 1; }),
+              MyobWalkStatus::Cancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(problem.IsEmpty());
+
+    // A child page off its block boundary (overlapping its neighbours) is damage.
+    for (const std::uint32_t off : {1u, 64u, 1024u}) {
+        std::string moved = bytes;
+        Put32(moved, root + 18, std::uint32_t(leaf + off));
+        f.Write(moved);
+        ASSERT_TRUE(file.Open(f.Path().c_str()));
+        problem.Empty();
+        EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Damaged) << off;
+        EXPECT_EQ(problem, "an index page lies outside the file or across a page boundary") << off;
+    }
 }
 
 namespace {

@@ -53,7 +53,6 @@ TEST(MyobAmounts, EveryWorkedAmount)
         {"PB bill not read", 31, 5, 0, 550.0, 0, 77, "0", 0, 0, 0, 0},
         {"PB card 0", 31, 0, 0, 550.0, 0, 1, "0", 0, 0, 0, 0},
         {"PB share divides by 0", 31, 5, 0, 80.0, 0, 5, "0", 80.0, 0, 0, 0},
-        {"PB share out of range", 31, 5, 0, 80.0, 0, 6, "0", 80.0, 0, 0, 0},
         {"SM GST", 22, 5, 1, 100.0, 110.0, 0, "0", 110.0, 10.0, 0.0, 0.0},
         {"SM GST sign 1", 22, 5, 1, 100.0, 110.0, 0, "1", -110.0, -10.0, 0.0, 0.0},
         {"SM withholding", 22, 5, 1, 100.0, 53.0, 0, "0", 100.0, 0.0, 47.0, 0.0},
@@ -75,7 +74,11 @@ TEST(MyobAmounts, EveryWorkedAmount)
         EXPECT_DOUBLE_EQ(m.gst, c.gst) << c.what;
         EXPECT_DOUBLE_EQ(m.taxWithheld, c.withheld) << c.what;
         EXPECT_DOUBLE_EQ(m.billTaxShare, c.share) << c.what;
+        EXPECT_FALSE(m.damaged) << c.what;
     }
+    // A share that comes out of range is damage, never a share of 0.
+    const MyobAmounts bad = DeriveMyobAmounts(31, 5, 0, 80.0, 0, 6, "0", bills);
+    EXPECT_TRUE(bad.damaged);
 }
 
 TEST(MyobTransactionTable, SampleCompanyYearLinksPayeesAndUnlinkedCount)

@@ -173,7 +173,11 @@ protected:
             EXPECT_LE(texts.size(), 2u);   // No or Cancel stops at the first question
         }
         const int added = int(g_mapPayees.size() - before.size());
-        if (added > 0) {
+        if (texts.back() == kNotThirty) {
+            // not a text file (a NUL byte): refused whole, nothing added
+            ++outcome.nothing;
+            EXPECT_EQ(added, 0);
+        } else if (added > 0) {
             ++outcome.imported;
             EXPECT_EQ(texts.back(), ImportedMessage(added));
             EXPECT_TRUE(GetActiveDocument()->IsModified());

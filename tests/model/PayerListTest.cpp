@@ -10,6 +10,8 @@
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 
+#include "HostileInput.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -391,3 +393,52 @@ TEST_F(PayerListTest, DamagedListsAreRefusedCleanly)
 }
 
 } // namespace
+
+TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
+{
+    hostile::Files files;
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write "
+                                 "here. \n\nOpen File > Preferences and select a location for the Payer List "
+                                 "file where you have Write permission - Ref #1019.";
+    const char* const kCannotRead = "An error has occurred while trying to load \nPayer List data from file - "
+                                    "Ref #1016b.";
+    const struct {
+        std::string what, path;
+        const char* importMessage;
+    } cases[] = {
+        // a count of 0 followed by 2 GB: not an empty list, a file of another kind
+        {"2 GB sparse zeros", files.Sparse("zeros.mpl", hostile::kTwoGigabytes), kRefused},
+        {"device", hostile::kDevice, kCannotRead},
+        {"small zeros", files.Zeros("small.mpl", 4096), kRefused},
+    };
+    for (const auto& c : cases) {
+        PutTwoPayers();
+        svc.messages.shown.clear();
+        svc.files.answers = {CString(c.path.c_str())};
+        hostile::ExpectCheap(hostile::Measure([] { ImportPayerList(); }), c.what + " import");
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.importMessage}) << c.what;
+        EXPECT_EQ(g_mapPayers.size(), 2u) << c.what;
+        EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl"))) << c.what;   // nothing saved
+
+        // The same file as the program's own list.
+        if (c.path == hostile::kDevice)
+            continue;
+        std::filesystem::rename(c.path, folder.File("QLPayerList.mpl").GetString());
+        svc.messages.shown.clear();
+        bool loaded = true;
+        hostile::ExpectCheap(hostile::Measure([&] { loaded = LoadPayerList(); }), c.what + " load");
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"}) << c.what;
+        EXPECT_EQ(g_mapPayers.size(), 2u) << c.what;
+        std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
+    }
+}
+
+TEST_F(PayerListTest, BytesAfterTheLastEntryAreDamage)
+{
+    PutTwoPayers();
+    std::string bytes = PayerListToBytes(g_mapPayers);
+    EXPECT_EQ(ReadPayerListEntries(bytes).size(), 2u);
+    bytes.push_back('\0');
+    EXPECT_THROW(ReadPayerListEntries(bytes), CArchiveException);
+}

@@ -94,8 +94,9 @@ TEST_F(QuillonDocTest, PathNameSetsTitleAndRecentList)
     doc->SetPathName("/a/b/Report.quillon");
     EXPECT_EQ("Report.quillon", doc->GetTitle());
     EXPECT_EQ(std::vector<CString>{"/a/b/Report.quillon"}, recent.added);
-    doc->SetPathName("C:\\Work\\x.quillon", false);
-    EXPECT_EQ("x.quillon", doc->GetTitle());
+    // a backslash is an ordinary character of a name on this system
+    doc->SetPathName("/a/C:\\Work\\x.quillon", false);
+    EXPECT_EQ("C:\\Work\\x.quillon", doc->GetTitle());
     EXPECT_EQ(1u, recent.added.size());
     EXPECT_EQ("plain", FileTitleOfPath("plain"));
 }

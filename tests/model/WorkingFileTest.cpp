@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 #include "platform/RecordingServices.h"
 
+#include "HostileInput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -628,6 +630,7 @@ TEST_F(WorkingFileTest, RoundTripGivesBackEveryValue)
 
     for (size_t i = 0; i < ints.size(); ++i)
         *ints[i] = 100000 + int(i);
+    g_nYearEnded = 9999;   // the report year has its own range: the highest it may be
     for (size_t i = 0; i < strs.size(); ++i)
         *strs[i] = CString::Formatted("value %zu \xE0\xFE", i);
     BuildPayees();
@@ -862,3 +865,49 @@ TEST_F(WorkingFileTest, HugeCountsAreRefusedQuickly)
 }
 
 } // namespace
+
+TEST_F(WorkingFileTest, AYearNoDateCanCarryIsDamage)
+{
+    const struct {
+        int year;
+        bool opens;
+    } cases[] = {{0, true}, {100, true}, {2019, true}, {9999, true}, {99, false}, {10000, false},
+                 {-1, false}, {-2000000000, false}, {2147483647, false}};
+    for (const auto& c : cases) {
+        CleanReportState();
+        g_nYearEnded = c.year;
+        const std::string bytes = GetActiveDocument()->SaveToBytes();
+        CleanReportState();
+        svc.messages.shown.clear();
+        EXPECT_EQ(Load(bytes), c.opens) << c.year;
+        if (c.opens) {
+            EXPECT_EQ(g_nYearEnded, c.year);
+        } else {
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."}) << c.year;
+            EXPECT_EQ(g_nYearEnded, 0) << c.year;
+        }
+    }
+}
+
+TEST_F(WorkingFileTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
+{
+    hostile::Files files;
+    const struct {
+        std::string what, path;
+        CString message;
+    } cases[] = {
+        {"2 GB sparse zeros", files.Sparse("zeros.quillon", hostile::kTwoGigabytes),
+         "Wrong Format, cannot open this file."},
+        {"device", hostile::kDevice, CString("Cannot open the file ") + hostile::kDevice + "."},
+        {"small zeros", files.Zeros("small.quillon", 4096), "Wrong Format, cannot open this file."},
+    };
+    for (const auto& c : cases) {
+        svc.messages.shown.clear();
+        bool opened = true;
+        hostile::ExpectCheap(hostile::Measure([&] { opened = GetActiveDocument()->OnOpenDocument(c.path.c_str()); }),
+                             c.what);
+        EXPECT_FALSE(opened) << c.what;
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.message}) << c.what;
+        EXPECT_TRUE(g_mapPayees.empty()) << c.what;
+    }
+}

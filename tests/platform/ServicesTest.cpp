@@ -2,6 +2,8 @@
 #include "platform/ProgressWnd.h"
 #include "platform/RecordingServices.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -332,4 +334,69 @@ TEST(AtomicFile, ReadOnlyFolderIsAccessDenied)
     std::string back;
     ASSERT_TRUE(ReadWholeFile(path, back));
     EXPECT_EQ(back, "old");
+}
+
+TEST(AtomicFile, ABackslashIsPartOfTheFileName)
+{
+    TempFolder dir;
+    // names with a backslash in them or at their start, as this system allows
+    for (const char* name : {"a\\b.quillon", "\\lead.quillon", "trail\\"}) {
+        SCOPED_TRACE(name);
+        const CString path(dir.File(name));
+        const SaveResult r = WriteFileAtomically(path, "saved");
+        EXPECT_TRUE(r) << r.sysError;
+        std::string back;
+        ASSERT_TRUE(ReadWholeFile(path, back));
+        EXPECT_EQ(back, "saved");
+    }
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"\\lead.quillon", "a\\b.quillon", "trail\\"}));
+}
+
+TEST(AtomicFile, SavingOverASymbolicLinkSavesToItsTarget)
+{
+    TempFolder dir;
+    ASSERT_EQ(mkdir(dir.File("real").c_str(), 0700), 0);
+    const CString target(dir.File("real/report.quillon"));
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    ASSERT_EQ(chmod(target, 0640), 0);
+    // an absolute link, a relative one, and a link to a link
+    ASSERT_EQ(symlink(target, dir.File("absolute.quillon").c_str()), 0);
+    ASSERT_EQ(symlink("real/report.quillon", dir.File("relative.quillon").c_str()), 0);
+    ASSERT_EQ(symlink("relative.quillon", dir.File("chained.quillon").c_str()), 0);
+    for (const char* link : {"absolute.quillon", "relative.quillon", "chained.quillon"}) {
+        SCOPED_TRACE(link);
+        const std::string content = std::string("through ") + link;
+        EXPECT_TRUE(WriteFileAtomically(CString(dir.File(link)), content));
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.File(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));   // the link stays a link
+        std::string back;
+        ASSERT_TRUE(ReadWholeFile(target, back));
+        EXPECT_EQ(back, content);
+        ASSERT_EQ(stat(target, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"absolute.quillon", "chained.quillon", "real", "relative.quillon"}));
+
+    // a dangling link: its target is created
+    ASSERT_EQ(symlink("real/new.quillon", dir.File("dangling.quillon").c_str()), 0);
+    EXPECT_TRUE(WriteFileAtomically(CString(dir.File("dangling.quillon")), "new"));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(CString(dir.File("real/new.quillon")), back));
+    EXPECT_EQ(back, "new");
+
+    // a loop of links is refused and nothing is written
+    ASSERT_EQ(symlink("loop2", dir.File("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", dir.File("loop2").c_str()), 0);
+    const SaveResult r = WriteFileAtomically(CString(dir.File("loop1")), "x");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.sysError, ELOOP);
+
+    unlink(target);
+    unlink(dir.File("real/new.quillon").c_str());
+    rmdir(dir.File("real").c_str());
 }

@@ -1,0 +1,132 @@
+#include "advice/AdviceRun.h"
+
+#include "advice/AdviceFields.h"
+#include "advice/AdvicePdf.h"
+#include "model/PayerList.h"
+#include "model/ReportState.h"
+#include "platform/FolderWriteTest.h"
+#include "platform/ProgressWnd.h"
+#include "platform/Services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+int g_nAdvicesCreated = 0;
+
+namespace {
+
+const char kPayerProblem[] = "There is a problem with the Payer details in this Report. \n"
+                             "Please re-select the Payer from the Payer List and try again.";
+
+// The report's payer as the payer list holds it; false (after the message) when it is not there.
+bool PayerMatchesList()
+{
+    if (g_strPayerKey.IsEmpty())
+        g_strPayerKey = g_strPayerAbn + g_strPayerBranch;
+    MatchPayerWithList();
+    if (g_nPayerLookupResult == 2) {
+        AfxMessageBox(kPayerProblem, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CString AdvicePdfPath(const CString& chosen)
+{
+    if (chosen.GetLength() >= 4 && chosen.Right(4).CompareNoCase(".pdf") == 0)
+        return chosen;
+    return chosen + ".pdf";
+}
+
+void WriteAllPdfAdvices()
+{
+    // a Cancel of an earlier run (also one saved with the report) does not stop this one
+    g_bAdvicesCancelled = 0;
+    FindFontsFolder();
+    if (g_bFolderDialogCancelled == 1) {
+        g_bFolderDialogCancelled = 0;
+        return;
+    }
+
+    const FolderWriteResult test = TestFolderWritable(g_strChosenFolder);
+    if (!test) {
+        AfxMessageBox(CString(test.accessDenied ? "Sorry1 - " : "Sorry3 - ") +
+                          "you do not seem to have write access to this \nfolder, please try a different location.",
+                      MB_OK);
+        return;
+    }
+
+    if (!PayerMatchesList())
+        return;
+    FillPayerAdviceFields();
+
+    int included = 0;
+    for (const auto& [id, payee] : g_mapPayees)
+        if (payee.GetInclude() == "1")
+            ++included;
+
+    CProgressWnd progress("Progress ...");
+    progress.SetRange(0, included);
+    progress.SetStep(1);
+    progress.SetText("Generating pdf files...\n\n");
+    g_nAdvicesCreated = 0;
+
+    for (const auto& [id, payee] : g_mapPayees) {
+        if (payee.GetInclude() != "1")
+            continue;
+        progress.StepIt();
+        progress.PumpMessages();
+        if (progress.Cancelled()) {
+            g_bAdvicesCancelled = 1;
+            break;
+        }
+        FillPayeeAdviceFields(payee);
+        g_strAdviceFileName = ComposeAdviceFileName(payee, g_astrAdviceNamePart);
+        FormatAdvicePayeeAbn();
+        const int result = WriteAdvicePdf();
+        if (result == 2)
+            break;
+        if (result == 1)
+            ++g_nAdvicesCreated;
+    }
+
+    progress.Close();
+    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder, MB_OK);
+}
+
+void CreatePayeePdfAdvice(int payeeId)
+{
+    FindFontsFolder();
+    if (g_bFolderDialogCancelled == 1) {
+        g_bFolderDialogCancelled = 0;
+        return;
+    }
+    if (!PayerMatchesList())
+        return;
+    FillPayerAdviceFields();
+
+    const auto it = g_mapPayees.find(payeeId);
+    if (it == g_mapPayees.end())
+        return;
+    FillPayeeAdviceFields(it->second);
+    FormatAdvicePayeeAbn();
+
+    g_strAdviceSingle = "Yes";
+    g_strAdvicePath = AdvicePdfPath(g_strAdvicePath);
+    switch (WriteAdvicePdf()) {
+    case 0:
+        AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".", MB_OK);
+        break;
+    case 1:
+        AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK);
+        break;
+    default:
+        break;   // the writer has said that no font was found
+    }
+}

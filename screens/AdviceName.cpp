@@ -1,0 +1,58 @@
+#include "screens/AdviceName.h"
+
+#include "advice/AdviceRun.h"
+#include "model/HelpPages.h"
+#include "model/ReportState.h"
+#include "ui/SmallControls.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace {
+
+const std::vector<CString> kFieldItems = {" ", "ABN", "Payee_ID", "Payee_Name", "Ref_No", "Year"};
+
+}  // namespace
+
+AdviceName::AdviceName(QWidget* parent) : CDialog(IDD, parent)
+{
+    OnClicked(kHelp, [this] { OnHelp(); });
+}
+
+bool AdviceName::OnInitDialog()
+{
+    Item<QDateEdit>(kDate)->setDate(QDate::currentDate());
+    SetDlgItemText(kFirstText, CString());
+    for (int id : {kField1, kField2, kField3, kField4})
+        SetComboItems(id, kFieldItems);
+    SelectComboText(kField1, "Payee_Name");
+    SelectComboText(kField2, " ");
+    SelectComboText(kField3, " ");
+    SelectComboText(kField4, "Year");
+    SetDlgItemText(kLastText, "Payment_Advice");
+    return true;
+}
+
+void AdviceName::OnOK()
+{
+    g_strAdviceSingle = "No";
+    const QDate date = Item<QDateEdit>(kDate)->date();
+    g_strAdviceDate = CString::Formatted("%d/%d/%d", date.day(), date.month(), date.year());
+    const int ids[6] = {kFirstText, kField1, kField2, kField3, kField4, kLastText};
+    for (int i = 0; i < 6; ++i)
+        g_astrAdviceNamePart[i] = GetDlgItemText(ids[i]);
+    CreateAllPdfAdvices();
+    EndDialog(IDOK);
+}
+
+void AdviceName::OnHelp()
+{
+    RunHelpPage(HelpPageAddress("/quillon/quillon5help/GenerateScreen.html#NoABN"));
+}
+
+void CreateAllPdfAdvices()
+{
+    g_strFolderPurpose = "1";
+    CFolderDialog folder(QApplication::activeWindow());
+    WriteAllPdfAdvices();
+}

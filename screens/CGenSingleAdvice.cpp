@@ -1,0 +1,55 @@
+#include "screens/CGenSingleAdvice.h"
+
+#include "advice/AdviceRun.h"
+#include "model/ReportState.h"
+
+#include <QDateEdit>
+
+CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
+{
+}
+
+bool CGenSingleAdvice::OnInitDialog()
+{
+    Item<QDateEdit>(kDate)->setDate(QDate::currentDate());
+    return true;
+}
+
+void CGenSingleAdvice::OnOK()
+{
+    const QDate date = Item<QDateEdit>(kDate)->date();
+    g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date.day(), date.month(), date.year());
+    g_strAdviceSingleDone.Empty();
+
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "*.pdf";
+    request.fileName = "PDF Advice";
+    request.filter = "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||";
+    request.initialFolder = g_strPathPdfAdvices;
+    request.overwritePrompt = true;
+    request.fileMustExist = false;
+    CString path;
+    if (GetServices().files->Run(request, path)) {
+        g_strAdvicePath = AdvicePdfPath(path);
+        g_strAdviceSingleDone = "Yes";
+    } else {
+        g_strAdviceSingleDone = "No";
+    }
+    EndDialog(IDOK);
+}
+
+void CGenSingleAdvice::OnCancel()
+{
+    g_strAdviceSingleDone = "No";
+    EndDialog(IDCANCEL);
+}
+
+void GenPdfAdviceForPayee(int payeeId)
+{
+    g_strAdviceSingle = "Yes";
+    CGenSingleAdvice dlg;
+    dlg.DoModal();
+    if (g_strAdviceSingleDone == "Yes")
+        CreatePayeePdfAdvice(payeeId);
+}

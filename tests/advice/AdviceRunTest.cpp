@@ -1,0 +1,277 @@
+// The two advice runs and the writer's failures, with the messages the user sees
+// and the files left in the folder.
+#include "AdviceTestSupport.h"
+
+using namespace advicetest;
+
+namespace {
+
+const char kNoFont[] = "Unable to access Arial, Helvetica, Tahoma or Courier New Fonts.";
+const char kPayerProblem[] = "There is a problem with the Payer details in this Report. \n"
+                             "Please re-select the Payer from the Payer List and try again.";
+
+class AdviceRunTest : public AdviceTest {
+protected:
+    CString Created(int n) const
+    {
+        return CString::Formatted("%d", n) + " PDF files created in " + g_strChosenFolder;
+    }
+};
+
+TEST_F(AdviceRunTest, EveryIncludedPayeeGetsAnAdviceNamedWithUnderscoresAndPrintedWithBlanks)
+{
+    Payee(1, "Mary", "Jones");
+    Payee(2, "Tom", "Ng").m_strInclude = "0";
+    Payee(3, "Ann", "Lee").m_strInclude = "chosen";
+    Payee(4, "Bob", "Hall");
+    g_nPayeesListed = 9;   // an old fill of the included-payees list is no count of advices
+    WriteAllPdfAdvices();
+
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(2)});
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Bob_Hall_2024_Payment_Advice.pdf",
+                                                    "Mary_Jones_2024_Payment_Advice.pdf"}));
+    EXPECT_EQ(g_nAdvicesCreated, 2);
+    EXPECT_EQ(svc.progress.log.upper, 2);
+    EXPECT_EQ(svc.progress.log.maxPos, 2);
+    EXPECT_EQ(svc.progress.log.titles.front(), "Progress ...");
+    EXPECT_EQ(svc.progress.log.texts.front(), "Generating pdf files...\n\n");
+    EXPECT_FALSE(svc.progress.IsOpen());
+
+    const std::vector<Word> words = ReadWords(out.File("Mary_Jones_2024_Payment_Advice.pdf"));
+    const Found name = FindText(words, "Mary Jones", 10, 80, 685);
+    EXPECT_TRUE(name.found);
+    EXPECT_NEAR(name.baseline, 685, 2);
+    EXPECT_TRUE(FindText(words, "5/7/2024", 10, 396, 70).found);
+}
+
+TEST_F(AdviceRunTest, NamesTakenGetTheSuffixesUpToSixAndThenTheAdviceFails)
+{
+    for (const char* taken : {"N.pdf", "N_00.pdf", "N_01.pdf", "N_02.pdf", "N_03.pdf", "N_04.pdf", "N_05.pdf"})
+        std::ofstream(out.File(taken)) << "the user's own file";
+    const CString parts[6] = {"N", " ", " ", " ", " ", ""};
+    for (int i = 0; i < 6; ++i)
+        g_astrAdviceNamePart[i] = parts[i];
+    Payee(1, "Mary", "Jones");
+    Payee(2, "Tom", "Ng");
+    WriteAllPdfAdvices();
+
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"Failed to create PDF for Tom Ng.", Created(1)}));
+    EXPECT_EQ(g_bAdviceFailed, 1);
+    EXPECT_EQ(OutFiles().size(), 8u);
+    std::ifstream first(out.File("N.pdf"));
+    std::string kept((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "the user's own file");
+    EXPECT_EQ(ReadWords(out.File("N_06.pdf")).empty(), false);
+}
+
+TEST_F(AdviceRunTest, AnEmptyNameFallsBackToThePayeeId)
+{
+    const CString parts[6] = {"", " ", " ", " ", " ", ""};
+    for (int i = 0; i < 6; ++i)
+        g_astrAdviceNamePart[i] = parts[i];
+    for (int id = 1; id <= 10; ++id)
+        Payee(id, "Same", "Name");
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(10)});
+    EXPECT_EQ(OutFiles().size(), 10u);
+    EXPECT_TRUE(std::filesystem::exists(out.File("Payee_10.pdf")));
+}
+
+TEST_F(AdviceRunTest, FailedAdvicesAreReportedAndLeaveNoFile)
+{
+    struct Case {
+        const char* label;
+        const char* type;
+        const char* original;
+        bool brokenForm;
+    };
+    const Case cases[] = {
+        {"unknown payment type", "CONTRACT", "yes", false},
+        {"payment type in lower case", "payment", "yes", false},
+        {"neither original nor amended", "PAYMENT", "", false},
+        {"a form that does not load", "PAYMENT", "yes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        svc.messages.shown.clear();
+        g_bAdviceFailed = 0;
+        g_mapPayees.clear();
+        Payee(1, "Mary", "Jones", c.type, c.original);
+        Payee(2, "Tom", "Ng");
+        if (c.brokenForm)
+            SetAdviceTemplateSource([](AdviceLayout, bool) { return std::string("%PDF-1.3\nnot a form"); });
+        WriteAllPdfAdvices();
+        SetAdviceTemplateSource({});
+        const std::vector<CString> expected =
+            c.brokenForm ? std::vector<CString>{"Failed to create PDF for Mary Jones.", "Failed to create PDF for Tom Ng.",
+                                                Created(0)}
+                         : std::vector<CString>{"Failed to create PDF for Mary Jones.", Created(1)};
+        EXPECT_EQ(svc.messages.Texts(), expected);
+        EXPECT_EQ(g_bAdviceFailed, 1);
+        EXPECT_EQ(OutFiles(), c.brokenForm ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"Tom_Ng_2024_Payment_Advice.pdf"});
+        for (const std::string& f : OutFiles())
+            std::filesystem::remove(out.File(f));
+    }
+}
+
+TEST_F(AdviceRunTest, NoFontEndsTheRunWithOneMessage)
+{
+    AdviceFallbackFonts().clear();
+    Payee(1, "Mary", "Jones");
+    Payee(2, "Tom", "Ng");
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kNoFont, Created(0)}));
+    EXPECT_TRUE(OutFiles().empty());
+
+    svc.messages.shown.clear();
+    g_strAdviceSingle = "Yes";
+    g_strAdvicePath = out.File("single.pdf").c_str();
+    FillPayeeAdviceFields(g_mapPayees[1]);
+    EXPECT_EQ(WriteAdvicePdf(), 2);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoFont});
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(AdviceRunTest, TheConfiguredFontsFolderComesFirstByNameWithoutCase)
+{
+    atotest::TempDir fonts;
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts.File("TAHOMA.TTF"));
+    WriteProfileString("User Preferences", "Fonts Folder", fonts.path().c_str());
+    Payee(1, "Mary", "Jones");
+    WriteAllPdfAdvices();
+    EXPECT_EQ(g_strFontsFolder, (fonts.path() + "/").c_str());
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(1)});
+    EXPECT_NE(ReadFonts(out.File("Mary_Jones_2024_Payment_Advice.pdf")).find("DejaVuSans"), std::string::npos);
+
+    // an empty fonts folder falls back to Liberation Sans
+    std::filesystem::remove(fonts.File("TAHOMA.TTF"));
+    std::filesystem::remove(out.File("Mary_Jones_2024_Payment_Advice.pdf"));
+    WriteAllPdfAdvices();
+    EXPECT_NE(ReadFonts(out.File("Mary_Jones_2024_Payment_Advice.pdf")).find("LiberationSans"), std::string::npos);
+}
+
+TEST_F(AdviceRunTest, AFolderThatCannotBeWrittenStopsTheRunWithOneMessage)
+{
+    std::ofstream(out.File("plainfile")) << "x";
+    g_strChosenFolder = (out.File("plainfile") + "/").c_str();
+    for (int id = 1; id <= 3; ++id)
+        Payee(id, "A", "B");
+    WriteAllPdfAdvices();
+    ASSERT_EQ(svc.messages.Texts().size(), 1u);
+    EXPECT_EQ(svc.messages.Texts()[0], CString("Sorry3 - ") +
+              "you do not seem to have write access to this \nfolder, please try a different location.");
+    EXPECT_EQ(svc.progress.log.opened, 0);
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"plainfile"});
+}
+
+TEST_F(AdviceRunTest, CancelStopsThisRunOnlyAndTheCountSaysHowManyWereWritten)
+{
+    for (int id = 1; id <= 5; ++id)
+        Payee(id, "P", CString::Formatted("N%d", id));
+    svc.progress.log.cancelAtPump = 4;
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(3)});
+    EXPECT_EQ(g_bAdvicesCancelled, 1);
+    EXPECT_EQ(OutFiles().size(), 3u);
+
+    // the next run (the flag also comes back with a saved report) writes every advice
+    for (const std::string& f : OutFiles())
+        std::filesystem::remove(out.File(f));
+    svc.messages.shown.clear();
+    svc.progress.log = ProgressLog();
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(5)});
+    EXPECT_EQ(g_bAdvicesCancelled, 0);
+}
+
+TEST_F(AdviceRunTest, NothingIsWrittenWithoutAFolderOrAKnownPayer)
+{
+    Payee(1, "Mary", "Jones");
+    g_bFolderDialogCancelled = 1;
+    WriteAllPdfAdvices();
+    EXPECT_EQ(g_bFolderDialogCancelled, 0);
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    g_strPayerBranch = "002";   // not in the payer list
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kPayerProblem});
+    EXPECT_EQ(g_strPayerKey, "53004085616002");
+    EXPECT_TRUE(OutFiles().empty());
+
+    // no payee included: the count 0
+    svc.messages.shown.clear();
+    g_strPayerKey.Empty();
+    g_strPayerBranch = "001";
+    g_mapPayees[1].m_strInclude = "0";
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(0)});
+}
+
+TEST_F(AdviceRunTest, TheSingleAdviceIsAlwaysAPdfAndIsReported)
+{
+    Payee(1, "Mary", "Jones");
+    g_strAdviceSingle = "Yes";
+    g_strAdviceDate = "05/07/2024";
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {{"Advice", "Advice.pdf"}, {"Advice.PDF", "Advice.PDF"}, {"a.pdf.txt", "a.pdf.txt.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        svc.messages.shown.clear();
+        g_strAdvicePath = out.File(c.chosen).c_str();
+        CreatePayeePdfAdvice(1);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{" PDF file created for Mary Jones."});
+        EXPECT_EQ(g_strAdvicePath, out.File(c.written).c_str());
+        EXPECT_TRUE(FindText(ReadWords(out.File(c.written)), "05/07/2024", 10, 396, 70).found);
+    }
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Advice.PDF", "Advice.pdf", "a.pdf.txt.pdf"}));
+
+    // a replaced file is replaced whole; a failure leaves the old file and says so
+    g_mapPayees[1].m_strPaymentType = "OTHER";
+    svc.messages.shown.clear();
+    g_strAdvicePath = out.File("Advice.pdf").c_str();
+    const auto before = std::filesystem::file_size(out.File("Advice.pdf"));
+    CreatePayeePdfAdvice(1);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Failed to create PDF for Mary Jones."});
+    EXPECT_EQ(std::filesystem::file_size(out.File("Advice.pdf")), before);
+    EXPECT_EQ(OutFiles().size(), 3u);
+}
+
+// The forms alone: their labels end before the points where the values start,
+// and nothing of the form lies where a value is printed.
+TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
+{
+    struct Point {
+        double x, y;
+    };
+    for (AdviceLayout layout : {AdviceLayout::Payment, AdviceLayout::Grant}) {
+        for (bool amended : {false, true}) {
+            const bool grant = layout == AdviceLayout::Grant;
+            SCOPED_TRACE(std::string(grant ? "grant" : "payment") + (amended ? " amended" : " original"));
+            const std::string path = out.File("form.pdf");
+            std::ofstream(path, std::ios::binary) << AdviceTemplateBytes(layout, amended);
+            const std::vector<Word> words = ReadWords(path);
+            ASSERT_FALSE(words.empty());
+            std::vector<Point> points = {{grant ? 439.0 : 457.0, 518}, {80, 685}, {80, 670}, {80, 655}, {80, 640},
+                                         {80, 625}, {120, grant ? 415.0 : 437.0}, {200, grant ? 343.0 : 399.0},
+                                         {200, grant ? 302.0 : 358.0}, {120, 132}, {120, 114}, {120, 70}, {396, 70}};
+            if (grant)
+                points.push_back({210, 381});
+            for (const Point& pt : points) {
+                for (const Word& w : words) {
+                    const double top = 842 - w.yMin;
+                    const double bottom = 842 - w.yMax;
+                    if (bottom > pt.y + 8 || top < pt.y)
+                        continue;   // not on the value's line
+                    EXPECT_TRUE(w.xMax <= pt.x - 1 || w.xMin >= pt.x + 150)
+                        << w.text << " runs into the value at " << pt.x << ", " << pt.y;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The advice naming screen and the single-advice screen: their layouts, what
+// they store, and the runs they start.
+#include "app/ShellTestSupport.h"
+
+#include "advice/AdviceFields.h"
+#include "advice/AdviceRun.h"
+#include "app/Generate.h"
+#include "model/PayerList.h"
+#include "model/Payers.h"
+#include "screens/AdviceName.h"
+#include "screens/CGenSingleAdvice.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace shelltest;
+
+namespace {
+
+// Saves a picture of the screen when QUILLON_SCREENSHOTS names a folder.
+void Snap(CDialog& d, const char* name)
+{
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
+        d.show();
+        d.grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
+}
+
+class AdviceScreensTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_nYearEnded = 2024;
+        g_strYearEnded = "2024";
+        g_strPayerName = "Acme Builders Pty Ltd";
+        g_strPayerAbn = "53004085616";
+        g_strPayerBranch = "001";
+        g_strPathPayerList = listDir.path().c_str();
+        g_strPathPdfAdvices = out.path().c_str();
+        g_mapPayers.clear();
+        CPayers payer;
+        payer.m_strAbn = g_strPayerAbn;
+        payer.m_strBranch = g_strPayerBranch;
+        g_mapPayers[payer.GetKey()] = payer;
+        SavePayerList();
+        CCards& p = AddPayee(17);
+        p.m_strIndividual = "yes";
+        p.m_strFirstName = "Mary";
+        p.m_strSurname = "Jones";
+        p.m_strPaymentType = "PAYMENT";
+        p.m_strOriginal = "yes";
+        p.m_strAbn = "51824753556";
+    }
+    void TearDown() override
+    {
+        g_mapPayers.clear();
+        ShellTest::TearDown();
+    }
+    std::vector<std::string> OutFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    atotest::TempDir listDir;
+    atotest::TempDir out;
+};
+
+TEST_F(AdviceScreensTest, NamingScreenOpensWithTheDefaultName)
+{
+    ScopedModalScript script;
+    script.Then(179, [](CDialog& d) { d.Click(1019); });
+    script.Then(214, [](CDialog& d) {
+        Snap(d, "advice-name.png");
+        EXPECT_EQ(FromQt(d.windowTitle()), "Quillon");
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kTitle), "Payment Advices");
+        EXPECT_GT(d.Item<QWidget>(AdviceName::kTitle)->font().pointSize(), 12);
+        EXPECT_EQ(d.Item<QDateEdit>(AdviceName::kDate)->date(), QDate::currentDate());
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kFirstText), "");
+        EXPECT_EQ(d.GetComboItems(AdviceName::kField1),
+                  (std::vector<CString>{" ", "ABN", "Payee_ID", "Payee_Name", "Ref_No", "Year"}));
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kField1), "Payee_Name");
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kField2), " ");
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kField3), " ");
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kField4), "Year");
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kLastText), "Payment_Advice");
+        d.Click(AdviceName::kCancel);
+    });
+    g_astrAdviceNamePart[0] = "kept";
+    CGenerate generate;
+    generate.DoModal();
+    EXPECT_EQ(script.opened, (std::vector<int>{179, 214}));
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_EQ(g_astrAdviceNamePart[0], "kept");
+    EXPECT_TRUE(svc.folders.titles.empty());
+}
+
+TEST_F(AdviceScreensTest, SelectFolderStoresTheChoicesAndWritesTheAdvices)
+{
+    svc.folders.answers.push_back(out.path().c_str());
+    ScopedModalScript script;
+    script.Then(214, [](CDialog& d) {
+        d.Item<QDateEdit>(AdviceName::kDate)->setDate(QDate(2024, 7, 5));
+        d.SetDlgItemText(AdviceName::kFirstText, "Acme");
+        d.SelectComboText(AdviceName::kField1, " ");
+        d.SelectComboText(AdviceName::kField2, "Payee_ID");
+        d.SelectComboText(AdviceName::kField4, " ");
+        d.SetDlgItemText(AdviceName::kLastText, "");
+        d.Click(AdviceName::kSelectFolder);
+    });
+    AdviceName dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(g_strAdviceSingle, "No");
+    EXPECT_EQ(g_strAdviceDate, "5/7/2024");
+    const CString parts[6] = {"Acme", " ", "Payee_ID", " ", " ", ""};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(g_astrAdviceNamePart[i], parts[i]);
+    EXPECT_EQ(g_strFolderPurpose, "1");
+    ASSERT_EQ(svc.folders.titles.size(), 1u);
+    EXPECT_EQ(svc.folders.titles[0], "Select folder for PDF Advices. \n\nNOTE - if filename exists, _01 _02 _03 _04 "
+                                     "_05 or _06 will be appended to file name!");
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"1 PDF files created in " + CString(out.path()) + "/"});
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"Acme_17.pdf"});
+}
+
+TEST_F(AdviceScreensTest, ACancelledFolderBrowserEndsQuietly)
+{
+    ScopedModalScript script;
+    script.Then(214, [](CDialog& d) { d.Click(AdviceName::kSelectFolder); });
+    AdviceName dlg;
+    dlg.DoModal();
+    EXPECT_EQ(svc.folders.titles.size(), 1u);
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(g_bFolderDialogCancelled, 0);
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(AdviceScreensTest, HelpOpensTheGenerateScreensPage)
+{
+    ScopedModalScript script;
+    script.Then(214, [](CDialog& d) { d.Click(AdviceName::kHelp); });
+    AdviceName dlg;
+    dlg.DoModal();
+    ASSERT_EQ(svc.web.opened.size(), 1u);
+    EXPECT_NE(svc.web.opened[0].Find("/quillon/quillon5help/GenerateScreen.html#NoABN"), -1);
+}
+
+TEST_F(AdviceScreensTest, SingleAdviceScreenAsksForTheFileAndWritesTheAdvice)
+{
+    ScopedModalScript script;
+    script.Then(203, [](CDialog& d) {
+        Snap(d, "gen-single-advice.png");
+        EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - Generate Single PDF");
+        EXPECT_EQ(d.Item<QDateEdit>(CGenSingleAdvice::kDate)->date(), QDate::currentDate());
+        d.Item<QDateEdit>(CGenSingleAdvice::kDate)->setDate(QDate(2024, 7, 5));
+        d.Click(CGenSingleAdvice::kOk);
+    });
+    svc.files.answers.push_back((out.path() + "/Mary").c_str());
+    GenPdfAdviceForPayee(17);
+
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    const FileDialogRequest& r = svc.files.requests[0];
+    EXPECT_FALSE(r.open);
+    EXPECT_EQ(r.defaultExt, "*.pdf");
+    EXPECT_EQ(r.fileName, "PDF Advice");
+    EXPECT_EQ(r.filter, "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||");
+    EXPECT_EQ(r.initialFolder, g_strPathPdfAdvices);
+    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_EQ(g_strAdviceDate, "05/07/2024");
+    EXPECT_EQ(g_strAdviceSingle, "Yes");
+    EXPECT_EQ(g_strAdviceSingleDone, "Yes");
+    EXPECT_EQ(g_strAdvicePath, (out.path() + "/Mary.pdf").c_str());
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{" PDF file created for Mary Jones."});
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"Mary.pdf"});
+}
+
+TEST_F(AdviceScreensTest, SingleAdviceCancelledMakesNothing)
+{
+    struct Case {
+        const char* label;
+        int button;
+    };
+    for (const Case& c : {Case{"save dialog cancelled", CGenSingleAdvice::kOk},
+                          Case{"screen cancelled", CGenSingleAdvice::kCancel}}) {
+        SCOPED_TRACE(c.label);
+        ScopedModalScript script;
+        script.Then(203, [&](CDialog& d) { d.Click(c.button); });
+        g_strAdviceSingleDone = "Yes";
+        GenPdfAdviceForPayee(17);
+        EXPECT_EQ(g_strAdviceSingleDone, "No");
+        EXPECT_TRUE(svc.messages.shown.empty());
+        EXPECT_TRUE(OutFiles().empty());
+    }
+}
+
+}  // namespace
