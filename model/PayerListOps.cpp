@@ -2,6 +2,7 @@
 
 #include "model/PayerList.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/FolderWriteTest.h"
 #include "platform/Services.h"
@@ -93,12 +94,6 @@ const CPayers* FindPayer(const CString& key)
     return it == g_mapPayers.end() ? nullptr : &it->second;
 }
 
-void SetStepState(CString& step, const char* value)
-{
-    if (SetIfChanged(step, value))
-        MarkModified();
-}
-
 bool PayerListFolderWritable()
 {
     CWaitCursor wait;
@@ -169,8 +164,7 @@ bool SelectPayerForReport(const CString& key)
         return false;
     g_strPayerKey = key;
     CopyEntryToReportPayer(*entry);
-    g_strStepPayer = CString("2");
-    MarkModified();   // also when nothing changed: the user confirmed the payer
+    PayerSelected();   // also when nothing changed: the user confirmed the payer
     return true;
 }
 
@@ -207,5 +201,5 @@ bool PayerDiffersFromSnapshot()
 void UpdatePayerForReport()
 {
     TakePayerSnapshot();
-    SetStepState(g_strStepPayer, "2");
+    PayerConfirmed();
 }

@@ -27,9 +27,6 @@ CPayers PayerFromSlots(const PayerSlots& slots);
 // The entry under `key`, or null: a lookup never creates an entry.
 const CPayers* FindPayer(const CString& key);
 
-// Sets a step state; marks the document modified when the value changes.
-void SetStepState(CString& step, const char* value);
-
 // --- payer list screen
 
 extern const char* const kDuplicatePayerMessage;

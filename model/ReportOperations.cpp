@@ -27,9 +27,47 @@ int LowestUnusedId(const std::vector<int>& used, const char* what)
     return candidate;
 }
 
+void MarkDocumentModified()
+{
+    if (CQuillonDoc* doc = GetActiveDocument())
+        doc->SetModifiedFlag(true);
+}
+
+// Sets a step; the document is marked modified when the step changed.
+bool SetStep(CString& step, const char* state)
+{
+    if (step == state)
+        return false;
+    step = state;
+    MarkDocumentModified();
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- step states
+
+void PayerSelected()
+{
+    g_strStepPayer = "2";
+    MarkDocumentModified();
+}
+
+bool PayerConfirmed()
+{
+    return SetStep(g_strStepPayer, "2");
+}
+
+void SenderConfirmed()
+{
+    g_strStepSender = "2";
+    MarkDocumentModified();
+}
+
+bool SenderRefused()
+{
+    return SetStep(g_strStepSender, "0");
+}
 
 void PayeesAdded()
 {

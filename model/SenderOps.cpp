@@ -1,7 +1,7 @@
 #include "model/SenderOps.h"
 
 #include "model/PayerListOps.h"
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 
@@ -50,14 +50,12 @@ void UpdateSenderForReport(const SenderSlots& slots)
         g_astrSenderReport[i] = slots[i];
     }
     g_astrSenderReport[19] = CString("checked");
-    if (CQuillonDoc* doc = GetActiveDocument())
-        doc->SetModifiedFlag(true);
-    g_strStepSender = CString("2");
+    SenderConfirmed();
 }
 
 void SenderUpdateFailed()
 {
-    SetStepState(g_strStepSender, "0");
+    SenderRefused();
 }
 
 void SaveSenderDefaults(const SenderSlots& slots)

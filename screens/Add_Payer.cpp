@@ -3,7 +3,6 @@
 #include "model/PayerListOps.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
-#include "screens/ScreenSupport.h"
 
 Add_Payer::Add_Payer(QWidget* parent) : CPayerForm(IDD, parent)
 {
@@ -12,13 +11,13 @@ Add_Payer::Add_Payer(QWidget* parent) : CPayerForm(IDD, parent)
 
 bool Add_Payer::OnInitDialog()
 {
-    RunGuarded(
+    RunShowingExceptions(
         [this] {
             CPayerForm::OnInitDialog();
             ShowItem(kLoadC01, g_strC01Loaded == "Yes");
             SelectComboText(kBranch, "001");
         },
-        "An unknown error has occurred - Ref #1009.", "An unknown error has occurred - Ref #1010.");
+        kInitTexts);
     return true;
 }
 
@@ -35,13 +34,8 @@ void Add_Payer::OnOK()
         ShowCheckMessage();
         return;
     }
-    PayerListChange change = PayerListChange::Duplicate;
-    const bool done = RunGuarded([&] { change = AddPayerToList(r.cleaned); },
-                                 "An unknown error has occurred - Ref #1007.",
-                                 "An unknown error has occurred - Ref #1008.");
-    if (!done)
-        return;   // what was typed stays on the screen
-    if (change == PayerListChange::Duplicate) {
+    // an exception here shows its Ref text and leaves what was typed on the screen
+    if (AddPayerToList(r.cleaned) == PayerListChange::Duplicate) {
         AfxMessageBox(kDuplicatePayerMessage, MB_OK);
         return;
     }

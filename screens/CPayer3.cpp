@@ -1,6 +1,5 @@
 #include "screens/CPayer3.h"
 
-#include "model/HelpPages.h"
 #include "model/PayerChecks.h"
 #include "model/PayerListOps.h"
 #include "model/QuillonDoc.h"
@@ -12,24 +11,14 @@
 
 namespace {
 
-struct Shown {
-    int control;
-    int slot;
-};
-// The payer values the screen shows (the ABN apart, which it shows in groups).
-const Shown kShown[] = {
-    {CPayer3::kName, kPayerName},       {CPayer3::kAbn, kPayerAbn},         {CPayer3::kTradingName, kPayerTradingName},
-    {CPayer3::kBranch, kPayerBranch},   {CPayer3::kLine1, kPayerLine1},     {CPayer3::kLine2, kPayerLine2},
-    {CPayer3::kSuburb, kPayerSuburb},   {CPayer3::kState, kPayerState},     {CPayer3::kPostcode, kPayerPostcode},
-    {CPayer3::kCountry, kPayerCountry}, {CPayer3::kContact, kPayerContact}, {CPayer3::kPhone, kPayerPhone},
-    {CPayer3::kFax, kPayerFax},         {CPayer3::kEmail, kPayerEmail},
-};
+// By payer slot (as CPayerForm::kEdits): what the screen shows.
+const std::array<int, kPayerSlots> kShown = {
+    CPayer3::kName,     CPayer3::kAbn,      CPayer3::kTradingName, CPayer3::kBranch,  CPayer3::kLine1,
+    CPayer3::kLine2,    CPayer3::kSuburb,   CPayer3::kState,       CPayer3::kPostcode, CPayer3::kCountry,
+    CPayer3::kContact,  CPayer3::kPhone,    CPayer3::kFax,         0, 0, 0, 0,        CPayer3::kEmail,
+    0, 0, 0};
 
-struct Tip {
-    int control;
-    const char* text;
-};
-const Tip kTips[] = {
+const ControlTip kTips[] = {
     {1001, "Enter the Business Name of the Payer - as per ABN Registration"},
     {1003, "Enter the Trading Name of the Payer - if any"},
     {1011, "Enter Payer's 11 digit ABN"},
@@ -51,38 +40,34 @@ const Tip kTips[] = {
 
 }  // namespace
 
-CPayer3::CPayer3(QWidget* parent) : CDialog(IDD, parent)
+CPayer3::CPayer3(QWidget* parent)
+    : CDialog(IDD, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_shown), kShown))
 {
     OnClicked(kSelect, [this] { OnSelect(); });
-    OnClicked(kHelp, [] { OpenHelpPageFor(IDD); });
+    OnClicked(kUpdate, [this] { OnOK(); });
 }
 
 bool CPayer3::OnInitDialog()
 {
-    SetTitleFont(*this, kTitle, "Tahoma");
     ShowPayer();
     TakePayerSnapshot();
-    if (!g_toolTipPayer.IsCreated())
-        g_toolTipPayer.Create(this);
-    for (const Tip& t : kTips)
-        g_toolTipPayer.AddWindowTool(t.text, GetDlgItem(t.control));
+    AttachToolTips(g_toolTipPayer, *this, kTips);
     return true;
 }
 
 void CPayer3::ShowPayer()
 {
-    const PayerSlots block = ReportPayerSlots();
-    for (const Shown& s : kShown)
-        SetDlgItemText(s.control, s.slot == kPayerAbn ? AbnDisplayForm(block[s.slot]) : block[s.slot]);
+    m_shown = ReportPayerSlots();
+    m_fields.Load(*this);
+    SetDlgItemText(kAbn, AbnDisplayForm(m_shown[kPayerAbn]));
 }
 
 void CPayer3::ReadBack()
 {
-    PayerSlots block = ReportPayerSlots();
-    for (const Shown& s : kShown)
-        block[s.slot] = GetDlgItemText(s.control);
-    block[kPayerAbn].Remove(' ');
-    SetReportPayerSlots(block);
+    m_shown = ReportPayerSlots();
+    m_fields.Store(*this);
+    m_shown[kPayerAbn].Remove(' ');
+    SetReportPayerSlots(m_shown);
 }
 
 void CPayer3::OnOK()
@@ -102,7 +87,7 @@ void CPayer3::OnCancel()
     switch (AfxMessageBox(kCancelQuestion, MB_YESNOCANCEL)) {
     case IDYES:
         GetActiveDocument()->SetModifiedFlag(true);
-        OnOK();
+        Dispatch(kUpdate);
         break;
     case IDNO:
         EndDialog(IDCANCEL);
@@ -120,6 +105,5 @@ void CPayer3::OnSelect()
         EndDialog(0);
         return;
     }
-    SetTitleFont(*this, kTitle, "Tahoma");
     ShowPayer();
 }

@@ -4,7 +4,9 @@
 // first when the payer changed since the screen opened.
 #pragma once
 
+#include "model/PayerChecks.h"
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
 class CPayer3 : public CDialog {
     Q_OBJECT
@@ -48,4 +50,7 @@ private:
     void ShowPayer();
     void ReadBack();
     void OnSelect();
+
+    PayerSlots m_shown;   // the report's payer as the screen shows it
+    const CFieldTable m_fields;
 };

@@ -1,6 +1,5 @@
 #include "screens/CSupplier.h"
 
-#include "model/HelpPages.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "model/SenderOps.h"
@@ -8,19 +7,19 @@
 #include "screens/ScreenSupport.h"
 #include "ui/SmallControls.h"
 
-const CSupplier::Field CSupplier::kFields[18] = {
-    {1239, 1221}, {1240, 1222}, {1241, 1223}, {1242, 1224}, {1243, 1225}, {1050, 1228},
-    {1244, 1226}, {1245, 1227}, {1246, 1229}, {1247, 1230}, {1248, 1231}, {1051, 1234},
-    {1249, 1232}, {1250, 1233}, {1251, 1235}, {1252, 1236}, {1253, 1237}, {1254, 1238},
-};
+const std::array<int, kSenderSlots> CSupplier::kEdits = {
+    kName,         kAbn,           kStreetLine1,   kStreetLine2, kStreetSuburb, kStreetState, kStreetPostcode,
+    kStreetCountry, kPostalLine1,  kPostalLine2,   kPostalSuburb, kPostalState, kPostalPostcode, kPostalCountry,
+    kContact,      kPhone,         kFax,           kEmail,       0};
+const std::array<int, kSenderSlots> CSupplier::kMarks = {
+    kNameMark,          kAbnMark,          kStreetLine1Mark,    kStreetLine2Mark,   kStreetSuburbMark,
+    kStreetStateMark,   kStreetPostcodeMark, kStreetCountryMark, kPostalLine1Mark,  kPostalLine2Mark,
+    kPostalSuburbMark,  kPostalStateMark,  kPostalPostcodeMark, kPostalCountryMark, kContactMark,
+    kPhoneMark,         kFaxMark,          kEmailMark,          0};
 
 namespace {
 
-struct Tip {
-    int control;
-    const char* text;
-};
-const Tip kTips[] = {
+const ControlTip kTips[] = {
     {1239, "Enter the Name of the person/entity that will be sending the data"},
     {1240, "Enter Sender's 11 digit ABN or WPN"},
     {1241, "Enter Sender's street address Line 1"},
@@ -48,71 +47,59 @@ const Tip kTips[] = {
 
 }  // namespace
 
-CSupplier::CSupplier(QWidget* parent) : CDialog(IDD, parent)
+CSupplier::CSupplier(QWidget* parent)
+    : CDialog(IDD, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
-    OnClicked(kLoadDefault, [this] { OnLoadDefault(); });
-    OnClicked(kSetAsDefault, [this] { OnSetAsDefault(); });
+    OnClicked(kUpdate, [this] { Update(); },
+              ExceptionTexts{"An unknown error has occurred - Ref #1022.", "An unknown error has occurred - Ref #1023."});
+    OnClicked(kLoadDefault, [this] { OnLoadDefault(); },
+              ExceptionTexts{"An unknown error has occurred - Ref #1026.", "An unknown error has occurred - Ref #1027."});
+    OnClicked(kSetAsDefault, [this] { OnSetAsDefault(); },
+              ExceptionTexts{"An unknown error has occurred - Ref #1018.", "An unknown error has occurred  - Ref #1019."});
     OnClicked(kSameAsPayer, [this] { OnSameAsPayer(); });
     OnClicked(kLoadC01, [this] { OnLoadC01(); });
-    OnClicked(kHelp, [] { OpenHelpPageFor(IDD); });
 }
 
 bool CSupplier::OnInitDialog()
 {
-    RunGuarded(
+    RunShowingExceptions(
         [this] {
-            SetTitleFont(*this, kTitle, "Arial");
             const std::vector<CString> states(StateChoices().begin(), StateChoices().end());
             SetComboItems(kStreetState, states);
             SetComboItems(kPostalState, states);
             MakeDigitsAndBlanks(*this, kAbn);
-            MakeDigitsOnly(*this, 1244);
-            MakeDigitsOnly(*this, 1249);
-            for (const Field& f : kFields)
-                ShowMark(*this, f.mark, false);
+            MakeDigitsOnly(*this, kStreetPostcode);
+            MakeDigitsOnly(*this, kPostalPostcode);
+            m_fields.ShowMarks(*this, {});
             m_work = SenderSnapshot();   // what was never confirmed is dropped
             Show(m_work);
             ShowItem(kLoadC01, g_strC01Loaded == "Yes");
-            if (!g_toolTipSender.IsCreated())
-                g_toolTipSender.Create(this);
-            for (const Tip& t : kTips)
-                g_toolTipSender.AddWindowTool(t.text, GetDlgItem(t.control));
+            AttachToolTips(g_toolTipSender, *this, kTips);
         },
-        "An unknown error has occurred - Ref #1020.", "An unknown error has occurred - Ref #1021.");
+        ExceptionTexts{"An unknown error has occurred - Ref #1020.", "An unknown error has occurred - Ref #1021."});
     return true;
 }
 
-SenderSlots CSupplier::Read() const
+SenderSlots CSupplier::Read()
 {
-    SenderSlots values = m_work;
-    for (int slot = 0; slot < kSenderGatewayId; ++slot)
-        values[slot] = GetDlgItemText(kFields[slot].control);
-    return values;
+    m_fields.Store(*this);   // the gateway id keeps its value
+    return m_work;
 }
 
 void CSupplier::Show(const SenderSlots& values)
 {
-    for (int slot = 0; slot < kSenderGatewayId; ++slot) {
-        const int id = kFields[slot].control;
-        if (id == kStreetState || id == kPostalState)
-            SelectComboText(id, values[slot]);
-        else if (id == kAbn)
-            SetDlgItemText(id, AbnDisplayForm(values[slot]));
-        else
-            SetDlgItemText(id, values[slot]);
-    }
+    m_work = values;
+    m_fields.Load(*this);
+    SetDlgItemText(kAbn, AbnDisplayForm(m_work[kSenderAbn]));
 }
 
 bool CSupplier::Check(SenderCheckCaller caller)
 {
-    for (const Field& f : kFields)
-        ShowMark(*this, f.mark, false);
+    m_fields.ShowMarks(*this, {});
     const SenderCheckResult r = CheckSenderFields(Read());
-    m_work = r.cleaned;
-    Show(m_work);
+    Show(r.cleaned);
     SetDlgItemText(kAbn, r.abnDisplay);
-    for (int slot = 0; slot < kSenderGatewayId; ++slot)
-        ShowMark(*this, kFields[slot].mark, r.marks.test(slot));
+    m_fields.ShowMarks(*this, FailedRows(m_fields, m_work, r.marks));
     if (r.Passed())
         return true;
     repaint();
@@ -120,29 +107,25 @@ bool CSupplier::Check(SenderCheckCaller caller)
     return false;
 }
 
-bool CSupplier::Update()
+void CSupplier::Update()
 {
     if (!Check(SenderCheckCaller::Update)) {
         SenderUpdateFailed();
-        return false;
+        return;
     }
-    const bool done = RunGuarded(
-        [this] {
-            UpdateSenderForReport(m_work);
-            RefreshMainViewIfAny();
-        },
-        "An unknown error has occurred - Ref #1022.", "An unknown error has occurred - Ref #1023.");
-    if (!done) {
-        SenderUpdateFailed();
-        return false;
+    try {
+        UpdateSenderForReport(m_work);
+        RefreshMainViewIfAny();
+    } catch (...) {
+        SenderUpdateFailed();   // the binding of Update shows its Ref text; the screen stays open
+        throw;
     }
     EndDialog(IDOK);
-    return true;
 }
 
 void CSupplier::OnOK()
 {
-    Update();
+    Dispatch(kUpdate);
 }
 
 void CSupplier::OnCancel()
@@ -155,7 +138,7 @@ void CSupplier::OnCancel()
     }
     switch (AfxMessageBox(kCloseQuestion, MB_YESNOCANCEL)) {
     case IDYES:
-        Update();   // closes when the checks pass
+        Dispatch(kUpdate);   // closes when the checks pass
         break;
     case IDNO:
         EndDialog(IDCANCEL);   // the report's sender was never changed here
@@ -171,20 +154,14 @@ void CSupplier::OnSetAsDefault()
         return;
     if (AfxMessageBox(kSetDefaultQuestion, MB_YESNOCANCEL) != IDYES)
         return;
-    RunGuarded([this] { SaveSenderDefaults(m_work); }, "An unknown error has occurred - Ref #1018.",
-               "An unknown error has occurred  - Ref #1019.");
+    SaveSenderDefaults(m_work);
 }
 
 void CSupplier::OnLoadDefault()
 {
     if (AfxMessageBox(kLoadDefaultQuestion, MB_YESNOCANCEL) != IDYES)
         return;
-    RunGuarded(
-        [this] {
-            m_work = LoadSenderDefaults();
-            Show(m_work);
-        },
-        "An unknown error has occurred - Ref #1026.", "An unknown error has occurred - Ref #1027.");
+    Show(LoadSenderDefaults());
 }
 
 void CSupplier::OnSameAsPayer()

@@ -7,6 +7,7 @@
 
 #include "model/PayerChecks.h"
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
 class CSupplier : public CDialog {
     Q_OBJECT
@@ -23,15 +24,46 @@ public:
         kClose = 2,
         kName = 1239,
         kAbn = 1240,
+        kStreetLine1 = 1241,
+        kStreetLine2 = 1242,
+        kStreetSuburb = 1243,
+        kStreetPostcode = 1244,
+        kStreetCountry = 1245,
         kStreetState = 1050,
+        kPostalLine1 = 1246,
+        kPostalLine2 = 1247,
+        kPostalSuburb = 1248,
+        kPostalPostcode = 1249,
+        kPostalCountry = 1250,
         kPostalState = 1051,
+        kContact = 1251,
+        kPhone = 1252,
+        kFax = 1253,
+        kEmail = 1254,
+        // "E" marks
+        kNameMark = 1221,
+        kAbnMark = 1222,
+        kStreetLine1Mark = 1223,
+        kStreetLine2Mark = 1224,
+        kStreetSuburbMark = 1225,
+        kStreetPostcodeMark = 1226,
+        kStreetCountryMark = 1227,
+        kStreetStateMark = 1228,
+        kPostalLine1Mark = 1229,
+        kPostalLine2Mark = 1230,
+        kPostalSuburbMark = 1231,
+        kPostalPostcodeMark = 1232,
+        kPostalCountryMark = 1233,
+        kPostalStateMark = 1234,
+        kContactMark = 1235,
+        kPhoneMark = 1236,
+        kFaxMark = 1237,
+        kEmailMark = 1238,
     };
-    struct Field {
-        int control;
-        int mark;
-    };
-    // Control and "E" mark of values 0 to 17.
-    static const Field kFields[18];
+    // The control and the "E" mark of each sender slot (the gateway id, slot 18,
+    // is on no control).
+    static const std::array<int, kSenderSlots> kEdits;
+    static const std::array<int, kSenderSlots> kMarks;
 
     explicit CSupplier(QWidget* parent = nullptr);
     const SenderSlots& Working() const { return m_work; }
@@ -51,9 +83,9 @@ protected:
     void OnCancel() override;   // Close, Escape, close box
 
 private:
-    bool Update();
+    void Update();   // bound to Update for this Report with its Ref texts
     bool Check(SenderCheckCaller caller);
-    SenderSlots Read() const;
+    SenderSlots Read();
     void Show(const SenderSlots& values);
     void OnSetAsDefault();
     void OnLoadDefault();
@@ -61,4 +93,5 @@ private:
     void OnLoadC01();
 
     SenderSlots m_work;
+    const CFieldTable m_fields;
 };

@@ -3,13 +3,12 @@
 #include "model/PayerListOps.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
-#include "screens/ScreenSupport.h"
 
 Edit_Payer::Edit_Payer(QWidget* parent) : CPayerForm(IDD, parent) {}
 
 bool Edit_Payer::OnInitDialog()
 {
-    RunGuarded(
+    RunShowingExceptions(
         [this] {
             CPayerForm::OnInitDialog();
             m_strKey = g_strPayerEditKey;
@@ -20,7 +19,7 @@ bool Edit_Payer::OnInitDialog()
                 g_astrPayerEdit[i] = values[i];
             ShowFields(values);
         },
-        "An unknown error has occurred - Ref #1009.", "An unknown error has occurred - Ref #1010.");
+        kInitTexts);
     return true;
 }
 
@@ -34,13 +33,8 @@ void Edit_Payer::OnOK()
         ShowCheckMessage();
         return;
     }
-    PayerListChange change = PayerListChange::Duplicate;
-    const bool done = RunGuarded([&] { change = EditPayerInList(m_strKey, r.cleaned); },
-                                 "An unknown error has occurred - Ref #1007.",
-                                 "An unknown error has occurred - Ref #1008.");
-    if (!done)
-        return;
-    if (change == PayerListChange::Duplicate) {
+    // an exception here shows its Ref text and leaves what was typed on the screen
+    if (EditPayerInList(m_strKey, r.cleaned) == PayerListChange::Duplicate) {
         ShowMarks(r.IdentityMarks() | [] {
             std::bitset<kPayerSlots> b;
             b.set(kPayerAbn);

@@ -15,7 +15,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override;   // Save
+    void OnOK() override;   // Save (button 1)
 
 private:
     CString m_strKey;

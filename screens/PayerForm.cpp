@@ -1,25 +1,31 @@
 #include "screens/PayerForm.h"
 
-#include "model/HelpPages.h"
 #include "platform/Services.h"
 #include "screens/ScreenSupport.h"
 
-const CPayerForm::Field CPayerForm::kFields[15] = {
-    {kName, kPayerName, 1221},       {kAbn, kPayerAbn, 1223},         {kTradingName, kPayerTradingName, 1222},
-    {kBranch, kPayerBranch, 1224},   {kLine1, kPayerLine1, 1225},     {kLine2, kPayerLine2, 1226},
-    {kSuburb, kPayerSuburb, 1227},   {kState, kPayerState, 1230},     {kPostcode, kPayerPostcode, 1228},
-    {kCountry, kPayerCountry, 1229}, {kContact, kPayerContact, 1231}, {kPhone, kPayerPhone, 1232},
-    {kFax, kPayerFax, 1233},         {kEmail, kPayerEmail, 1234},     {kRef, kPayerRef, 0},
-};
+// By payer slot: name, ABN, trading name, branch, line 1, line 2, suburb, state,
+// postcode, country, contact, phone, fax, (13-16 not on the form), e-mail,
+// (18, 19 not on the form), reference.
+const std::array<int, kPayerSlots> CPayerForm::kEdits = {
+    kName, kAbn, kTradingName, kBranch, kLine1, kLine2, kSuburb, kState, kPostcode, kCountry, kContact,
+    kPhone, kFax, 0, 0, 0, 0, kEmail, 0, 0, kRef};
+const std::array<int, kPayerSlots> CPayerForm::kMarks = {
+    kNameMark, kAbnMark, kTradingNameMark, kBranchMark, kLine1Mark, kLine2Mark, kSuburbMark,
+    kStateMark, kPostcodeMark, kCountryMark, kContactMark, kPhoneMark, kFaxMark, 0, 0, 0, 0, kEmailMark,
+    0, 0, 0};
 
-CPayerForm::CPayerForm(int resourceId, QWidget* parent) : CDialog(resourceId, parent)
+const ExceptionTexts CPayerForm::kInitTexts{"An unknown error has occurred - Ref #1009.",
+                                            "An unknown error has occurred - Ref #1010."};
+
+CPayerForm::CPayerForm(int resourceId, QWidget* parent)
+    : CDialog(resourceId, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
-    OnClicked(kHelp, [this] { OpenHelpPageFor(ResourceId()); });
+    OnClicked(kSave, [this] { OnOK(); },
+              ExceptionTexts{"An unknown error has occurred - Ref #1007.", "An unknown error has occurred - Ref #1008."});
 }
 
 bool CPayerForm::OnInitDialog()
 {
-    SetTitleFont(*this, kTitle, "Tahoma");
     std::vector<CString> branches(BranchChoices().begin(), BranchChoices().end());
     SetComboItems(kBranch, branches);
     std::vector<CString> states(StateChoices().begin(), StateChoices().end());
@@ -30,34 +36,22 @@ bool CPayerForm::OnInitDialog()
     return true;
 }
 
-PayerSlots CPayerForm::ReadFields() const
+PayerSlots CPayerForm::ReadFields()
 {
-    PayerSlots values;
-    for (const Field& f : kFields)
-        values[f.slot] = GetDlgItemText(f.control);
-    return values;
+    m_fields.Store(*this);
+    return m_work;
 }
 
 void CPayerForm::ShowFields(const PayerSlots& values)
 {
-    for (const Field& f : kFields) {
-        if (f.control == kState) {
-            if (!SelectComboText(kState, values[f.slot]))
-                SelectComboText(kState, CString());
-        } else if (f.control == kAbn) {
-            SetDlgItemText(kAbn, AbnDisplayForm(values[f.slot]));
-        } else {
-            SetDlgItemText(f.control, values[f.slot]);
-        }
-    }
+    m_work = values;
+    m_fields.Load(*this);   // a state that is not in the list selects nothing
+    SetDlgItemText(kAbn, AbnDisplayForm(m_work[kPayerAbn]));
 }
 
 void CPayerForm::ShowMarks(const std::bitset<kPayerSlots>& marks)
 {
-    for (const Field& f : kFields)
-        if (f.mark)
-            ShowMark(*this, f.mark, marks.test(f.slot));
-    ShowMark(*this, kNeverShownMark, false);
+    m_fields.ShowMarks(*this, FailedRows(m_fields, m_work, marks));
 }
 
 PayerCheckResult CPayerForm::CheckFields()

@@ -6,6 +6,7 @@
 
 #include "model/PayerChecks.h"
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
 class CPayerForm : public CDialog {
     Q_OBJECT
@@ -30,21 +31,34 @@ public:
         kHelp = 1213,
         kSave = 1,
         kCancel = 2,
+        // "E" marks
+        kNameMark = 1221,
+        kTradingNameMark = 1222,
+        kAbnMark = 1223,
+        kBranchMark = 1224,
+        kLine1Mark = 1225,
+        kLine2Mark = 1226,
+        kSuburbMark = 1227,
+        kPostcodeMark = 1228,
+        kCountryMark = 1229,
+        kStateMark = 1230,
+        kContactMark = 1231,
+        kPhoneMark = 1232,
+        kFaxMark = 1233,
+        kEmailMark = 1234,
         kNeverShownMark = 1236,
     };
-    struct Field {
-        int control;
-        int slot;
-        int mark;   // 0: none
-    };
-    // Control, payer slot and "E" mark of every field, in the order the checks read them.
-    static const Field kFields[15];
+    // The control and the "E" mark of each payer slot (0: not on the form).
+    static const std::array<int, kPayerSlots> kEdits;
+    static const std::array<int, kPayerSlots> kMarks;
 
     // The fields as the controls hold them, and shown on the controls (the ABN in groups).
-    PayerSlots ReadFields() const;
+    PayerSlots ReadFields();
     void ShowFields(const PayerSlots& values);
 
 protected:
+    // Save runs OnOK with the Ref #1007 / #1008 texts; the screen stays open after
+    // an exception, with what was typed.
     explicit CPayerForm(int resourceId, QWidget* parent);
     bool OnInitDialog() override;
 
@@ -53,4 +67,10 @@ protected:
     void ShowMarks(const std::bitset<kPayerSlots>& marks);
     // The message of a failed check.
     static void ShowCheckMessage();
+    // The texts of an exception while the form opens.
+    static const ExceptionTexts kInitTexts;
+
+private:
+    PayerSlots m_work;
+    const CFieldTable m_fields;
 };

@@ -1,6 +1,5 @@
 #include "screens/Payer_List.h"
 
-#include "model/HelpPages.h"
 #include "model/PayerList.h"
 #include "model/PayerListOps.h"
 #include "model/QuillonDoc.h"
@@ -8,7 +7,6 @@
 #include "platform/Services.h"
 #include "screens/Add_Payer.h"
 #include "screens/Edit_Payer.h"
-#include "screens/ScreenSupport.h"
 
 int g_nPayerListTickedRow = 0;
 
@@ -35,13 +33,11 @@ Payer_List::Payer_List(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kL
     OnClicked(kExport, [this] { OnExport(); });
     OnClicked(kImport, [this] { OnImport(); });
     OnClicked(kSelect, [this] { OnSelect(); });
-    OnClicked(kHelp, [] { OpenHelpPageFor(IDD); });
 }
 
 bool Payer_List::OnInitDialog()
 {
     LoadPayerList();   // a missing file keeps the list in memory
-    SetTitleFont(*this, kTitle, "Tahoma");
     m_list.Setup();
     List().OnCheckChanged([this](int row, bool checked) {
         if (m_bRefilling || !checked)

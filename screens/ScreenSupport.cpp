@@ -1,25 +1,9 @@
 #include "screens/ScreenSupport.h"
 
-#include "platform/Archive.h"
-#include "platform/Services.h"
-#include "ui/Look.h"
+#include "ui/SmallControls.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-
-void ShowMark(CControlHost& screen, int markId, bool show)
-{
-    if (auto* label = screen.Item<QLabel>(markId)) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, QColor(220, 0, 0));
-        label->setPalette(p);
-    }
-    screen.ShowItem(markId, show);
-}
 
 static void SetPattern(CControlHost& screen, int id, const char* pattern)
 {
@@ -37,20 +21,10 @@ void MakeDigitsAndBlanks(CControlHost& screen, int id)
     SetPattern(screen, id, "[0-9 ]*");
 }
 
-void SetTitleFont(CControlHost& screen, int id, const char* face)
+void AttachToolTips(CToolTipCtrlExt& tips, CDialog& screen, std::span<const ControlTip> texts)
 {
-    screen.SetItemFont(id, ProgramFont(face, 14));
-}
-
-bool RunGuarded(const std::function<void()>& action, const char* archiveText, const char* otherText)
-{
-    try {
-        action();
-        return true;
-    } catch (const CArchiveException&) {
-        AfxMessageBox(archiveText, MB_OK);
-    } catch (...) {
-        AfxMessageBox(otherText, MB_OK);
-    }
-    return false;
+    if (!tips.IsCreated())
+        tips.Create(&screen);
+    for (const ControlTip& t : texts)
+        tips.AddWindowTool(t.text, screen.GetDlgItem(t.control));
 }
