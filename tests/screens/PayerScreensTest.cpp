@@ -10,6 +10,7 @@
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
 #include "screens/Payer_List.h"
+#include "support/ScreenTest.h"
 #include "ui/Look.h"
 
 #include <QLabel>
@@ -96,34 +97,33 @@ protected:
         return ReadPayerListBytes(std::string(std::istreambuf_iterator<char>(f), {}));
     }
     // Runs the payer list with `step` acting on it.
-    void RunList(const std::function<void(Payer_List&, ScopedModalScript&)>& step)
+    // Runs the payer list with `step` acting on it; `then` answers the screens it opens.
+    void RunList(const std::function<void(Payer_List&)>& step, const testsupport::ScreenSteps& then = {})
     {
-        ScopedModalScript script;
-        script.Then(Payer_List::IDD, [&](CDialog& d) { step(static_cast<Payer_List&>(d), script); });
         Payer_List dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(script.unexpected.empty());
+        testsupport::RunScreen(dlg, step, then);
     }
 };
 
 TEST_F(PayerScreensTest, AddOfAValidPayerWritesTheFileAndTicksTheNewRow)
 {
     PutPayers({Entry("Beta", "53004085616", "001")});
-    RunList([&](Payer_List& list, ScopedModalScript& script) {
-        EXPECT_EQ(list.List().GetItemCount(), 1);
-        script.Then(Add_Payer::IDD, [](CDialog& d) {
-            TypePayer(d, "Alpha", "51 824 753 556", "001");
-            d.Click(CPayerForm::kSave);
-            EXPECT_FALSE(d.IsRunning());
-        });
-        list.Click(Payer_List::kAdd);
-        ASSERT_EQ(list.List().GetItemCount(), 2);
-        const std::vector<int> ticked = TickedRows(list);
-        ASSERT_EQ(ticked.size(), 1u);
-        EXPECT_EQ(list.List().GetItemText(ticked[0], 0), "51824753556001");
-        EXPECT_EQ(list.List().GetItemText(ticked[0], 4), "51 824 753 556");
-        list.Click(Payer_List::kClose);
-    });
+    RunList(
+        [&](Payer_List& list) {
+            EXPECT_EQ(list.List().GetItemCount(), 1);
+            list.Click(Payer_List::kAdd);
+            ASSERT_EQ(list.List().GetItemCount(), 2);
+            const std::vector<int> ticked = TickedRows(list);
+            ASSERT_EQ(ticked.size(), 1u);
+            EXPECT_EQ(list.List().GetItemText(ticked[0], 0), "51824753556001");
+            EXPECT_EQ(list.List().GetItemText(ticked[0], 4), "51 824 753 556");
+            list.Click(Payer_List::kClose);
+        },
+        {{Add_Payer::IDD, [](CDialog& d) {
+              TypePayer(d, "Alpha", "51 824 753 556", "001");
+              d.Click(CPayerForm::kSave);
+              EXPECT_FALSE(d.IsRunning());
+          }}});
     ASSERT_EQ(FileList().count("51824753556001"), 1u);
     EXPECT_EQ(FileList().at("51824753556001").m_strRef, "ref Alpha");
     EXPECT_TRUE(g_strPayerName.IsEmpty());   // the report's payer is not scratch space
@@ -135,19 +135,20 @@ TEST_F(PayerScreensTest, AddOfAnExistingAbnAndBranchShowsTheDuplicateTextAndStor
     PutPayers({Entry("Alpha", "51824753556", "001")});
     const PayerMap before = FileList();
     g_strStepPayer = "2";
-    RunList([&](Payer_List& list, ScopedModalScript& script) {
-        script.Then(Add_Payer::IDD, [](CDialog& d) {
-            TypePayer(d, "Other", "51824753556", "001");
-            d.SetDlgItemText(CPayerForm::kName, "Bad!");
-            d.Click(CPayerForm::kSave);
-            EXPECT_TRUE(d.IsRunning());
-            EXPECT_TRUE(d.IsItemShown(1221));    // the name's mark
-            EXPECT_FALSE(d.IsItemShown(1228));   // later checks did not run
-            d.Click(CPayerForm::kCancel);
-        });
-        list.Click(Payer_List::kAdd);
-        list.Click(Payer_List::kClose);
-    });
+    RunList(
+        [&](Payer_List& list) {
+            list.Click(Payer_List::kAdd);
+            list.Click(Payer_List::kClose);
+        },
+        {{Add_Payer::IDD, [](CDialog& d) {
+              TypePayer(d, "Other", "51824753556", "001");
+              d.SetDlgItemText(CPayerForm::kName, "Bad!");
+              d.Click(CPayerForm::kSave);
+              EXPECT_TRUE(d.IsRunning());
+              EXPECT_TRUE(d.IsItemShown(1221));    // the name's mark
+              EXPECT_FALSE(d.IsItemShown(1228));   // later checks did not run
+              d.Click(CPayerForm::kCancel);
+          }}});
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kDuplicatePayerMessage});
     EXPECT_EQ(FileList().size(), before.size());
     EXPECT_EQ(g_mapPayers.at("51824753556001").m_strName, "Alpha");
@@ -157,19 +158,17 @@ TEST_F(PayerScreensTest, AddOfAnExistingAbnAndBranchShowsTheDuplicateTextAndStor
 TEST_F(PayerScreensTest, FailedChecksLeaveTheReportsPayerAlone)
 {
     g_strPayerName = "Report payer";
-    RunList([&](Payer_List& list, ScopedModalScript& script) {
-        script.Then(Add_Payer::IDD, [](CDialog& d) {
-            d.Click(CPayerForm::kSave);   // the empty form
-            EXPECT_TRUE(d.IsRunning());
-            for (int mark : {1221, 1223, 1225, 1227, 1228, 1230, 1231, 1232})
-                EXPECT_TRUE(d.IsItemShown(mark)) << mark;
-            for (int mark : {1222, 1224, 1226, 1229, 1233, 1234, 1236})
-                EXPECT_FALSE(d.IsItemShown(mark)) << mark;
-            Shoot(d, "add-payer-marks");
-            d.Click(CPayerForm::kCancel);
-        });
-        list.Click(Payer_List::kAdd);
-    });
+    RunList([&](Payer_List& list) { list.Click(Payer_List::kAdd); },
+            {{Add_Payer::IDD, [](CDialog& d) {
+                  d.Click(CPayerForm::kSave);   // the empty form
+                  EXPECT_TRUE(d.IsRunning());
+                  for (int mark : {1221, 1223, 1225, 1227, 1228, 1230, 1231, 1232})
+                      EXPECT_TRUE(d.IsItemShown(mark)) << mark;
+                  for (int mark : {1222, 1224, 1226, 1229, 1233, 1234, 1236})
+                      EXPECT_FALSE(d.IsItemShown(mark)) << mark;
+                  Shoot(d, "add-payer-marks");
+                  d.Click(CPayerForm::kCancel);
+              }}});
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kPayerCheckMessage});
     EXPECT_EQ(g_strPayerName, "Report payer");
     EXPECT_TRUE(g_mapPayers.empty());
@@ -178,26 +177,27 @@ TEST_F(PayerScreensTest, FailedChecksLeaveTheReportsPayerAlone)
 TEST_F(PayerScreensTest, EditReKeysTheEntryAndRefusesAnotherEntrysKey)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
-    RunList([&](Payer_List& list, ScopedModalScript& script) {
-        const int alpha = list.List().GetItemText(0, 2) == "Alpha" ? 0 : 1;
-        list.Pattern().TickAll(false);
-        list.List().SetCheck(alpha, true);
-        script.Then(Edit_Payer::IDD, [](CDialog& d) {
-            EXPECT_EQ(d.GetDlgItemText(CPayerForm::kAbn), "51 824 753 556");
-            EXPECT_EQ(d.GetDlgItemText(CPayerForm::kName), "Alpha");
-            d.SetDlgItemText(CPayerForm::kAbn, "53004085616");   // Beta's key
-            d.Click(CPayerForm::kSave);
-            EXPECT_TRUE(d.IsRunning());
-            d.SetDlgItemText(CPayerForm::kAbn, "51824753556");
-            d.SetDlgItemText(CPayerForm::kBranch, "002");
-            d.Click(CPayerForm::kSave);
-            EXPECT_FALSE(d.IsRunning());
-        });
-        list.Click(Payer_List::kEdit);
-        const std::vector<int> ticked = TickedRows(list);
-        ASSERT_EQ(ticked.size(), 1u);
-        EXPECT_EQ(list.List().GetItemText(ticked[0], 0), "51824753556002");
-    });
+    RunList(
+        [&](Payer_List& list) {
+            const int alpha = list.List().GetItemText(0, 2) == "Alpha" ? 0 : 1;
+            list.Pattern().TickAll(false);
+            list.List().SetCheck(alpha, true);
+            list.Click(Payer_List::kEdit);
+            const std::vector<int> ticked = TickedRows(list);
+            ASSERT_EQ(ticked.size(), 1u);
+            EXPECT_EQ(list.List().GetItemText(ticked[0], 0), "51824753556002");
+        },
+        {{Edit_Payer::IDD, [](CDialog& d) {
+              EXPECT_EQ(d.GetDlgItemText(CPayerForm::kAbn), "51 824 753 556");
+              EXPECT_EQ(d.GetDlgItemText(CPayerForm::kName), "Alpha");
+              d.SetDlgItemText(CPayerForm::kAbn, "53004085616");   // Beta's key
+              d.Click(CPayerForm::kSave);
+              EXPECT_TRUE(d.IsRunning());
+              d.SetDlgItemText(CPayerForm::kAbn, "51824753556");
+              d.SetDlgItemText(CPayerForm::kBranch, "002");
+              d.Click(CPayerForm::kSave);
+              EXPECT_FALSE(d.IsRunning());
+          }}});
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kDuplicatePayerMessage});
     const PayerMap file = FileList();
     EXPECT_EQ(file.size(), 2u);
@@ -210,7 +210,7 @@ TEST_F(PayerScreensTest, RemoveAsksAndRewritesTheFile)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
     g_strPayerKey = "51824753556001";
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         list.Pattern().TickAll(false);
         list.Click(Payer_List::kRemove);   // no tick
         for (int r = 0; r < list.List().GetItemCount(); ++r)
@@ -235,7 +235,7 @@ TEST_F(PayerScreensTest, RemoveAsksAndRewritesTheFile)
 TEST_F(PayerScreensTest, SelectForReportSetsThePayerTheStepAndTheFlag)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         EXPECT_TRUE(TickedRows(list).empty());   // two rows, no payer chosen yet
         list.Click(Payer_List::kSelect);
         for (int r = 0; r < list.List().GetItemCount(); ++r)
@@ -258,7 +258,7 @@ TEST_F(PayerScreensTest, SelectForReportSetsThePayerTheStepAndTheFlag)
 TEST_F(PayerScreensTest, TickingARowClearsTheOthers)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         auto* item0 = list.List().topLevelItem(0);
         auto* item1 = list.List().topLevelItem(1);
         item0->setCheckState(0, Qt::Checked);
@@ -269,11 +269,11 @@ TEST_F(PayerScreensTest, TickingARowClearsTheOthers)
 
 TEST_F(PayerScreensTest, CopyTableTextOfAnEmptyAndAFilledList)
 {
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         EXPECT_EQ(list.Pattern().TableText(), "Key\tRef\tLegal Name\tTrading Name\tABN\r\n\r\n");
     });
     PutPayers({Entry("Alpha", "51824753556", "001")});
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         list.Pattern().CopyTableToClipboard();
         Shoot(list, "payer-list");
     });
@@ -285,7 +285,7 @@ TEST_F(PayerScreensTest, NoWriteAccessBlocksTheChanges)
 {
     PutPayers({Entry("Alpha", "51824753556", "001")});
     SetFolderWriteTestHook([](const CString&) { return FolderWriteResult{}; });
-    RunList([&](Payer_List& list, ScopedModalScript&) {
+    RunList([&](Payer_List& list) {
         list.Click(Payer_List::kAdd);
         list.Click(Payer_List::kEdit);
         list.Click(Payer_List::kRemove);
@@ -300,35 +300,33 @@ TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)
 {
     PutPayers({Entry("Alpha", "51824753556", "001")});
     {
-        ScopedModalScript script;
-        script.Then(CPayer3::IDD, [&](CDialog& d) {
+        CPayer3 dlg;
+        testsupport::RunScreen(dlg, [](CPayer3& d) {
             Shoot(d, "payer-screen");
             d.Click(CPayer3::kCancel);
             EXPECT_FALSE(d.IsRunning());
         });
-        CPayer3 dlg;
-        dlg.DoModal();
     }
     EXPECT_TRUE(svc.messages.shown.empty());
 
-    ScopedModalScript script;
-    script.Then(CPayer3::IDD, [&](CDialog& d) {
-        script.Then(Payer_List::IDD, [](CDialog& l) {
-            EXPECT_EQ(static_cast<Payer_List&>(l).Pattern().TickedRows(), std::vector<int>{0});   // one row: ticked
-            l.Click(Payer_List::kSelect);
-        });
-        d.Click(CPayer3::kSelect);
-        EXPECT_EQ(d.GetDlgItemText(CPayer3::kName), "Alpha");
-        EXPECT_EQ(d.GetDlgItemText(CPayer3::kAbn), "51 824 753 556");
-        svc.messages.answers = {IDCANCEL};
-        d.Click(CPayer3::kCancel);
-        EXPECT_TRUE(d.IsRunning());
-        svc.messages.answers = {IDNO};
-        d.Click(CPayer3::kCancel);
-        EXPECT_FALSE(d.IsRunning());
-    });
     CPayer3 dlg;
-    dlg.DoModal();
+    testsupport::RunScreen(dlg,
+                           [&](CPayer3& d) {
+                               d.Click(CPayer3::kSelect);
+                               EXPECT_EQ(d.GetDlgItemText(CPayer3::kName), "Alpha");
+                               EXPECT_EQ(d.GetDlgItemText(CPayer3::kAbn), "51 824 753 556");
+                               svc.messages.answers = {IDCANCEL};
+                               d.Click(CPayer3::kCancel);
+                               EXPECT_TRUE(d.IsRunning());
+                               svc.messages.answers = {IDNO};
+                               d.Click(CPayer3::kCancel);
+                               EXPECT_FALSE(d.IsRunning());
+                           },
+                           {{Payer_List::IDD, [](CDialog& l) {
+                                 EXPECT_EQ(static_cast<Payer_List&>(l).Pattern().TickedRows(),
+                                           std::vector<int>{0});   // one row: ticked
+                                 l.Click(Payer_List::kSelect);
+                             }}});
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{CPayer3::kCancelQuestion, CPayer3::kCancelQuestion}));
     EXPECT_EQ(g_strPayerName, "Alpha");   // No keeps the chosen payer
     EXPECT_NE(g_astrPayerReport[0], "Alpha");
@@ -337,14 +335,12 @@ TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)
 TEST_F(PayerScreensTest, PayerScreenUpdateConfirmsAndMarksTheDocument)
 {
     g_strPayerAbn = "51824753556";
-    ScopedModalScript script;
-    script.Then(CPayer3::IDD, [&](CDialog& d) {
+    CPayer3 dlg;
+    testsupport::RunScreen(dlg, [](CPayer3& d) {
         GetActiveDocument()->SetModifiedFlag(false);
         d.Click(CPayer3::kUpdate);
         EXPECT_FALSE(d.IsRunning());
     });
-    CPayer3 dlg;
-    dlg.DoModal();
     EXPECT_EQ(g_strStepPayer, "2");
     EXPECT_EQ(g_strPayerAbn, "51824753556");
     EXPECT_EQ(g_astrPayerReport[1], "51824753556");
@@ -355,15 +351,13 @@ TEST_F(PayerScreensTest, EditScreenPicture)
 {
     PutPayers({Entry("Alpha", "51824753556", "001")});
     g_strPayerEditKey = "51824753556001";
-    ScopedModalScript script;
-    script.Then(Edit_Payer::IDD, [&](CDialog& d) {
+    Edit_Payer dlg;
+    testsupport::RunScreen(dlg, [](Edit_Payer& d) {
         EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - Payer List - Edit Payer");
         EXPECT_EQ(d.GetDlgItemText(CPayerForm::kTitle), "Payer List - Edit an existing Payer");
         EXPECT_FALSE(d.HasItem(Add_Payer::kLoadC01));
         Shoot(d, "edit-payer");
     });
-    Edit_Payer dlg;
-    dlg.DoModal();
 }
 
-}  // namespace
+}   // namespace

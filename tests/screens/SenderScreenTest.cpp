@@ -4,6 +4,7 @@
 
 #include "model/SenderOps.h"
 #include "screens/CSupplier.h"
+#include "support/ScreenTest.h"
 #include "ui/Look.h"
 
 #include <cstdlib>
@@ -59,11 +60,8 @@ class SenderScreenTest : public ImportScreenTest {
 protected:
     void Run(const std::function<void(CSupplier&)>& step)
     {
-        ScopedModalScript script;
-        script.Then(CSupplier::IDD, [&](CDialog& d) { step(static_cast<CSupplier&>(d)); });
         CSupplier dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(script.unexpected.empty());
+        testsupport::RunScreen(dlg, step);
     }
     void Confirm(const SenderSlots& s)
     {
@@ -172,8 +170,8 @@ TEST_F(SenderScreenTest, CloseAfterAChangeAndNoRestoresTheSenderGatewayIdInclude
         d.Click(CSupplier::kClose);
         EXPECT_FALSE(d.IsRunning());
     });
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{CSupplier::kLoadDefaultQuestion,
-                                                          CSupplier::kCloseQuestion, CSupplier::kCloseQuestion}));
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{CSupplier::kLoadDefaultQuestion, CSupplier::kCloseQuestion,
+                                                          CSupplier::kCloseQuestion}));
     EXPECT_EQ(ReportSenderSlots(), confirmed);
     EXPECT_EQ(g_strSenderGatewayId, "GW-REPORT");
     EXPECT_FALSE(GetActiveDocument()->IsModified());
@@ -206,4 +204,4 @@ TEST_F(SenderScreenTest, SameAsPayerNeedsAChosenPayer)
     EXPECT_TRUE(g_strSenderName.IsEmpty());
 }
 
-}  // namespace
+}   // namespace
