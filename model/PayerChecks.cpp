@@ -31,53 +31,45 @@ bool IsStateChoice(const CString& state)
 }
 
 // The address rules shared by the payer's postal address and the sender's two
-// addresses.  `allowNtThreeDigits`: a 3-digit postcode passes with state "NT".
-struct AddressFields {
-    CString* line1;
-    CString* line2;
-    CString* suburb;
-    CString* state;
-    CString* postcode;
-    CString* country;
-};
-struct AddressMarks {
-    bool line1 = false, line2 = false, suburb = false, state = false, postcode = false, country = false;
+// addresses, over the slots of one address in `w`; each failed field marks its
+// slot.  `allowNtThreeDigits`: a 3-digit postcode passes with state "NT".
+struct AddressSlots {
+    int line1, line2, suburb, state, postcode, country;
 };
 
-AddressMarks CheckAddress(const AddressFields& a, bool allowNtThreeDigits)
+template <size_t N>
+void CheckAddress(std::array<CString, N>& w, const AddressSlots& a, bool allowNtThreeDigits, std::bitset<N>& marks)
 {
-    AddressMarks m;
-    if (a.line1->IsEmpty() || HasBadNameChars(*a.line1))
-        m.line1 = true;
-    if (!a.line2->IsEmpty() && (a.line1->IsEmpty() || HasBadNameChars(*a.line2)))
-        m.line2 = true;
-    if (a.suburb->IsEmpty() || HasBadNameChars(*a.suburb))
-        m.suburb = true;
+    if (w[a.line1].IsEmpty() || HasBadNameChars(w[a.line1]))
+        marks.set(a.line1);
+    if (!w[a.line2].IsEmpty() && (w[a.line1].IsEmpty() || HasBadNameChars(w[a.line2])))
+        marks.set(a.line2);
+    if (w[a.suburb].IsEmpty() || HasBadNameChars(w[a.suburb]))
+        marks.set(a.suburb);
 
-    a.country->MakeUpper();
-    a.state->MakeUpper();
-    const CString& state = *a.state;
-    const CString& postcode = *a.postcode;
-    const CString& country = *a.country;
+    w[a.country].MakeUpper();
+    w[a.state].MakeUpper();
+    const CString& state = w[a.state];
+    const CString& postcode = w[a.postcode];
+    const CString& country = w[a.country];
 
     const int len = postcode.GetLength();
     if (!(len == 4 || (allowNtThreeDigits && len == 3 && state == "NT")))
-        m.postcode = true;
+        marks.set(a.postcode);
     if (!IsDigitsOnly(postcode))
-        m.postcode = true;
+        marks.set(a.postcode);
     if (!IsStateChoice(state))
-        m.state = true;
+        marks.set(a.state);
     const bool oth = state == "OTH";
     const bool overseasCode = postcode == "9999";
     if (overseasCode != oth)
-        m.postcode = m.state = true;
+        marks.set(a.postcode).set(a.state);
     if (oth && overseasCode && (country.IsEmpty() || country == "AUSTRALIA"))
-        m.postcode = m.country = m.state = true;
+        marks.set(a.postcode).set(a.country).set(a.state);
     if (!oth && !country.IsEmpty() && country != "AUSTRALIA")
-        m.country = true;
+        marks.set(a.country);
     if (!country.IsEmpty() && HasBadNameChars(country))
-        m.country = true;
-    return m;
+        marks.set(a.country);
 }
 
 bool IsBadPhone(const CString& phone, bool required)
@@ -154,15 +146,8 @@ PayerCheckResult CheckPayerFields(const PayerSlots& typed)
     else if (branch == "000" && abn.Left(2) != "00")
         mark(kPayerBranch);
 
-    const AddressMarks a = CheckAddress({&w[kPayerLine1], &w[kPayerLine2], &w[kPayerSuburb], &w[kPayerState],
-                                         &w[kPayerPostcode], &w[kPayerCountry]},
-                                        true);
-    if (a.line1) mark(kPayerLine1);
-    if (a.line2) mark(kPayerLine2);
-    if (a.suburb) mark(kPayerSuburb);
-    if (a.state) mark(kPayerState);
-    if (a.postcode) mark(kPayerPostcode);
-    if (a.country) mark(kPayerCountry);
+    CheckAddress(w, {kPayerLine1, kPayerLine2, kPayerSuburb, kPayerState, kPayerPostcode, kPayerCountry}, true,
+                 r.marks);
 
     if (w[kPayerContact].IsEmpty() || HasBadNameChars(w[kPayerContact]))
         mark(kPayerContact);
@@ -199,27 +184,14 @@ SenderCheckResult CheckSenderFields(const SenderSlots& typed)
         mark(kSenderAbn);
     r.abnDisplay = AbnDisplayForm(abn);
 
-    const AddressMarks street =
-        CheckAddress({&w[kSenderStreetLine1], &w[kSenderStreetLine2], &w[kSenderStreetSuburb],
-                      &w[kSenderStreetState], &w[kSenderStreetPostcode], &w[kSenderStreetCountry]},
-                     true);
-    if (street.line1) mark(kSenderStreetLine1);
-    if (street.line2) mark(kSenderStreetLine2);
-    if (street.suburb) mark(kSenderStreetSuburb);
-    if (street.state) mark(kSenderStreetState);
-    if (street.postcode) mark(kSenderStreetPostcode);
-    if (street.country) mark(kSenderStreetCountry);
-
-    const AddressMarks postal =
-        CheckAddress({&w[kSenderPostalLine1], &w[kSenderPostalLine2], &w[kSenderPostalSuburb],
-                      &w[kSenderPostalState], &w[kSenderPostalPostcode], &w[kSenderPostalCountry]},
-                     false);
-    if (postal.line1) mark(kSenderPostalLine1);
-    if (postal.line2) mark(kSenderPostalLine2);
-    if (postal.suburb) mark(kSenderPostalSuburb);
-    if (postal.state) mark(kSenderPostalState);
-    if (postal.postcode) mark(kSenderPostalPostcode);
-    if (postal.country) mark(kSenderPostalCountry);
+    CheckAddress(w,
+                 {kSenderStreetLine1, kSenderStreetLine2, kSenderStreetSuburb, kSenderStreetState,
+                  kSenderStreetPostcode, kSenderStreetCountry},
+                 true, r.marks);
+    CheckAddress(w,
+                 {kSenderPostalLine1, kSenderPostalLine2, kSenderPostalSuburb, kSenderPostalState,
+                  kSenderPostalPostcode, kSenderPostalCountry},
+                 false, r.marks);
 
     if (w[kSenderContact].IsEmpty() || HasBadNameChars(w[kSenderContact]))
         mark(kSenderContact);

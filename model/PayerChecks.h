@@ -60,6 +60,16 @@ enum SenderSlot : int {
 };
 using SenderSlots = std::array<CString, kSenderSlots>;
 
+// The values of one of the report's slot lists (PayerBlock(), SenderFields()).
+template <size_t N>
+std::array<CString, N> SlotValues(const std::array<CString*, N>& fields)
+{
+    std::array<CString, N> values;
+    for (size_t i = 0; i < N; ++i)
+        values[i] = *fields[i];
+    return values;
+}
+
 // The states and territories of the state lists, in list order.
 const std::array<const char*, 9>& StateChoices();
 // The branch numbers offered by the payer screens' branch box.

@@ -42,11 +42,7 @@ bool SetIfChanged(CString& target, const CString& value)
 
 PayerSlots ReportPayerSlots()
 {
-    PayerSlots slots;
-    const auto block = PayerBlock();
-    for (int i = 0; i < kPayerSlots; ++i)
-        slots[i] = *block[i];
-    return slots;
+    return SlotValues(PayerBlock());
 }
 
 bool SetReportPayerSlots(const PayerSlots& slots)

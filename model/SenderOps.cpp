@@ -22,11 +22,7 @@ const std::array<const char*, kSenderSlots>& SenderProfileNames()
 
 SenderSlots ReportSenderSlots()
 {
-    SenderSlots slots;
-    const auto fields = SenderFields();
-    for (int i = 0; i < kSenderSlots; ++i)
-        slots[i] = *fields[i];
-    return slots;
+    return SlotValues(SenderFields());
 }
 
 SenderSlots SenderSnapshot()
