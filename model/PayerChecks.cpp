@@ -79,6 +79,26 @@ bool IsBadPhone(const CString& phone, bool required)
     return phone.GetLength() > 15 || CheckPhoneChars(phone) > 0;
 }
 
+// The contact rules of both screens: a contact name, a phone number, an
+// optional fax number and an optional e-mail address (its blanks removed).
+struct ContactSlots {
+    int contact, phone, fax, email;
+};
+
+template <size_t N>
+void CheckContact(std::array<CString, N>& w, const ContactSlots& c, std::bitset<N>& marks)
+{
+    if (w[c.contact].IsEmpty() || HasBadNameChars(w[c.contact]))
+        marks.set(c.contact);
+    if (IsBadPhone(w[c.phone], true))
+        marks.set(c.phone);
+    if (IsBadPhone(w[c.fax], false))
+        marks.set(c.fax);
+    w[c.email] = WithoutBlanks(w[c.email]);
+    if (!IsAcceptableEmail(w[c.email]))
+        marks.set(c.email);
+}
+
 }  // namespace
 
 const std::array<const char*, 9>& StateChoices()
@@ -149,15 +169,7 @@ PayerCheckResult CheckPayerFields(const PayerSlots& typed)
     CheckAddress(w, {kPayerLine1, kPayerLine2, kPayerSuburb, kPayerState, kPayerPostcode, kPayerCountry}, true,
                  r.marks);
 
-    if (w[kPayerContact].IsEmpty() || HasBadNameChars(w[kPayerContact]))
-        mark(kPayerContact);
-    if (IsBadPhone(w[kPayerPhone], true))
-        mark(kPayerPhone);
-    if (IsBadPhone(w[kPayerFax], false))
-        mark(kPayerFax);
-    w[kPayerEmail] = WithoutBlanks(w[kPayerEmail]);
-    if (!IsAcceptableEmail(w[kPayerEmail]))
-        mark(kPayerEmail);
+    CheckContact(w, {kPayerContact, kPayerPhone, kPayerFax, kPayerEmail}, r.marks);
     return r;
 }
 
@@ -193,15 +205,7 @@ SenderCheckResult CheckSenderFields(const SenderSlots& typed)
                   kSenderPostalPostcode, kSenderPostalCountry},
                  false, r.marks);
 
-    if (w[kSenderContact].IsEmpty() || HasBadNameChars(w[kSenderContact]))
-        mark(kSenderContact);
-    if (IsBadPhone(w[kSenderPhone], true))
-        mark(kSenderPhone);
-    if (IsBadPhone(w[kSenderFax], false))
-        mark(kSenderFax);
-    w[kSenderEmail] = WithoutBlanks(w[kSenderEmail]);
-    if (!IsAcceptableEmail(w[kSenderEmail]))
-        mark(kSenderEmail);
+    CheckContact(w, {kSenderContact, kSenderPhone, kSenderFax, kSenderEmail}, r.marks);
     return r;
 }
 

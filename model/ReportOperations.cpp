@@ -1,5 +1,6 @@
 #include "model/ReportOperations.h"
 
+#include "model/PayeeListChanges.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
@@ -36,9 +37,8 @@ void MarkDocumentModified()
 // Sets a step; the document is marked modified when the step changed.
 bool SetStep(CString& step, const char* state)
 {
-    if (step == state)
+    if (!payeelists::SetStepState(step, state))
         return false;
-    step = state;
     MarkDocumentModified();
     return true;
 }
