@@ -1,5 +1,6 @@
 #include "advice/AdviceFields.h"
 
+#include "model/FieldChecks.h"
 #include "model/ReportState.h"
 
 CString g_strAdvicePayeeId;
@@ -19,13 +20,6 @@ CString g_strAdviceFileName;
 CString g_strAdvicePayerName;
 CString g_strAdvicePayerAbn;
 CString g_strAdvicePayerContact;
-
-CString AbnDisplayForm(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Mid(0, 2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Mid(8, 3);
-}
 
 CString AdvicePayeeName(const CCards& payee, const char* separator)
 {

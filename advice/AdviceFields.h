@@ -28,10 +28,6 @@ extern CString g_strAdvicePayerName;
 extern CString g_strAdvicePayerAbn;
 extern CString g_strAdvicePayerContact;
 
-// An ABN of exactly 11 characters in its groups of 2, 3, 3 and 3 with blanks
-// between; any other text unchanged.
-CString AbnDisplayForm(const CString& abn);
-
 // The payee's name as the advice prints it: the entity name, or first name,
 // `separator` and surname for an individual; "\" and "/" become blanks.
 CString AdvicePayeeName(const CCards& payee, const char* separator);

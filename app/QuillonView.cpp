@@ -13,8 +13,8 @@
 #include "screens/ImportCSV.h"
 #include "screens/Choose.h"
 #include "screens/PayeesInc.h"
-#include "screens/Payer3.h"
-#include "screens/Supplier.h"
+#include "screens/CPayer3.h"
+#include "screens/CSupplier.h"
 
 #include <QLabel>
 

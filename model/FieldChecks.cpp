@@ -244,3 +244,10 @@ CString BytesToHex(const char* bytes)
 {
     return BytesToHex(reinterpret_cast<const unsigned char*>(bytes));
 }
+
+CString AbnDisplayForm(const CString& abn)
+{
+    if (abn.GetLength() != 11)
+        return abn;
+    return abn.Mid(0, 2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Mid(8, 3);
+}

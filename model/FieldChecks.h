@@ -51,6 +51,10 @@ double StrToDoubleChecked(const char* text);
 // first digit; valid when the sum is divisible by 89.  Eleven zeros is invalid.
 bool IsValidAbn(const CString& text);
 
+// An ABN of exactly 11 characters in its groups of 2, 3, 3 and 3 with blanks
+// between (as the screens and the advices show it); any other text unchanged.
+CString AbnDisplayForm(const CString& abn);
+
 // Withholding payer number: exactly 9 digits, weights 10,7,8,4,6,3,5,2,1, sum
 // divisible by 11.
 bool IsValidWpn(const CString& text);

@@ -27,9 +27,46 @@ int LowestUnusedId(const std::vector<int>& used, const char* what)
     return candidate;
 }
 
+void MarkDocumentModified()
+{
+    if (CQuillonDoc* doc = GetActiveDocument())
+        doc->SetModifiedFlag(true);
+}
+
+// Sets a step; the document is marked modified when the step changed.
+bool SetStep(CString& step, const char* state)
+{
+    if (!SetStepState(step, state))
+        return false;
+    MarkDocumentModified();
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- step states
+
+void PayerSelected()
+{
+    g_strStepPayer = "2";
+    MarkDocumentModified();
+}
+
+bool PayerConfirmed()
+{
+    return SetStep(g_strStepPayer, "2");
+}
+
+void SenderConfirmed()
+{
+    g_strStepSender = "2";
+    MarkDocumentModified();
+}
+
+bool SenderRefused()
+{
+    return SetStep(g_strStepSender, "0");
+}
 
 void PayeesAdded()
 {

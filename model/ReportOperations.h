@@ -14,6 +14,11 @@
 //   TransactionEdited       no GST := "1" when GST + tax withheld is 0;
 //                           payee fields, manual check := "1"
 //   TransactionRemoved      payee fields := "1"
+//   PayerSelected           payer := "2"; document modified (the user chose the
+//                           payer, also when it was the report's already)
+//   PayerConfirmed          payer := "2"; document modified when it changed
+//   SenderConfirmed         sender := "2"; document modified
+//   SenderRefused           sender := "0"; document modified when it changed
 //
 // Ids: a fresh payee or transaction id is the last id + 1, never more than
 // kMaxRecordId (nine digits, what the report files and the tab import hold).
@@ -34,6 +39,11 @@ void TransactionRemoved();
 // A review's own step: sets `step` to `value`; true when the stored value changed
 // (the screen marks the document modified only then).
 bool SetStepState(CString& step, const char* value);
+void PayerSelected();
+// PayerConfirmed and SenderRefused: true when the step changed.
+bool PayerConfirmed();
+void SenderConfirmed();
+bool SenderRefused();
 
 // --- ids
 // The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when

@@ -1,9 +1,9 @@
-// The screens that the main view and the start-up flows open, in their stand-in
-// form until their full versions are built; each has its own header.
+// The screens that the main view and the start-up flows open; those still in
+// their stand-in form have a header of their own until their full versions are built.
 #pragma once
 
 #include "screens/AdviceName.h"
+#include "screens/CPayer3.h"
+#include "screens/CSupplier.h"
 #include "screens/Choose.h"
 #include "screens/PayeesInc.h"
-#include "screens/Payer3.h"
-#include "screens/Supplier.h"

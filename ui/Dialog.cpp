@@ -175,6 +175,21 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
         g->lower();   // frames stay behind the controls drawn inside them
 }
 
+bool RunShowingExceptions(const std::function<void()>& action, const ExceptionTexts& texts)
+{
+    try {
+        action();
+        return true;
+    } catch (const ControlIdError&) {
+        throw;
+    } catch (const std::exception&) {
+        AfxMessageBox(texts.framework);
+    } catch (...) {
+        AfxMessageBox(texts.unknown);
+    }
+    return false;
+}
+
 void CControlHost::Dispatch(int id)
 {
     auto it = m_handlers.find(id);

@@ -59,6 +59,10 @@ struct ExceptionTexts {
 };
 // "An unknown error has occurred  - Ref #1019." / "... - Ref #1018."
 const ExceptionTexts& DefaultExceptionTexts();
+// Runs `action` outside a click (a screen's OnInitDialog): an exception shows
+// the text of `texts` that fits it, as a click handler's does, and the result is
+// false.  A wrong control id is the program's own fault and is thrown on.
+bool RunShowingExceptions(const std::function<void()>& action, const ExceptionTexts& texts);
 
 class CControlHost {
 public:

@@ -1,5 +1,8 @@
 #include "ui/FieldTable.h"
 
+#include <QFont>
+#include <QWidget>
+
 void CFieldTable::Load(CControlHost& screen) const
 {
     for (const FieldRow& row : m_rows)
@@ -14,9 +17,20 @@ void CFieldTable::Store(const CControlHost& screen) const
 
 void CFieldTable::ShowMarks(CControlHost& screen, const std::vector<bool>& failed) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].markId != 0)
-            screen.SetDlgItemText(m_rows[i].markId, i < failed.size() && failed[i] ? CString("E") : CString());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const int mark = m_rows[i].markId;
+        if (mark == 0)
+            continue;
+        const bool show = i < failed.size() && failed[i];
+        screen.SetDlgItemText(mark, show ? CString("E") : CString());
+        if (show) {
+            QFont bold = screen.GetDlgItem(mark)->font();
+            bold.setBold(true);
+            screen.SetItemFont(mark, bold);
+            screen.SetItemTextColor(mark, RGBRef(220, 0, 0));
+        }
+        screen.ShowItem(mark, show);
+    }
 }
 
 int CFieldTable::RowOf(const CString* value) const

@@ -46,8 +46,9 @@ public:
     void Load(CControlHost& screen) const;
     // Each control's text into its value.
     void Store(const CControlHost& screen) const;
-    // "E" on the mark of every row for which `failed[row]` is true, nothing on the
-    // others; rows past the end of `failed` count as passed.
+    // "E" on the mark of every row for which `failed[row]` is true (shown, bold
+    // red), nothing on the others (hidden); rows past the end of `failed` count
+    // as passed.
     void ShowMarks(CControlHost& screen, const std::vector<bool>& failed) const;
     // The row of a value (its index), or -1.
     int RowOf(const CString* value) const;

@@ -170,9 +170,8 @@ void CSortListCtrl::InitColumns(int nColumns)
         m_ctlHeader->LoadWidths(widths);
 }
 
-int CSortListCtrl::AddItem(const std::vector<CString>& texts)
+QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts) const
 {
-    m_bFilling = true;
     auto* item = new SortListItem;
     item->texts.resize(size_t(std::max(m_nColumns, 1)));
     for (size_t i = 0; i < item->texts.size() && i < texts.size(); ++i)
@@ -187,9 +186,26 @@ int CSortListCtrl::AddItem(const std::vector<CString>& texts)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
-    addTopLevelItem(item);
+    return item;
+}
+
+int CSortListCtrl::AddItem(const std::vector<CString>& texts)
+{
+    m_bFilling = true;
+    addTopLevelItem(MakeItem(texts));
     m_bFilling = false;
     return topLevelItemCount() - 1;
+}
+
+void CSortListCtrl::AddItems(const std::vector<std::vector<CString>>& rows)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const auto& row : rows)
+        items.append(MakeItem(row));
+    m_bFilling = true;
+    addTopLevelItems(items);
+    m_bFilling = false;
 }
 
 int CSortListCtrl::AddItem(std::initializer_list<const char*> texts)

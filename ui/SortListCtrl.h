@@ -92,6 +92,8 @@ public:
     {
         return AddItem(std::vector<CString>{CString(texts)...});
     }
+    // Appends many rows at once (the quick way to fill a long list).
+    void AddItems(const std::vector<std::vector<CString>>& rows);
     void DeleteAllItems();
     bool DeleteItem(int row);
     int GetItemCount() const { return topLevelItemCount(); }
@@ -127,6 +129,7 @@ public:
 
 private:
     QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }
+    QTreeWidgetItem* MakeItem(const std::vector<CString>& texts) const;
     void ApplyOrder();
 
     int m_nControlId;

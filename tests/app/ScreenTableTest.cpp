@@ -15,9 +15,12 @@
 #include "model/HelpPages.h"
 #include "platform/RecordingServices.h"
 #include "screens/ABNLookUp.h"
+#include "screens/Add_Payer.h"
 #include "screens/CCDF.h"
 #include "screens/CGenSingleAdvice.h"
+#include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/Payer_List.h"
 #include "screens/StandIns.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
@@ -38,10 +41,26 @@ struct ScreenRow {
     std::vector<int> ids;   // the ids the screen names
 };
 
+// The ids of the add and edit payer form, and `more`.
+std::vector<int> PayerFormIds(std::vector<int> more)
+{
+    using F = CPayerForm;
+    for (int id : {F::kTitle, F::kRef, F::kName, F::kTradingName, F::kAbn, F::kBranch, F::kLine1, F::kLine2,
+                   F::kSuburb, F::kPostcode, F::kCountry, F::kState, F::kContact, F::kPhone, F::kFax, F::kEmail,
+                   F::kHelp, F::kSave, F::kCancel, F::kNameMark, F::kTradingNameMark, F::kAbnMark, F::kBranchMark,
+                   F::kLine1Mark, F::kLine2Mark, F::kSuburbMark, F::kPostcodeMark, F::kCountryMark, F::kStateMark,
+                   F::kContactMark, F::kPhoneMark, F::kFaxMark, F::kEmailMark, F::kNeverShownMark})
+        more.push_back(id);
+    return more;
+}
+
 const std::vector<ScreenRow>& Screens()
 {
     using V = CQuillonView;
     using U = CUserPref;
+    using P = CPayer3;
+    using L = Payer_List;
+    using S = CSupplier;
     static const std::vector<ScreenRow> rows = {
         {"CQuillonView", V::IDD,
          {V::kThisReport, V::kSummaryFrame, V::kTitle, V::kYear, V::kPayer, V::kSender, V::kPayees, V::kReview,
@@ -74,8 +93,24 @@ const std::vector<ScreenRow>& Screens()
         {"CImportCSV", CImportCSV::IDD,
          {CImportCSV::kTitle, CImportCSV::kYear, CImportCSV::kPath, CImportCSV::kBrowse, CImportCSV::kLoad,
           CImportCSV::kHelp, CImportCSV::kCancel}},
-        {"CPayer3", CPayer3::IDD, {IDCANCEL}},
-        {"CSupplier", CSupplier::IDD, {IDCANCEL}},
+        {"CPayer3", P::IDD,
+         {P::kTitle, P::kSelect, P::kName, P::kTradingName, P::kAbn, P::kBranch, P::kLine1, P::kLine2, P::kSuburb,
+          P::kPostcode, P::kState, P::kCountry, P::kContact, P::kPhone, P::kFax, P::kEmail, P::kHelp, P::kUpdate,
+          P::kCancel, P::kBranchCombo, P::kStateCombo}},
+        {"Payer_List", L::IDD,
+         {L::kTitle, L::kList, L::kAdd, L::kRemove, L::kEdit, L::kExport, L::kImport, L::kHelp, L::kClose,
+          L::kSelect}},
+        {"Add_Payer", Add_Payer::IDD, PayerFormIds({Add_Payer::kLoadC01})},
+        {"Edit_Payer", Edit_Payer::IDD, PayerFormIds({})},
+        {"CSupplier", S::IDD,
+         {S::kTitle, S::kLoadDefault, S::kSetAsDefault, S::kSameAsPayer, S::kLoadC01, S::kHelp, S::kUpdate,
+          S::kClose, S::kName, S::kAbn, S::kStreetLine1, S::kStreetLine2, S::kStreetSuburb, S::kStreetPostcode,
+          S::kStreetCountry, S::kStreetState, S::kPostalLine1, S::kPostalLine2, S::kPostalSuburb,
+          S::kPostalPostcode, S::kPostalCountry, S::kPostalState, S::kContact, S::kPhone, S::kFax, S::kEmail,
+          S::kNameMark, S::kAbnMark, S::kStreetLine1Mark, S::kStreetLine2Mark, S::kStreetSuburbMark,
+          S::kStreetPostcodeMark, S::kStreetCountryMark, S::kStreetStateMark, S::kPostalLine1Mark,
+          S::kPostalLine2Mark, S::kPostalSuburbMark, S::kPostalPostcodeMark, S::kPostalCountryMark,
+          S::kPostalStateMark, S::kContactMark, S::kPhoneMark, S::kFaxMark, S::kEmailMark}},
         {"CPayeesInc", CPayeesInc::IDD, {IDCANCEL}},
         {"CChoose", CChoose::IDD, {IDCANCEL}},
         {"AdviceName", AdviceName::IDD,

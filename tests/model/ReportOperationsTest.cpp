@@ -80,6 +80,42 @@ TEST_F(ReportOperationsTest, EachEventSetsItsStepStates)
     }
 }
 
+// The payer and sender steps: each event from each starting state, and whether
+// the document was marked.
+TEST_F(ReportOperationsTest, PayerAndSenderEventsSetTheirSteps)
+{
+    struct Case {
+        const char* event;
+        std::function<void()> run;
+        const char* payerBefore;
+        const char* senderBefore;
+        const char* payerAfter;
+        const char* senderAfter;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"payer selected, step done", [] { PayerSelected(); }, "2", "2", "2", "2", true},
+        {"payer selected, step open", [] { PayerSelected(); }, "0", "2", "2", "2", true},
+        {"payer confirmed, step done", [] { EXPECT_FALSE(PayerConfirmed()); }, "2", "2", "2", "2", false},
+        {"payer confirmed, step open", [] { EXPECT_TRUE(PayerConfirmed()); }, "0", "2", "2", "2", true},
+        {"sender confirmed, step done", [] { SenderConfirmed(); }, "2", "2", "2", "2", true},
+        {"sender confirmed, step open", [] { SenderConfirmed(); }, "2", "0", "2", "2", true},
+        {"sender refused, step done", [] { EXPECT_TRUE(SenderRefused()); }, "2", "2", "2", "0", true},
+        {"sender refused, step open", [] { EXPECT_FALSE(SenderRefused()); }, "2", "0", "2", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        SetAllStepsDone();
+        g_strStepPayer = c.payerBefore;
+        g_strStepSender = c.senderBefore;
+        c.run();
+        EXPECT_EQ(g_strStepPayer, c.payerAfter);
+        EXPECT_EQ(g_strStepSender, c.senderAfter);
+        EXPECT_EQ(GetActiveDocument()->IsModified(), c.modified);
+        EXPECT_EQ(g_strStepPayeeFields, "2");   // the payee steps are not theirs
+    }
+}
+
 void AddPayee(int id, std::initializer_list<int> transIds = {})
 {
     CCards& p = g_mapPayees[id];

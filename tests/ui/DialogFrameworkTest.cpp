@@ -283,3 +283,16 @@ TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
 }
 
 }  // namespace
+
+// Work outside a click (a screen opening) shows the text that fits its
+// exception and says it failed; a wrong control id still fails loudly.
+TEST(DialogTest, RunShowingExceptionsShowsTheFittingText)
+{
+    ScopedRecordingServices svc;
+    const ExceptionTexts texts{"framework - Ref #1009.", "unknown - Ref #1010."};
+    EXPECT_TRUE(RunShowingExceptions([] {}, texts));
+    EXPECT_FALSE(RunShowingExceptions([] { throw std::runtime_error("disk"); }, texts));
+    EXPECT_FALSE(RunShowingExceptions([] { throw 42; }, texts));
+    EXPECT_THROW(RunShowingExceptions([] { throw ControlIdError(206, 4242); }, texts), ControlIdError);
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"framework - Ref #1009.", "unknown - Ref #1010."}));
+}

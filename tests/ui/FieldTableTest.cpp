@@ -62,10 +62,13 @@ TEST(FieldTable, LoadsStoresAndMarksTheSenderFields)
     std::vector<bool> failed(19, false);
     failed[size_t(fields.RowOf(&g_strSenderAbn))] = true;
     fields.ShowMarks(screen, failed);
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 19; ++i) {
         EXPECT_EQ(screen.GetDlgItemText(3000 + i), i == 1 ? "E" : "") << i;
+        EXPECT_EQ(screen.IsItemShown(3000 + i), i == 1) << i;
+    }
     fields.ShowMarks(screen, {});
     EXPECT_EQ(screen.GetDlgItemText(3001), "");
+    EXPECT_FALSE(screen.IsItemShown(3001));
     ResetReport();
 }
 

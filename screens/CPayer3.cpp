@@ -1,0 +1,109 @@
+#include "screens/CPayer3.h"
+
+#include "model/PayerChecks.h"
+#include "model/PayerListOps.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/Payer_List.h"
+#include "screens/ScreenSupport.h"
+#include "ui/SmallControls.h"
+
+namespace {
+
+// By payer slot (as CPayerForm::kEdits): what the screen shows.
+const std::array<int, kPayerSlots> kShown = {
+    CPayer3::kName,     CPayer3::kAbn,      CPayer3::kTradingName, CPayer3::kBranch,  CPayer3::kLine1,
+    CPayer3::kLine2,    CPayer3::kSuburb,   CPayer3::kState,       CPayer3::kPostcode, CPayer3::kCountry,
+    CPayer3::kContact,  CPayer3::kPhone,    CPayer3::kFax,         0, 0, 0, 0,        CPayer3::kEmail,
+    0, 0, 0};
+
+const ControlTip kTips[] = {
+    {1001, "Enter the Business Name of the Payer - as per ABN Registration"},
+    {1003, "Enter the Trading Name of the Payer - if any"},
+    {1011, "Enter Payer's 11 digit ABN"},
+    {1000, "Choose Payer's Branch No. Use 001 if none allocated by ATO"},
+    {1255, "Enter Payer's postal address Line 1"},
+    {1256, "Enter Payer's postal address Line 2 - leave empty if none"},
+    {1257, "Enter suburb, town or city of Payer's postal address"},
+    {1258, "Enter 4 digit postcode for the postal address of the Payer"},
+    {1051, "Choose the state or territory for the postal address of the Payer"},
+    {1259, "Enter Payer's Country - leave blank if Australia"},
+    {1260, "Enter the name of a Payer contact person"},
+    {1261, "Enter the 10 digit phone number of the nominated contact person"},
+    {1262, "Enter Payer's 10 digit fax number"},
+    {1263, "Enter Payer's email address"},
+    {1213, "Click to view online help"},
+    {2, "Click to close this screen without saving changes."},
+    {1, "Click to update Payer Details in this report and close this window"},
+};
+
+}  // namespace
+
+CPayer3::CPayer3(QWidget* parent)
+    : CDialog(IDD, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_shown), kShown))
+{
+    OnClicked(kSelect, [this] { OnSelect(); });
+    OnClicked(kUpdate, [this] { OnOK(); });
+}
+
+bool CPayer3::OnInitDialog()
+{
+    ShowPayer();
+    TakePayerSnapshot();
+    AttachToolTips(g_toolTipPayer, *this, kTips);
+    return true;
+}
+
+void CPayer3::ShowPayer()
+{
+    m_shown = ReportPayerSlots();
+    m_fields.Load(*this);
+    SetDlgItemText(kAbn, AbnDisplayForm(m_shown[kPayerAbn]));
+}
+
+void CPayer3::ReadBack()
+{
+    m_shown = ReportPayerSlots();
+    m_fields.Store(*this);
+    m_shown[kPayerAbn].Remove(' ');
+    SetReportPayerSlots(m_shown);
+}
+
+void CPayer3::OnOK()
+{
+    ReadBack();
+    UpdatePayerForReport();
+    EndDialog(IDOK);
+}
+
+void CPayer3::OnCancel()
+{
+    ReadBack();
+    if (!PayerDiffersFromSnapshot()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    switch (AfxMessageBox(kCancelQuestion, MB_YESNOCANCEL)) {
+    case IDYES:
+        GetActiveDocument()->SetModifiedFlag(true);
+        Dispatch(kUpdate);
+        break;
+    case IDNO:
+        EndDialog(IDCANCEL);
+        break;
+    default:
+        break;   // the screen stays open
+    }
+}
+
+void CPayer3::OnSelect()
+{
+    Payer_List dlg;
+    dlg.DoModal();
+    if (g_bMyobSpendMoneyFlag == 1) {
+        EndDialog(0);
+        return;
+    }
+    ShowPayer();
+}

@@ -1,0 +1,50 @@
+// Small pieces the payer and sender screens share: the digit boxes, the tips on
+// their controls and their "E" marks over a field table.
+#pragma once
+
+#include "platform/CString.h"
+#include "ui/Dialog.h"
+#include "ui/FieldTable.h"
+
+#include <array>
+#include <bitset>
+#include <span>
+#include <vector>
+
+class CToolTipCtrlExt;
+
+// An edit box that takes digits only (postcodes), or digits and blanks (ABNs).
+void MakeDigitsOnly(CControlHost& screen, int id);
+void MakeDigitsAndBlanks(CControlHost& screen, int id);
+
+// A tip and the control it belongs to.
+struct ControlTip {
+    int control;
+    const char* text;
+};
+// Creates `tips` on `screen` when they are not yet created, and attaches each text.
+void AttachToolTips(CToolTipCtrlExt& tips, CDialog& screen, std::span<const ControlTip> texts);
+
+// The slots of a screen's own copy of its fields, for a field table.
+template <size_t N>
+std::array<CString*, N> SlotPointers(std::array<CString, N>& values)
+{
+    std::array<CString*, N> pointers{};
+    for (size_t i = 0; i < N; ++i)
+        pointers[i] = &values[i];
+    return pointers;
+}
+
+// The marks by slot (as the checks give them) as the table's failed rows.
+template <size_t N>
+std::vector<bool> FailedRows(const CFieldTable& fields, const std::array<CString, N>& values,
+                             const std::bitset<N>& marks)
+{
+    std::vector<bool> failed(fields.Rows().size(), false);
+    for (size_t i = 0; i < N; ++i) {
+        const int row = fields.RowOf(&values[i]);
+        if (row >= 0)
+            failed[size_t(row)] = marks.test(i);
+    }
+    return failed;
+}

@@ -1,0 +1,207 @@
+// The sender screen: Update with its checks, the defaults in the profile, Same
+// as Payer, and Close with its question.
+#include "ImportScreensSupport.h"
+
+#include "model/SenderOps.h"
+#include "screens/CSupplier.h"
+#include "support/ScreenTest.h"
+#include "ui/Look.h"
+
+#include <cstdlib>
+
+using namespace importscreenstest;
+
+namespace {
+
+const int kIds[18] = {1239, 1240, 1241, 1242, 1243, 1050, 1244, 1245, 1246,
+                      1247, 1248, 1051, 1249, 1250, 1251, 1252, 1253, 1254};
+
+SenderSlots ValidSender()
+{
+    SenderSlots s;
+    s[kSenderName] = "Bookkeeping Co";
+    s[kSenderAbn] = "51824753556";
+    s[kSenderStreetLine1] = "2 High St";
+    s[kSenderStreetSuburb] = "Darwin";
+    s[kSenderStreetState] = "NT";
+    s[kSenderStreetPostcode] = "800";
+    s[kSenderStreetCountry] = "AUSTRALIA";
+    s[kSenderPostalLine1] = "PO Box 1";
+    s[kSenderPostalLine2] = "Rear";
+    s[kSenderPostalSuburb] = "Darwin";
+    s[kSenderPostalState] = "NT";
+    s[kSenderPostalPostcode] = "0801";
+    s[kSenderPostalCountry] = "AUSTRALIA";
+    s[kSenderContact] = "Sam";
+    s[kSenderPhone] = "08 8900 0000";
+    s[kSenderFax] = "08 8900 0001";
+    s[kSenderEmail] = "sam@x.com";
+    return s;
+}
+
+void Type(CDialog& d, const SenderSlots& s)
+{
+    for (int slot = 0; slot < 18; ++slot) {
+        if (kIds[slot] == 1050 || kIds[slot] == 1051)
+            d.SelectComboText(kIds[slot], s[slot]);
+        else
+            d.SetDlgItemText(kIds[slot], s[slot]);
+    }
+}
+
+void Shoot(QWidget& w, const char* name)
+{
+    const char* dir = std::getenv("QUILLON_SCREENSHOTS");
+    if (dir && *dir)
+        w.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+class SenderScreenTest : public ImportScreenTest {
+protected:
+    void Run(const std::function<void(CSupplier&)>& step)
+    {
+        CSupplier dlg;
+        testsupport::RunScreen(dlg, step);
+    }
+    void Confirm(const SenderSlots& s)
+    {
+        UpdateSenderForReport(s);
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+};
+
+TEST_F(SenderScreenTest, UpdateChecksThenConfirmsTheSender)
+{
+    Run([&](CSupplier& d) {
+        EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - Sender Details");
+        EXPECT_FALSE(d.IsItemShown(CSupplier::kLoadC01));
+        d.SetDlgItemText(1239, "Bad!");
+        d.Click(CSupplier::kUpdate);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_TRUE(d.IsItemShown(1221));
+        EXPECT_TRUE(d.IsItemShown(1226));   // street postcode empty
+        Shoot(d, "sender-marks");
+        EXPECT_EQ(g_strStepSender, "0");
+        EXPECT_TRUE(g_strSenderName.IsEmpty());   // nothing reached the report
+        SenderSlots s = ValidSender();
+        s[kSenderAbn] = "00 123 456 782";   // a WPN
+        Type(d, s);
+        d.Click(CSupplier::kUpdate);
+        EXPECT_FALSE(d.IsRunning());
+    });
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Please correct all fields marked with an 'E' and press Update again."});
+    EXPECT_EQ(g_strStepSender, "2");
+    EXPECT_EQ(g_strSenderAbn, "00123456782");
+    EXPECT_EQ(g_astrSenderReport[19], "checked");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_GE(mainView.refreshes, 1);
+}
+
+TEST_F(SenderScreenTest, SetAsDefaultAndLoadDefaultRoundTripAllNineteenValues)
+{
+    SenderSlots confirmed = ValidSender();
+    confirmed[kSenderGatewayId] = "GATEWAY-7";
+    Confirm(confirmed);
+    Run([&](CSupplier& d) {
+        d.SetDlgItemText(1239, "Bad!");
+        d.Click(CSupplier::kSetAsDefault);   // failing field: the Set as Default wording
+        d.SetDlgItemText(1239, "Bookkeeping Co");
+        svc.messages.answers = {IDYES};
+        d.Click(CSupplier::kSetAsDefault);
+        Shoot(d, "sender");
+        d.Click(CSupplier::kClose);
+    });
+    const std::vector<CString> texts = svc.messages.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Please correct all fields marked with an 'E' and press 'Set as Default' again.");
+    EXPECT_EQ(texts[1], CSupplier::kSetDefaultQuestion);
+    EXPECT_EQ(profile.profile.Size(), 19u);
+    EXPECT_EQ(LoadSenderDefaults(), confirmed);
+
+    // another report: Load Default brings all 19 back, the gateway id included
+    Confirm(SenderSlots());
+    Run([&](CSupplier& d) {
+        svc.messages.answers = {IDYES};
+        d.Click(CSupplier::kLoadDefault);
+        EXPECT_EQ(d.GetDlgItemText(1240), "51 824 753 556");
+        EXPECT_EQ(d.GetDlgItemText(1050), "NT");
+        EXPECT_EQ(d.Working(), confirmed);
+        d.Click(CSupplier::kUpdate);
+    });
+    for (int i = 0; i < kSenderSlots; ++i)
+        EXPECT_EQ(*SenderFields()[i], confirmed[i]) << i;
+}
+
+TEST_F(SenderScreenTest, LoadDefaultWithNoDefaultEmptiesTheFields)
+{
+    Confirm(ValidSender());
+    Run([&](CSupplier& d) {
+        svc.messages.answers = {IDYES};
+        d.Click(CSupplier::kLoadDefault);
+        for (int id : kIds)
+            EXPECT_TRUE(d.GetDlgItemText(id).IsEmpty()) << id;
+        svc.messages.answers = {IDNO};
+        d.Click(CSupplier::kClose);
+    });
+}
+
+TEST_F(SenderScreenTest, CloseAfterAChangeAndNoRestoresTheSenderGatewayIdIncluded)
+{
+    SenderSlots confirmed = ValidSender();
+    confirmed[kSenderGatewayId] = "GW-REPORT";
+    Confirm(confirmed);
+    SenderSlots other = ValidSender();
+    other[kSenderName] = "Someone Else";
+    other[kSenderGatewayId] = "GW-DEFAULT";
+    SaveSenderDefaults(other);
+    Run([&](CSupplier& d) {
+        d.Click(CSupplier::kClose);   // unchanged: closes without a question
+        EXPECT_FALSE(d.IsRunning());
+    });
+    EXPECT_TRUE(svc.messages.shown.empty());
+    Run([&](CSupplier& d) {
+        svc.messages.answers = {IDYES};
+        d.Click(CSupplier::kLoadDefault);
+        svc.messages.answers = {IDCANCEL};
+        d.Click(CSupplier::kClose);
+        EXPECT_TRUE(d.IsRunning());
+        svc.messages.answers = {IDNO};
+        d.Click(CSupplier::kClose);
+        EXPECT_FALSE(d.IsRunning());
+    });
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{CSupplier::kLoadDefaultQuestion, CSupplier::kCloseQuestion,
+                                                          CSupplier::kCloseQuestion}));
+    EXPECT_EQ(ReportSenderSlots(), confirmed);
+    EXPECT_EQ(g_strSenderGatewayId, "GW-REPORT");
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(SenderScreenTest, SameAsPayerNeedsAChosenPayer)
+{
+    Run([&](CSupplier& d) {
+        d.Click(CSupplier::kSameAsPayer);
+        EXPECT_TRUE(d.GetDlgItemText(1239).IsEmpty());
+        g_strPayerKey = "51824753556001";
+        g_strPayerName = "Alpha";
+        g_strPayerAbn = "51824753556";
+        g_strPayerLine1 = "PO Box 9";
+        g_strPayerState = "WA";
+        d.SetDlgItemText(1241, "street");
+        d.Click(CSupplier::kSameAsPayer);
+        EXPECT_EQ(d.GetDlgItemText(1239), "Alpha");
+        EXPECT_EQ(d.GetDlgItemText(1240), "51 824 753 556");
+        EXPECT_EQ(d.GetDlgItemText(1246), "PO Box 9");
+        EXPECT_EQ(d.GetDlgItemText(1051), "WA");
+        EXPECT_TRUE(d.GetDlgItemText(1241).IsEmpty());
+        svc.messages.answers = {IDNO};
+        d.Click(CSupplier::kClose);
+    });
+    const std::vector<CString> texts = svc.messages.Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Please first select a Payer for this Report.");
+    EXPECT_EQ(texts[1], "You will need to update Street Address details, as these are not stored for the Payer.");
+    EXPECT_TRUE(g_strSenderName.IsEmpty());
+}
+
+}   // namespace

@@ -1,0 +1,64 @@
+// What every list screen shares, on top of CSortListCtrl: the columns declared
+// once (name, alignment, width at 96 dpi, scaled to the screen), ticks as the
+// selection, the "All" box, rows named by the id in their first column, Copy
+// Table to Clipboard.  A list screen declares its columns and fills its rows;
+// the rest is here.
+#pragma once
+
+#include "platform/CString.h"
+#include "ui/SortListCtrl.h"
+
+#include <vector>
+
+class CControlHost;
+
+struct ListColumn {
+    const char* name;
+    int format;      // LVCFMT_LEFT for texts, LVCFMT_RIGHT for amounts
+    int baseWidth;   // pixels at 96 dots per inch
+};
+
+class CListPattern {
+public:
+    // `allBoxId`: the screen's "All" tick box, 0 when it has none.
+    CListPattern(CControlHost& screen, int listId, std::vector<ListColumn> columns, int allBoxId = 0);
+
+    // Puts the list in place of its placeholder, sets check boxes, grid lines and
+    // info tips, inserts the columns with their scaled widths and applies stored
+    // widths.  Call from OnInitDialog.
+    void Setup();
+    CSortListCtrl& List() { return *m_list; }
+    const std::vector<ListColumn>& Columns() const { return m_columns; }
+
+    // Empties the list and adds the rows in order (nothing ticked).
+    void Fill(const std::vector<std::vector<CString>>& rows);
+
+    // Ticked rows in list order.
+    std::vector<int> TickedRows() const;
+    // Ticks or clears every row.
+    void TickAll(bool ticked);
+
+    // The one-tick rule: the only ticked row; otherwise shows `noneMessage` (also
+    // for an empty list, unless `emptyMessage` is given) or `manyMessage` and returns -1.
+    int OneTickedRow(const CString& noneMessage, const CString& manyMessage,
+                     const CString& emptyMessage = CString()) const;
+
+    // The row's id from its first column: false (and `message` shown) when the
+    // text is not a whole number.
+    bool RowId(int row, int& id, const CString& message = "ID does not convert to a valid integer.") const;
+
+    // The Copy Table to Clipboard text of the rows as listed, and the copy
+    // itself (the clipboard's own message on failure).
+    CString TableText() const;
+    void CopyTableToClipboard() const;
+
+    // The screen's resolution for the column widths (dots per inch, 96 when unknown).
+    static int ScreenDpi();
+
+private:
+    CControlHost& m_screen;
+    int m_listId;
+    int m_allBoxId;
+    std::vector<ListColumn> m_columns;
+    CSortListCtrl* m_list = nullptr;
+};
