@@ -82,8 +82,9 @@ public:
         const std::string path = (m_dir / name).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
-        if (!head.empty())
+        if (!head.empty()) {
             EXPECT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+        }
         EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
         ::close(fd);
         return path;

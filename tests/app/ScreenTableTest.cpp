@@ -141,8 +141,9 @@ TEST(ScreenTable, EveryScreenMatchesItsLayout)
             EXPECT_NE(def->Find(id), nullptr) << "no control " << id;
         // the Help button of the register, where the layout has one, is the one named
         const int help = HelpButtonIdFor(row.dialogId);
-        if (help != 0 && def->Find(help))
+        if (help != 0 && def->Find(help)) {
             EXPECT_NE(std::find(row.ids.begin(), row.ids.end(), help), row.ids.end()) << "help " << help;
+        }
     }
     for (int id : RegisteredDialogIds())
         EXPECT_EQ(screens.count(id), 1u) << "layout " << id << " belongs to no screen";
@@ -159,10 +160,12 @@ TEST(ScreenTable, EveryDialogScreenOpensWithItsTitleFontAndHelp)
         SCOPED_TRACE(row.screen);
         CDialog screen(row.dialogId);
         testsupport::RunScreen(screen, [&](CDialog& d) {
-            for (const ControlDef& c : d.Layout().controls)
-                if (!c.fontFace.IsEmpty())
+            for (const ControlDef& c : d.Layout().controls) {
+                if (!c.fontFace.IsEmpty()) {
                     EXPECT_EQ(d.GetDlgItem(c.id)->font().pointSize(), ProgramFont(c.fontFace, c.fontPoints).pointSize())
                         << c.id;
+                }
+            }
             const int help = HelpButtonIdFor(row.dialogId);
             if (help != 0 && d.HasItem(help)) {
                 svc.web.opened.clear();

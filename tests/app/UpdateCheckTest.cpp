@@ -315,8 +315,8 @@ TEST_F(UpdateCheckTest, VersionPageAddressIsASetting)
 TEST_F(UpdateCheckTest, SelfSignedServerIsRefused)
 {
     if (!LoopbackServer::HttpsAvailable())
-        GTEST_SKIP() << "openssl command not available";
-    LoopbackServer server({LoopbackServer::Scheme::Https, 200, "6.0.0.2"});
+        GTEST_SKIP() << "the openssl command could not make the test certificates";
+    LoopbackServer server({LoopbackServer::Scheme::HttpsUntrusted, 200, "6.0.0.2"});
     ASSERT_TRUE(server.Started()) << "the test's TLS server did not start";
     PointAt(server.Url("/quillon/versioncheck/release5version.html"));
     CUpdateCheck check;

@@ -97,8 +97,9 @@ TEST(TabNumbers, AmountsAtTheirLimits)
     for (const auto& c : cases) {
         int v = -1;
         EXPECT_EQ(ReadTabWholeNumber(c.text, 10, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -87,12 +87,12 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
 }
 
-// Peer and host are always verified: a self-signed server is refused unless a
-// test names its certificate as the one to trust.
+// Peer and host are always verified: a server is refused unless a test names
+// the CA that signed its certificate as the one to trust.
 TEST(CurlHttpService, HttpsTrustsOnlyTheGivenCertificates)
 {
     if (!LoopbackServer::HttpsAvailable())
-        GTEST_SKIP() << "openssl command not available";
+        GTEST_SKIP() << "the openssl command could not make the test certificates";
     LoopbackServer server({LoopbackServer::Scheme::Https, 200, "6.0.0.2", 3});
     ASSERT_TRUE(server.Started());
     CurlHttpService http;
@@ -105,7 +105,7 @@ TEST(CurlHttpService, HttpsTrustsOnlyTheGivenCertificates)
     r.totalTimeoutSeconds = 15;
     EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::Failed);
 
-    r.caFile = server.CertificateFile().c_str();
+    r.caFile = LoopbackServer::CaFile().c_str();
     const HttpReply reply = http.Send(r);
     EXPECT_TRUE(reply.Succeeded()) << reply.error.GetString();
     EXPECT_EQ(reply.body, "6.0.0.2");

@@ -1,8 +1,6 @@
 // ABN Lookup: the screen driven as the user drives it, against HTTPS servers the
 // tests start on 127.0.0.1 (a throw-away CA trusted only through the tests' CA
 // setting), each recording the requests it received.
-#include "HttpsTestServer.h"
-
 #include "screens/ABNLookUp.h"
 
 #include "app/ShellTestSupport.h"
@@ -11,6 +9,7 @@
 #include "model/AbnLookupSettings.h"
 #include "model/HelpPages.h"
 #include "platform/CurlHttpService.h"
+#include "support/LoopbackServer.h"
 #include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 
@@ -26,7 +25,8 @@
 #include <stdexcept>
 #include <memory>
 
-using namespace abntest;
+using testsupport::LoopbackServer;
+using testsupport::ReceivedRequest;
 using namespace shelltest;
 
 namespace {
@@ -85,15 +85,12 @@ const int kResultIds[] = {CABNLookUp::kEntityName, CABNLookUp::kEntityType, CABN
 
 class ABNLookUpTest : public ShellTest {
 protected:
-    static void SetUpTestSuite() { s_certs = std::make_unique<TestCertificates>(); }
-    static void TearDownTestSuite() { s_certs.reset(); }
-
     void SetUp() override
     {
         ShellTest::SetUp();
-        if (!s_certs->Ok())
+        if (!LoopbackServer::HttpsAvailable())
             GTEST_SKIP() << "the openssl command could not make the test certificates";
-        CAbnLookupSettings::SetCaFileForTests(s_certs->CaFile().c_str());
+        CAbnLookupSettings::SetCaFileForTests(LoopbackServer::CaFile().c_str());
         // the program's own web access, against the tests' servers
         GetServices().http = &m_curl;
         WriteProfileString("ABN Lookup", "Host", "127.0.0.1");
@@ -110,10 +107,13 @@ protected:
         ShellTest::TearDown();
     }
 
-    std::unique_ptr<HttpsTestServer> Server(int status, std::string body, const char* type = "text/xml; charset=utf-8")
+    // status < 0: a server that reads each request and never answers.
+    static std::unique_ptr<LoopbackServer> Server(int status, std::string body,
+                                                  const char* type = "text/xml; charset=utf-8",
+                                                  LoopbackServer::Scheme scheme = LoopbackServer::Scheme::Https)
     {
-        auto server = std::make_unique<HttpsTestServer>(s_certs->ServerCert(), s_certs->ServerKey(), status,
-                                                         std::move(body), type);
+        auto server = std::make_unique<LoopbackServer>(LoopbackServer::Options{
+            scheme, status, std::move(body), 4, std::chrono::seconds(60), type, status >= 0});
         UsePort(server->Port());
         return server;
     }
@@ -132,10 +132,8 @@ protected:
             d.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
     }
 
-    static std::unique_ptr<TestCertificates> s_certs;
     CurlHttpService m_curl;
 };
-std::unique_ptr<TestCertificates> ABNLookUpTest::s_certs;
 
 TEST_F(ABNLookUpTest, OpensWithThePayeesAbnAndNameAndTheLayoutsControls)
 {
@@ -190,10 +188,9 @@ TEST_F(ABNLookUpTest, AbnSearchFillsTheSixFieldsAndTheSummary)
         d.Click(CABNLookUp::kCopyMatches);
         d.Click(CABNLookUp::kClose);
     });
-    const std::vector<RecordedRequest> requests = server->Requests();
+    const std::vector<ReceivedRequest> requests = server->Received();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].path, "/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
+    EXPECT_EQ(requests[0].line, "POST /abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408 HTTP/1.1");
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].Header("Host"), "127.0.0.1:" + std::to_string(server->Port()));
     EXPECT_EQ(requests[0].body, kAbnBody);
@@ -222,10 +219,9 @@ TEST_F(ABNLookUpTest, NameSearchListsItsRecords)
         d.Click(CABNLookUp::kCopyMatches);
         d.Click(CABNLookUp::kClose);
     });
-    const std::vector<RecordedRequest> requests = server->Requests();
+    const std::vector<ReceivedRequest> requests = server->Received();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].path, "/abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017");
+    EXPECT_EQ(requests[0].line, "POST /abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017 HTTP/1.1");
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].body, NameBody("Smith%20%26%20Sons%3D1", "20"));
     EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n"
@@ -243,7 +239,7 @@ TEST_F(ABNLookUpTest, NameSearchWithoutRecordsCopiesOnlyTheHeading)
         d.Click(CABNLookUp::kCopyMatches);
         d.Click(CABNLookUp::kClose);
     });
-    EXPECT_EQ(server->Requests().size(), 1u);
+    EXPECT_EQ(server->Requests(), 1);
     EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n \r\n");
 }
 
@@ -304,22 +300,18 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
 {
     struct Case {
         const char* what;
-        std::function<std::unique_ptr<HttpsTestServer>()> start;
+        std::function<std::unique_ptr<LoopbackServer>()> start;
         const char* startsWith;
         bool requestReceived;
     };
     const Case cases[] = {
         {"untrusted certificate",
-         [&] {
-             auto s = std::make_unique<HttpsTestServer>(s_certs->RogueCert(), s_certs->RogueKey(), 200, kEntityReply);
-             UsePort(s->Port());
-             return s;
-         },
+         [&] { return Server(200, kEntityReply, "text/xml; charset=utf-8", LoopbackServer::Scheme::HttpsUntrusted); },
          "The ABN Lookup service could not be reached: ", false},
         {"closed port",
          [&] {
-             UsePort(HttpsTestServer::ClosedPort());
-             return std::unique_ptr<HttpsTestServer>();
+             UsePort(testsupport::UnusedLoopbackPort());
+             return std::unique_ptr<LoopbackServer>();
          },
          "The ABN Lookup service could not be reached: ", false},
         {"HTTP 500", [&] { return Server(500, kEntityReply); },
@@ -349,8 +341,9 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
                 d.Click(CABNLookUp::kClose);
             });
             EXPECT_TRUE(svc.messages.shown.empty()) << c.what;
-            if (server)
-                EXPECT_EQ(server->Requests().size(), c.requestReceived ? 1u : 0u) << c.what;
+            if (server) {
+                EXPECT_EQ(server->Requests(), c.requestReceived ? 1 : 0) << c.what;
+            }
         }
     }
 }
@@ -371,8 +364,8 @@ TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsWithinTheTimeOut)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
     EXPECT_LT(elapsed, std::chrono::seconds(8));
-    ASSERT_EQ(server->Requests().size(), 1u);   // the request arrived; no answer came
-    EXPECT_EQ(server->Requests()[0].body, kAbnBody);
+    ASSERT_EQ(server->Requests(), 1);   // the request arrived; no answer came
+    EXPECT_EQ(server->Received()[0].body, kAbnBody);
     // the window was pumped while waiting
     EXPECT_GT(svc.progress.log.pumps, 10);
 }

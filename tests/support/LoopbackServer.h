@@ -1,7 +1,9 @@
-// A web server on 127.0.0.1 for the tests that need one: plain HTTP on a thread
-// of its own, or HTTPS through openssl's s_server with a certificate made for
-// the run.  Every server answers each request with one canned reply, records the
-// requests it got, and stops after `maxRequests` requests or `lifetime`.
+// A web server on 127.0.0.1 for the tests that need one, on a thread of its
+// own: plain HTTP, HTTPS with a server certificate the test run's CA signed (the
+// CA is trusted only where a test names CaFile()), or HTTPS with a self-signed
+// certificate nobody trusts.  It answers each connection's one request with one
+// canned reply (or never answers), records every request it read, and stops
+// after `maxRequests` connections or `lifetime`, whichever comes first.
 #pragma once
 
 #include <chrono>
@@ -20,13 +22,15 @@ struct ReceivedRequest {
 
 class LoopbackServer {
 public:
-    enum class Scheme { Http, Https };
+    enum class Scheme { Http, Https, HttpsUntrusted };
     struct Options {
         Scheme scheme = Scheme::Http;
         int status = 200;
         std::string body;
         int maxRequests = 3;
         std::chrono::seconds lifetime = std::chrono::seconds(20);
+        std::string contentType = "text/html";
+        bool answers = true;   // false: read each request and never answer it
     };
 
     explicit LoopbackServer(Options options);
@@ -35,18 +39,19 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // False when it could not start (no openssl for HTTPS, no port).
+    // False when it could not start (no certificates for HTTPS, no port).
     bool Started() const;
     int Port() const;
     std::string Url(const std::string& path = "/") const;   // http://127.0.0.1:port/path or https://...
-    // HTTPS: the certificate file the server presents (self-signed, for 127.0.0.1).
-    std::string CertificateFile() const;
-    int Requests() const;
+    int Connections() const;                                  // accepted, handshake or not
+    int Requests() const;                                     // read whole or in part
     std::vector<ReceivedRequest> Received() const;
     std::vector<std::string> RequestLines() const;
 
-    // Whether this machine has the openssl and timeout commands HTTPS needs.
+    // Whether this machine could make the certificates HTTPS needs.
     static bool HttpsAvailable();
+    // The CA that signed the certificate of Scheme::Https.
+    static std::string CaFile();
 
     struct Impl;
 
