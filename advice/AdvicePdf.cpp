@@ -11,10 +11,13 @@
 
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 using namespace PoDoFo;
 
@@ -94,6 +97,99 @@ CString FreeAdvicePath(const CString& folder, const CString& name)
 
 namespace {
 
+// The bytes of a font file, read once and used again for every advice while the
+// file stays the same (same file, size and modification time); a changed or
+// replaced file is read afresh.  The subset of each advice is cut from these bytes.
+class FontFileCache {
+public:
+    // The font's bytes; false when the file cannot be read.
+    bool Get(const CString& path, PdfRefCountedBuffer& bytes)
+    {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+        if (ok && !(m_valid && m_path == path.str() && SameFile(st))) {
+            m_valid = false;
+            PdfRefCountedBuffer fresh(static_cast<size_t>(st.st_size));
+            size_t done = 0;
+            while (ok && done < static_cast<size_t>(st.st_size)) {
+                const ssize_t n = ::read(fd, fresh.GetBuffer() + done, static_cast<size_t>(st.st_size) - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    ok = false;   // an error, or the file got shorter meanwhile
+                else
+                    done += static_cast<size_t>(n);
+            }
+            if (ok) {
+                m_bytes = fresh;
+                m_path = path.str();
+                m_stat = st;
+                m_valid = true;
+            }
+        }
+        ::close(fd);
+        if (ok)
+            bytes = m_bytes;
+        return ok;
+    }
+
+private:
+    bool SameFile(const struct stat& st) const
+    {
+        return st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino && st.st_size == m_stat.st_size &&
+               st.st_mtim.tv_sec == m_stat.st_mtim.tv_sec && st.st_mtim.tv_nsec == m_stat.st_mtim.tv_nsec &&
+               st.st_ctim.tv_sec == m_stat.st_ctim.tv_sec && st.st_ctim.tv_nsec == m_stat.st_ctim.tv_nsec;
+    }
+
+    bool m_valid = false;
+    std::string m_path;
+    struct stat m_stat {};
+    PdfRefCountedBuffer m_bytes;
+};
+
+FontFileCache& FontFiles()
+{
+    static FontFileCache cache;
+    return cache;
+}
+
+// The four forms, each parsed once and kept with the bytes it was parsed from
+// (the forms of the test seam may change between advices).  Importing a form
+// into an advice only reads the parsed form.
+class ParsedForms {
+public:
+    const PdfMemDocument& Get(AdviceLayout layout, bool amended, const std::string& bytes)
+    {
+        Entry& e = m_entries[(layout == AdviceLayout::Grant ? 2 : 0) + (amended ? 1 : 0)];
+        if (!e.doc || e.bytes != bytes) {
+            e.doc.reset();
+            auto doc = std::make_unique<PdfMemDocument>();
+            doc->LoadFromBuffer(bytes.data(), static_cast<long>(bytes.size()));
+            if (doc->GetPageCount() < 1)
+                PODOFO_RAISE_ERROR(ePdfError_PageNotFound);
+            e.bytes = bytes;
+            e.doc = std::move(doc);
+        }
+        return *e.doc;
+    }
+
+private:
+    struct Entry {
+        std::string bytes;
+        std::unique_ptr<PdfMemDocument> doc;
+    };
+    Entry m_entries[4];
+};
+
+ParsedForms& Forms()
+{
+    static ParsedForms forms;
+    return forms;
+}
+
 struct OverlayLine {
     const CString* text;
     double size;
@@ -112,16 +208,13 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     }();
     (void)quiet;
 
-    std::string form;
-    if (AdviceTemplateSource())
-        form = AdviceTemplateSource()(layout, amended);
-    else
-        form = AdviceTemplateBytes(layout, amended);
+    const PdfMemDocument& source = AdviceTemplateSource()
+                                       ? Forms().Get(layout, amended, AdviceTemplateSource()(layout, amended))
+                                       : Forms().Get(layout, amended, AdviceTemplateBytes(layout, amended));
 
-    PdfMemDocument source;
-    source.LoadFromBuffer(form.data(), static_cast<long>(form.size()));
-    if (source.GetPageCount() < 1)
-        PODOFO_RAISE_ERROR(ePdfError_PageNotFound);
+    PdfRefCountedBuffer fontBytes;
+    if (!FontFiles().Get(fontPath, fontBytes))
+        PODOFO_RAISE_ERROR(ePdfError_InvalidFontFile);
 
     PdfMemDocument doc;
     doc.SetPdfVersion(ePdfVersion_1_3);
@@ -129,10 +222,18 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     PdfPage* page = doc.CreatePage(PdfRect(0, 0, 595, 842));
     PdfXObject formObject(source, 0, &doc);
 
-    PdfFont* font = doc.CreateFontSubset("Advice", false, false, false,
-                                         PdfEncodingFactory::GlobalWinAnsiEncodingInstance(), fontPath);
-    if (!font)
+    // An embedded TrueType subset, as the document's own font cache would make it
+    // from the file (the document's first subset is named "AAAAAA+"), but from the
+    // bytes already in memory.  The font belongs to this advice; its subset is cut
+    // just before the document is written, where the document's cache would do it.
+    FT_Library library = doc.GetFontLibrary();
+    auto* metrics = new PdfFontMetricsFreetype(&library, fontBytes, false, "AAAAAA+");
+    std::unique_ptr<PdfFont> ownedFont(PdfFontFactory::CreateFontObject(
+        metrics, ePdfFont_Embedded | ePdfFont_Subsetting, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+        &doc.GetObjects()));
+    if (!ownedFont)
         PODOFO_RAISE_ERROR(ePdfError_InvalidFontFile);
+    PdfFont* font = ownedFont.get();
 
     const CString year = CString::Formatted("%d", g_nYearEnded);
     const bool grant = layout == AdviceLayout::Grant;
@@ -173,6 +274,7 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
         painter.DrawText(x, y, PdfString(reinterpret_cast<const pdf_utf8*>(utf8.c_str())));
     }
     painter.FinishPage();
+    font->EmbedSubsetFont();
 
     // a stream grows its buffer in large steps, the library's own buffer does not
     std::ostringstream bytes;

@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,6 +38,30 @@ bool PayerMatchesList()
     }
     return true;
 }
+
+// For the length of the all-payee run the memory an advice frees stays with the
+// program for the next advice.  Otherwise the allocator hands the top of its heap
+// back to the system after every advice (the compressors' buffers alone pass its
+// threshold) and takes it again for the next one, which costs more processor
+// time than making the advice.  What the run kept is handed back at its end.
+class KeepFreedMemoryDuringRun {
+public:
+    KeepFreedMemoryDuringRun()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+    }
+    ~KeepFreedMemoryDuringRun()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);   // the allocator's usual threshold
+        malloc_trim(0);
+#endif
+    }
+    KeepFreedMemoryDuringRun(const KeepFreedMemoryDuringRun&) = delete;
+    KeepFreedMemoryDuringRun& operator=(const KeepFreedMemoryDuringRun&) = delete;
+};
 
 }  // namespace
 
@@ -77,6 +105,7 @@ void WriteAllPdfAdvices()
     progress.SetText("Generating pdf files...\n\n");
     g_nAdvicesCreated = 0;
 
+    const KeepFreedMemoryDuringRun keepMemory;
     for (const auto& [id, payee] : g_mapPayees) {
         if (payee.GetInclude() != "1")
             continue;

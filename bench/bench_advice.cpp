@@ -80,6 +80,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // QUILLON_BENCH_KEEP=<folder>: the advices are copied there (to compare runs)
+    if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"))
+        std::filesystem::copy(out.path(), keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+
     std::vector<std::pair<std::string, std::string>> files;
     size_t bytes = 0;
     for (const auto& e : std::filesystem::directory_iterator(out.path())) {

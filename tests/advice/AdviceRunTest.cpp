@@ -151,6 +151,34 @@ TEST_F(AdviceRunTest, TheConfiguredFontsFolderComesFirstByNameWithoutCase)
     EXPECT_NE(ReadFonts(out.File("Mary_Jones_2024_Payment_Advice.pdf")).find("LiberationSans"), std::string::npos);
 }
 
+// The font's bytes are kept between advices only while the file stays the same:
+// a font file replaced under the same name, or one that is no font, is read afresh.
+TEST_F(AdviceRunTest, AFontFileReplacedBetweenAdvicesIsReadAgain)
+{
+    atotest::TempDir fonts;
+    const std::string font = fonts.File("arial.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font);
+    WriteProfileString("User Preferences", "Fonts Folder", fonts.path().c_str());
+    Payee(1, "Mary", "Jones");
+    const std::string advice = out.File("Mary_Jones_2024_Payment_Advice.pdf");
+
+    WriteAllPdfAdvices();
+    EXPECT_NE(ReadFonts(advice).find("DejaVuSans"), std::string::npos);
+
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", font,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(advice);
+    WriteAllPdfAdvices();
+    EXPECT_NE(ReadFonts(advice).find("LiberationSans"), std::string::npos);
+
+    std::ofstream(font, std::ios::trunc) << "not a font";
+    std::filesystem::remove(advice);
+    svc.messages.shown.clear();
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"Failed to create PDF for Mary Jones.", Created(0)}));
+    EXPECT_TRUE(OutFiles().empty());
+}
+
 TEST_F(AdviceRunTest, AFolderThatCannotBeWrittenStopsTheRunWithOneMessage)
 {
     std::ofstream(out.File("plainfile")) << "x";
