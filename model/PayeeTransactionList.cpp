@@ -5,29 +5,51 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
+namespace {
+
+PayeeTransactionRow RowOf(const Ctran& t)
+{
+    PayeeTransactionRow row;
+    row.transId = t.GetTransId();
+    row.texts = {CString::Formatted("%d", t.GetTransId()),
+                 FormatSecondsAsDate(t.GetDate()),
+                 t.GetMethod(),
+                 t.GetChequeId(),
+                 t.GetMemo(),
+                 FormatDoubleC(t.GetGross(), 2),
+                 FormatDoubleC(t.GetGst(), 2),
+                 FormatDoubleC(t.GetTaxWithheld(), 2)};
+    return row;
+}
+
+} // namespace
+
 PayeeTransactionList ListPayeeTransactions(const CCards& payee)
 {
     PayeeTransactionList list;
     const std::map<int, Ctran>& trans = payee.m_mapTrans;
+    list.rows.reserve(trans.size());
     for (const auto& [id, t] : trans) {
+        (void)id;
         if (!t.CountsInReport())
             continue;
         if (t.GetGst() + t.GetTaxWithheld() == 0.0)
             list.noGst = 1;
-        PayeeTransactionRow row;
-        row.transId = id;
-        row.texts = {CString::Formatted("%d", t.GetTransId()),
-                     FormatSecondsAsDate(t.GetDate()),
-                     t.GetMethod(),
-                     t.GetChequeId(),
-                     t.GetMemo(),
-                     FormatDoubleC(t.GetGross(), 2),
-                     FormatDoubleC(t.GetGst(), 2),
-                     FormatDoubleC(t.GetTaxWithheld(), 2)};
-        list.rows.push_back(std::move(row));
+        list.rows.push_back(RowOf(t));
     }
     list.totals = PayeeTotalsInDollars(trans, "1");
     return list;
+}
+
+std::vector<PayeeTransactionRow> ListAvailableTransactions(const CCards& payee)
+{
+    std::vector<PayeeTransactionRow> rows;
+    for (const auto& [id, t] : payee.m_mapTrans) {
+        (void)id;
+        if (t.IsAvailable())
+            rows.push_back(RowOf(t));
+    }
+    return rows;
 }
 
 bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list)
@@ -41,9 +63,9 @@ bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list
     return changed;
 }
 
-CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows)
+CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows, const char* heading)
 {
-    CString text = "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax\r\n\r\n";
+    CString text = CString(heading) + "\r\n\r\n";
     for (const PayeeTransactionRow& row : rows) {
         for (int c = 0; c < kTransactionListColumns; ++c) {
             text += row.texts[size_t(c)];

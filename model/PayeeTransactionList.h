@@ -30,10 +30,17 @@ struct PayeeTransactionList {
 // The list of a payee's transactions in the report (counted kinds, include "1").
 PayeeTransactionList ListPayeeTransactions(const CCards& payee);
 
+// The rows of a payee's transactions that are available for inclusion (counted
+// kinds, include "0"), in ascending id, in the same eight columns.
+std::vector<PayeeTransactionRow> ListAvailableTransactions(const CCards& payee);
+
 // Stores the list's totals and no-GST flag in the payee; true when a stored value
 // changed (only then is the report modified).
 bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list);
 
 // The clipboard text of "Copy Table to Clipboard": the heading line, a blank
 // line, then each row's columns separated by tabs and ended by "\r\n".
-CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows);
+// `heading` is the first line without its "\r\n" (the available
+// transactions call their third column "Type").
+CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows,
+                                     const char* heading = "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax");
