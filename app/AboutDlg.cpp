@@ -10,31 +10,29 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CAboutDLG1::CAboutDLG1(QWidget* parent) : CDialog(100, parent)
+CAboutDLG1::CAboutDLG1(QWidget* parent) : CDialog(IDD, parent)
 {
-    OnClicked(1002, [] { AboutCheckForUpdate(); });
-    OnClicked(1046, [] { OnDownloadUpdate(); });
-    OnClicked(1019, [] { OnVisitWebsite(); });
+    OnClicked(kCheckForUpdate, [] { AboutCheckForUpdate(); });
+    OnClicked(kDownloadUpdate, [] { OnDownloadUpdate(); });
+    OnClicked(kVisitWebsite, [] { OnVisitWebsite(); });
 }
 
 bool CAboutDLG1::OnInitDialog()
 {
-    SetItemFont(1202, ProgramFont("Arial", 14));
     {
         CVersionInfo version;
         const char* text = version.GetProductVersion();
         g_strProductVersion = text ? text : "";
     }
     g_strVersionLabel = "Version: " + g_strProductVersion;
-    SetDlgItemText(1201, g_strVersionLabel);
+    SetDlgItemText(kVersion, g_strVersionLabel);
 
-    if (QWidget* place = GetDlgItem(1206)) {
-        auto* logo = new QLabel;
-        logo->setAlignment(Qt::AlignCenter);
-        logo->setPixmap(QPixmap::fromImage(DrawMakerLogo(place->width(), place->height())));
-        logo->setAttribute(Qt::WA_TranslucentBackground);
-        ReplaceControl(1206, logo);
-    }
+    QWidget* place = GetDlgItem(kLogo);
+    auto* logo = new QLabel;
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(QPixmap::fromImage(DrawMakerLogo(place->width(), place->height())));
+    logo->setAttribute(Qt::WA_TranslucentBackground);
+    ReplaceControl(kLogo, logo);
     return true;
 }
 

@@ -9,7 +9,18 @@
 class CAboutDLG1 : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 100 };
     explicit CAboutDLG1(QWidget* parent = nullptr);
+
+    // Control ids.
+    enum : int {
+        kLogo = 1206,
+        kTitle = 1202,
+        kVersion = 1201,
+        kCheckForUpdate = 1002,
+        kDownloadUpdate = 1046,
+        kVisitWebsite = 1019,
+    };
 
 protected:
     bool OnInitDialog() override;

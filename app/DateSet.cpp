@@ -1,46 +1,43 @@
 #include "app/DateSet.h"
 
-#include "model/HelpPages.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
 
-CDateSet::CDateSet(QWidget* parent) : CDialog(206, parent)
+CDateSet::CDateSet(QWidget* parent) : CDialog(IDD, parent)
 {
 }
 
 bool CDateSet::OnInitDialog()
 {
-    SetItemFont(1266, ProgramFont("Tahoma", 14));
     if (!g_toolTipYear.IsCreated())
         g_toolTipYear.Create(this);
-    OnClicked(1002, [] { OpenHelpPageFor(206); });
-    SetComboItems(1000, ReportYearChoices());
+    SetComboItems(kYear, ReportYearChoices());
 
     if (g_strYearEnded.IsEmpty()) {
-        EnableItem(1000, true);
+        EnableItem(kYear, true);
     } else if (g_bC01YearChange == 1) {
-        EnableItem(1000, true);
+        EnableItem(kYear, true);
         g_bC01YearChange = 0;
     } else {
         m_strYear = g_strYearEnded;
-        EnableItem(1000, false);
+        EnableItem(kYear, false);
     }
-    if (!SelectComboText(1000, m_strYear)) {
+    if (!SelectComboText(kYear, m_strYear)) {
         // a year from a file that the list does not offer is still shown
-        std::vector<CString> items = GetComboItems(1000);
+        std::vector<CString> items = GetComboItems(kYear);
         items.push_back(m_strYear);
-        SetComboItems(1000, items);
-        SelectComboText(1000, m_strYear);
+        SetComboItems(kYear, items);
+        SelectComboText(kYear, m_strYear);
     }
     return true;
 }
 
 void CDateSet::OnOK()
 {
-    g_strYearEnded = GetDlgItemText(1000);
+    g_strYearEnded = GetDlgItemText(kYear);
     if (g_strYearEnded.IsEmpty()) {
         AfxMessageBox("You must select a year from the drop down list.");
         return;

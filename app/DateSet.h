@@ -9,7 +9,16 @@
 class CDateSet : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 206 };
     explicit CDateSet(QWidget* parent = nullptr);
+
+    // Control ids.
+    enum : int {
+        kTitle = 1266,
+        kYear = 1000,
+        kHelp = 1002,
+    };
+
     CString m_strYear;
 
 protected:

@@ -1,22 +1,14 @@
 #include "app/Generate.h"
 
-#include "model/HelpPages.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/SummaryText.h"
 #include "screens/AdviceName.h"
 
-CGenerate::CGenerate(QWidget* parent) : CDialog(179, parent)
+CGenerate::CGenerate(QWidget* parent) : CDialog(IDD, parent)
 {
-}
-
-bool CGenerate::OnInitDialog()
-{
-    SetItemFont(1190, ProgramFont("Arial", 14));
-    OnClicked(1002, [this] { OnGenerateFile(); });
-    OnClicked(1019, [this] { OnPayeeAdvices(); });
-    OnClicked(1003, [this] { OnSaveSummary(); });
-    OnClicked(1213, [] { OpenHelpPageFor(179); });
-    return true;
+    OnClicked(kGenerateFile, [this] { OnGenerateFile(); });
+    OnClicked(kPayeeAdvices, [this] { OnPayeeAdvices(); });
+    OnClicked(kSaveSummary, [this] { OnSaveSummary(); });
 }
 
 void CGenerate::OnGenerateFile()

@@ -7,11 +7,19 @@
 class CGenerate : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 179 };
     explicit CGenerate(QWidget* parent = nullptr);
+
+    // Control ids.
+    enum : int {
+        kTitle = 1190,
+        kGenerateFile = 1002,
+        kPayeeAdvices = 1019,
+        kSaveSummary = 1003,
+        kHelp = 1213,
+    };
+
     void OnGenerateFile();
     void OnPayeeAdvices();
     void OnSaveSummary();
-
-protected:
-    bool OnInitDialog() override;
 };

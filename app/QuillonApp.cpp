@@ -11,6 +11,7 @@
 #include "app/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -42,12 +43,6 @@ void EmptyViewForNewReport()
         view->EmptyTotals(true);
         view->update();
     }
-}
-
-void MakeReportUntitled()
-{
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
 }
 
 }  // namespace
@@ -234,7 +229,7 @@ void CQuillonApp::OnOpenSavedFile()
             // nothing half read may stay or be saved over any file
             ResetReport();
             ForgetDataSource();
-            MakeReportUntitled();
+            MakeDocumentUntitled();
         }
     }
     RefreshMainViewIfAny();

@@ -2,8 +2,8 @@
 
 #include "app/DateSet.h"
 #include "app/Generate.h"
-#include "model/HelpPages.h"
-#include "app/InfoScreenDialogs.h"
+#include "app/NilReports.h"
+#include "app/Summary.h"
 #include "app/StartupScreens.h"
 #include "atofile/ReportFileReader.h"
 #include "model/ReportState.h"
@@ -11,7 +11,10 @@
 #include "platform/Services.h"
 #include "screens/CCDF.h"
 #include "screens/ImportCSV.h"
-#include "screens/StandIns.h"
+#include "screens/Choose.h"
+#include "screens/PayeesInc.h"
+#include "screens/Payer3.h"
+#include "screens/Supplier.h"
 
 #include <QLabel>
 
@@ -29,20 +32,20 @@ CQuillonView* GetMainView()
 
 CQuillonView::CQuillonView(QWidget* parent) : QWidget(parent)
 {
-    const DialogDef& def = GetDialogDef(101);
+    const DialogDef& def = GetDialogDef(IDD);
     BuildControls(this, def);
     setMinimumSize(Units().X(def.cx), Units().Y(def.cy));
     setAutoFillBackground(true);
     ApplyColours();
 
-    OnClicked(1127, [this] { OnYear(); });
-    OnClicked(1115, [this] { OnPayer(); });
-    OnClicked(1118, [this] { OnSender(); });
-    OnClicked(1116, [this] { OnPayees(); });
-    OnClicked(1117, [this] { OnReview(); });
-    OnClicked(1119, [this] { OnGenerate(); });
-    OnClicked(1120, [this] { OnHowToUse(); });
-    OnClicked(1128, [this] { OnNilReports(); });
+    OnClicked(kYear, [this] { OnYear(); });
+    OnClicked(kPayer, [this] { OnPayer(); });
+    OnClicked(kSender, [this] { OnSender(); });
+    OnClicked(kPayees, [this] { OnPayees(); });
+    OnClicked(kReview, [this] { OnReview(); });
+    OnClicked(kGenerate, [this] { OnGenerate(); });
+    OnClicked(kHowToUse, [this] { OnHowToUse(); });
+    OnClicked(kNilReports, [this] { OnNilReports(); });
 
     g_mainView = this;
     SetMainViewHost(this);
@@ -58,18 +61,17 @@ CQuillonView::~CQuillonView()
 
 void CQuillonView::ApplyColours()
 {
-    SetItemFont(1145, ProgramFont("Arial", 14));
-    SetItemTextColor(1145, kTitleColour);
-    for (int id : {1146, 1150, 1003, 1001, 1002})
+    SetItemTextColor(kTitle, kTitleColour);
+    for (int id : {kPayerLine, kSenderLine, kIncludedText, kYearText, kReviewRequired})
         SetItemTextColor(id, kBlue);
     // the "This Report" frame's caption in blue
-    if (QWidget* frame = GetDlgItem(1168)) {
+    if (QWidget* frame = GetDlgItem(kThisReport)) {
         QPalette p = frame->palette();
         p.setColor(QPalette::WindowText, ColorFromColorRef(kBlue));
         frame->setPalette(p);
     }
     // the read-only boxes show their text on the window's own background
-    for (int id : {1001, 1003, 1002}) {
+    for (int id : {kYearText, kIncludedText, kReviewRequired}) {
         if (QWidget* w = GetDlgItem(id)) {
             QPalette p = w->palette();
             p.setColor(QPalette::Base, p.color(QPalette::Window));
@@ -81,19 +83,19 @@ void CQuillonView::ApplyColours()
 void CQuillonView::OnInitialUpdate()
 {
     if (g_nYearEnded > 0) {
-        EnableItem(1127, false);
-        SetDlgItemText(1001, g_strYearEnded);
+        EnableItem(kYear, false);
+        SetDlgItemText(kYearText, g_strYearEnded);
     }
     RefreshMainView();
 }
 
 void CQuillonView::EmptyTotals(bool alsoSourceAndYear)
 {
-    for (int id : {1121, 1123, 1122, 1124, 1126, 1125})
+    for (int id : {kCount, kGst, kGross, kTax, kPayerAbn, kPayerName})
         SetDlgItemText(id, CString());
     if (alsoSourceAndYear) {
-        SetDlgItemText(1140, CString());
-        SetDlgItemText(1001, CString());
+        SetDlgItemText(kSource, CString());
+        SetDlgItemText(kYearText, CString());
     }
 }
 
@@ -101,21 +103,21 @@ void CQuillonView::RefreshMainView()
 {
     m_state = ComputeMainViewState();
     const MainViewState& s = m_state;
-    SetDlgItemText(1146, s.payerLine);
-    SetDlgItemText(1150, s.senderLine);
-    SetDlgItemText(1125, s.payerName);
-    SetDlgItemText(1126, s.payerAbn);
-    SetDlgItemText(1140, s.sourceText);
-    EnableItem(1127, s.yearButtonEnabled);
-    SetDlgItemText(1001, s.yearText);
-    SetDlgItemText(1121, s.countText);
-    SetDlgItemText(1122, s.grossText);
-    SetDlgItemText(1123, s.gstText);
-    SetDlgItemText(1124, s.taxText);
-    SetDlgItemText(1003, s.includedText);
-    SetDlgItemText(1002, s.reviewRequired);
-    EnableItem(1119, s.generateEnabled);
-    ShowItem(1269, s.disabledNoteShown);
+    SetDlgItemText(kPayerLine, s.payerLine);
+    SetDlgItemText(kSenderLine, s.senderLine);
+    SetDlgItemText(kPayerName, s.payerName);
+    SetDlgItemText(kPayerAbn, s.payerAbn);
+    SetDlgItemText(kSource, s.sourceText);
+    EnableItem(kYear, s.yearButtonEnabled);
+    SetDlgItemText(kYearText, s.yearText);
+    SetDlgItemText(kCount, s.countText);
+    SetDlgItemText(kGross, s.grossText);
+    SetDlgItemText(kGst, s.gstText);
+    SetDlgItemText(kTax, s.taxText);
+    SetDlgItemText(kIncludedText, s.includedText);
+    SetDlgItemText(kReviewRequired, s.reviewRequired);
+    EnableItem(kGenerate, s.generateEnabled);
+    ShowItem(kGenerateNote, s.disabledNoteShown);
     update();
     if (QWidget* top = window(); top && top != this) {
         const CString title = GetActiveDocument()->GetTitle();
@@ -128,7 +130,7 @@ void CQuillonView::OnYear()
 {
     CWaitCursor wait;
     const CString before = g_strYearEnded;
-    g_strYearEnded = GetDlgItemText(1001);
+    g_strYearEnded = GetDlgItemText(kYearText);
     if (g_strYearEnded != before)
         GetActiveDocument()->SetModifiedFlag(true);
     RefreshMainView();

@@ -11,8 +11,37 @@
 class CQuillonView : public QWidget, public CControlHost, public IMainViewHost {
     Q_OBJECT
 public:
+    enum { IDD = 101 };
     explicit CQuillonView(QWidget* parent = nullptr);
     ~CQuillonView() override;
+
+    // Control ids.
+    enum : int {
+        kThisReport = 1168,
+        kSummaryFrame = 1264,
+        kTitle = 1145,
+        kYear = 1127,
+        kPayer = 1115,
+        kSender = 1118,
+        kPayees = 1116,
+        kReview = 1117,
+        kGenerate = 1119,
+        kGenerateNote = 1269,
+        kYearText = 1001,
+        kPayerLine = 1146,
+        kSenderLine = 1150,
+        kIncludedText = 1003,
+        kReviewRequired = 1002,
+        kPayerName = 1125,
+        kPayerAbn = 1126,
+        kSource = 1140,
+        kCount = 1121,
+        kGross = 1122,
+        kGst = 1123,
+        kTax = 1124,
+        kNilReports = 1128,
+        kHowToUse = 1120,
+    };
 
     void OnInitialUpdate();
     void RefreshMainView() override;
@@ -33,8 +62,8 @@ public:
     void StartNewFile(int choice);
 
     // Used by the start-up and File flows.
-    void EnableYearButton(bool enable) { EnableItem(1127, enable); }
-    void SetSourceText(const CString& text) { SetDlgItemText(1140, text); }
+    void EnableYearButton(bool enable) { EnableItem(kYear, enable); }
+    void SetSourceText(const CString& text) { SetDlgItemText(kSource, text); }
     void EmptyTotals(bool alsoSourceAndYear);
 
 private:

@@ -1,10 +1,10 @@
 #include "app/StartupScreens.h"
 
-#include "model/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
 #include "atofile/ReportFileReader.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -13,88 +13,6 @@
 #include "screens/StandIns.h"
 
 #include <QApplication>
-
-// ---------------------------------------------------------------- the screens
-
-cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(172, parent)
-{
-}
-
-cNewFileType::cNewFileType(int resourceId, QWidget* parent) : CDialog(resourceId, parent), m_nChoice(g_nDataSource)
-{
-}
-
-void cNewFileType::BindCommon(int titleId, int helpDialogId)
-{
-    SetItemFont(titleId, ProgramFont("Arial", 14));
-    OnClicked(1213, [helpDialogId] { OpenHelpPageFor(helpDialogId); });
-}
-
-bool cNewFileType::OnInitDialog()
-{
-    BindCommon(1153, 172);
-    OnClicked(1137, [this] { OnManual(); });
-    OnClicked(1138, [this] { OnTabDelimited(); });
-    OnClicked(1139, [this] { OnMyob(); });
-    OnClicked(1214, [this] { OnC01File(); });
-    return true;
-}
-
-void cNewFileType::OnManual()
-{
-    m_nChoice = 1;
-}
-
-void cNewFileType::OnTabDelimited()
-{
-    m_nChoice = 2;
-}
-
-void cNewFileType::OnMyob()
-{
-    m_nChoice = 3;
-}
-
-void cNewFileType::OnC01File()
-{
-    m_nChoice = 5;
-}
-
-void cNewFileType::OnOK()
-{
-    if (m_nChoice == 0) {
-        AfxMessageBox("Please choose an option before proceeding.");
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void cNewFileType::OnCancel()
-{
-    m_nChoice = 0;
-    EndDialog(IDCANCEL);
-}
-
-CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(173, parent)
-{
-}
-
-bool CStartingFile::OnInitDialog()
-{
-    BindCommon(1154, 173);
-    OnClicked(1141, [this] { OnManual(); });
-    OnClicked(1142, [this] { OnTabDelimited(); });
-    OnClicked(1143, [this] { OnMyob(); });
-    OnClicked(1145, [this] { OnC01File(); });
-    OnClicked(1144, [this] { OnOpenSaved(); });
-    OnClicked(1019, [] { CQuillonApp::OnAppAbout(); });
-    return true;
-}
-
-void CStartingFile::OnOpenSaved()
-{
-    m_nChoice = 4;
-}
 
 // ---------------------------------------------------------------- the flows
 
@@ -113,8 +31,7 @@ void StartFromEmptyReport()
     ResetReport();
     g_nDataSource = 0;
     g_bDataFromFile = 0;
-    GetActiveDocument()->MakeUntitled();
-    g_strFileTitle = "untitled";
+    MakeDocumentUntitled();
 }
 
 void SetDataSourceLoaded(int source)

@@ -5,10 +5,6 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 
-#include <curl/curl.h>
-
-#include <atomic>
-#include <cstring>
 #include <memory>
 
 const char* const kNoConnectionText = "Unable to check for updates\nas there is no Internet connection available.";
@@ -18,8 +14,6 @@ const char* const kVersionNotIntegerText = "Version number does not convert to a
 
 namespace {
 
-std::atomic<bool> g_curlInitFails{false};
-
 bool AllDigits(const CString& s)
 {
     if (s.IsEmpty())
@@ -28,16 +22,6 @@ bool AllDigits(const CString& s)
         if (s[i] < '0' || s[i] > '9')
             return false;
     return true;
-}
-
-// curl_global_init is not thread-safe in older libcurl; do it once, early.
-void EnsureCurlGlobalInit()
-{
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
 }
 
 void FailCheck(const char* text)
@@ -127,18 +111,6 @@ int CompareVersionTexts(const CString& a, const CString& b)
     return 0;
 }
 
-size_t CurlWriteCallback(char* data, size_t size, size_t count, void* buffer)
-{
-    auto* reply = static_cast<VersionReplyBuffer*>(buffer);
-    const size_t n = size * count;
-    if (n > reply->limit || reply->bytes.size() > reply->limit - n) {
-        reply->tooLarge = true;
-        return 0;   // stops the transfer with a write error
-    }
-    reply->bytes.append(data, n);
-    return n;
-}
-
 bool CUpdateCheck::GetLatestVersion()
 {
     auto wait = std::make_unique<CWaitCursor>();   // ends before any message is shown
@@ -146,50 +118,26 @@ bool CUpdateCheck::GetLatestVersion()
     m_nHttpStatus = 0;
     m_strReply.Empty();
 
-    EnsureCurlGlobalInit();
-    CURL* curl = g_curlInitFails ? nullptr : curl_easy_init();
-    if (!curl) {
-        m_nCurlCode = CURLE_FAILED_INIT;
-        wait.reset();
-        FailCheck(kServerErrorText);
-        return false;
-    }
-
-    VersionReplyBuffer reply;
-    curl_easy_setopt(curl, CURLOPT_URL, m_strUrl.GetString());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(g_nConnectTimeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(g_nTransferTimeout));
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlWriteCallback);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    // only web addresses, also after a redirect
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");   // no proxy, not even one from the environment
-
-    const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    HttpRequest request;
+    request.url = m_strUrl;
+    request.connectTimeoutSeconds = g_nConnectTimeout;
+    request.totalTimeoutSeconds = g_nTransferTimeout;
+    request.maxReplyBytes = kMaxVersionReplyBytes;
+    const HttpReply reply = GetServices().http->Send(request);
     wait.reset();
 
-    m_nCurlCode = int(rc);
-    m_nHttpStatus = status;
-    m_strReply = CString(reply.bytes);
+    m_nCurlCode = reply.transportCode;
+    m_nHttpStatus = reply.status;
+    m_strReply = CString(reply.body);
 
-    if (rc != CURLE_OK || status < 200 || status > 299) {
+    if (!reply.Succeeded()) {
         FailCheck(kServerErrorText);
         return false;
     }
 
     // the version text alone, without surrounding blanks or line ends; a NUL byte
     // ends the text as it always has
-    CString version(reply.bytes.c_str());
+    CString version(reply.body.c_str());
     version.Trim(" \t\r\n\f\v");
     // the page gives all four parts of the version ("6.0.0.2"); a lone number such
     // as an error code is no version
@@ -292,5 +240,3 @@ void StartupVersionCheck(const CString& productVersion)
         g_strRunVersion = productVersion;
     }
 }
-
-void SetCurlInitFailsForTests(bool fails) { g_curlInitFails = fails; }

@@ -12,7 +12,6 @@
 #include "platform/CString.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 // The version's digits joined: "6.0.0.1" gives 6001, "6.0.0.12" gives 60012;
@@ -32,21 +31,11 @@ int CompareVersionTexts(const CString& a, const CString& b);
 // Largest body accepted from the version page; a longer reply fails the check.
 constexpr size_t kMaxVersionReplyBytes = 4096;
 
-// Where the write callback collects the body.
-struct VersionReplyBuffer {
-    std::string bytes;
-    size_t limit = kMaxVersionReplyBytes;
-    bool tooLarge = false;
-};
-// libcurl write callback: appends size * count bytes, or stops the transfer
-// (returns 0) once the reply would pass its limit.
-size_t CurlWriteCallback(char* data, size_t size, size_t count, void* buffer);
-
 class CUpdateCheck {
 public:
     CString m_strUrl;   // address of the version page
 
-    // The GET.  True when the page answered with a version number of four parts
+    // The GET, through the installed HTTP service.  True when the page answered with a version number of four parts
     // ("6.0.0.2", "6.0.0.10"): then
     // g_strLatestVersion holds it (trimmed) and g_nLatestVersion its number.
     // False on any failure (no start, no answer, a status other than 2xx, an
@@ -55,7 +44,7 @@ public:
     bool GetLatestVersion();
 
     // What the last GetLatestVersion saw, for the record.
-    int m_nCurlCode = 0;      // CURLcode of the transfer
+    int m_nCurlCode = 0;      // the transfer library's code (HttpReply::transportCode)
     long m_nHttpStatus = 0;   // HTTP status of the reply, 0 when none came
     CString m_strReply;       // the body as received
 };
@@ -82,6 +71,3 @@ void StartupVersionCheck(const CString& productVersion);
 extern const char* const kNoConnectionText;
 extern const char* const kServerErrorText;
 extern const char* const kVersionNotIntegerText;
-
-// Test seam: when set, the transfer library's start reports a failure.
-void SetCurlInitFailsForTests(bool fails);

@@ -1,20 +1,19 @@
 #include "app/UserPrefDlg.h"
 
-#include "ui/Look.h"
-
 namespace {
 // Edit showing each folder, in PrefFolder order.
-constexpr int kFolderEdits[4] = {1207, 1214, 1208, 1211};
-constexpr int kBrowseButtons[4] = {1002, 1003, 1019, 1020};
+constexpr int kFolderEdits[4] = {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder, CUserPref::kPdfFolder,
+                                  CUserPref::kPayerListFolder};
+constexpr int kBrowseButtons[4] = {CUserPref::kBrowseSavedFiles, CUserPref::kBrowseC01, CUserPref::kBrowsePdf,
+                                   CUserPref::kBrowsePayerList};
 } // namespace
 
-CUserPref::CUserPref(QWidget* parent) : CDialog(182, parent), m_state(std::make_unique<CUserPrefState>())
+CUserPref::CUserPref(QWidget* parent) : CDialog(IDD, parent), m_state(std::make_unique<CUserPrefState>())
 {
     for (int i = 0; i < 4; ++i)
         OnClicked(kBrowseButtons[i], [this, i] { OnBrowse(i); });
-    OnClicked(1060, [this] { m_state->SetConfirmExit(IsChecked(1060)); });
-    OnClicked(1209, [this] { m_state->SetCheckUpdates(IsChecked(1209)); });
-    OnClicked(1213, [this] { m_state->Help(); });
+    OnClicked(kConfirmExit, [this] { m_state->SetConfirmExit(IsChecked(kConfirmExit)); });
+    OnClicked(kCheckUpdates, [this] { m_state->SetCheckUpdates(IsChecked(kCheckUpdates)); });
 }
 
 CUserPref::~CUserPref() = default;
@@ -22,10 +21,9 @@ CUserPref::~CUserPref() = default;
 bool CUserPref::OnInitDialog()
 {
     m_state = std::make_unique<CUserPrefState>();   // the settings as they are now
-    SetItemFont(1199, ProgramFont("Arial", 14));
     ShowFolders();
-    SetCheck(1060, m_state->ConfirmExitChecked());
-    SetCheck(1209, m_state->CheckUpdatesChecked());
+    SetCheck(kConfirmExit, m_state->ConfirmExitChecked());
+    SetCheck(kCheckUpdates, m_state->CheckUpdatesChecked());
     return true;
 }
 

@@ -11,8 +11,26 @@
 class CUserPref : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 182 };
     explicit CUserPref(QWidget* parent = nullptr);
     ~CUserPref() override;
+
+    // Control ids.
+    enum : int {
+        kTitle = 1199,
+        kSavedFilesFolder = 1207,
+        kC01Folder = 1214,
+        kPdfFolder = 1208,
+        kPayerListFolder = 1211,
+        kBrowseSavedFiles = 1002,
+        kBrowseC01 = 1003,
+        kBrowsePdf = 1019,
+        kBrowsePayerList = 1020,
+        kToolTips = 1196,
+        kConfirmExit = 1060,
+        kCheckUpdates = 1209,
+        kHelp = 1213,
+    };
 
     CUserPrefState& State() { return *m_state; }
 

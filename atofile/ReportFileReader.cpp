@@ -5,6 +5,7 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
@@ -102,12 +103,6 @@ bool ReadWholeNumber(const CString& s, int& value)
     return true;
 }
 
-CString FolderOfPath(const CString& path)
-{
-    const int sep = path.ReverseFind('/');   // a backslash is part of a name here
-    return sep < 0 ? CString() : path.Left(sep);
-}
-
 void FillLoadedCopies(const CString& text, int recordLength)
 {
     for (const CopyField& f : kSenderCopy)
@@ -200,8 +195,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     const bool layout996 = L == 996;
     const auto field = [&](int offset, int width, Treat treat) { return Read(text, L, r, offset, width, treat); };
 
-    g_nLastPayeeId = payeeId;
-    const int transId = g_nLastTransId + 1;
+    NotePayeeId(payeeId);
 
     CCards card;
     card.m_nPayeeId = payeeId;
@@ -281,7 +275,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     }
 
     Ctran tran;
-    tran.m_nTransId = transId;
+    tran.m_nTransId = NextTransId();
     tran.m_nPayeeId = payeeId;
     tran.m_dDate = date;
     tran.m_nDateSerial = june30;
@@ -295,8 +289,6 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     tran.m_strMethod = "Other";
     tran.m_strSignFlag = "0";
     g_mapPayees[payeeId].AddTransaction(tran);
-
-    ++g_nLastTransId;
     return true;
 }
 
@@ -304,19 +296,11 @@ bool LoadTparFile()
 {
     ClearLoadedCopies();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
-                     "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||";
-    request.defaultExt = "*.*";
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"
+                          "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||",
+                          "*.*", true, path))
         return false;
-
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
 
     CString text;
     int recordLength = 0;

@@ -33,13 +33,6 @@ bool LoadTparFile();
 // line feed or NUL byte.
 CString TparTextOfFileBytes(const std::string& bytes);
 
-// The payee step: reads payee record `recordIndex` of `text` (record length
-// `recordLength`, 704 or 996) as payee `payeeId` and stores it in g_mapPayees
-// with one transaction (id g_nLastTransId + 1, then g_nLastTransId is raised),
-// dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
-// real date, on the grant date.  Returns false, storing nothing, when the BSB,
-// account number, gross, GST or tax withheld is not a whole number (or does not
-// fit an int).  Sets g_nLastPayeeId to `payeeId` in every case.
 // The records of a file's bytes: the text before the first line feed or NUL
 // byte, read record by record.  False when the file is not a report file: it
 // does not begin with "996" or "704", a record does not begin with the record
@@ -50,4 +43,11 @@ bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength);
 // A report year as the file holds it: four digits, 100 to 9999.
 bool IsTparYearText(const CString& yearText);
 
+// The payee step: reads payee record `recordIndex` of `text` (record length
+// `recordLength`, 704 or 996) as payee `payeeId` and stores it in g_mapPayees
+// with one transaction (its id from NextTransId),
+// dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
+// real date, on the grant date.  Returns false, storing nothing, when the BSB,
+// account number, gross, GST or tax withheld is not a whole number (or does not
+// fit an int).  Notes `payeeId` as a payee id in use (NotePayeeId) in every case.
 bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

@@ -6,6 +6,7 @@
 #include "model/PayerList.h"
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
@@ -337,39 +338,25 @@ void WriteReportFile(const ReportLayout& layout)
                       "\r\n\r\nCount based on file size = " + CString::Formatted("%f", countBySize),
                   MB_OK | MB_ICONINFORMATION);
 
-    FileDialogRequest request;
-    request.open = false;
-    request.fileName = "TPAR";
-    request.defaultExt = "*.C01";
-    request.filter = "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||";
-    request.initialFolder = g_strPathSavedFiles;
-    request.overwritePrompt = true;
-    request.fileMustExist = false;
-    CString path;
-    if (!GetServices().files->Run(request, path))
-        return;
-
-    g_strC01Summary = SummaryHeading(path, build.generated) + build.summaryBody;
-
-    try {
-        CWaitCursor saving;
-        const SaveResult saved = WriteFileAtomically(path, build.fileText.str());
-        if (!saved) {
-            if (saved.error == SaveError::AccessDenied)
-                ShowWarning(layout996 ? "Sorry1 - you do not seem to have write access to this folder, please try a "
+    const FileDialogRequest request = SaveDialogRequest(
+        "TPAR", "*.C01", "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||",
+        g_strPathSavedFiles);
+    SaveMessages messages;
+    messages.type = MB_OK | MB_ICONWARNING;
+    messages.saved = "TPAR.C01 file for lodgement with ATO has been saved.";
+    messages.accessDenied = layout996 ? "Sorry1 - you do not seem to have write access to this folder, please try a "
                                         "different location."
                                       : "Sorry1 - you do not seem to have write access to this \nfolder, please try "
-                                        "a different location.");
-            else
-                ShowWarning("An error occurred - File was not saved - Ref #222.");
-            return;
-        }
+                                        "a different location.";
+    messages.failed = "An error occurred - File was not saved - Ref #222.";
+    messages.exception = layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
+                                   : "An unknown error has occurred during \nthe file save process - Ref #1004.";
+    const auto bytesFor = [&build](const CString& path) {
+        g_strC01Summary = SummaryHeading(path, build.generated) + build.summaryBody;
+        return build.fileText.str();
+    };
+    if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)
         g_bC01Written = 1;
-        ShowWarning("TPAR.C01 file for lodgement with ATO has been saved.");
-    } catch (...) {
-        ShowWarning(layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
-                              : "An unknown error has occurred during \nthe file save process - Ref #1004.");
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <exception>
@@ -158,31 +159,13 @@ void SaveC01Summary()
         return;
     }
 
-    FileDialogRequest request;
-    request.open = false;
-    request.fileName = "TPARSummary";
-    request.defaultExt = "*.txt";
-    request.filter = "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-    request.initialFolder = g_strPathSavedFiles;
-    request.overwritePrompt = true;
-    request.fileMustExist = false;
-    CString path;
-    if (!GetServices().files->Run(request, path))
-        return;
-
-    try {
-        CWaitCursor wait;
-        const SaveResult saved = WriteFileAtomically(path, g_strC01Summary.str());
-        if (saved) {
-            AfxMessageBox("Summary file saved.", MB_OK | MB_ICONWARNING);
-        } else if (saved.error == SaveError::AccessDenied) {
-            AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.",
-                          MB_OK | MB_ICONWARNING);
-        } else {
-            AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005a.",
-                          MB_OK | MB_ICONWARNING);
-        }
-    } catch (...) {
-        AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #1005.", MB_OK | MB_ICONWARNING);
-    }
+    const FileDialogRequest request = SaveDialogRequest(
+        "TPARSummary", "*.txt", "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
+    SaveMessages messages;
+    messages.type = MB_OK | MB_ICONWARNING;
+    messages.saved = "Summary file saved.";
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
+    messages.failed = "An unknown error has occurred during \nthe file save process - Ref #1005a.";
+    messages.exception = "An unknown error has occurred during \nthe file save process - Ref #1005.";
+    SaveWithDialog(request, [](const CString&) { return g_strC01Summary.str(); }, messages);
 }

@@ -5,6 +5,7 @@
 #include "import/MyobTransactions.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -52,8 +53,8 @@ void CommitMyobLoadData(MyobLoadData& data)
     g_mapInvoices.swap(data.mapInvoices);
     g_mapMyobTrans.swap(data.mapMyobTrans);
     g_mapTransLinks.swap(data.mapTransLinks);
-    g_nLastPayeeId = data.nLastPayeeId;
-    g_nLastTransId = data.nLastTransId;
+    NotePayeeId(data.nLastPayeeId);
+    NoteTransId(data.nLastTransId);
     g_nUnlinkedTrans = data.nUnlinkedTrans;
     g_bMyobSpendMoneyFlag = data.bMyobSpendMoneyFlag;
     g_nYearLowBound = data.nYearLowBound;
@@ -147,30 +148,16 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
 
 void SelectMyobFile()
 {
-    FileDialogRequest request;
-    request.open = true;
-    request.defaultExt = "*.*";
-    request.filter = "MYOB Files: (*.myo *.dat *.prm)|*.myo; *.dat; *.prm||";
-    request.fileMustExist = true;
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("MYOB Files: (*.myo *.dat *.prm)|*.myo; *.dat; *.prm||", "*.*", true, path))
         return;
-
-    const int slash = path.ReverseFind('/');   // a backslash is part of a name here
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = path.Mid(slash + 1);
-    g_strSourceFolder = slash >= 0 ? path.Left(slash) : CString();
 
     const MyobFileCheck check = CheckMyobFile(path);
     if (check == MyobFileCheck::Accepted)
         return;
     AfxMessageBox(MyobFileCheckMessage(check), MB_OK);
     if (check == MyobFileCheck::CannotOpen) {
-        g_strSourcePathName.Empty();
-        g_strSourceFile.Empty();
-        g_strSourceFileName.Empty();
-        g_strSourceFolder.Empty();
+        ClearSourceFile();
         return;
     }
     g_bMyobFileRejected = 1;

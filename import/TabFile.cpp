@@ -3,6 +3,7 @@
 #include "model/Money.h"
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <climits>
@@ -346,6 +347,10 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
     return text;
 }
 
+namespace {
+const char kExportException[] = "An unknown error has occurred during \nthe file save process - Ref #2005.";
+} // namespace
+
 bool ExportTabPayees(int listedRows)
 {
     if (listedRows <= 0) {
@@ -356,30 +361,16 @@ bool ExportTabPayees(int listedRows)
         // the whole text is ready before the file name is asked for
         const std::string text = BuildTabExport(g_mapPayees, g_nYearEnded);
 
-        FileDialogRequest request;
-        request.open = false;
-        request.defaultExt = "txt";
-        request.fileName = "Quillonexport";
-        request.filter = "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-        request.initialFolder = g_strPathSavedFiles;
-        request.overwritePrompt = true;
-        CString path;
-        if (!GetServices().files->Run(request, path))
-            return false;
-
-        CWaitCursor wait;
-        const SaveResult saved = WriteFileAtomically(path, text);
-        if (!saved) {
-            if (saved.error == SaveError::AccessDenied)
-                AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.");
-            else
-                AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #2005a.");
-            return false;
-        }
-        AfxMessageBox("Saved.");
-        return true;
+        const FileDialogRequest request = SaveDialogRequest(
+            "Quillonexport", "txt", "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
+        SaveMessages messages;
+        messages.saved = "Saved.";
+        messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
+        messages.failed = "An unknown error has occurred during \nthe file save process - Ref #2005a.";
+        messages.exception = kExportException;
+        return SaveWithDialog(request, [&text](const CString&) { return text; }, messages) == SaveOutcome::Saved;
     } catch (const std::exception&) {
-        AfxMessageBox("An unknown error has occurred during \nthe file save process - Ref #2005.");
+        AfxMessageBox(kExportException);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/AtomicFile.h"
@@ -85,11 +86,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 
     // The counters must lie above every id in the report, or a renumbered payee
     // or a new transaction could land on one that exists.
-    if (!g_mapPayees.empty())
-        g_nLastPayeeId = std::max(g_nLastPayeeId, g_mapPayees.rbegin()->first);
-    for (const auto& [id, payee] : g_mapPayees)
-        if (!payee.m_mapTrans.empty())
-            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
+    NoteReportIds();
 
     const int june30 = g_nYearHighBound - 1;
     TabLineReader reader(bytes);
@@ -117,11 +114,11 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         // The payee's id: the file's, unless that is in use or no real id.
         int id = row.id;
         if (id <= 0) {
-            id = ++g_nLastPayeeId;
+            id = NextPayeeId();
         } else {
-            g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+            NotePayeeId(id);
             if (g_mapPayees.count(id))
-                id = ++g_nLastPayeeId;
+                id = NextPayeeId();
         }
         if (id != row.id)
             ++result.renumbered;
@@ -132,7 +129,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         stored = row.payee;
 
         Ctran tran;
-        tran.m_nTransId = g_nLastTransId + 1;
+        tran.m_nTransId = NextTransId();
         tran.m_nPayeeId = id;
         tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));
         tran.m_nTransType = Ctran::kPayBills;
@@ -148,7 +145,6 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         stored.AddTransaction(std::move(tran));
 
         ++result.imported;
-        ++g_nLastTransId;
     }
     result.damaged = reader.Damaged();
     return result;
@@ -167,12 +163,8 @@ void FinishTabImport(const TabImportResult& result)
         return;
     }
     if (result.imported > 0) {
-        GetActiveDocument()->SetModifiedFlag();
-        g_bPayeesChanged = 1;
         // new payees must pass the reviews again
-        g_strStepPayeeFields = "1";
-        g_strStepDuplicateAbn = "1";
-        g_strStepManualCheck = "1";
+        PayeesAdded();
         AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
                                          result.imported));
     } else {
@@ -181,16 +173,6 @@ void FinishTabImport(const TabImportResult& result)
 }
 
 // ---------------------------------------------------------------- the screen
-
-namespace {
-
-CString FolderOfPath(const CString& path)
-{
-    const int slash = path.ReverseFind('/');   // a backslash is part of a name here
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-} // namespace
 
 void CTabImportForm::Init()
 {
@@ -211,23 +193,14 @@ void CTabImportForm::OnBrowse()
     // the source file it names.
     m_strPath.Empty();
 
-    FileDialogRequest request;
-    request.open = true;
-    request.filter = "Tab-Delimited Files: (*.txt)|*.txt;||";
-    request.fileMustExist = true;
     CString path;
-    if (!GetServices().files->Run(request, path))
+    if (!ChooseSourceFile("Tab-Delimited Files: (*.txt)|*.txt;||", CString(), true, path))
         return;
-
-    g_strSourcePathName = path;
-    g_strSourceFile = path;
-    g_strSourceFileName = FileTitleOfPath(path);
-    g_strSourceFolder = FolderOfPath(path);
 
     // Only the heading rows and the first data row are read here.
     CMappedFile file;
     if (file.Open(path) != CMappedFile::Status::Ok) {
-        g_strSourceFile.Empty();
+        RejectSourceFile();
         AfxMessageBox("ERROR: Cannot open file");
         return;
     }
@@ -243,7 +216,7 @@ void CTabImportForm::OnBrowse()
     if (int(fields.size()) == kTabColumnCount) {
         m_strPath = g_strSourcePathName;
     } else {
-        g_strSourceFile.Empty();
+        RejectSourceFile();
         AfxMessageBox(kNotTabFileMessage);
     }
 }
@@ -296,10 +269,7 @@ void CTabImportForm::OnCancelImport()
         g_bImportFromAddPayees = 0;
         return;
     }
-    ResetReport();
-    CQuillonDoc* doc = GetActiveDocument();
-    doc->SetPathName(g_strPathSavedFiles + "/untitled", false);
-    doc->SetTitle("Untitled");
+    ResetToUntitledReport();
     g_nDataSource = 0;
     RefreshMainViewIfAny();
 }

@@ -139,6 +139,14 @@ const char* HelpPagePathFor(int dialogId)
     return kHelpIndexPath;
 }
 
+int HelpButtonIdFor(int dialogId)
+{
+    for (const HelpPageEntry& e : kRegister)
+        if (e.dialogId == dialogId)
+            return e.helpButtonId;
+    return 0;
+}
+
 bool OpenHelpPageFor(int dialogId) { return RunHelpPage(HelpPageAddress(HelpPagePathFor(dialogId))); }
 
 bool OnHelpInfo() { return RunHelpPage(HelpPageAddress(kHelpIndexPath)); }

@@ -53,6 +53,8 @@ const HelpPageEntry* HelpPageRegister(int* count);
 // The page of a screen's Help button by dialog resource; the index page for a
 // screen without an entry of its own.
 const char* HelpPagePathFor(int dialogId);
+// The Help button of a screen by dialog resource; 0 when it has none.
+int HelpButtonIdFor(int dialogId);
 // A screen's Help button: opens its page from the register.
 bool OpenHelpPageFor(int dialogId);
 // F1 (WM_HELP) on any screen, and the main view's Help Topics: the index page.

@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 
@@ -68,12 +69,6 @@ void ReadEntry(CArchive& ar, CString& key, CPayers& p)
     p.m_strPhone = ar.ReadString();
     p.m_strFax = ar.ReadString();
     p.m_timeSpare = CTime(ar.ReadInt64());
-}
-
-// A failure of the write itself (as opposed to creating the file).
-bool IsWriteFailure(const SaveResult& r)
-{
-    return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
 }
 
 // The payer list load messages: archive errors and exhausted memory read as the
@@ -157,29 +152,19 @@ PayerMap ReadPayerListBytes(std::string_view bytes)
 
 bool SavePayerList()
 {
-    SaveResult r;
-    try {
-        r = WriteFileAtomically(PayerListFilePath(), PayerListToBytes(g_mapPayers));
-    } catch (const std::exception&) {
-        r.error = SaveError::Other;
-        r.sysError = EIO;
-    }
-    if (!r) {
-        if (r.error == SaveError::AccessDenied)
-            AfxMessageBox("Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
-                          "File > Preferences. Open File > Preferences and select a different location.",
-                          MB_OK);
-        else if (IsWriteFailure(r))
-            AfxMessageBox("An error while trying to write to the PayerList file. \n\nYou may not have permission "
-                          "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
-                          "file where you have Write permission. - Ref #1017.",
-                          MB_OK);
-        else
-            AfxMessageBox("Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
-                          "File > Preferences. Open File > Preferences and select a different location.",
-                          MB_OK);
+    SaveMessages messages;
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
+                            "File > Preferences. Open File > Preferences and select a different location.";
+    messages.writeFailed = "An error while trying to write to the PayerList file. \n\nYou may not have permission "
+                           "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
+                           "file where you have Write permission. - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
+                      "File > Preferences. Open File > Preferences and select a different location.";
+    const SaveOutcome saved =
+        SaveAndReport(PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
+    if (saved != SaveOutcome::Saved)
         return false;
-    }
     g_strPrefSet1 = CString("1");
     WriteProfileString("User Preferences", "Set1", "1");
     return true;
@@ -234,40 +219,24 @@ void MatchPayerWithList()
 
 void ExportPayerList()
 {
-    FileDialogRequest req;
-    req.open = false;
+    FileDialogRequest req = SaveDialogRequest("PayerListExport", "*.mpl", kPayerListFilter, g_strPathPayerList);
     req.title = "Save Payer List Export File";
-    req.fileName = "PayerListExport";
-    req.defaultExt = "*.mpl";
-    req.filter = kPayerListFilter;
-    req.initialFolder = g_strPathPayerList;
-    req.overwritePrompt = true;
-    req.fileMustExist = false;
-    CString path;
-    if (!GetServices().files->Run(req, path))
-        return;
-    g_strPayerListExportPath = DoubledBackslashes(path);
 
-    SaveResult r;
-    try {
-        r = WriteFileAtomically(path, PayerListToBytes(g_mapPayers));
-    } catch (const std::exception&) {
-        r.error = SaveError::Other;
-        r.sysError = EIO;
-    }
-    if (r) {
-        AfxMessageBox("Export complete.", MB_OK);
-    } else if (r.error == SaveError::AccessDenied) {
-        AfxMessageBox("Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
-                      "location.",
-                      MB_OK);
-    } else if (IsWriteFailure(r)) {
-        AfxMessageBox("An unknown error has occurred \nduring the export process - Ref #1017.", MB_OK);
-    } else {
-        AfxMessageBox("Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
-                      "location.",
-                      MB_OK);
-    }
+    SaveMessages messages;
+    messages.saved = "Export complete.";
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
+                            "location.";
+    messages.writeFailed = "An unknown error has occurred \nduring the export process - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
+                      "location.";
+    SaveWithDialog(
+        req,
+        [](const CString& path) {
+            g_strPayerListExportPath = DoubledBackslashes(path);
+            return PayerListToBytes(g_mapPayers);
+        },
+        messages);
 }
 
 void ImportPayerList()

@@ -2,6 +2,7 @@
 
 #include "model/Cards.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/Services.h"
@@ -482,11 +483,7 @@ CString* WorkingFileStringSlot(int slot)
 
 void RaiseLastIdsToPayees()
 {
-    for (const auto& [id, payee] : g_mapPayees) {
-        g_nLastPayeeId = std::max(g_nLastPayeeId, id);
-        if (!payee.m_mapTrans.empty())
-            g_nLastTransId = std::max(g_nLastTransId, payee.m_mapTrans.rbegin()->first);
-    }
+    NoteReportIds();
 }
 
 void CQuillonDoc::Serialize(CArchive& ar)

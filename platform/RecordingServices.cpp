@@ -103,10 +103,29 @@ bool RecordingWeb::OpenUrl(const CString& url)
 
 ScopedRecordingServices::ScopedRecordingServices() : m_previous(GetServices())
 {
-    InstallServices({&messages, &files, &folders, &progress, &clipboard, &web, &cursor, &connection});
+    InstallServices({&messages, &files, &folders, &progress, &clipboard, &web, &cursor, &connection, &http});
 }
 
 ScopedRecordingServices::~ScopedRecordingServices()
 {
     InstallServices(m_previous);
+}
+
+HttpReply RecordingHttpService::Send(const HttpRequest& request)
+{
+    requests.push_back(request);
+    if (replies.empty())
+        return fallback;
+    HttpReply reply = std::move(replies.front());
+    replies.pop_front();
+    return reply;
+}
+
+HttpReply RecordingHttpService::Answer(const std::string& body, long status)
+{
+    HttpReply reply;
+    reply.outcome = HttpReply::Outcome::Answered;
+    reply.status = status;
+    reply.body = body;
+    return reply;
 }

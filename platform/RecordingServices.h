@@ -85,6 +85,18 @@ public:
     int asked = 0;
 };
 
+// Records every exchange and answers from `replies` in order; once they run out,
+// with `fallback` (by default: the exchange could not start).
+class RecordingHttpService : public IHttpService {
+public:
+    HttpReply Send(const HttpRequest& request) override;
+    std::vector<HttpRequest> requests;
+    std::deque<HttpReply> replies;
+    HttpReply fallback;
+    // A 200 reply with `body`, for scripting.
+    static HttpReply Answer(const std::string& body, long status = 200);
+};
+
 // Installs a fresh set of doubles for the lifetime of the object and puts the
 // previous services back afterwards.
 class ScopedRecordingServices {
@@ -102,6 +114,7 @@ public:
     RecordingWeb web;
     RecordingCursor cursor;
     RecordingConnection connection;
+    RecordingHttpService http;
 
 private:
     Services m_previous;

@@ -52,6 +52,12 @@ public:
     bool IsConnected() override { return false; }
 };
 
+// Reaches no server: every exchange fails to start.
+class SilentHttp : public IHttpService {
+public:
+    HttpReply Send(const HttpRequest&) override { return HttpReply(); }
+};
+
 Services& Silent()
 {
     static SilentMessages messages;
@@ -62,7 +68,8 @@ Services& Silent()
     static SilentWeb web;
     static SilentCursor cursor;
     static SilentConnection connection;
-    static Services s{&messages, &files, &folders, &progress, &clipboard, &web, &cursor, &connection};
+    static SilentHttp http;
+    static Services s{&messages, &files, &folders, &progress, &clipboard, &web, &cursor, &connection, &http};
     return s;
 }
 
@@ -91,6 +98,7 @@ void InstallServices(const Services& services)
     s.web = services.web ? services.web : silent.web;
     s.cursor = services.cursor ? services.cursor : silent.cursor;
     s.connection = services.connection ? services.connection : silent.connection;
+    s.http = services.http ? services.http : silent.http;
 }
 
 int AfxMessageBox(const CString& text, unsigned type)

@@ -1,11 +1,13 @@
 // Everything the user sees or touches outside the report's own data goes through
 // these interfaces: message boxes, file and folder dialogs, the progress window,
-// the clipboard, web pages, the wait cursor and the internet connection state.
+// the clipboard, web pages, the wait cursor, the internet connection state and
+// HTTP exchanges with web servers (HttpService.h).
 // The program installs the Qt implementations at start-up; tests install the
 // recording doubles of RecordingServices.h.  The core never opens a window.
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/HttpService.h"
 
 #include <memory>
 #include <vector>
@@ -120,6 +122,7 @@ struct Services {
     IWebService* web = nullptr;
     ICursorService* cursor = nullptr;
     IConnectionService* connection = nullptr;
+    IHttpService* http = nullptr;   // silent: no exchange starts
 };
 
 // The installed services.  Until something is installed, a silent set answers:

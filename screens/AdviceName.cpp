@@ -14,14 +14,13 @@ const std::vector<CString> kFieldItems = {" ", "ABN", "Payee_ID", "Payee_Name", 
 
 }  // namespace
 
-AdviceName::AdviceName(QWidget* parent) : CDialog(214, parent)
+AdviceName::AdviceName(QWidget* parent) : CDialog(IDD, parent)
 {
     OnClicked(kHelp, [this] { OnHelp(); });
 }
 
 bool AdviceName::OnInitDialog()
 {
-    SetItemFont(kTitle, ProgramFont("Arial", 14));
     Item<QDateEdit>(kDate)->setDate(QDate::currentDate());
     SetDlgItemText(kFirstText, CString());
     for (int id : {kField1, kField2, kField3, kField4})

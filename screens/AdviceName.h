@@ -9,6 +9,7 @@
 class AdviceName : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 214 };
     explicit AdviceName(QWidget* parent = nullptr);
 
     // Control ids.

@@ -1,10 +1,10 @@
 #include "screens/CCDF.h"
 
-#include "model/HelpPages.h"
 #include "import/MyobLoad.h"
 #include "import/TabImportRun.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/Services.h"
@@ -21,28 +21,18 @@ bool IsOfferedYear(const CString& text)
     return std::find(years.begin(), years.end(), text) != years.end();
 }
 
-// An empty, untitled report (path in the saved-files folder, not in the recent list).
-void MakeReportUntitled()
-{
-    CQuillonDoc* doc = GetActiveDocument();
-    doc->MakeUntitled();
-    doc->SetTitle("Untitled");
-}
-
 }  // namespace
 
-CCDF::CCDF(QWidget* parent) : CDialog(144, parent)
+CCDF::CCDF(QWidget* parent) : CDialog(IDD, parent)
 {
     OnClicked(kBrowse, [this] { OnBrowse(); });
     OnClicked(kLoad, [this] { OnLoad(); });
     OnClicked(kOk, [this] { OnOK(); });
     OnClicked(kCancel, [this] { OnCancelLoad(); });
-    OnClicked(kHelp, [this] { OnHelpIndex(); });
 }
 
 bool CCDF::OnInitDialog()
 {
-    SetItemFont(kTitle, ProgramFont("Arial", 14));
     SetItemTextColor(kFileGroup, RGBRef(0, 0, 255));
 
     std::vector<CString> years = ReportYearChoices();
@@ -81,9 +71,8 @@ void CCDF::OnBrowse()
 
     if (g_bMyobFileRejected == 1) {
         g_bMyobFileRejected = 0;
-        g_strSourceFile.Empty();
-        ResetReport();
-        MakeReportUntitled();
+        RejectSourceFile();
+        ResetToUntitledReport();
         RefreshMainViewIfAny();
         SetDlgItemText(kPath, CString());
         return;
@@ -169,8 +158,7 @@ void CCDF::OnCancelLoad()
 {
     if (m_bLoading)
         return;
-    ResetReport();
-    MakeReportUntitled();
+    ResetToUntitledReport();
     g_nDataSource = 0;
     EndDialog(IDCANCEL);
     RefreshMainViewIfAny();
@@ -186,10 +174,5 @@ void CCDF::OnCancel()
 {
     if (!m_bLoading)
         EndDialog(IDCANCEL);
-}
-
-void CCDF::OnHelpIndex()
-{
-    OpenHelpPageFor(144);
 }
 

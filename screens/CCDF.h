@@ -17,6 +17,7 @@
 
 class CCDF : public CDialog {
 public:
+    enum { IDD = 144 };
     explicit CCDF(QWidget* parent = nullptr);
 
     // Control ids.
@@ -45,7 +46,6 @@ private:
     void OnBrowse();
     void OnLoad();
     void OnCancelLoad();
-    void OnHelpIndex();
     // The year combo's text into the report year when it is one of the years offered.
     void ReadYear();
     void EnableControls(bool enable);

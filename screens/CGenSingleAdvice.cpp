@@ -5,7 +5,7 @@
 
 #include <QDateEdit>
 
-CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(203, parent)
+CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
 {
 }
 

@@ -9,6 +9,7 @@
 class CGenSingleAdvice : public CDialog {
     Q_OBJECT
 public:
+    enum { IDD = 203 };
     explicit CGenSingleAdvice(QWidget* parent = nullptr);
 
     // Control ids.

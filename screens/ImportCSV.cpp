@@ -1,20 +1,17 @@
 #include "screens/ImportCSV.h"
 
-#include "model/HelpPages.h"
 #include "ui/Look.h"
 
 #include <algorithm>
 
 
-CImportCSV::CImportCSV(QWidget* parent) : CDialog(180, parent)
+CImportCSV::CImportCSV(QWidget* parent) : CDialog(IDD, parent)
 {
     OnClicked(kBrowse, [this] { OnBrowse(); });
-    OnClicked(kHelp, [this] { OnHelp(); });
 }
 
 bool CImportCSV::OnInitDialog()
 {
-    SetItemFont(kTitle, ProgramFont("Arial", 14));
     m_form.Init();
     std::vector<CString> years = m_form.m_astrYears;
     if (!m_form.m_strYear.IsEmpty()
@@ -64,8 +61,4 @@ void CImportCSV::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-void CImportCSV::OnHelp()
-{
-    OpenHelpPageFor(180);
-}
 

@@ -14,6 +14,7 @@
 
 class CImportCSV : public CDialog {
 public:
+    enum { IDD = 180 };
     explicit CImportCSV(QWidget* parent = nullptr);
 
     // Control ids.
@@ -36,7 +37,6 @@ protected:
 
 private:
     void OnBrowse();
-    void OnHelp();
     void ShowForm();
 
     CTabImportForm m_form;

@@ -1,5 +1,6 @@
 #include "ui/Dialog.h"
 
+#include "model/HelpPages.h"
 #include "platform/Services.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -45,14 +48,31 @@ QString WrapButtonText(const QString& text, const QFont& font, int width)
 
 // ---------------------------------------------------------------- CControlHost
 
+ControlIdError::ControlIdError(int dialogId, int controlId)
+    : std::logic_error("dialog " + std::to_string(dialogId) + " has no control " + std::to_string(controlId))
+{
+}
+
+const ExceptionTexts& DefaultExceptionTexts()
+{
+    static const ExceptionTexts texts{"An unknown error has occurred  - Ref #1019.",
+                                      "An unknown error has occurred - Ref #1018."};
+    return texts;
+}
+
 QWidget* CControlHost::GetDlgItem(int id) const
 {
     auto it = m_items.find(id);
-    return it == m_items.end() ? nullptr : it->second.data();
+    if (it == m_items.end() || !it->second)
+        throw ControlIdError(m_def ? m_def->id : 0, id);
+    return it->second.data();
 }
 
 void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
 {
+    for (const auto& [id, handler] : m_handlers)
+        if (!def.Find(id))
+            throw ControlIdError(def.id, id);
     m_def = &def;
     parent->setFont(ProgramFont(def.fontFace, def.fontPoints));
     m_units = DialogUnits::ForFont(parent->font());
@@ -135,6 +155,8 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
             break;
         }
         w->setGeometry(rect);
+        if (!c.fontFace.IsEmpty())
+            w->setFont(ProgramFont(c.fontFace, c.fontPoints));
         w->setProperty("controlId", c.id);
         if (c.id != -1)
             w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
@@ -155,32 +177,46 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
 
 void CControlHost::Dispatch(int id)
 {
+    auto it = m_handlers.find(id);
+    const ExceptionTexts texts = it != m_handlers.end() ? it->second.texts : DefaultExceptionTexts();
     try {
-        auto it = m_handlers.find(id);
-        if (it != m_handlers.end() && it->second) {
-            auto handler = it->second;   // the handler may rebind itself
+        if (it != m_handlers.end() && it->second.run) {
+            auto handler = it->second.run;   // the handler may rebind itself
             handler();
         } else {
             OnUnhandledClick(id);
         }
+    } catch (const ControlIdError& e) {
+        // a fault of the program itself: said on the console, kept for Click
+        std::fprintf(stderr, "Quillon: %s\n", e.what());
+        m_idError = std::make_unique<ControlIdError>(e);
+        AfxMessageBox(texts.framework);
     } catch (const std::exception&) {
-        AfxMessageBox("An unknown error has occurred  - Ref #1019.");
+        AfxMessageBox(texts.framework);
     } catch (...) {
-        AfxMessageBox("An unknown error has occurred - Ref #1018.");
+        AfxMessageBox(texts.unknown);
     }
 }
 
-void CControlHost::OnClicked(int id, std::function<void()> handler)
+void CControlHost::OnClicked(int id, std::function<void()> handler, const ExceptionTexts& texts)
 {
-    m_handlers[id] = std::move(handler);
+    if (m_def && !m_def->Find(id))
+        throw ControlIdError(m_def->id, id);
+    m_handlers[id] = Handler{std::move(handler), texts};
 }
 
 void CControlHost::Click(int id)
 {
     QWidget* w = GetDlgItem(id);
+    m_idError.reset();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (button->isEnabled())
             button->click();
+    }
+    if (m_idError) {
+        const ControlIdError error = *m_idError;
+        m_idError.reset();
+        throw error;
     }
 }
 
@@ -325,7 +361,7 @@ bool CControlHost::SelectComboText(int id, const CString& text)
 void CControlHost::ReplaceControl(int id, QWidget* widget)
 {
     QWidget* old = GetDlgItem(id);
-    if (!old || !widget)
+    if (!widget)
         return;
     widget->setParent(old->parentWidget());
     widget->setGeometry(old->geometry());
@@ -351,6 +387,12 @@ void CDialog::Build()
     m_built = true;
     const DialogDef& def = GetDialogDef(m_resourceId);
     BuildControls(this, def);
+    // the Help button that the help register names opens the screen's page
+    const int help = HelpButtonIdFor(m_resourceId);
+    if (help != 0 && def.Find(help) && !HasHandler(help)) {
+        const int dialogId = m_resourceId;
+        OnClicked(help, [dialogId] { OpenHelpPageFor(dialogId); });
+    }
     setWindowTitle(ToQt(def.caption.IsEmpty() ? CString("Quillon") : def.caption));
     setFixedSize(Units().X(def.cx), Units().Y(def.cy));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

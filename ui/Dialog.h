@@ -1,4 +1,20 @@
-// Screens built from their layout tables (ui/DialogTemplate.h).
+// Screens built from their layout tables (ui/DialogTemplate.h, res/).
+//
+// A screen declares its dialog id once (enum { IDD = 206 }) and names its
+// control ids (enum : int { kYear = 1000, ... }); it binds its click handlers in
+// its constructor.  Every look-up of a control id that the layout does not hold
+// throws ControlIdError, and so does a handler bound to such an id (when the
+// screen is built): a wrong id fails at once instead of doing nothing.  A
+// control's own font comes from its layout line (FONT:face:points), and the Help
+// button of a screen listed in the help register (model/HelpPages.h) opens its
+// page unless the screen binds the button itself.
+//
+// A click handler that throws shows one of a pair of texts (ExceptionTexts):
+// the "framework" text for an exception of the C++ library or of the program's
+// own layers (anything derived from std::exception: allocation failures, archive
+// and file errors, a wrong control id, ...), the "unknown" text for anything else.
+// Each binding may carry its own pair (its Ref numbers); the default pair is
+// "Ref #1019" / "Ref #1018".
 //
 // CControlHost builds a layout's controls on a widget and finds them again by id;
 // CDialog is a modal screen in MFC's manner (OnInitDialog, OnOK, OnCancel,
@@ -21,21 +37,39 @@
 #include <QPointer>
 
 #include <deque>
+#include <memory>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 class QWidget;
 class QFont;
 
+// A control id that the screen's layout does not hold.
+class ControlIdError : public std::logic_error {
+public:
+    ControlIdError(int dialogId, int controlId);
+};
+
+// The two messages of a click handler that throws (see the note at the top).
+struct ExceptionTexts {
+    CString framework;   // an exception derived from std::exception
+    CString unknown;     // anything else
+};
+// "An unknown error has occurred  - Ref #1019." / "... - Ref #1018."
+const ExceptionTexts& DefaultExceptionTexts();
+
 class CControlHost {
 public:
     virtual ~CControlHost() = default;
 
+    // The control `id`; throws ControlIdError when the layout holds none.
     QWidget* GetDlgItem(int id) const;
     template <class T>
     T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
-    bool HasItem(int id) const { return GetDlgItem(id) != nullptr; }
+    // Whether the layout holds `id` (never throws).
+    bool HasItem(int id) const { return m_items.count(id) != 0 && m_items.at(id); }
 
     // Texts in the program's own form; a label shows "&&" as one "&".
     void SetDlgItemText(int id, const CString& text);
@@ -57,15 +91,19 @@ public:
     // Puts `widget` in place of the control `id` (same geometry, same id).
     void ReplaceControl(int id, QWidget* widget);
 
-    // What a click on the button `id` does.
-    void OnClicked(int id, std::function<void()> handler);
+    // What a click on the button `id` does, and the texts shown when it throws.
+    void OnClicked(int id, std::function<void()> handler, const ExceptionTexts& texts = DefaultExceptionTexts());
+    bool HasHandler(int id) const { return m_handlers.count(id) != 0; }
     // A click as the user makes it: nothing happens when the control is disabled.
+    // A handler that met a wrong control id rethrows its ControlIdError here.
     void Click(int id);
 
     const DialogUnits& Units() const { return m_units; }
     const DialogDef& Layout() const { return *m_def; }
 
 protected:
+    // Builds the layout's controls; throws ControlIdError for a handler bound to
+    // an id the layout does not hold.
     void BuildControls(QWidget* parent, const DialogDef& def);
     // A click on a button without its own handler.
     virtual void OnUnhandledClick(int id) { (void)id; }
@@ -75,7 +113,12 @@ private:
     const DialogDef* m_def = nullptr;
     DialogUnits m_units;
     std::map<int, QPointer<QWidget>> m_items;
-    std::map<int, std::function<void()>> m_handlers;
+    struct Handler {
+        std::function<void()> run;
+        ExceptionTexts texts;
+    };
+    std::map<int, Handler> m_handlers;
+    std::unique_ptr<ControlIdError> m_idError;   // met by the last handler run
 };
 
 class CDialog : public QDialog, public CControlHost {

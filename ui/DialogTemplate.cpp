@@ -5,40 +5,24 @@
 #include <mutex>
 #include <sstream>
 
-// Layouts kept beside the screens that own them.
-#if __has_include("app/AboutLayout.h")
-#include "app/AboutLayout.h"
-#define QUILLON_ABOUT_LAYOUT kAboutLayout,
-#else
-#define QUILLON_ABOUT_LAYOUT
-#endif
-#if __has_include("app/UserPrefLayout.h")
-#include "app/UserPrefLayout.h"
-#define QUILLON_USERPREF_LAYOUT kUserPrefLayout,
-#else
-#define QUILLON_USERPREF_LAYOUT
-#endif
-#if __has_include("app/InfoScreensLayout.h")
-#include "app/InfoScreensLayout.h"
-#define QUILLON_INFO_LAYOUTS kMyobNoteLayout, kNilReportsLayout, kSummaryLayout,
-#else
-#define QUILLON_INFO_LAYOUTS
-#endif
-
 namespace {
 
 const char* const kDialogTexts[] = {
+#include "res/Dialog100.dlg.inc"
 #include "res/Dialog101.dlg.inc"
 #include "res/Dialog144.dlg.inc"
 #include "res/Dialog172.dlg.inc"
 #include "res/Dialog173.dlg.inc"
+#include "res/Dialog178.dlg.inc"
 #include "res/Dialog179.dlg.inc"
 #include "res/Dialog180.dlg.inc"
+#include "res/Dialog182.dlg.inc"
 #include "res/Dialog203.dlg.inc"
 #include "res/Dialog206.dlg.inc"
 #include "res/Dialog214.dlg.inc"
+#include "res/Dialog216.dlg.inc"
+#include "res/Dialog219.dlg.inc"
 #include "res/StandIns.dlg.inc"
-    QUILLON_ABOUT_LAYOUT QUILLON_USERPREF_LAYOUT QUILLON_INFO_LAYOUTS
 };
 
 struct Kinds {
@@ -117,6 +101,14 @@ std::string Quoted(const std::string& word, int lineNo)
 
 }  // namespace
 
+std::vector<int> RegisteredDialogIds()
+{
+    std::vector<int> ids;
+    for (const char* text : kDialogTexts)
+        ids.push_back(ParseDialogDef(text).id);
+    return ids;
+}
+
 const ControlDef* DialogDef::Find(int controlId) const
 {
     for (const ControlDef& c : controls)
@@ -169,8 +161,18 @@ DialogDef ParseDialogDef(const std::string& text)
         c.y = ToInt(w[4], lineNo);
         c.cx = ToInt(w[5], lineNo);
         c.cy = ToInt(w[6], lineNo);
-        for (size_t i = 7; i < w.size(); ++i)
+        for (size_t i = 7; i < w.size(); ++i) {
+            if (w[i].rfind("FONT:", 0) == 0) {
+                // FONT:face:points, the control's own font
+                const size_t colon = w[i].find(':', 5);
+                if (colon == std::string::npos)
+                    throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": FONT:face:points");
+                c.fontFace = w[i].substr(5, colon - 5).c_str();
+                c.fontPoints = ToInt(w[i].substr(colon + 1), lineNo);
+                continue;
+            }
             c.flags.insert(w[i]);
+        }
         if (c.id != -1 && def.Find(c.id))
             throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": id " + std::to_string(c.id) + " used twice");
         def.controls.push_back(std::move(c));

@@ -10,7 +10,9 @@
 // Ids are numbers; -1 (or "none") for a control that nothing looks up.  Texts are
 // in double quotes with \" \\ \n \t escapes, in the program's Windows-1252 text.
 // Words after the rectangle are flags (DISABLED, HIDDEN, READONLY, CENTER,
-// MULTILINE, SORT, DROPDOWN, DROPDOWNLIST, WRAP ...).  '#' starts a comment line.
+// MULTILINE, SORT, DROPDOWN, DROPDOWNLIST, WRAP ...); FONT:face:points gives a
+// control its own font (a screen's title: FONT:Arial:14).  '#' starts a comment
+// line.  Every layout is a file res/Dialog<id>.dlg.inc listed in DialogTemplate.cpp.
 #pragma once
 
 #include "platform/CString.h"
@@ -42,6 +44,8 @@ struct ControlDef {
     CString text;
     int x = 0, y = 0, cx = 0, cy = 0;
     std::set<std::string> flags;
+    CString fontFace;     // FONT:face:points; empty: the dialog's font
+    int fontPoints = 0;
     bool Has(const char* flag) const { return flags.count(flag) != 0; }
 };
 
@@ -65,6 +69,8 @@ DialogDef ParseDialogDef(const std::string& text);
 
 // The compiled-in layouts by resource number; throws std::out_of_range for an unknown one.
 const DialogDef& GetDialogDef(int resourceId);
+// The resource numbers of every compiled-in layout, in the order listed.
+std::vector<int> RegisteredDialogIds();
 
 // A label's text as the user should read it: "&&" (doubled so that Windows would
 // not take it for a mnemonic) shows one "&"; a lone "&" is shown as it is.  So

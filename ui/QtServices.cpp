@@ -1,5 +1,7 @@
 #include "ui/QtServices.h"
 
+#include "platform/CurlHttpService.h"
+
 #include "platform/Profile.h"
 #include "ui/Look.h"
 
@@ -325,6 +327,7 @@ void InstallQtServices()
     static QtWeb web;
     static QtCursor cursor;
     static QtConnection connection;
+    static CurlHttpService http;
     Services s;
     s.messages = &messages;
     s.files = &files;
@@ -334,5 +337,6 @@ void InstallQtServices()
     s.web = &web;
     s.cursor = &cursor;
     s.connection = &connection;
+    s.http = &http;
     InstallServices(s);
 }

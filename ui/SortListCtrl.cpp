@@ -143,12 +143,9 @@ CSortListCtrl::~CSortListCtrl() = default;
 
 CSortListCtrl* CSortListCtrl::Attach(CControlHost& screen, int controlId)
 {
+    screen.GetDlgItem(controlId);   // a wrong id throws ControlIdError before anything is made
     auto* list = new CSortListCtrl(controlId);
     screen.ReplaceControl(controlId, list);
-    if (!list->parentWidget()) {   // no such placeholder: nothing holds the list
-        delete list;
-        return nullptr;
-    }
     return list;
 }
 

@@ -63,7 +63,8 @@ public:
     ~CSortListCtrl() override;
 
     // Makes a list in place of a screen's placeholder control `controlId` (same
-    // place, size and id) and returns it; the screen owns it from then on.
+    // place, size and id) and returns it; the screen owns it from then on.  A
+    // wrong id throws ControlIdError.
     static CSortListCtrl* Attach(CControlHost& screen, int controlId);
 
     int GetDlgCtrlID() const { return m_nControlId; }

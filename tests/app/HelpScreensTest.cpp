@@ -1,11 +1,12 @@
-// The About box, the information screens and F1.  Screens whose layout is not yet
-// among the compiled-in dialog tables are skipped; their layout texts are checked.
+// The About box, the information screens and F1.
 #include "app/AboutDlg.h"
-#include "app/AboutLayout.h"
 #include "app/HelpKey.h"
+#include "app/MyobNote.h"
+#include "app/NilReports.h"
+#include "app/Summary.h"
 #include "model/HelpPages.h"
-#include "app/InfoScreens.h"
-#include "app/InfoScreensLayout.h"
+#include "support/ScreenTest.h"
+#include "ui/Look.h"
 
 #include "model/ReportState.h"
 #include "platform/Profile.h"
@@ -18,57 +19,10 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_app";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
-bool LayoutRegistered(int id)
-{
-    try {
-        GetDialogDef(id);
-        return true;
-    } catch (const std::out_of_range&) {
-        return false;
-    }
-}
-
-TEST(InfoLayouts, HoldTheirControls)
-{
-    const DialogDef about = ParseDialogDef(kAboutLayout);
-    EXPECT_EQ(about.id, 100);
-    EXPECT_EQ(about.caption, "About Quillon");
-    for (int id : {1206, 1202, 1201, 1002, 1046, 1019, 1})
-        EXPECT_NE(about.Find(id), nullptr) << id;
-    EXPECT_EQ(about.Find(1002)->text, "Check for Update");
-
-    const DialogDef note = ParseDialogDef(kMyobNoteLayout);
-    EXPECT_EQ(note.id, 178);
-    EXPECT_EQ(note.Find(1185)->text, "Important Note about Data loaded from a MYOB Company file");
-    EXPECT_EQ(note.Find(2)->text, "Close");
-    int texts = 0;
-    for (const ControlDef& c : note.controls)
-        texts += c.kind == ControlKind::LeftText || c.kind == ControlKind::CenterText;
-    EXPECT_EQ(texts, 17);
-
-    const DialogDef nil = ParseDialogDef(kNilReportsLayout);
-    EXPECT_EQ(nil.id, 219);
-    EXPECT_EQ(nil.caption, "Quillon Nil Report");
-    EXPECT_EQ(nil.Find(1002)->text, "ATO Website");
-
-    const DialogDef summary = ParseDialogDef(kSummaryLayout);
-    EXPECT_EQ(summary.id, 216);
-    EXPECT_EQ(summary.Find(1288)->kind, ControlKind::Custom);
-}
+using testsupport::RunScreen;
 
 class HelpScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureApplication(); }
     ScopedRecordingServices svc;
     ScopedMemoryProfile profile;
 };
@@ -116,19 +70,16 @@ TEST_F(HelpScreensTest, SummaryPictureIsDrawn)
 
 TEST_F(HelpScreensTest, AboutBoxShowsTheVersionAndItsWebActions)
 {
-    if (!LayoutRegistered(100))
-        GTEST_SKIP() << "dialog 100 is not among the compiled-in layouts yet";
     svc.connection.connected = false;
-    ScopedModalScript script;
-    script.Then(100, [&](CDialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(1201), "Version: " + g_strProductVersion);
-        d.Click(1002);   // offline: only the connection message
-        d.Click(1046);
-        d.Click(1019);
-        d.Click(1);
-    });
     CAboutDLG1 about;
-    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(RunScreen(about, [](CAboutDLG1& d) {
+                  EXPECT_EQ(d.GetDlgItemText(CAboutDLG1::kVersion), "Version: " + g_strProductVersion);
+                  d.Click(CAboutDLG1::kCheckForUpdate);   // offline: only the connection message
+                  d.Click(CAboutDLG1::kDownloadUpdate);
+                  d.Click(CAboutDLG1::kVisitWebsite);
+                  d.Click(IDOK);
+              }),
+              IDOK);
     EXPECT_EQ(svc.messages.Texts(),
               std::vector<CString>{"Unable to check for updates\nas there is no Internet connection available."});
     EXPECT_EQ(svc.web.opened, (std::vector<CString>{DownloadPageAddress(), MakerWebsiteAddress()}));
@@ -136,27 +87,24 @@ TEST_F(HelpScreensTest, AboutBoxShowsTheVersionAndItsWebActions)
 
 TEST_F(HelpScreensTest, MyobNoteAndNilReports)
 {
-    if (LayoutRegistered(178)) {
-        ScopedModalScript script;
-        script.Then(178, [&](CDialog& d) {
-            EXPECT_EQ(d.GetDlgItemText(1186), "Purchases Module:");
-            d.Click(2);
-        });
-        CMyobNote note;
-        EXPECT_EQ(note.DoModal(), IDCANCEL);
-        EXPECT_TRUE(script.unexpected.empty());
-    }
-    if (LayoutRegistered(219) && GetDialogDef(219).Find(1002)) {
-        ScopedModalScript script;
-        script.Then(219, [&](CDialog& d) {
-            InitNilReportsScreen(d);
-            d.Click(1002);
-            d.Click(1);
-        });
-        CDialog nil(219);
-        nil.DoModal();
-        EXPECT_EQ(svc.web.opened, std::vector<CString>{AtoNilReportAddress()});
-    }
+    CMyobNote note;
+    EXPECT_EQ(RunScreen(note, [](CMyobNote& d) {
+                  EXPECT_EQ(d.GetDlgItemText(1186), "Purchases Module:");
+                  EXPECT_EQ(d.GetDlgItem(1185)->font().pointSize(), ProgramFont("Arial", 12).pointSize());
+                  d.Click(IDCANCEL);
+              }),
+              IDCANCEL);
+
+    CNilReports nil;
+    EXPECT_EQ(RunScreen(nil, [](CNilReports& d) {
+                  d.Click(CNilReports::kAtoWebsite);
+                  d.Click(IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(svc.web.opened, std::vector<CString>{AtoNilReportAddress()});
+
+    Summary summary;
+    RunScreen(summary, [](Summary& d) { EXPECT_NE(d.GetDlgItem(Summary::kPicture), nullptr); });
 }
 
 } // namespace

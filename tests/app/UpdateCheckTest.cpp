@@ -1,24 +1,18 @@
-// The version check against servers that the tests start on 127.0.0.1: a tiny
-// HTTP server on its own thread (bounded in requests and lifetime) and, for the
-// certificate check, openssl's s_server with a self-signed certificate.
+// The version check through the real transfer against servers that the tests
+// start on 127.0.0.1 (tests/support/LoopbackServer.h), and through the recording
+// HTTP service for what it asks for.
 #include "app/UpdateCheck.h"
 
 #include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "platform/Profile.h"
+#include "platform/CurlHttpService.h"
 #include "platform/RecordingServices.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,119 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers every request with one canned reply; stops after `maxRequests`
-// requests or `lifetime`, whichever comes first.
-class TinyHttpServer {
-public:
-    TinyHttpServer(int status, std::string body, int maxRequests = 3, std::chrono::seconds lifetime = 20s)
-        : m_status(status), m_body(std::move(body)), m_maxRequests(maxRequests),
-          m_deadline(std::chrono::steady_clock::now() + lifetime)
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(m_listen, 4) != 0)
-            return;
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~TinyHttpServer()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listen >= 0)
-            ::close(m_listen);
-    }
-    int Port() const { return m_port; }
-    int Requests() const { return m_requests; }
-    std::vector<std::string> RequestLines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    std::string Url(const char* path = "/quillon/versioncheck/release5version.html") const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-
-private:
-    void Run()
-    {
-        while (!m_stop && m_requests < m_maxRequests && std::chrono::steady_clock::now() < m_deadline) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            ++m_requests;
-            Serve(fd);
-            ::close(fd);
-        }
-    }
-    void Serve(int fd)
-    {
-        std::string request;
-        char buf[1024];
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384 &&
-               std::chrono::steady_clock::now() < until) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            request.append(buf, size_t(n));
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(request.substr(0, request.find("\r\n")));
-        }
-        const std::string reply = "HTTP/1.1 " + std::to_string(m_status) + " Reply\r\nContent-Type: text/html\r\n" +
-                                  "Content-Length: " + std::to_string(m_body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + m_body;
-        size_t sent = 0;
-        while (sent < reply.size()) {
-            const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += size_t(n);
-        }
-    }
-
-    int m_status;
-    std::string m_body;
-    int m_maxRequests;
-    std::chrono::steady_clock::time_point m_deadline;
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<int> m_requests{0};
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    std::thread m_thread;
-};
-
-// A port on 127.0.0.1 with nobody listening on it.
-int UnusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::LoopbackServer;
+using TinyHttpServer = LoopbackServer;
+int UnusedPort() { return testsupport::UnusedLoopbackPort(); }
+const char kVersionPath[] = "/quillon/versioncheck/release5version.html";
 
 const char* const kNewerAbout =
     " is now available from our website. \n\nIt is recommended you use the Download Update button to "
@@ -173,15 +58,16 @@ protected:
         g_nConnectTimeout = 5;
         g_nTransferTimeout = 10;
         svc.connection.connected = true;
+        GetServices().http = &curl;   // the real transfer, to the tests' own servers
     }
     void TearDown() override
     {
         g_nConnectTimeout = 20;
         g_nTransferTimeout = 30;
-        SetCurlInitFailsForTests(false);
     }
     void PointAt(const std::string& url) { WriteProfileString("Web Addresses", "Version Page", url.c_str()); }
 
+    CurlHttpService curl;
     ScopedRecordingServices svc;
     ScopedMemoryProfile profile;
 };
@@ -216,7 +102,7 @@ TEST(VersionNumbers, CompareDigitByDigitPart)
 TEST_F(UpdateCheckTest, NewerVersionIsAnnouncedByTheAboutBox)
 {
     TinyHttpServer server(200, "6.0.0.2");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     AboutCheckForUpdate();
     ASSERT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerAbout});
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
@@ -233,7 +119,7 @@ TEST_F(UpdateCheckTest, NewerVersionIsAnnouncedByTheAboutBox)
 TEST_F(UpdateCheckTest, SameVersionGivesTheLatestVersionText)
 {
     TinyHttpServer server(200, "6.0.0.1");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     AboutCheckForUpdate();
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString(kLatestIs) + "6.0.0.1"});
     EXPECT_EQ(g_bUpdateCheckFailed, 0);
@@ -253,7 +139,7 @@ TEST_F(UpdateCheckTest, HelpMenuComparesPartByPart)
         svc.messages.shown.clear();
         g_strProductVersion = c.running;
         TinyHttpServer server(200, c.reply);
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         HelpMenuCheckForUpdate();
         const CString expected =
             c.newer ? CString("Version ") + c.reply + kNewerMenu : CString(kLatestIs) + c.reply;
@@ -266,7 +152,7 @@ TEST_F(UpdateCheckTest, HelpMenuComparesPartByPart)
     svc.messages.shown.clear();
     g_strProductVersion = "6.0.0.9";
     TinyHttpServer server(200, "6.0.10.1");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     HelpMenuCheckForUpdate();
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.10.1") + kNewerMenu});
     EXPECT_EQ(g_strLatestVersion, "6.0.10.1");
@@ -278,7 +164,7 @@ TEST_F(UpdateCheckTest, ReplyWithLineEndIsTrimmed)
     for (const char* body : {"6.0.0.2\n", "6.0.0.2\r\n", "  6.0.0.2 \r\n\r\n"}) {
         svc.messages.shown.clear();
         TinyHttpServer server(200, body);
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         AboutCheckForUpdate();
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerAbout});
         EXPECT_EQ(g_strLatestVersion, "6.0.0.2");
@@ -290,7 +176,7 @@ TEST_F(UpdateCheckTest, ErrorStatusIsAFailedCheck)
     g_strLatestVersion = "9.9.9.9";   // left by an earlier check or an opened report
     g_nLatestVersion = 9999;
     TinyHttpServer server(404, "6.0.0.9");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     AboutCheckForUpdate();
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
@@ -312,7 +198,7 @@ TEST_F(UpdateCheckTest, ReplyWithoutANumberIsNotComparedWithAnOldOne)
         g_strLatestVersion = "9.9.9.9";
         g_nLatestVersion = 9999;
         TinyHttpServer server(200, body);
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         AboutCheckForUpdate();
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kVersionNotIntegerText}) << body;
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
@@ -322,7 +208,7 @@ TEST_F(UpdateCheckTest, ReplyWithoutANumberIsNotComparedWithAnOldOne)
 TEST_F(UpdateCheckTest, OversizedReplyIsRefused)
 {
     TinyHttpServer server(200, std::string(kMaxVersionReplyBytes + 1000, '6'));
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     CUpdateCheck check;
     check.m_strUrl = VersionPageAddress();
     EXPECT_FALSE(check.GetLatestVersion());
@@ -334,8 +220,8 @@ TEST_F(UpdateCheckTest, OversizedReplyIsRefused)
 TEST_F(UpdateCheckTest, FailedStartOfTheTransferIsAFailedCheck)
 {
     TinyHttpServer server(200, "6.0.0.2");
-    PointAt(server.Url());
-    SetCurlInitFailsForTests(true);
+    PointAt(server.Url(kVersionPath));
+    curl.failStartForTests = true;
     HelpMenuCheckForUpdate();
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
@@ -345,7 +231,7 @@ TEST_F(UpdateCheckTest, FailedStartOfTheTransferIsAFailedCheck)
 TEST_F(UpdateCheckTest, OfflineShowsOnlyTheConnectionMessage)
 {
     TinyHttpServer server(200, "6.0.0.2");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     svc.connection.connected = false;
     AboutCheckForUpdate();
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText});
@@ -357,7 +243,7 @@ TEST_F(UpdateCheckTest, StartupChecksOnlyWhenThePreferenceIsTwo)
 {
     for (const char* pref : {"1", "", "22"}) {
         TinyHttpServer server(200, "6.0.0.2");
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         g_strPrefCheckUpdates = pref;
         g_strRunVersion = "";
         StartupVersionCheck("6.0.0.1");
@@ -369,7 +255,7 @@ TEST_F(UpdateCheckTest, StartupChecksOnlyWhenThePreferenceIsTwo)
     }
 
     TinyHttpServer server(200, "6.0.0.2");
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     g_strPrefCheckUpdates = "2";
     g_strProductVersion = "";
     StartupVersionCheck("6.0.0.1");
@@ -383,14 +269,14 @@ TEST_F(UpdateCheckTest, StartupIsSilentWhenUpToDateOrFailing)
 {
     {
         TinyHttpServer server(200, "6.0.0.1");
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         StartupVersionCheck("6.0.0.1");
         EXPECT_EQ(server.Requests(), 1);
         EXPECT_TRUE(svc.messages.shown.empty());
     }
     {
         TinyHttpServer server(500, "6.0.0.7");
-        PointAt(server.Url());
+        PointAt(server.Url(kVersionPath));
         StartupVersionCheck("6.0.0.1");
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
@@ -404,7 +290,7 @@ TEST_F(UpdateCheckTest, StartupIsSilentWhenUpToDateOrFailing)
 TEST_F(UpdateCheckTest, RunningVersionThatIsNotANumber)
 {
     TinyHttpServer server(200, "6.0.0.2", 4);
-    PointAt(server.Url());
+    PointAt(server.Url(kVersionPath));
     g_strProductVersion = "6.0.x.1";
     AboutCheckForUpdate();
     HelpMenuCheckForUpdate();
@@ -428,63 +314,49 @@ TEST_F(UpdateCheckTest, VersionPageAddressIsASetting)
 // certificate is refused.
 TEST_F(UpdateCheckTest, SelfSignedServerIsRefused)
 {
-    if (std::system("command -v openssl >/dev/null 2>&1 && command -v timeout >/dev/null 2>&1") != 0)
+    if (!LoopbackServer::HttpsAvailable())
         GTEST_SKIP() << "openssl command not available";
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quillon-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
-                             key + "' -out '" + cert +
-                             "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    LoopbackServer server({LoopbackServer::Scheme::Https, 200, "6.0.0.2"});
+    ASSERT_TRUE(server.Started()) << "the test's TLS server did not start";
+    PointAt(server.Url("/quillon/versioncheck/release5version.html"));
+    CUpdateCheck check;
+    check.m_strUrl = VersionPageAddress();
+    EXPECT_FALSE(check.GetLatestVersion());
+    EXPECT_EQ(check.m_nCurlCode, int(CURLE_PEER_FAILED_VERIFICATION));
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
+    EXPECT_EQ(g_bUpdateCheckFailed, 1);
+    EXPECT_EQ(server.Requests(), 0);
+}
 
-    const int port = UnusedPort();
-    const std::string accept = "127.0.0.1:" + std::to_string(port);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // only async-signal-safe calls between fork and exec
-        ::setpgid(0, 0);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            ::dup2(devNull, 0);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-        }
-        ::execlp("timeout", "timeout", "30", "openssl", "s_server", "-accept", accept.c_str(), "-cert",
-                 cert.c_str(), "-key", key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // wait until it listens
-    bool listening = false;
-    for (int i = 0; i < 100 && !listening; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(uint16_t(port));
-        listening = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        if (!listening)
-            std::this_thread::sleep_for(50ms);
-    }
+// What the check asks of the HTTP service: one GET of the version page with the
+// time-outs of the settings and the reply cap.
+TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
+{
+    GetServices().http = &svc.http;
+    svc.http.replies.push_back(RecordingHttpService::Answer("6.0.0.2"));
+    PointAt("https://versions.example/v.txt");
+    HelpMenuCheckForUpdate();
+    ASSERT_EQ(svc.http.requests.size(), 1u);
+    const HttpRequest& r = svc.http.requests[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.url, "https://versions.example/v.txt");
+    EXPECT_EQ(r.connectTimeoutSeconds, 5);
+    EXPECT_EQ(r.totalTimeoutSeconds, 10);
+    EXPECT_EQ(r.maxReplyBytes, kMaxVersionReplyBytes);
+    EXPECT_TRUE(r.caFile.IsEmpty());
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerMenu});
 
-    if (listening) {
-        PointAt("https://" + accept + "/quillon/versioncheck/release5version.html");
-        CUpdateCheck check;
-        check.m_strUrl = VersionPageAddress();
-        EXPECT_FALSE(check.GetLatestVersion());
-        EXPECT_EQ(check.m_nCurlCode, int(CURLE_PEER_FAILED_VERIFICATION));
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
+    // every failure of the exchange is the server message
+    for (HttpReply::Outcome outcome : {HttpReply::Outcome::CannotStart, HttpReply::Outcome::Failed,
+                                       HttpReply::Outcome::TooLarge, HttpReply::Outcome::Cancelled}) {
+        svc.messages.shown.clear();
+        HttpReply reply;
+        reply.outcome = outcome;
+        svc.http.replies.push_back(reply);
+        HelpMenuCheckForUpdate();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText}) << int(outcome);
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
     }
-    ::kill(-pid, SIGTERM);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(listening) << "the test's TLS server did not start";
 }
 
 } // namespace

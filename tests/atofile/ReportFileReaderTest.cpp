@@ -484,7 +484,7 @@ TEST_F(ReaderTest, ThePayeeStepContinuesTheTransactionIdsAndKeepsHeldTransaction
     g_mapPayees[1].AddTransaction(held);
 
     ASSERT_TRUE(ReadPayeeRecord(text, 996, 6, 1));
-    EXPECT_EQ(g_nLastPayeeId, 1);
+    EXPECT_EQ(g_nLastPayeeId, 40);   // a payee id read is noted: the last id never goes down
     EXPECT_EQ(g_nLastTransId, 18);
     const CCards& b = g_mapPayees[1];
     EXPECT_EQ(b.m_strEntityName, "Acme Builders Pty Ltd");   // record 6 is the second payee

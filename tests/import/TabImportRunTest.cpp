@@ -203,6 +203,40 @@ TEST_F(TabImport, MissingZeroAndNegativeIdsGetFreshIds)
     EXPECT_EQ(g_mapPayees.at(41).m_mapTrans.begin()->first, 2);   // above the report's transaction 1
 }
 
+TEST_F(TabImport, FreshIdsNeverPassNineDigits)
+{
+    // a report holding the largest ids an int or the files can carry
+    struct Case {
+        const char* what;
+        int payeeId;
+        int transId;
+    };
+    const Case cases[] = {
+        {"int's largest", 2147483647, 2147483647},
+        {"nine digits", 999999999, 999999999},
+        {"ten digits", 1000000000, 1000000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_mapPayees.clear();
+        g_nLastPayeeId = 0;
+        g_nLastTransId = 0;
+        AddReportPayee(c.payeeId, c.transId);
+        AddReportPayee(1, 1);
+        ASSERT_TRUE(Import(JoinRow(EntityRow("1", "Renumbered")) + JoinRow(EntityRow("", "Fresh"))));
+        EXPECT_EQ(g_mapPayees.at(2).m_strEntityName, "Renumbered");
+        EXPECT_EQ(g_mapPayees.at(3).m_strEntityName, "Fresh");
+        EXPECT_EQ(g_mapPayees.at(2).m_mapTrans.begin()->first, 2);
+        EXPECT_EQ(g_mapPayees.at(3).m_mapTrans.begin()->first, 3);
+        for (const auto& [id, payee] : g_mapPayees) {
+            EXPECT_GT(id, 0);
+            for (const auto& [transId, tran] : payee.m_mapTrans)
+                EXPECT_GT(transId, 0);
+        }
+        EXPECT_EQ(g_mapPayees.size(), 4u);
+    }
+}
+
 TEST_F(TabImport, SkipsEmptyRowsAndReadsLfLinesLikeCrLf)
 {
     Row noTax = EntityRow("3");

@@ -7,6 +7,7 @@
 
 #include "app/HelpKey.h"
 #include "model/HelpPages.h"
+#include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 #include "import/MyobFile.h"
 #include "import/MyobTestSupport.h"
@@ -42,13 +43,8 @@ protected:
     // Runs the screen with `step` acting on it; returns DoModal's value.
     int Run(const std::function<void(CCDF&)>& step)
     {
-        ScopedModalScript script;
-        script.Then(144, [&](CDialog& d) { step(static_cast<CCDF&>(d)); });
         CCDF dlg;
-        const int result = dlg.DoModal();
-        EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(script.unexpected.empty());
-        return result;
+        return testsupport::RunScreen(dlg, step);
     }
 };
 
@@ -388,7 +384,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
     CCDF dlg;
     int windows = 0;
     int reachable = 0;
-    int applicationModal = 0;
     WatchingProgress watcher(*qtProgress, {}, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == &dlg || !w->isVisible() || !w->findChild<QProgressBar*>())
@@ -396,7 +391,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
             ++windows;
             const bool modal = w->windowModality() == Qt::ApplicationModal;
             const bool child = w->windowHandle() && w->windowHandle()->transientParent() == dlg.windowHandle();
-            applicationModal += modal ? 1 : 0;
             reachable += (modal || child) ? 1 : 0;
         }
     });
@@ -410,8 +404,6 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
     QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-5); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(windows, 6);
-    if (applicationModal == 0 && reachable < windows)
-        GTEST_SKIP() << "the progress window of ui/QtServices is not application-modal yet";
     EXPECT_EQ(reachable, 6);
 }
 

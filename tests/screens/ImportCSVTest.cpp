@@ -6,6 +6,7 @@
 #include "screens/ImportCSV.h"
 
 #include "model/HelpPages.h"
+#include "support/ScreenTest.h"
 #include "import/TabTestFiles.h"
 
 #include <QLineEdit>
@@ -48,13 +49,8 @@ protected:
 
     int Run(const std::function<void(CImportCSV&)>& step)
     {
-        ScopedModalScript script;
-        script.Then(180, [&](CDialog& d) { step(static_cast<CImportCSV&>(d)); });
         CImportCSV dlg;
-        const int result = dlg.DoModal();
-        EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(script.unexpected.empty());
-        return result;
+        return testsupport::RunScreen(dlg, step);
     }
 
     // The report as the Add Payees choice opens the import: its year set and

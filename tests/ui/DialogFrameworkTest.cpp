@@ -65,8 +65,7 @@ TEST(DialogTemplateTest, RefusesBrokenLayouts)
 
 TEST(DialogTemplateTest, CompiledInLayoutsCarryTheirControls)
 {
-    for (int id : {101, 172, 173, 179, 206, 205, 204, 158, 142, 144, 180, 214, 216, 219})
-        EXPECT_NO_THROW(GetDialogDef(id)) << id;
+    // which screens own which layouts: tests/app/ScreenTableTest.cpp
     EXPECT_THROW(GetDialogDef(12345), std::out_of_range);
     const DialogDef& view = GetDialogDef(101);
     EXPECT_EQ(view.cx, 406);

@@ -12,21 +12,10 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 class SortListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         g_nAddPayeesChoice = 0;
         g_nSortColumn = g_nSortColumnOther = 1;
         g_bSortAscending = g_bSortAscendingOther = 1;
@@ -220,7 +209,7 @@ TEST_F(SortListCtrlTest, TakesThePlaceOfAScreensControl)
         EXPECT_EQ(d.GetDlgItem(1000), list);
         EXPECT_EQ(list->geometry(), place);
         EXPECT_EQ(list->GetDlgCtrlID(), 1000);
-        EXPECT_EQ(CSortListCtrl::Attach(d, 4242), nullptr);
+        EXPECT_THROW(CSortListCtrl::Attach(d, 4242), ControlIdError);   // no such control: a fault
         d.Click(2);
     });
     CDialog screen(206);

@@ -1,37 +1,19 @@
-#include "app/InfoScreens.h"
+#include "app/Summary.h"
 
-#include "model/HelpPages.h"
 #include "ui/Look.h"
 
 #include <QLabel>
 #include <QPainter>
 
-CMyobNote::CMyobNote(QWidget* parent) : CDialog(178, parent) {}
-
-bool CMyobNote::OnInitDialog()
+bool Summary::OnInitDialog()
 {
-    const QFont caption = ProgramFont("Arial", 12);
-    for (int id : {1185, 1186, 1187, 1215})
-        SetItemFont(id, caption);
-    return true;
-}
-
-void InitNilReportsScreen(CDialog& screen)
-{
-    screen.SetItemFont(1027, ProgramFont("Tahoma", 14));
-    screen.OnClicked(1002, [] { OpenAtoNilReportPage(); });
-}
-
-void InitSummaryScreen(CDialog& screen)
-{
-    QWidget* place = screen.GetDlgItem(1288);
-    if (!place)
-        return;
+    QWidget* place = GetDlgItem(kPicture);
     auto* picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(QPixmap::fromImage(DrawProcessSummary().scaled(
-        place->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    screen.ReplaceControl(1288, picture);
+    picture->setPixmap(QPixmap::fromImage(
+        DrawProcessSummary().scaled(place->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ReplaceControl(kPicture, picture);
+    return true;
 }
 
 namespace {

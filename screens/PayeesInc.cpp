@@ -1,4 +1,4 @@
-#include "screens/StandIns.h"
+#include "screens/PayeesInc.h"
 
 #include "model/ReportState.h"
 

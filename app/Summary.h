@@ -1,0 +1,26 @@
+// The summary of the process ("Quillon - Summary of Process"): one picture
+// drawn for this program.
+#pragma once
+
+#include "ui/Dialog.h"
+
+#include <QImage>
+
+class Summary : public CDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 216 };
+    explicit Summary(QWidget* parent = nullptr) : CDialog(IDD, parent) {}
+
+    // Control ids.
+    enum : int {
+        kPicture = 1288,
+    };
+
+protected:
+    bool OnInitDialog() override;
+};
+
+// The summary picture (663 x 547 pixels): the process in eight steps on a grey
+// panel, the six main-screen buttons drawn beside their steps.
+QImage DrawProcessSummary();

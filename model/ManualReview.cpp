@@ -1,0 +1,84 @@
+#include "model/ManualReview.h"
+
+#include "model/Money.h"
+#include "model/PayeeListChanges.h"
+#include "model/PayeeListText.h"
+#include "model/ReportState.h"
+
+const std::array<const char*, kManualReviewColumns>& ManualReviewColumnTitles()
+{
+    static const std::array<const char*, kManualReviewColumns> titles = {
+        "Payee ID",   "ABN",         "Payment_Type", "Role",       "Entity Name", "Surname",
+        "First Name", "Sec Name",    "Trading Name", "Add Line1",  "Add Line2",   "Suburb/City",
+        "PCode",      "State",       "Country",      "Phone",      "Email",       "BSB",
+        "Account No.", "Original",   "Grant Day",    "Grant Month", "Grant Year", "Grant Name",
+        "Statement by Supplier", "Gross (incl)", "GST", "Tax"};
+    return titles;
+}
+
+ManualReviewList FillManualReview()
+{
+    ManualReviewList list;
+    list.rows.reserve(g_mapPayees.size());
+    for (auto& [id, p] : g_mapPayees) {
+        if (p.m_strInclude != "1")
+            continue;
+        const DollarTotals totals = PayeeTotalsInDollars(p.m_mapTrans, "1");
+        if (p.m_nGross != totals.gross || p.m_nGst != totals.gst || p.m_nTaxWithheld != totals.taxWithheld) {
+            p.m_nGross = totals.gross;
+            p.m_nGst = totals.gst;
+            p.m_nTaxWithheld = totals.taxWithheld;
+            list.modified = true;
+        }
+        const bool individual = IsIndividualPayee(p);
+        ManualReviewRow row;
+        row.payeeId = id;
+        row.texts = {PayeeIdText(id),
+                     PayeeAbnDisplay(p.m_strAbn),
+                     p.m_strPaymentType,
+                     PayeeRoleText(p),
+                     individual ? CString() : p.m_strEntityName,
+                     individual ? p.m_strSurname : CString(),
+                     individual ? p.m_strFirstName : CString(),
+                     individual ? p.m_strSecondName : CString(),
+                     p.m_strTradingName,
+                     p.m_strAddressLine1,
+                     p.m_strAddressLine2,
+                     p.m_strSuburb,
+                     p.m_strPostcode,
+                     p.m_strState,
+                     p.m_strCountry,
+                     p.m_strPhone,
+                     p.m_strEmail,
+                     p.m_strBsb,
+                     p.m_strAccountNumber,
+                     p.m_strOriginal,
+                     p.m_strGrantDay,
+                     p.m_strGrantMonth,
+                     p.m_strGrantYear,
+                     p.m_strGrantName,
+                     p.m_strStatementBySupplier,
+                     CString::Formatted("%d", p.m_nGross),
+                     CString::Formatted("%d", p.m_nGst),
+                     CString::Formatted("%d", p.m_nTaxWithheld)};
+        list.rows.push_back(std::move(row));
+    }
+    list.countText = CString::Formatted("%d", static_cast<int>(list.rows.size()));
+    g_nAddPayeesChoice = 0;
+    g_bPayeesChanged = 0;
+    return list;
+}
+
+CString ManualReviewCopyText(const ManualReviewList& list)
+{
+    std::vector<std::vector<CString>> rows;
+    rows.reserve(list.rows.size());
+    for (const auto& row : list.rows)
+        rows.emplace_back(row.texts.begin(), row.texts.end());
+    return ListCopyText(kManualReviewCopyHeader, rows);
+}
+
+bool ManualReviewDone()
+{
+    return payeelists::SetStepState(g_strStepManualCheck, "2");
+}

@@ -1,0 +1,51 @@
+#include "model/NoGstReview.h"
+
+#include "model/PayeeListChanges.h"
+#include "model/ReportState.h"
+
+namespace {
+
+bool Listed(const CCards& payee)
+{
+    return payee.m_strInclude == "1" && payee.m_nNoGst == 1;
+}
+
+} // namespace
+
+std::vector<PayeeRow> NoGstRows()
+{
+    std::vector<PayeeRow> rows;
+    for (const auto& [id, payee] : g_mapPayees) {
+        if (!Listed(payee))
+            continue;
+        rows.push_back({id,
+                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
+                         PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
+                         payee.m_strSuburb}});
+    }
+    return rows;
+}
+
+NoGstFill NoGstFirstFill()
+{
+    NoGstFill fill;
+    fill.rows = NoGstRows();
+    if (!fill.rows.empty())
+        fill.modified = payeelists::SetStepState(g_strStepNoGst, "1");
+    return fill;
+}
+
+bool NoGstAllOk()
+{
+    return payeelists::SetStepState(g_strStepNoGst, "2");
+}
+
+bool NoGstDone()
+{
+    for (const auto& [id, payee] : g_mapPayees) {
+        (void)id;
+        if (Listed(payee))
+            return false;
+    }
+    return payeelists::SetStepState(g_strStepNoGst, "2");
+}

@@ -1,0 +1,74 @@
+#include "model/PayeeListText.h"
+
+#include "model/FieldChecks.h"
+
+bool IsIndividualPayee(const CCards& payee)
+{
+    return payee.m_strIndividual != "no";
+}
+
+CString PayeeListName(const CCards& payee)
+{
+    if (!IsIndividualPayee(payee))
+        return payee.m_strEntityName;
+    if (payee.m_strFirstName.IsEmpty())
+        return payee.m_strSurname;
+    return payee.m_strSurname + ", " + payee.m_strFirstName;
+}
+
+CString PayeeRoleText(const CCards& payee)
+{
+    return IsIndividualPayee(payee) ? CString("Individual") : CString("Entity");
+}
+
+CString PayeeAbnDisplay(const CString& abn)
+{
+    if (abn.GetLength() != 11)
+        return abn;
+    return abn.Left(2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Right(3);
+}
+
+CString PayeeIdText(int payeeId)
+{
+    return CString::Formatted("%d", payeeId);
+}
+
+CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows)
+{
+    std::string out = header.str();
+    out += "\r\n\r\n";
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            out += row[i].str();
+            out += i + 1 < row.size() ? "\t" : "\r\n";
+        }
+    }
+    return CString(std::move(out));
+}
+
+bool PayeeIdFromRowText(const CString& text, int& id)
+{
+    id = 0;
+    if (text.IsEmpty() || !IsWholeNumber(text))
+        return false;
+    id = StrToIntChecked(text);
+    return true;
+}
+
+CString EditOneTickRefusal(int ticked)
+{
+    if (ticked <= 0)
+        return kEditNoTick;
+    if (ticked > 1)
+        return kEditManyTicks;
+    return CString();
+}
+
+CString PayeeRowsCopyText(const CString& header, const std::vector<PayeeRow>& rows)
+{
+    std::vector<std::vector<CString>> texts;
+    texts.reserve(rows.size());
+    for (const auto& row : rows)
+        texts.push_back(row.texts);
+    return ListCopyText(header, texts);
+}

@@ -1,0 +1,179 @@
+#include "model/ReportOperations.h"
+
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The lowest positive id not in `used` (sorted, any values).
+int LowestUnusedId(const std::vector<int>& used, const char* what)
+{
+    int candidate = 1;
+    for (int id : used) {
+        if (id < candidate)
+            continue;
+        if (id > candidate)
+            break;
+        ++candidate;   // id == candidate: taken
+    }
+    if (candidate > kMaxRecordId)
+        throw std::length_error(std::string("no free ") + what + " id");
+    return candidate;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- step states
+
+void PayeesAdded()
+{
+    GetActiveDocument()->SetModifiedFlag();
+    g_bPayeesChanged = 1;
+    g_strStepPayeeFields = "1";
+    g_strStepDuplicateAbn = "1";
+    g_strStepManualCheck = "1";
+}
+
+void PayeeUpdated(bool existingPayee)
+{
+    GetActiveDocument()->SetModifiedFlag();
+    g_bPayeesChanged = 1;
+    if (existingPayee)
+        g_strStepDuplicateAbn = "0";
+    g_strStepPayeeFields = "1";
+    g_strStepManualCheck = "1";
+}
+
+void TransactionAdded(double gross, double gst, double taxWithheld)
+{
+    if (gst + taxWithheld == 0)
+        g_strStepNoGst = "1";
+    if (gross > 0) {
+        g_strStepPayeeFields = "1";
+        g_strStepManualCheck = "1";
+    }
+}
+
+void TransactionEdited(double gross, double gst, double taxWithheld)
+{
+    (void)gross;
+    if (gst + taxWithheld == 0)
+        g_strStepNoGst = "1";
+    g_strStepPayeeFields = "1";
+    g_strStepManualCheck = "1";
+}
+
+void TransactionRemoved()
+{
+    g_strStepPayeeFields = "1";
+}
+
+// ---------------------------------------------------------------- ids
+
+int NextPayeeId()
+{
+    if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && !g_mapPayees.count(g_nLastPayeeId + 1))
+        return ++g_nLastPayeeId;
+    std::vector<int> used;
+    used.reserve(g_mapPayees.size());
+    for (const auto& [id, payee] : g_mapPayees)
+        used.push_back(id);   // the map keeps them in order
+    return LowestUnusedId(used, "payee");
+}
+
+int NextTransId()
+{
+    // g_nLastTransId is at least every transaction id in the report (the loaders
+    // note the ids they read), so the id after it is free
+    if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId)
+        return ++g_nLastTransId;
+    std::vector<int> used;
+    for (const auto& [payeeId, payee] : g_mapPayees)
+        for (const auto& [id, tran] : payee.m_mapTrans)
+            used.push_back(id);
+    std::sort(used.begin(), used.end());
+    return LowestUnusedId(used, "transaction");
+}
+
+void NotePayeeId(int id)
+{
+    g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+}
+
+void NoteTransId(int id)
+{
+    g_nLastTransId = std::max(g_nLastTransId, id);
+}
+
+void NoteReportIds()
+{
+    for (const auto& [id, payee] : g_mapPayees) {
+        NotePayeeId(id);
+        if (!payee.m_mapTrans.empty())
+            NoteTransId(payee.m_mapTrans.rbegin()->first);
+    }
+}
+
+// ---------------------------------------------------------------- source file
+
+CString FolderOfPath(const CString& path)
+{
+    const int sep = path.ReverseFind('/');   // a backslash is part of a name here
+    return sep < 0 ? CString() : path.Left(sep);
+}
+
+void SetSourceFile(const CString& path)
+{
+    g_strSourcePathName = path;
+    g_strSourceFile = path;
+    g_strSourceFileName = FileTitleOfPath(path);
+    g_strSourceFolder = FolderOfPath(path);
+}
+
+bool ChooseSourceFile(const CString& filter, const CString& defaultExt, bool fileMustExist, CString& path)
+{
+    FileDialogRequest request;
+    request.open = true;
+    request.filter = filter;
+    request.defaultExt = defaultExt;
+    request.fileMustExist = fileMustExist;
+    if (!GetServices().files->Run(request, path))
+        return false;
+    SetSourceFile(path);
+    return true;
+}
+
+void RejectSourceFile()
+{
+    g_strSourceFile.Empty();
+}
+
+void ClearSourceFile()
+{
+    g_strSourcePathName.Empty();
+    g_strSourceFile.Empty();
+    g_strSourceFileName.Empty();
+    g_strSourceFolder.Empty();
+}
+
+// ---------------------------------------------------------------- the document's name
+
+void ResetToUntitledReport()
+{
+    ResetReport();
+    CQuillonDoc* doc = GetActiveDocument();
+    doc->MakeUntitled();
+    doc->SetTitle("Untitled");
+}
+
+void MakeDocumentUntitled()
+{
+    GetActiveDocument()->MakeUntitled();
+    g_strFileTitle = "untitled";
+}

@@ -1,0 +1,69 @@
+// The report operations: the events that change the step states, the last ids
+// and the source file.  Screens and loaders call these and never assign
+// g_strStep*, g_nLastPayeeId, g_nLastTransId or the g_strSource* values
+// themselves, so each rule is written (and tested) once.
+//
+// Step-state rules ("1" sends a review step back to be done again):
+//   PayeesAdded             payee fields, duplicate ABN, manual check := "1";
+//                           g_bPayeesChanged := 1; document modified
+//   PayeeUpdated(existing)  payee fields, manual check := "1"; duplicate ABN
+//                           := "0" for a payee that existed before;
+//                           g_bPayeesChanged := 1; document modified
+//   TransactionAdded        no GST := "1" when GST + tax withheld is 0;
+//                           payee fields, manual check := "1" when gross > 0
+//   TransactionEdited       no GST := "1" when GST + tax withheld is 0;
+//                           payee fields, manual check := "1"
+//   TransactionRemoved      payee fields := "1"
+//
+// Ids: a fresh payee or transaction id is the last id + 1, never more than
+// kMaxRecordId (nine digits, what the report files and the tab import hold).
+// When the last id + 1 would pass it, or is already taken, the lowest unused
+// positive id is taken instead.
+#pragma once
+
+#include "platform/CString.h"
+
+constexpr int kMaxRecordId = 999999999;
+
+// --- step states
+void PayeesAdded();
+void PayeeUpdated(bool existingPayee);
+void TransactionAdded(double gross, double gst, double taxWithheld);
+void TransactionEdited(double gross, double gst, double taxWithheld);
+void TransactionRemoved();
+
+// --- ids
+// The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when
+// it is the last id + 1.  Throws std::length_error when every id is taken.
+int NextPayeeId();
+// The id for a new transaction; as NextPayeeId.  The last id + 1 is taken as
+// free: whoever puts transactions into the report notes their ids.
+int NextTransId();
+// An id read from a file or kept as it was: the last ids are raised to it.
+void NotePayeeId(int id);
+void NoteTransId(int id);
+// Raises the last ids to the largest payee and transaction ids in g_mapPayees.
+void NoteReportIds();
+
+// --- source file
+// The file a load reads: full path, file name (g_strSourceFileName) and folder.
+void SetSourceFile(const CString& path);
+// The open dialog for a load's file (filter in the file-dialog form); on a
+// chosen file sets it as the source file and returns true.  A cancelled dialog
+// changes nothing.
+bool ChooseSourceFile(const CString& filter, const CString& defaultExt, bool fileMustExist, CString& path);
+// The named file was not accepted: nothing will be loaded from it (the path
+// stays for the screen that names it).
+void RejectSourceFile();
+// No source file at all.
+void ClearSourceFile();
+// The folder part of a path ("" when it has none).
+CString FolderOfPath(const CString& path);
+
+// --- the document's name
+// The report emptied (ResetReport) and the document untitled, titled "Untitled":
+// what a cancelled or rejected new report leaves.
+void ResetToUntitledReport();
+// The document untitled (CQuillonDoc::MakeUntitled) with g_strFileTitle
+// "untitled"; the report itself stays as it is.
+void MakeDocumentUntitled();

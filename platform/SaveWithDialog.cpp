@@ -1,0 +1,66 @@
+#include "platform/SaveWithDialog.h"
+
+#include <cerrno>
+
+namespace {
+
+void Show(const CString& text, unsigned type)
+{
+    if (!text.IsEmpty())
+        AfxMessageBox(text, type);
+}
+
+} // namespace
+
+FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
+                                    const CString& initialFolder)
+{
+    FileDialogRequest request;
+    request.open = false;
+    request.fileName = fileName;
+    request.defaultExt = defaultExt;
+    request.filter = filter;
+    request.initialFolder = initialFolder;
+    request.overwritePrompt = true;
+    request.fileMustExist = false;
+    return request;
+}
+
+bool IsWriteFailure(const SaveResult& r)
+{
+    return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
+}
+
+SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages)
+{
+    SaveResult saved;
+    try {
+        CWaitCursor wait;
+        saved = WriteFileAtomically(path, bytesFor(path));
+    } catch (...) {
+        Show(messages.exception, messages.type);
+        return SaveOutcome::Failed;
+    }
+    if (saved) {
+        Show(messages.saved, messages.type);
+        return SaveOutcome::Saved;
+    }
+    if (saved.error == SaveError::AccessDenied)
+        Show(messages.accessDenied, messages.type);
+    else if (!messages.writeFailed.IsEmpty() && IsWriteFailure(saved))
+        Show(messages.writeFailed, messages.type);
+    else
+        Show(messages.failed, messages.type);
+    return SaveOutcome::Failed;
+}
+
+SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor,
+                           const SaveMessages& messages, CString* savedPath)
+{
+    CString path;
+    if (!GetServices().files->Run(request, path))
+        return SaveOutcome::Cancelled;
+    if (savedPath)
+        *savedPath = path;
+    return SaveAndReport(path, bytesFor, messages);
+}

@@ -1,0 +1,42 @@
+// Saving a user file the one way: the save dialog, the bytes written with
+// WriteFileAtomically under the wait cursor, and one message for the outcome.
+// Each caller gives its own texts; an empty text shows nothing.
+#pragma once
+
+#include "platform/AtomicFile.h"
+#include "platform/CString.h"
+#include "platform/Services.h"
+
+#include <functional>
+#include <string>
+
+struct SaveMessages {
+    CString saved;          // after a completed save
+    CString accessDenied;   // the system refused access (permissions, read-only folder)
+    CString writeFailed;    // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
+    CString failed;         // any other failure (missing folder, failed rename, ...)
+    CString exception;      // an exception on the way (any kind: the file is unchanged either way)
+    unsigned type = MB_OK;  // message box type of all of them
+};
+
+// A save dialog's request: start name, default extension, filter (file-dialog
+// form) and folder; it asks before replacing a file.
+FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
+                                    const CString& initialFolder);
+
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
+// The bytes to write, made once the path is known (the path may go into them).
+using SaveBytesFor = std::function<std::string(const CString& path)>;
+
+// Runs the save dialog `request`; on a chosen path writes bytesFor(path) and
+// shows the matching message.  `savedPath` (optional) receives the chosen path
+// whenever one was chosen.
+SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor,
+                           const SaveMessages& messages, CString* savedPath = nullptr);
+
+// The same without a dialog, for a path the caller already has.
+SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages);
+
+// The failures that SaveMessages::writeFailed covers.
+bool IsWriteFailure(const SaveResult& result);

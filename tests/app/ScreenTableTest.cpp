@@ -1,0 +1,183 @@
+// Every screen of the program against its layout: its dialog id is among the
+// compiled-in layouts, every id it names is in that layout, every layout belongs
+// to a screen, and the screen's Help button (from the help register) is there.
+// A wrong id fails loudly.
+#include "app/AboutDlg.h"
+#include "app/DateSet.h"
+#include "app/Generate.h"
+#include "app/MyobNote.h"
+#include "app/NewFileType.h"
+#include "app/NilReports.h"
+#include "app/QuillonView.h"
+#include "app/StartingFile.h"
+#include "app/Summary.h"
+#include "app/UserPrefDlg.h"
+#include "model/HelpPages.h"
+#include "platform/RecordingServices.h"
+#include "screens/CCDF.h"
+#include "screens/CGenSingleAdvice.h"
+#include "screens/ImportCSV.h"
+#include "screens/StandIns.h"
+#include "support/ScreenTest.h"
+#include "ui/Look.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct ScreenRow {
+    const char* screen;
+    int dialogId;
+    std::vector<int> ids;   // the ids the screen names
+};
+
+const std::vector<ScreenRow>& Screens()
+{
+    using V = CQuillonView;
+    using U = CUserPref;
+    static const std::vector<ScreenRow> rows = {
+        {"CQuillonView", V::IDD,
+         {V::kThisReport, V::kSummaryFrame, V::kTitle, V::kYear, V::kPayer, V::kSender, V::kPayees, V::kReview,
+          V::kGenerate, V::kGenerateNote, V::kYearText, V::kPayerLine, V::kSenderLine, V::kIncludedText,
+          V::kReviewRequired, V::kPayerName, V::kPayerAbn, V::kSource, V::kCount, V::kGross, V::kGst, V::kTax,
+          V::kNilReports, V::kHowToUse}},
+        {"CAboutDLG1", CAboutDLG1::IDD,
+         {CAboutDLG1::kLogo, CAboutDLG1::kTitle, CAboutDLG1::kVersion, CAboutDLG1::kCheckForUpdate,
+          CAboutDLG1::kDownloadUpdate, CAboutDLG1::kVisitWebsite, IDOK}},
+        {"CDateSet", CDateSet::IDD, {CDateSet::kTitle, CDateSet::kYear, CDateSet::kHelp, IDOK}},
+        {"CGenerate", CGenerate::IDD,
+         {CGenerate::kTitle, CGenerate::kGenerateFile, CGenerate::kPayeeAdvices, CGenerate::kSaveSummary,
+          CGenerate::kHelp}},
+        {"CUserPref", U::IDD,
+         {U::kTitle, U::kSavedFilesFolder, U::kC01Folder, U::kPdfFolder, U::kPayerListFolder, U::kBrowseSavedFiles,
+          U::kBrowseC01, U::kBrowsePdf, U::kBrowsePayerList, U::kToolTips, U::kConfirmExit, U::kCheckUpdates,
+          U::kHelp, IDOK, IDCANCEL}},
+        {"cNewFileType", cNewFileType::IDD,
+         {cNewFileType::kTitle, cNewFileType::kManual, cNewFileType::kTabDelimited, cNewFileType::kMyob,
+          cNewFileType::kC01File, cNewFileType::kHelp}},
+        {"CStartingFile", CStartingFile::IDD,
+         {CStartingFile::kTitle, CStartingFile::kManual, CStartingFile::kTabDelimited, CStartingFile::kMyob,
+          CStartingFile::kC01File, CStartingFile::kOpenSaved, CStartingFile::kAbout, CStartingFile::kHelp}},
+        {"CMyobNote", CMyobNote::IDD, {IDCANCEL}},
+        {"CNilReports", CNilReports::IDD, {CNilReports::kTitle, CNilReports::kAtoWebsite, IDOK}},
+        {"Summary", Summary::IDD, {Summary::kPicture, IDOK}},
+        {"CCDF", CCDF::IDD,
+         {CCDF::kTitle, CCDF::kYear, CCDF::kFileGroup, CCDF::kPath, CCDF::kBrowse, CCDF::kLoad, CCDF::kOk,
+          CCDF::kHelp, CCDF::kCancel}},
+        {"CImportCSV", CImportCSV::IDD,
+         {CImportCSV::kTitle, CImportCSV::kYear, CImportCSV::kPath, CImportCSV::kBrowse, CImportCSV::kLoad,
+          CImportCSV::kHelp, CImportCSV::kCancel}},
+        {"CPayer3", CPayer3::IDD, {IDCANCEL}},
+        {"CSupplier", CSupplier::IDD, {IDCANCEL}},
+        {"CPayeesInc", CPayeesInc::IDD, {IDCANCEL}},
+        {"CChoose", CChoose::IDD, {IDCANCEL}},
+        {"AdviceName", AdviceName::IDD,
+         {AdviceName::kTitle, AdviceName::kDate, AdviceName::kFirstText, AdviceName::kField1, AdviceName::kField2,
+          AdviceName::kField3, AdviceName::kField4, AdviceName::kLastText, AdviceName::kHelp, AdviceName::kSelectFolder,
+          AdviceName::kCancel}},
+        {"CGenSingleAdvice", CGenSingleAdvice::IDD,
+         {CGenSingleAdvice::kDate, CGenSingleAdvice::kOk, CGenSingleAdvice::kCancel}},
+    };
+    return rows;
+}
+
+TEST(ScreenTable, EveryScreenMatchesItsLayout)
+{
+    std::set<int> screens;
+    for (const ScreenRow& row : Screens()) {
+        SCOPED_TRACE(row.screen);
+        EXPECT_TRUE(screens.insert(row.dialogId).second) << "dialog id used twice";
+        const DialogDef* def = nullptr;
+        ASSERT_NO_THROW(def = &GetDialogDef(row.dialogId));
+        for (int id : row.ids)
+            EXPECT_NE(def->Find(id), nullptr) << "no control " << id;
+        // the Help button of the register, where the layout has one, is the one named
+        const int help = HelpButtonIdFor(row.dialogId);
+        if (help != 0 && def->Find(help))
+            EXPECT_NE(std::find(row.ids.begin(), row.ids.end(), help), row.ids.end()) << "help " << help;
+    }
+    for (int id : RegisteredDialogIds())
+        EXPECT_EQ(screens.count(id), 1u) << "layout " << id << " belongs to no screen";
+}
+
+// Each screen opens: its handlers are bound to ids of its layout, its title font
+// and Help button come from the data.
+TEST(ScreenTable, EveryDialogScreenOpensWithItsTitleFontAndHelp)
+{
+    ScopedRecordingServices svc;
+    for (const ScreenRow& row : Screens()) {
+        if (row.dialogId == CQuillonView::IDD)
+            continue;   // the main view is no dialog; the shell tests open it
+        SCOPED_TRACE(row.screen);
+        CDialog screen(row.dialogId);
+        testsupport::RunScreen(screen, [&](CDialog& d) {
+            for (const ControlDef& c : d.Layout().controls)
+                if (!c.fontFace.IsEmpty())
+                    EXPECT_EQ(d.GetDlgItem(c.id)->font().pointSize(), ProgramFont(c.fontFace, c.fontPoints).pointSize())
+                        << c.id;
+            const int help = HelpButtonIdFor(row.dialogId);
+            if (help != 0 && d.HasItem(help)) {
+                svc.web.opened.clear();
+                d.Click(help);
+                EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(HelpPagePathFor(row.dialogId))});
+            }
+        });
+    }
+}
+
+class WrongIdScreen : public CDialog {
+public:
+    enum { IDD = 206 };
+    explicit WrongIdScreen(int boundId) : CDialog(IDD) { OnClicked(boundId, [] {}); }
+};
+
+TEST(ScreenTable, AWrongIdFailsInsteadOfDoingNothing)
+{
+    ScopedRecordingServices svc;
+    // a handler bound to an id that the layout does not hold: the screen does not open
+    WrongIdScreen wrong(4242);
+    EXPECT_THROW(wrong.DoModal(), ControlIdError);
+
+    // a look-up, a setter and a click on such an id throw
+    CDateSet dlg;
+    testsupport::RunScreen(dlg, [](CDateSet& d) {
+        EXPECT_THROW(d.GetDlgItem(4242), ControlIdError);
+        EXPECT_THROW(d.SetDlgItemText(4242, "x"), ControlIdError);
+        EXPECT_THROW(d.Click(4242), ControlIdError);
+        EXPECT_THROW(d.OnClicked(4242, [] {}), ControlIdError);
+        EXPECT_FALSE(d.HasItem(4242));
+        // a handler that meets a wrong id: the framework text, and the click says so
+        d.OnClicked(CDateSet::kHelp, [&d] { d.EnableItem(4242, false); });
+        EXPECT_THROW(d.Click(CDateSet::kHelp), ControlIdError);
+    });
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{DefaultExceptionTexts().framework});
+}
+
+TEST(ScreenTable, HandlersShowTheirOwnExceptionTexts)
+{
+    ScopedRecordingServices svc;
+    CDateSet dlg;
+    testsupport::RunScreen(dlg, [](CDateSet& d) {
+        const ExceptionTexts texts{"framework - Ref #1022.", "unknown - Ref #1023."};
+        d.OnClicked(CDateSet::kHelp, [] { throw std::runtime_error("disk"); }, texts);
+        d.Click(CDateSet::kHelp);
+        d.OnClicked(CDateSet::kHelp, [] { throw 42; }, texts);
+        d.Click(CDateSet::kHelp);
+        d.OnClicked(CDateSet::kHelp, [] { throw std::bad_alloc(); });
+        d.Click(CDateSet::kHelp);
+        d.OnClicked(CDateSet::kHelp, [] { throw 42; });
+        d.Click(CDateSet::kHelp);
+    });
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{"framework - Ref #1022.", "unknown - Ref #1023.",
+                                    "An unknown error has occurred  - Ref #1019.",
+                                    "An unknown error has occurred - Ref #1018."}));
+}
+
+} // namespace
