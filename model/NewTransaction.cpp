@@ -30,12 +30,3 @@ Ctran MakeTypedTransaction(int transId, int payeeId, double seconds, const CStri
     return Ctran(transId, 0.0, 0.0, payeeId, 0, 0, 0, 0, 0, 0, 0, seconds, 0, 0, Ctran::kPayBills, 0, chequeId, 0, 0,
                  0, 0, 0, 0, 0, 0.0, 0, 0, memo, a.gross, a.gst, a.tax, "1", 0, method, "0");
 }
-
-CString PayeeDisplayName(const CCards& payee)
-{
-    if (payee.m_strIndividual == "no")
-        return payee.m_strEntityName;
-    if (payee.m_strFirstName.IsEmpty())
-        return payee.m_strSurname;
-    return payee.m_strSurname + ", " + payee.m_strFirstName;
-}

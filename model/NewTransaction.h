@@ -26,8 +26,3 @@ std::optional<int> CheckNewTransId(const CString& text, const CCards& payee);
 // dated `seconds` (midnight UTC of its calendar date), with no MYOB links.
 Ctran MakeTypedTransaction(int transId, int payeeId, double seconds, const CString& chequeId, const CString& memo,
                            const CString& method, const TransactionAmountValues& amounts);
-
-// The name of a payee on the transaction screens: "Surname, First" or the
-// surname alone for an individual, the entity name when the individual mark
-// is "no".
-CString PayeeDisplayName(const CCards& payee);

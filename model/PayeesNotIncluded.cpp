@@ -2,15 +2,8 @@
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
-#include "model/NewTransaction.h"
+#include "model/PayeeListText.h"
 #include "model/Tran.h"
-
-CString AbnListText(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Mid(0, 2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Mid(8, 3);
-}
 
 std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& payees, int choice,
                                                 const CString& identifier)
@@ -37,8 +30,8 @@ std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& pay
             continue;
         PayeeListRow row;
         row.payeeId = id;
-        row.texts = {CString::Formatted("%d", id), PayeeDisplayName(p), AbnListText(p.m_strAbn),
-                     p.m_strIndividual == "no" ? "Entity" : "Individual", p.m_strCardType, p.m_strAddressLine1,
+        row.texts = {CString::Formatted("%d", id), PayeeListName(p), PayeeAbnDisplay(p.m_strAbn),
+                     PayeeRoleText(p), p.m_strCardType, p.m_strAddressLine1,
                      p.m_strSuburb};
         rows.push_back(std::move(row));
     }

@@ -34,9 +34,6 @@ struct PayeeListRow {
 std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& payees, int choice,
                                                 const CString& identifier);
 
-// An ABN of exactly 11 characters as "12 345 678 901"; any other text as it is.
-CString AbnListText(const CString& abn);
-
 // True when one of the payee's transactions in the report has neither GST nor
 // tax withheld (the review of transactions without GST must see it).
 bool HasIncludedTransactionWithoutGst(const CCards& payee);

@@ -69,6 +69,11 @@ void TransactionEdited(double gross, double gst, double taxWithheld)
     g_strStepManualCheck = "1";
 }
 
+void NoGstTransactionsIncluded()
+{
+    g_strStepNoGst = "1";
+}
+
 void TransactionRemoved()
 {
     g_strStepPayeeFields = "1";
@@ -76,10 +81,10 @@ void TransactionRemoved()
 
 // ---------------------------------------------------------------- ids
 
-int NextPayeeId()
+int ProposedPayeeId()
 {
     if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && !g_mapPayees.count(g_nLastPayeeId + 1))
-        return ++g_nLastPayeeId;
+        return g_nLastPayeeId + 1;
     std::vector<int> used;
     used.reserve(g_mapPayees.size());
     for (const auto& [id, payee] : g_mapPayees)
@@ -87,18 +92,34 @@ int NextPayeeId()
     return LowestUnusedId(used, "payee");
 }
 
-int NextTransId()
+int NextPayeeId()
+{
+    const int id = ProposedPayeeId();
+    if (id == g_nLastPayeeId + 1)
+        g_nLastPayeeId = id;
+    return id;
+}
+
+int ProposedTransId()
 {
     // g_nLastTransId is at least every transaction id in the report (the loaders
     // note the ids they read), so the id after it is free
     if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId)
-        return ++g_nLastTransId;
+        return g_nLastTransId + 1;
     std::vector<int> used;
     for (const auto& [payeeId, payee] : g_mapPayees)
         for (const auto& [id, tran] : payee.m_mapTrans)
             used.push_back(id);
     std::sort(used.begin(), used.end());
     return LowestUnusedId(used, "transaction");
+}
+
+int NextTransId()
+{
+    const int id = ProposedTransId();
+    if (id == g_nLastTransId + 1)
+        g_nLastTransId = id;
+    return id;
 }
 
 void NotePayeeId(int id)

@@ -14,6 +14,7 @@
 //   TransactionEdited       no GST := "1" when GST + tax withheld is 0;
 //                           payee fields, manual check := "1"
 //   TransactionRemoved      payee fields := "1"
+//   NoGstTransactionsIncluded  no GST := "1" (payees added with such transactions)
 //
 // Ids: a fresh payee or transaction id is the last id + 1, never more than
 // kMaxRecordId (nine digits, what the report files and the tab import hold).
@@ -31,6 +32,9 @@ void PayeeUpdated(bool existingPayee);
 void TransactionAdded(double gross, double gst, double taxWithheld);
 void TransactionEdited(double gross, double gst, double taxWithheld);
 void TransactionRemoved();
+// Payees brought into the report carry transactions without GST or tax withheld:
+// no GST := "1".
+void NoGstTransactionsIncluded();
 
 // --- ids
 // The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when
@@ -39,6 +43,10 @@ int NextPayeeId();
 // The id for a new transaction; as NextPayeeId.  The last id + 1 is taken as
 // free: whoever puts transactions into the report notes their ids.
 int NextTransId();
+// The ids NextPayeeId and NextTransId would give, without recording them: what
+// a screen proposes in its id box before the user confirms.
+int ProposedPayeeId();
+int ProposedTransId();
 // An id read from a file or kept as it was: the last ids are raised to it.
 void NotePayeeId(int id);
 void NoteTransId(int id);

@@ -1,6 +1,7 @@
 #include "ModelBuilders.h"
 #include "model/Cards.h"
 #include "model/NewTransaction.h"
+#include "model/PayeeListText.h"
 #include "model/PayeeTransactionList.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
@@ -122,7 +123,7 @@ TEST(NewTransaction, TransIdChecks)
     }
 }
 
-TEST(NewTransaction, TypedTransactionAndDisplayName)
+TEST(NewTransaction, TypedTransactionAndListName)
 {
     const Ctran t = MakeTypedTransaction(41, 4, *DateToSeconds(2019, 6, 30), "C1", "Repairs", "Other",
                                          TransactionAmountValues{110, 10, 0});
@@ -138,14 +139,14 @@ TEST(NewTransaction, TypedTransactionAndDisplayName)
     CCards p;
     p.m_strIndividual = "yes";
     p.m_strSurname = "Smith";
-    EXPECT_EQ(PayeeDisplayName(p), "Smith");
+    EXPECT_EQ(PayeeListName(p), "Smith");
     p.m_strFirstName = "Jo";
-    EXPECT_EQ(PayeeDisplayName(p), "Smith, Jo");
+    EXPECT_EQ(PayeeListName(p), "Smith, Jo");
     p.m_strIndividual = "";
-    EXPECT_EQ(PayeeDisplayName(p), "Smith, Jo");
+    EXPECT_EQ(PayeeListName(p), "Smith, Jo");
     p.m_strIndividual = "no";
     p.m_strEntityName = "Acme";
-    EXPECT_EQ(PayeeDisplayName(p), "Acme");
+    EXPECT_EQ(PayeeListName(p), "Acme");
 }
 
 } // namespace
