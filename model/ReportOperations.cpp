@@ -95,7 +95,7 @@ int ProposedPayeeId()
 int NextPayeeId()
 {
     const int id = ProposedPayeeId();
-    if (id == g_nLastPayeeId + 1)
+    if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && id == g_nLastPayeeId + 1)
         g_nLastPayeeId = id;
     return id;
 }
@@ -117,7 +117,7 @@ int ProposedTransId()
 int NextTransId()
 {
     const int id = ProposedTransId();
-    if (id == g_nLastTransId + 1)
+    if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId && id == g_nLastTransId + 1)
         g_nLastTransId = id;
     return id;
 }

@@ -1,10 +1,13 @@
 #include "ModelBuilders.h"
 #include "model/Cards.h"
 #include "model/PayeeTransactionChanges.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
@@ -74,6 +77,29 @@ TEST(PayeeTransactionChanges, FindPayeeDoesNotCreate)
     ASSERT_NE(FindPayee(3), nullptr);
     EXPECT_EQ(FindPayee(3)->m_nPayeeId, 3);
     EXPECT_EQ(g_mapPayees.size(), 1u);
+    ResetReport();
+}
+
+} // namespace
+
+namespace {
+
+// What a screen proposes in its id box is not recorded until it is used.
+TEST(PayeeTransactionChanges, ProposedIdsAreNotRecorded)
+{
+    ResetReport();
+    g_nLastPayeeId = 7;
+    g_nLastTransId = 40;
+    EXPECT_EQ(ProposedPayeeId(), 8);
+    EXPECT_EQ(ProposedTransId(), 41);
+    EXPECT_EQ(g_nLastPayeeId, 7);
+    EXPECT_EQ(g_nLastTransId, 40);
+    g_nLastPayeeId = INT_MAX;
+    g_nLastTransId = kMaxRecordId;
+    EXPECT_EQ(ProposedPayeeId(), 1);
+    EXPECT_EQ(ProposedTransId(), 1);
+    EXPECT_EQ(NextPayeeId(), 1);
+    EXPECT_EQ(g_nLastPayeeId, INT_MAX);
     ResetReport();
 }
 

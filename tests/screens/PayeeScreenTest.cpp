@@ -99,7 +99,12 @@ TEST_F(PayeeScreenTest, NewPayeeFromTheChoiceThroughTwoTransactions)
     g_nLastTransId = 40;
     dialogmfc2 choice;
     RunScreen(
-        choice, [](dialogmfc2& d) { d.Click(dialogmfc2::kNewPayee); d.Click(IDOK); },
+        choice,
+        [](dialogmfc2& d) {
+            Snap(d, "add-payees.png");
+            d.Click(dialogmfc2::kNewPayee);
+            d.Click(IDOK);
+        },
         {{CPayee::IDD,
           [this](CDialog& dlg) {
               auto& d = static_cast<CPayee&>(dlg);
@@ -199,6 +204,8 @@ TEST_F(PayeeScreenTest, EditOfTwoTickedRows)
         return [=, &edits](CDialog& dlg) {
             ++edits;
             auto& d = static_cast<CEditTrans&>(dlg);
+            if (edits == 1)
+                Snap(d, "edit-transaction.png");
             EXPECT_EQ(d.GetDlgItemText(CEditTrans::kGross), "100.00");
             EXPECT_EQ(d.GetDlgItemText(CEditTrans::kDate), "01/07/2019");
             d.SetDlgItemText(CEditTrans::kGross, gross);
