@@ -20,6 +20,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -572,6 +573,7 @@ void CPayee::FillList()
     for (int id : listControls)
         EnableItem(id, true);
 
+    const auto start = std::chrono::steady_clock::now();
     const PayeeTransactionList list = ListPayeeTransactions(*payee);
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
@@ -587,6 +589,7 @@ void CPayee::FillList()
     SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));
     SetDlgItemText(kTaxTotal, CString::Formatted("%d", list.totals.taxWithheld));
     m_list->SortColumn(g_nSortColumn, g_bSortAscending != 0);
+    m_dLastFillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void CPayee::OnAddTrans()

@@ -104,6 +104,8 @@ public:
     int PayeeId() const { return m_nPayeeId; }
     bool IsNewPayee() const;
     CSortListCtrl* List() const { return m_list; }
+    // How long the last fill of the transaction list took.
+    double LastFillSeconds() const { return m_dLastFillSeconds; }
     // The screen's texts as the field check reads them.
     PayeeScreenFields ReadFields() const;
 
@@ -137,4 +139,5 @@ private:
     CString m_strIndividual, m_strOriginal, m_strNoFirstName;
     int m_nNoAddress = 0;
     int m_nIncludeZeroGross = 0;
+    double m_dLastFillSeconds = 0.0;
 };

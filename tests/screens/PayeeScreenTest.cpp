@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace shelltest;
@@ -498,6 +500,33 @@ TEST_F(PayeeScreenTest, NewPayeeIdChecks)
     });
     EXPECT_EQ(g_mapPayees.count(999999), 1u);
     EXPECT_EQ(g_nLastPayeeId, 999999);
+}
+
+} // namespace
+
+namespace {
+
+// A payee with 20,000 transactions: the list fills and the screen opens in
+// reasonable time even under the sanitizers (the release figure is far lower).
+TEST_F(PayeeScreenTest, TwentyThousandTransactionsFill)
+{
+    CCards& p = AddPayee(9);
+    for (int id = 1; id <= 20000; ++id)
+        p.AddTransaction(MakeTran(id, 9, 110 + id % 100, 10));
+    CPayee screen(9);
+    double seconds = 0;
+    RunScreen(screen, [&seconds](CPayee& d) {
+        const auto start = std::chrono::steady_clock::now();
+        d.Click(CPayee::kAll);   // ticks every row
+        d.Click(CPayee::kAll);
+        EXPECT_EQ(d.List()->GetItemCount(), 20000);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "20000");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("list fill of 20,000: %.3f s; ticking every row twice: %.3f s\n", d.LastFillSeconds(), seconds);
+        EXPECT_LT(d.LastFillSeconds(), 20.0);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_LT(seconds, 20.0);
 }
 
 } // namespace
