@@ -21,7 +21,7 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
@@ -31,10 +31,9 @@ int main()
     payee.m_nPayeeId = 1;
     const double day = *DateToSeconds(2019, 7, 1);
     for (int id = 1; id <= kCount; ++id)
-        payee.AddTransaction(Ctran(id, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, day + 86400.0 * (id % 365), 0, 0,
-                                   Ctran::kPayBills, 0, "CHQ", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   "Plumbing repairs at the warehouse", 110.0 + id % 100, 10.0, 0.0, "1", 0,
-                                   "Pay Bills", "0"));
+        payee.AddTransaction(Ctran(id, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, day + 86400.0 * (id % 365), 0, 0, Ctran::kPayBills,
+                                   0, "CHQ", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Plumbing repairs at the warehouse",
+                                   110.0 + id % 100, 10.0, 0.0, "1", 0, "Pay Bills", "0"));
 
     auto t0 = Clock::now();
     const auto copy = payee.GetTransactions();

@@ -27,6 +27,6 @@ std::optional<int> CheckNewTransId(const CString& text, const CCards& payee)
 Ctran MakeTypedTransaction(int transId, int payeeId, double seconds, const CString& chequeId, const CString& memo,
                            const CString& method, const TransactionAmountValues& a)
 {
-    return Ctran(transId, 0.0, 0.0, payeeId, 0, 0, 0, 0, 0, 0, 0, seconds, 0, 0, Ctran::kPayBills, 0, chequeId, 0, 0,
-                 0, 0, 0, 0, 0, 0.0, 0, 0, memo, a.gross, a.gst, a.tax, "1", 0, method, "0");
+    return Ctran(transId, 0.0, 0.0, payeeId, 0, 0, 0, 0, 0, 0, 0, seconds, 0, 0, Ctran::kPayBills, 0, chequeId, 0, 0, 0,
+                 0, 0, 0, 0, 0.0, 0, 0, memo, a.gross, a.gst, a.tax, "1", 0, method, "0");
 }

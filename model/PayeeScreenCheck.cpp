@@ -123,7 +123,7 @@ void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yea
         marks[PayeeMark::GrantDate] = 1;
 }
 
-} // namespace
+}   // namespace
 
 PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreenTicks& ticks, int yearEnded,
                                   const PayeeMarks& previousMarks)
@@ -191,8 +191,8 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
             set({PayeeMark::Country});
     } else {
         r.noAddressMark = "1";
-        const CString typed = Clean(in.line1) + Clean(in.suburb) + Without(Clean(in.postcode), " ") +
-                              CleanUpper(in.state);
+        const CString typed =
+            Clean(in.line1) + Clean(in.suburb) + Without(Clean(in.postcode), " ") + CleanUpper(in.state);
         if (!typed.IsEmpty()) {
             set({PayeeMark::NoAddressConflict});
             r.addressConflict = true;

@@ -41,7 +41,7 @@ enum : int {
     Bsb = 11,
     Account = 12,
     SecondName = 13,
-    GrossTotal = 14,        // set by Update (zero gross), never by the field check
+    GrossTotal = 14,   // set by Update (zero gross), never by the field check
     YourRef = 15,
     TradingName = 16,
     Line2 = 17,
@@ -66,7 +66,7 @@ struct PayeeScreenFields {
 };
 
 struct PayeeScreenTicks {
-    bool individual = false;    // "Individual" (else "Entity" when `entity`)
+    bool individual = false;   // "Individual" (else "Entity" when `entity`)
     bool entity = false;
     bool noAddress = false;     // "No Address Available for this Payee"
     bool noFirstName = false;   // "This Payee does not have a First Name"
@@ -74,12 +74,12 @@ struct PayeeScreenTicks {
 
 struct PayeeScreenCheck {
     PayeeScreenFields cleaned;
-    CString noAddressMark;            // "1" ticked, "0" not
-    PayeeMarks marks{};               // mark 14 as it was given
+    CString noAddressMark;   // "1" ticked, "0" not
+    PayeeMarks marks{};      // mark 14 as it was given
     bool passed = false;
-    bool showNoFirstNameBox = false;  // the box is to be shown (first name missing or one letter)
-    bool addressConflict = false;     // no-address ticked while an address was typed
-    bool lateFieldsChecked = false;   // payment type, statement, e-mail and grant checked (from 2018)
+    bool showNoFirstNameBox = false;   // the box is to be shown (first name missing or one letter)
+    bool addressConflict = false;      // no-address ticked while an address was typed
+    bool lateFieldsChecked = false;    // payment type, statement, e-mail and grant checked (from 2018)
 };
 
 inline constexpr const char* kPayeeNoAddressConflict =
@@ -90,8 +90,8 @@ inline constexpr const char* kPayeeCorrectHighlighted =
 // The check.  `previousMarks` supplies mark 14 (gross total), which the check
 // keeps; every other mark is decided afresh.  yearEnded bounds the grant
 // payment date and decides whether the fields of 2018 on are checked.
-PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& texts, const PayeeScreenTicks& ticks,
-                                  int yearEnded, const PayeeMarks& previousMarks = PayeeMarks{});
+PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& texts, const PayeeScreenTicks& ticks, int yearEnded,
+                                  const PayeeMarks& previousMarks = PayeeMarks{});
 
 // The messages the check shows: the no-address conflict (OK box) and, when it
 // did not pass, the summary (warning icon).

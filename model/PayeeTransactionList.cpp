@@ -22,7 +22,7 @@ PayeeTransactionRow RowOf(const Ctran& t)
     return row;
 }
 
-} // namespace
+}   // namespace
 
 PayeeTransactionList ListPayeeTransactions(const CCards& payee)
 {
@@ -54,8 +54,8 @@ std::vector<PayeeTransactionRow> ListAvailableTransactions(const CCards& payee)
 
 bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list)
 {
-    const bool changed = payee.GetGross() != list.totals.gross || payee.GetGst() != list.totals.gst ||
-                         payee.GetTaxWithheld() != list.totals.taxWithheld || payee.GetNoGst() != list.noGst;
+    const bool changed = payee.GetGross() != list.totals.gross || payee.GetGst() != list.totals.gst
+                         || payee.GetTaxWithheld() != list.totals.taxWithheld || payee.GetNoGst() != list.noGst;
     payee.SetGross(list.totals.gross);
     payee.SetGst(list.totals.gst);
     payee.SetTaxWithheld(list.totals.taxWithheld);

@@ -30,8 +30,12 @@ std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& pay
             continue;
         PayeeListRow row;
         row.payeeId = id;
-        row.texts = {CString::Formatted("%d", id), PayeeListName(p), PayeeAbnDisplay(p.m_strAbn),
-                     PayeeRoleText(p), p.m_strCardType, p.m_strAddressLine1,
+        row.texts = {CString::Formatted("%d", id),
+                     PayeeListName(p),
+                     PayeeAbnDisplay(p.m_strAbn),
+                     PayeeRoleText(p),
+                     p.m_strCardType,
+                     p.m_strAddressLine1,
                      p.m_strSuburb};
         rows.push_back(std::move(row));
     }

@@ -15,9 +15,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent)
-{
-}
+CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
 
 void CAddNewTrans::SetDate(int year, int month, int day)
 {
@@ -49,8 +47,8 @@ bool CAddNewTrans::OnInitDialog()
 void CAddNewTrans::OnOK()
 {
     m_nSaveError = 1;
-    const auto amounts =
-        ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax), TransactionScreen::New);
+    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
+                                                TransactionScreen::New);
     if (!amounts)
         return;
     CCards* payee = FindPayee(g_nCurrentPayeeId);

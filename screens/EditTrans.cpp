@@ -10,9 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
-CEditTrans::CEditTrans(QWidget* parent) : CDialog(IDD, parent)
-{
-}
+CEditTrans::CEditTrans(QWidget* parent) : CDialog(IDD, parent) {}
 
 bool CEditTrans::OnInitDialog()
 {
@@ -42,8 +40,8 @@ bool CEditTrans::OnInitDialog()
 void CEditTrans::OnOK()
 {
     m_nSaveError = 1;
-    const auto amounts =
-        ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax), TransactionScreen::Edit);
+    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
+                                                TransactionScreen::Edit);
     if (!amounts)
         return;
     CCards* payee = FindPayee(m_nPayeeId);

@@ -98,17 +98,28 @@ std::vector<std::pair<int, CString PayeeScreenFields::*>> FieldControls()
 {
     using F = PayeeScreenFields;
     return {
-        {CPayee::kSurname, &F::surname},       {CPayee::kEntityName, &F::entityName},
-        {CPayee::kTradingName, &F::tradingName}, {CPayee::kLine1, &F::line1},
-        {CPayee::kLine2, &F::line2},           {CPayee::kCountry, &F::country},
-        {CPayee::kSuburb, &F::suburb},         {CPayee::kPostcode, &F::postcode},
-        {CPayee::kState, &F::state},           {CPayee::kAbn, &F::abn},
-        {CPayee::kPhone, &F::phone},           {CPayee::kBsb, &F::bsb},
-        {CPayee::kAccount, &F::account},       {CPayee::kFirstName, &F::firstName},
-        {CPayee::kSecondName, &F::secondName}, {CPayee::kPaymentType, &F::paymentType},
-        {CPayee::kYourRef, &F::yourRef},       {CPayee::kGrantDay, &F::grantDay},
-        {CPayee::kGrantMonth, &F::grantMonth}, {CPayee::kGrantYear, &F::grantYear},
-        {CPayee::kGrantName, &F::grantName},   {CPayee::kEmail, &F::email},
+        {CPayee::kSurname, &F::surname},
+        {CPayee::kEntityName, &F::entityName},
+        {CPayee::kTradingName, &F::tradingName},
+        {CPayee::kLine1, &F::line1},
+        {CPayee::kLine2, &F::line2},
+        {CPayee::kCountry, &F::country},
+        {CPayee::kSuburb, &F::suburb},
+        {CPayee::kPostcode, &F::postcode},
+        {CPayee::kState, &F::state},
+        {CPayee::kAbn, &F::abn},
+        {CPayee::kPhone, &F::phone},
+        {CPayee::kBsb, &F::bsb},
+        {CPayee::kAccount, &F::account},
+        {CPayee::kFirstName, &F::firstName},
+        {CPayee::kSecondName, &F::secondName},
+        {CPayee::kPaymentType, &F::paymentType},
+        {CPayee::kYourRef, &F::yourRef},
+        {CPayee::kGrantDay, &F::grantDay},
+        {CPayee::kGrantMonth, &F::grantMonth},
+        {CPayee::kGrantYear, &F::grantYear},
+        {CPayee::kGrantName, &F::grantName},
+        {CPayee::kEmail, &F::email},
         {CPayee::kStatement, &F::statement},
     };
 }
@@ -147,7 +158,7 @@ CString YesNoMark(const CString& mark)
     return CString();
 }
 
-} // namespace
+}   // namespace
 
 PayeeScreenHookSet& PayeeScreenHooks()
 {
@@ -180,7 +191,8 @@ CPayee::CPayee(int payeeId, QWidget* parent) : CDialog(IDD, parent), m_nPayeeId(
     OnClicked(kAmended, [this] { m_strOriginal = "no"; });
     OnClicked(kNoAddress, [this] { OnNoAddress(); });
     OnClicked(kAll, [this] { SetAllRows(*m_list, IsChecked(kAll)); });
-    OnClicked(kCopy, [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax"); });
+    OnClicked(kCopy,
+              [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax"); });
     OnClicked(kAddTrans, [this] { OnAddTrans(); });
     OnClicked(kEditTrans, [this] { OnEditTrans(); });
     OnClicked(kRemoveTrans, [this] { OnRemoveTrans(); });
@@ -466,8 +478,8 @@ void CPayee::UpdateExisting()
     g_anPayeeFieldMark[PayeeMark::GrossTotal] = 0;
     ShowMarks();
     m_strOriginal = IsChecked(kOriginal) ? "yes" : "no";
-    StorePayeeScreenValues(*payee, check, IsChecked(kIndividual) ? "yes" : "no", m_strOriginal,
-                           IsChecked(kNoFirstName), m_nIncludeZeroGross);
+    StorePayeeScreenValues(*payee, check, IsChecked(kIndividual) ? "yes" : "no", m_strOriginal, IsChecked(kNoFirstName),
+                           m_nIncludeZeroGross);
     payee->m_strCheckStatus = "4";
     AfxMessageBox("Payee Details checked and updated.");
     PayeeUpdated(true);
@@ -555,8 +567,8 @@ void CPayee::UpdateNew()
 void CPayee::FillList()
 {
     CWaitCursor wait;
-    const int listControls[] = {kAddTrans, kCount, kEditTrans, kRemoveTrans, kAll,    kList,
-                                kGrossTotal, kGstTotal, kTaxTotal, kCopy,       kGenAdvice, kCountLabel};
+    const int listControls[] = {kAddTrans,   kCount,    kEditTrans, kRemoveTrans, kAll,       kList,
+                                kGrossTotal, kGstTotal, kTaxTotal,  kCopy,        kGenAdvice, kCountLabel};
     CCards* payee = IsNewPayee() ? nullptr : FindPayee(m_nPayeeId);
     if (!payee) {
         for (int id : listControls)
@@ -577,10 +589,15 @@ void CPayee::FillList()
     const PayeeTransactionList list = ListPayeeTransactions(*payee);
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
+    std::vector<std::vector<CString>> rows;
+    std::vector<std::intptr_t> ids;
+    rows.reserve(list.rows.size());
+    ids.reserve(list.rows.size());
     for (const PayeeTransactionRow& row : list.rows) {
-        const int r = m_list->AddItem(std::vector<CString>(row.texts.begin(), row.texts.end()));
-        m_list->SetItemData(r, row.transId);
+        rows.emplace_back(row.texts.begin(), row.texts.end());
+        ids.push_back(row.transId);
     }
+    m_list->AddItems(rows, ids);
     m_list->setUpdatesEnabled(true);
     if (StorePayeeTransactionTotals(*payee, list))
         GetActiveDocument()->SetModifiedFlag(true);

@@ -135,7 +135,7 @@ private:
 
     int m_nPayeeId;
     CSortListCtrl* m_list = nullptr;
-    PayeeScreenFields m_opening;         // what the payee held when the screen opened (or was updated)
+    PayeeScreenFields m_opening;   // what the payee held when the screen opened (or was updated)
     CString m_strIndividual, m_strOriginal, m_strNoFirstName;
     int m_nNoAddress = 0;
     int m_nIncludeZeroGross = 0;

@@ -14,9 +14,7 @@
 CUnselTrans::CUnselTrans(QWidget* parent) : CDialog(IDD, parent)
 {
     OnClicked(kAll, [this] { SetAllRows(*m_list, IsChecked(kAll)); });
-    OnClicked(kCopy, [this] {
-        CopyListToClipboard(*m_list, "Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax");
-    });
+    OnClicked(kCopy, [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax"); });
     OnClicked(kNewTrans, [this] { OnNewTrans(); });
 }
 

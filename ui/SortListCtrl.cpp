@@ -170,6 +170,37 @@ void CSortListCtrl::InitColumns(int nColumns)
         m_ctlHeader->LoadWidths(widths);
 }
 
+QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts, std::intptr_t data) const
+{
+    auto* item = new SortListItem;
+    item->data = data;
+    item->texts.resize(size_t(std::max(m_nColumns, 1)));
+    for (size_t i = 0; i < item->texts.size() && i < texts.size(); ++i)
+        item->texts[i] = texts[i];
+    QTreeWidgetItem* head = headerItem();
+    for (int c = 0; c < int(item->texts.size()); ++c) {
+        item->setText(c, ToQt(item->texts[size_t(c)]));
+        if (c < columnCount())
+            item->setTextAlignment(c, AlignmentOf(head->data(c, Qt::UserRole).toInt()));
+    }
+    if (m_bCheckBoxes) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    return item;
+}
+
+void CSortListCtrl::AddItems(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data)
+{
+    m_bFilling = true;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        items.append(MakeItem(rows[r], r < data.size() ? data[r] : 0));
+    addTopLevelItems(items);
+    m_bFilling = false;
+}
+
 int CSortListCtrl::AddItem(const std::vector<CString>& texts)
 {
     m_bFilling = true;

@@ -1,6 +1,6 @@
+#include "model/PayeeScreenCheck.h"
 #include "ModelBuilders.h"
 #include "model/Cards.h"
-#include "model/PayeeScreenCheck.h"
 #include "model/PayeeValidation.h"
 #include "platform/RecordingServices.h"
 
@@ -78,7 +78,9 @@ const std::vector<CheckCase>& Cases()
         {"valid entity", [](Screen&) {}, {}, nullptr},
         // ABN
         {"ABN with blanks", [](Screen& s) { s.f.abn = "51 824 753 556"; }, {Abn}, nullptr},
-        {"ABN blanks at the ends", [](Screen& s) { s.f.abn = " 51824753556 "; }, {},
+        {"ABN blanks at the ends",
+         [](Screen& s) { s.f.abn = " 51824753556 "; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.abn, "51824753556"); }},
         {"ABN eleven zeros", [](Screen& s) { s.f.abn = "00000000000"; }, {}, nullptr},
         {"ABN empty", [](Screen& s) { s.f.abn = ""; }, {Abn}, nullptr},
@@ -86,64 +88,147 @@ const std::vector<CheckCase>& Cases()
         {"ABN 999999", [](Screen& s) { s.f.abn = "999999"; }, {Abn}, nullptr},
         {"ABN with a sign", [](Screen& s) { s.f.abn = "-1234567995"; }, {Abn}, nullptr},
         // phone
-        {"phone with brackets and blanks", [](Screen& s) { s.f.phone = "(02) 9999 1234"; }, {},
+        {"phone with brackets and blanks",
+         [](Screen& s) { s.f.phone = "(02) 9999 1234"; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "0299991234"); }},
         {"phone with hyphens", [](Screen& s) { s.f.phone = "02-9999-1234"; }, {Phone}, nullptr},
         {"phone of fifteen digits", [](Screen& s) { s.f.phone = "123456789012345"; }, {}, nullptr},
         {"phone of sixteen digits", [](Screen& s) { s.f.phone = "1234567890123456"; }, {Phone}, nullptr},
         {"phone 999999 is a number", [](Screen& s) { s.f.phone = "999999"; }, {}, nullptr},
-        {"phone international", [](Screen& s) { s.f.phone = "+44 20 7946 0000"; }, {},
+        {"phone international",
+         [](Screen& s) { s.f.phone = "+44 20 7946 0000"; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "+442079460000"); }},
         {"phone with a minus sign", [](Screen& s) { s.f.phone = "-0299991234"; }, {Phone}, nullptr},
         // bank account
-        {"BSB 062-000", [](Screen& s) { s.f.bsb = "062-000"; s.f.account = "1234 5678"; }, {},
+        {"BSB 062-000",
+         [](Screen& s) {
+             s.f.bsb = "062-000";
+             s.f.account = "1234 5678";
+         },
+         {},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.bsb, "062000");
              EXPECT_EQ(r.cleaned.account, "12345678");
          }},
-        {"BSB 999999", [](Screen& s) { s.f.bsb = "999999"; s.f.account = "999999"; }, {}, nullptr},
+        {"BSB 999999",
+         [](Screen& s) {
+             s.f.bsb = "999999";
+             s.f.account = "999999";
+         },
+         {},
+         nullptr},
         {"BSB without account", [](Screen& s) { s.f.bsb = "062000"; }, {Bsb}, nullptr},
         {"account without BSB", [](Screen& s) { s.f.account = "12345678"; }, {Account}, nullptr},
-        {"account of nine digits", [](Screen& s) { s.f.bsb = "062000"; s.f.account = "123456789"; }, {}, nullptr},
-        {"account of ten digits", [](Screen& s) { s.f.bsb = "062000"; s.f.account = "1234567890"; }, {Account},
+        {"account of nine digits",
+         [](Screen& s) {
+             s.f.bsb = "062000";
+             s.f.account = "123456789";
+         },
+         {},
          nullptr},
-        {"BSB of five digits", [](Screen& s) { s.f.bsb = "06200"; s.f.account = "1"; }, {Bsb}, nullptr},
-        {"BSB with a sign", [](Screen& s) { s.f.bsb = "+62000"; s.f.account = "1"; }, {Bsb}, nullptr},
+        {"account of ten digits",
+         [](Screen& s) {
+             s.f.bsb = "062000";
+             s.f.account = "1234567890";
+         },
+         {Account},
+         nullptr},
+        {"BSB of five digits",
+         [](Screen& s) {
+             s.f.bsb = "06200";
+             s.f.account = "1";
+         },
+         {Bsb},
+         nullptr},
+        {"BSB with a sign",
+         [](Screen& s) {
+             s.f.bsb = "+62000";
+             s.f.account = "1";
+         },
+         {Bsb},
+         nullptr},
         // names
         {"individual", [](Screen& s) { Individual(s, "Smith", "John"); }, {}, nullptr},
-        {"individual one-letter first name", [](Screen& s) { Individual(s, "Smith", "J"); }, {FirstName},
+        {"individual one-letter first name",
+         [](Screen& s) { Individual(s, "Smith", "J"); },
+         {FirstName},
          [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
         {"individual one-letter first name, no first name ticked",
-         [](Screen& s) { Individual(s, "Smith", "J"); s.t.noFirstName = true; }, {},
+         [](Screen& s) {
+             Individual(s, "Smith", "J");
+             s.t.noFirstName = true;
+         },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
-        {"individual without first name", [](Screen& s) { Individual(s, "Smith", ""); }, {FirstName},
+        {"individual without first name",
+         [](Screen& s) { Individual(s, "Smith", ""); },
+         {FirstName},
          [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
         {"individual without first name, ticked",
-         [](Screen& s) { Individual(s, "Smith", ""); s.t.noFirstName = true; }, {}, nullptr},
-        {"individual one-letter surname", [](Screen& s) { Individual(s, "L", "John"); }, {Surname}, nullptr},
-        {"individual with &", [](Screen& s) { Individual(s, "Smith & Co", "John & Jo"); }, {Surname, FirstName},
+         [](Screen& s) {
+             Individual(s, "Smith", "");
+             s.t.noFirstName = true;
+         },
+         {},
          nullptr},
-        {"individual with entity name", [](Screen& s) { Individual(s, "Smith", "John"); s.f.entityName = "Acme"; },
-         {Surname, EntityName}, nullptr},
-        {"first name without surname", [](Screen& s) { Individual(s, "", "John"); },
-         {Surname, FirstName, EntityName}, nullptr},
+        {"individual one-letter surname", [](Screen& s) { Individual(s, "L", "John"); }, {Surname}, nullptr},
+        {"individual with &",
+         [](Screen& s) { Individual(s, "Smith & Co", "John & Jo"); },
+         {Surname, FirstName},
+         nullptr},
+        {"individual with entity name",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.entityName = "Acme";
+         },
+         {Surname, EntityName},
+         nullptr},
+        {"first name without surname",
+         [](Screen& s) { Individual(s, "", "John"); },
+         {Surname, FirstName, EntityName},
+         nullptr},
         {"entity name with a comma", [](Screen& s) { s.f.entityName = "Acme, Plumbing"; }, {EntityName}, nullptr},
         {"entity name with a full stop", [](Screen& s) { s.f.entityName = "Acme Pty. Ltd"; }, {EntityName}, nullptr},
         {"entity with surname", [](Screen& s) { s.f.surname = "Smith"; }, {EntityName, Surname, FirstName}, nullptr},
         {"entity without a name", [](Screen& s) { s.f.entityName = ""; }, {EntityName, Surname}, nullptr},
         {"entity Please Update", [](Screen& s) { s.f.entityName = "Please Update"; }, {EntityName}, nullptr},
-        {"entity name blanks", [](Screen& s) { s.f.entityName = "  Acme   Plumbing "; }, {},
+        {"entity name blanks",
+         [](Screen& s) { s.f.entityName = "  Acme   Plumbing "; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.entityName, "Acme Plumbing"); }},
-        {"other given name", [](Screen& s) { Individual(s, "Smith", "John"); s.f.secondName = "Paul"; }, {}, nullptr},
-        {"other given name digits", [](Screen& s) { Individual(s, "Smith", "John"); s.f.secondName = "999999"; },
-         {SecondName}, nullptr},
+        {"other given name",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.secondName = "Paul";
+         },
+         {},
+         nullptr},
+        {"other given name digits",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.secondName = "999999";
+         },
+         {SecondName},
+         nullptr},
         {"other given name without first",
-         [](Screen& s) { Individual(s, "Smith", ""); s.t.noFirstName = true; s.f.secondName = "Paul"; },
-         {SecondName}, nullptr},
+         [](Screen& s) {
+             Individual(s, "Smith", "");
+             s.t.noFirstName = true;
+             s.f.secondName = "Paul";
+         },
+         {SecondName},
+         nullptr},
         {"your reference with a bad character", [](Screen& s) { s.f.yourRef = "R;1"; }, {YourRef}, nullptr},
         {"trading name with a bad character", [](Screen& s) { s.f.tradingName = "Acme!"; }, {TradingName}, nullptr},
         // address
-        {"address upper-cased", [](Screen& s) { s.f.suburb = "sydney"; s.f.state = " nsw "; s.f.country = "australia"; },
+        {"address upper-cased",
+         [](Screen& s) {
+             s.f.suburb = "sydney";
+             s.f.state = " nsw ";
+             s.f.country = "australia";
+         },
          {},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.suburb, "SYDNEY");
@@ -153,21 +238,52 @@ const std::vector<CheckCase>& Cases()
          }},
         {"no line 1", [](Screen& s) { s.f.line1 = ""; }, {Line1}, nullptr},
         {"no suburb", [](Screen& s) { s.f.suburb = ""; }, {Suburb}, nullptr},
-        {"postcode with a blank", [](Screen& s) { s.f.postcode = "20 00"; }, {},
+        {"postcode with a blank",
+         [](Screen& s) { s.f.postcode = "20 00"; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.postcode, "2000"); }},
         {"postcode of three", [](Screen& s) { s.f.postcode = "200"; }, {Postcode}, nullptr},
         {"postcode with a sign", [](Screen& s) { s.f.postcode = "+200"; }, {Postcode}, nullptr},
         {"state unknown", [](Screen& s) { s.f.state = "XYZ"; }, {State}, nullptr},
         {"NSW overseas country", [](Screen& s) { s.f.country = "NEW ZEALAND"; }, {Country}, nullptr},
         {"9999 not OTH", [](Screen& s) { s.f.postcode = "9999"; }, {Postcode, State}, nullptr},
-        {"OTH not 9999", [](Screen& s) { s.f.state = "OTH"; s.f.country = "FIJI"; }, {Postcode, State}, nullptr},
-        {"OTH without country", [](Screen& s) { s.f.state = "OTH"; s.f.postcode = "9999"; },
-         {Postcode, State, Country}, nullptr},
-        {"OTH Australia", [](Screen& s) { s.f.state = "OTH"; s.f.postcode = "9999"; s.f.country = "Australia"; },
-         {Postcode, State, Country}, nullptr},
-        {"overseas", [](Screen& s) { s.f.state = "OTH"; s.f.postcode = "9999"; s.f.country = "Fiji"; }, {}, nullptr},
+        {"OTH not 9999",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.country = "FIJI";
+         },
+         {Postcode, State},
+         nullptr},
+        {"OTH without country",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+         },
+         {Postcode, State, Country},
+         nullptr},
+        {"OTH Australia",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+             s.f.country = "Australia";
+         },
+         {Postcode, State, Country},
+         nullptr},
+        {"overseas",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+             s.f.country = "Fiji";
+         },
+         {},
+         nullptr},
         {"no address with an address",
-         [](Screen& s) { s.t.noAddress = true; s.f.line2 = "Level 2"; s.f.country = "X"; }, {NoAddressConflict},
+         [](Screen& s) {
+             s.t.noAddress = true;
+             s.f.line2 = "Level 2";
+             s.f.country = "X";
+         },
+         {NoAddressConflict},
          [](const PayeeScreenCheck& r) {
              EXPECT_TRUE(r.addressConflict);
              EXPECT_EQ(r.noAddressMark, "1");
@@ -180,9 +296,12 @@ const std::vector<CheckCase>& Cases()
              s.f.line1 = s.f.suburb = s.f.postcode = s.f.state = "";
              s.f.line2 = "Level 2";   // not part of the conflict test, emptied
          },
-         {}, [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.line2, ""); }},
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.line2, ""); }},
         // e-mail
-        {"e-mail with blanks", [](Screen& s) { s.f.email = " info @acme.com.au"; }, {},
+        {"e-mail with blanks",
+         [](Screen& s) { s.f.email = " info @acme.com.au"; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.email, "info@acme.com.au"); }},
         {"e-mail without @", [](Screen& s) { s.f.email = "acme.com"; }, {Email}, nullptr},
         {"e-mail @ first", [](Screen& s) { s.f.email = "@acme.com"; }, {Email}, nullptr},
@@ -191,13 +310,17 @@ const std::vector<CheckCase>& Cases()
         // payment type and statement
         {"payment type Choose", [](Screen& s) { s.f.paymentType = "Choose"; }, {PaymentType}, nullptr},
         {"payment type BRANCH", [](Screen& s) { s.f.paymentType = "BRANCH"; }, {PaymentType}, nullptr},
-        {"statement lower case", [](Screen& s) { s.f.statement = " y"; }, {},
+        {"statement lower case",
+         [](Screen& s) { s.f.statement = " y"; },
+         {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.statement, "Y"); }},
         {"statement other", [](Screen& s) { s.f.statement = "X"; }, {Statement}, nullptr},
         // grant
         {"grant 30 June", [](Screen& s) { Grant(s, "30", "06", "2019"); }, {}, nullptr},
         {"grant 1 July of the report year", [](Screen& s) { Grant(s, "01", "07", "2019"); }, {GrantDate}, nullptr},
-        {"grant 1 July of the year before", [](Screen& s) { Grant(s, "1", "7", "2018"); }, {},
+        {"grant 1 July of the year before",
+         [](Screen& s) { Grant(s, "1", "7", "2018"); },
+         {},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.grantDay, "01");
              EXPECT_EQ(r.cleaned.grantMonth, "07");
@@ -205,21 +328,40 @@ const std::vector<CheckCase>& Cases()
          }},
         {"grant 31 February", [](Screen& s) { Grant(s, "31", "02", "2019"); }, {GrantDate}, nullptr},
         {"grant day 00", [](Screen& s) { Grant(s, "00", "02", "2019"); }, {GrantDate}, nullptr},
-        {"grant empty date", [](Screen& s) { Grant(s, "", "", ""); }, {GrantDate},
+        {"grant empty date",
+         [](Screen& s) { Grant(s, "", "", ""); },
+         {GrantDate},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.grantDay, "00");
              EXPECT_EQ(r.cleaned.grantYear, "0000");
          }},
-        {"grant parts stored at their widths", [](Screen& s) { Grant(s, "001", "0 2", "02019"); }, {},
+        {"grant parts stored at their widths",
+         [](Screen& s) { Grant(s, "001", "0 2", "02019"); },
+         {},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.grantDay + r.cleaned.grantMonth + r.cleaned.grantYear, "01022019");
          }},
         {"grant day with a sign", [](Screen& s) { Grant(s, "+1", "02", "2019"); }, {GrantDate}, nullptr},
-        {"grant without name", [](Screen& s) { Grant(s, "01", "02", "2019"); s.f.grantName = ""; }, {GrantName},
+        {"grant without name",
+         [](Screen& s) {
+             Grant(s, "01", "02", "2019");
+             s.f.grantName = "";
+         },
+         {GrantName},
          nullptr},
-        {"grant name bad", [](Screen& s) { Grant(s, "01", "02", "2019"); s.f.grantName = "Arts, 2019"; },
-         {GrantName}, nullptr},
-        {"payment keeps grant texts", [](Screen& s) { s.f.grantDay = "x"; s.f.grantName = " a "; }, {},
+        {"grant name bad",
+         [](Screen& s) {
+             Grant(s, "01", "02", "2019");
+             s.f.grantName = "Arts, 2019";
+         },
+         {GrantName},
+         nullptr},
+        {"payment keeps grant texts",
+         [](Screen& s) {
+             s.f.grantDay = "x";
+             s.f.grantName = " a ";
+         },
+         {},
          [](const PayeeScreenCheck& r) {
              EXPECT_EQ(r.cleaned.grantDay, "x");
              EXPECT_EQ(r.cleaned.grantName, " a ");
@@ -238,8 +380,20 @@ const std::vector<CheckCase>& Cases()
              EXPECT_FALSE(r.lateFieldsChecked);
              EXPECT_EQ(r.cleaned.email, "not an address");
          }},
-        {"2017 still checks the rest", [](Screen& s) { s.year = 2017; s.f.abn = ""; }, {Abn}, nullptr},
-        {"2018 checks them", [](Screen& s) { s.year = 2018; s.f.paymentType = ""; }, {PaymentType}, nullptr},
+        {"2017 still checks the rest",
+         [](Screen& s) {
+             s.year = 2017;
+             s.f.abn = "";
+         },
+         {Abn},
+         nullptr},
+        {"2018 checks them",
+         [](Screen& s) {
+             s.year = 2018;
+             s.f.paymentType = "";
+         },
+         {PaymentType},
+         nullptr},
     };
     return cases;
 }
@@ -284,12 +438,18 @@ TEST(PayeeScreenCheck, StoredValuesPassCheckAllUnchanged)
         checked = payee;
         EXPECT_EQ(CheckPayeeFields(checked, s.year), 0) << c.name;
         const auto fields = [](const CCards& p) {
-            return std::vector<CString>{p.m_strAbn, p.m_strSurname, p.m_strFirstName, p.m_strSecondName,
-                                        p.m_strEntityName, p.m_strTradingName, p.m_strAddressLine1,
-                                        p.m_strAddressLine2, p.m_strSuburb, p.m_strState, p.m_strPostcode,
-                                        p.m_strCountry, p.m_strPhone, p.m_strBsb, p.m_strAccountNumber,
-                                        p.m_strPaymentType, p.m_strGrantDay, p.m_strGrantMonth, p.m_strGrantYear,
-                                        p.m_strGrantName, p.m_strEmail, p.m_strStatementBySupplier, p.m_strYourRef};
+            return std::vector<CString>{p.m_strAbn,           p.m_strSurname,
+                                        p.m_strFirstName,     p.m_strSecondName,
+                                        p.m_strEntityName,    p.m_strTradingName,
+                                        p.m_strAddressLine1,  p.m_strAddressLine2,
+                                        p.m_strSuburb,        p.m_strState,
+                                        p.m_strPostcode,      p.m_strCountry,
+                                        p.m_strPhone,         p.m_strBsb,
+                                        p.m_strAccountNumber, p.m_strPaymentType,
+                                        p.m_strGrantDay,      p.m_strGrantMonth,
+                                        p.m_strGrantYear,     p.m_strGrantName,
+                                        p.m_strEmail,         p.m_strStatementBySupplier,
+                                        p.m_strYourRef};
         };
         EXPECT_EQ(fields(checked), fields(payee)) << c.name;
     }
@@ -376,4 +536,4 @@ TEST(PayeeScreenCheck, TwentyThousandPayeesQuickly)
     EXPECT_LT(seconds, 5.0);
 }
 
-} // namespace
+}   // namespace

@@ -1,6 +1,6 @@
+#include "model/PayeeTransactionChanges.h"
 #include "ModelBuilders.h"
 #include "model/Cards.h"
-#include "model/PayeeTransactionChanges.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
@@ -24,11 +24,9 @@ struct FlagCase {
 TEST(PayeeTransactionChanges, PayeeFlags)
 {
     const FlagCase cases[] = {
-        {{50, 0, 0}, false, 1, 1, "0"},
-        {{110, 10, 0}, false, 0, 1, "0"},
-        {{-5, 0, 0}, false, 1, 0, "4"},     // not above 0: status untouched
-        {{50, 0, 0}, true, 1, 1, "0"},
-        {{110, 10, 0}, true, 0, 1, "0"},
+        {{50, 0, 0}, false, 1, 1, "0"}, {{110, 10, 0}, false, 0, 1, "0"},
+        {{-5, 0, 0}, false, 1, 0, "4"},   // not above 0: status untouched
+        {{50, 0, 0}, true, 1, 1, "0"},  {{110, 10, 0}, true, 0, 1, "0"},
         {{0, 0, 0}, true, 1, 0, "1"},
     };
     for (const FlagCase& c : cases) {
@@ -80,7 +78,7 @@ TEST(PayeeTransactionChanges, FindPayeeDoesNotCreate)
     ResetReport();
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -103,4 +101,4 @@ TEST(PayeeTransactionChanges, ProposedIdsAreNotRecorded)
     ResetReport();
 }
 
-} // namespace
+}   // namespace

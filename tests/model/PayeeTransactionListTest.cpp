@@ -1,8 +1,8 @@
+#include "model/PayeeTransactionList.h"
 #include "ModelBuilders.h"
 #include "model/Cards.h"
 #include "model/NewTransaction.h"
 #include "model/PayeeListText.h"
-#include "model/PayeeTransactionList.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 
@@ -19,11 +19,11 @@ TEST(PayeeTransactionList, RowsTotalsAndNoGst)
     FillValidPayee(p, 4);
     p.AddTransaction(MakeTran(2, 4, 200.99, 10.5, 0));
     p.AddTransaction(MakeTran(1, 4, 100.99, 0, 0));
-    p.AddTransaction(MakeTran(3, 4, 500, 0, 0, "0"));                           // available, not listed
-    p.AddTransaction(MakeTran(4, 4, 500, 0, 0, "2"));                           // outside the year
-    p.AddTransaction(MakeTran(5, 4, 70, 0, 0, "1", Ctran::kSpendMoney, 0));     // an entry's header line
-    p.AddTransaction(MakeTran(6, 4, 30, 0, 0, "1", Ctran::kSpendMoney, 2));     // a Spend Money line
-    p.AddTransaction(MakeTran(7, 0, 30, 0, 0, "1"));                            // no payee id
+    p.AddTransaction(MakeTran(3, 4, 500, 0, 0, "0"));                         // available, not listed
+    p.AddTransaction(MakeTran(4, 4, 500, 0, 0, "2"));                         // outside the year
+    p.AddTransaction(MakeTran(5, 4, 70, 0, 0, "1", Ctran::kSpendMoney, 0));   // an entry's header line
+    p.AddTransaction(MakeTran(6, 4, 30, 0, 0, "1", Ctran::kSpendMoney, 2));   // a Spend Money line
+    p.AddTransaction(MakeTran(7, 0, 30, 0, 0, "1"));                          // no payee id
 
     const PayeeTransactionList list = ListPayeeTransactions(p);
     ASSERT_EQ(list.rows.size(), 3u);
@@ -73,10 +73,10 @@ TEST(PayeeTransactionList, DatesAreCalendarDates)
     CCards p;
     FillValidPayee(p, 4);
     const Ctran early(1, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, *DateToSeconds(1965, 3, 4), 0, 0, 31, 0, "", 0, 0, 0, 0, 0, 0, 0,
-                  0, 0, 0, "", 10, 1, 0, "1", 0, "", "0");
+                      0, 0, 0, "", 10, 1, 0, "1", 0, "", "0");
     p.AddTransaction(early);
-    Ctran bad = Ctran(2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1e300, 0, 0, 31, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 10,
-                      1, 0, "1", 0, "", "0");
+    Ctran bad = Ctran(2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1e300, 0, 0, 31, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 10, 1,
+                      0, "1", 0, "", "0");
     p.AddTransaction(bad);
     const PayeeTransactionList list = ListPayeeTransactions(p);
     ASSERT_EQ(list.rows.size(), 2u);
@@ -149,4 +149,4 @@ TEST(NewTransaction, TypedTransactionAndListName)
     EXPECT_EQ(PayeeListName(p), "Acme");
 }
 
-} // namespace
+}   // namespace

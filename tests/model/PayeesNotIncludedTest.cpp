@@ -1,7 +1,7 @@
+#include "model/PayeesNotIncluded.h"
 #include "ModelBuilders.h"
 #include "model/Cards.h"
 #include "model/PayeeTransactionList.h"
-#include "model/PayeesNotIncluded.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,7 @@ TEST(PayeesNotIncluded, ChoicesPickTheirPayees)
         {0, "", {}},
     };
     for (const ChoiceCase& c : cases)
-        EXPECT_EQ(Ids(ListPayeesNotIncluded(payees, c.choice, c.identifier)), c.ids)
-            << c.choice << " " << c.identifier;
+        EXPECT_EQ(Ids(ListPayeesNotIncluded(payees, c.choice, c.identifier)), c.ids) << c.choice << " " << c.identifier;
 }
 
 TEST(PayeesNotIncluded, RowTextsAndClipboard)
@@ -76,8 +75,8 @@ TEST(PayeesNotIncluded, RowTextsAndClipboard)
     i.m_strAbn = "123";
     const auto rows = ListPayeesNotIncluded(payees, kAddAllNotIncluded, "");
     ASSERT_EQ(rows.size(), 2u);
-    const std::array<CString, 7> entity = {"9", "Acme Plumbing", "51 824 753 556", "Entity", "Supplier",
-                                           "1 Main Street", "Sydney"};
+    const std::array<CString, 7> entity = {"9",        "Acme Plumbing", "51 824 753 556", "Entity",
+                                           "Supplier", "1 Main Street", "Sydney"};
     EXPECT_EQ(rows[0].texts, entity);
     EXPECT_EQ(rows[1].texts[1], "Smith, Jo");
     EXPECT_EQ(rows[1].texts[2], "123");
@@ -120,4 +119,4 @@ TEST(PayeesNotIncluded, AvailableTransactions)
               "Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax\r\n\r\n");
 }
 
-} // namespace
+}   // namespace

@@ -103,4 +103,4 @@ TEST(TransactionAmounts, ReadingTheBoxes)
     EXPECT_DOUBLE_EQ(*ReadAmountText("0.000000099"), 0.000000099);
 }
 
-} // namespace
+}   // namespace

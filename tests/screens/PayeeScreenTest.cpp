@@ -100,63 +100,62 @@ TEST_F(PayeeScreenTest, NewPayeeFromTheChoiceThroughTwoTransactions)
     g_nLastPayeeId = 7;
     g_nLastTransId = 40;
     dialogmfc2 choice;
-    RunScreen(
-        choice,
-        [](dialogmfc2& d) {
-            Snap(d, "add-payees.png");
-            d.Click(dialogmfc2::kNewPayee);
-            d.Click(IDOK);
-        },
-        {{CPayee::IDD,
-          [this](CDialog& dlg) {
-              auto& d = static_cast<CPayee&>(dlg);
-              EXPECT_TRUE(d.IsNewPayee());
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kPayeeId), "8");
-              EXPECT_TRUE(d.IsItemShown(CPayee::kPayeeIdHint));
-              EXPECT_FALSE(d.IsItemEnabled(CPayee::kAddTrans));
-              EXPECT_FALSE(d.IsItemEnabled(CPayee::kList));
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kPaymentType), "Choose");
-              Snap(d, "payee-new.png");
-              TypeNewEntity(d);
-              d.Click(IDOK);
-              ASSERT_TRUE(WasShown(kCreated)) << (Shown().empty() ? "" : Shown().back().GetString());
-              EXPECT_FALSE(d.IsNewPayee());
-              EXPECT_EQ(d.PayeeId(), 8);
-              EXPECT_TRUE(d.IsItemEnabled(CPayee::kAddTrans));
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kEntityName), "Acme Plumbing");
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kBsb), "062000");
-              const CCards& p = g_mapPayees.at(8);
-              EXPECT_EQ(p.m_strCheckStatus, "0");   // Check All decides
-              EXPECT_EQ(p.m_strInclude, "1");
-              EXPECT_EQ(p.m_strState, "NSW");
-              EXPECT_EQ(p.m_strPhone, "0299991234");
-              EXPECT_EQ(g_nAddPayeesChoice, 0);
-              EXPECT_EQ(g_nLastPayeeId, 8);
-              EXPECT_EQ(g_strStepDuplicateAbn, "1");
-              EXPECT_EQ(g_strStepPayeeFields, "1");
+    RunScreen(choice,
+              [](dialogmfc2& d) {
+                  Snap(d, "add-payees.png");
+                  d.Click(dialogmfc2::kNewPayee);
+                  d.Click(IDOK);
+              },
+              {{CPayee::IDD,
+                [this](CDialog& dlg) {
+                    auto& d = static_cast<CPayee&>(dlg);
+                    EXPECT_TRUE(d.IsNewPayee());
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kPayeeId), "8");
+                    EXPECT_TRUE(d.IsItemShown(CPayee::kPayeeIdHint));
+                    EXPECT_FALSE(d.IsItemEnabled(CPayee::kAddTrans));
+                    EXPECT_FALSE(d.IsItemEnabled(CPayee::kList));
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kPaymentType), "Choose");
+                    Snap(d, "payee-new.png");
+                    TypeNewEntity(d);
+                    d.Click(IDOK);
+                    ASSERT_TRUE(WasShown(kCreated)) << (Shown().empty() ? "" : Shown().back().GetString());
+                    EXPECT_FALSE(d.IsNewPayee());
+                    EXPECT_EQ(d.PayeeId(), 8);
+                    EXPECT_TRUE(d.IsItemEnabled(CPayee::kAddTrans));
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kEntityName), "Acme Plumbing");
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kBsb), "062000");
+                    const CCards& p = g_mapPayees.at(8);
+                    EXPECT_EQ(p.m_strCheckStatus, "0");   // Check All decides
+                    EXPECT_EQ(p.m_strInclude, "1");
+                    EXPECT_EQ(p.m_strState, "NSW");
+                    EXPECT_EQ(p.m_strPhone, "0299991234");
+                    EXPECT_EQ(g_nAddPayeesChoice, 0);
+                    EXPECT_EQ(g_nLastPayeeId, 8);
+                    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+                    EXPECT_EQ(g_strStepPayeeFields, "1");
 
-              g_strStepPayeeFields = g_strStepNoGst = g_strStepManualCheck = "2";
-              d.Click(CPayee::kAddTrans);
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "1");
-              d.Click(CPayee::kAddTrans);
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "2");
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "301");   // 301.98 cut
-              EXPECT_EQ(d.GetDlgItemText(CPayee::kGstTotal), "10");
-              EXPECT_EQ(d.List()->GetItemText(0, 5), "100.99");
-              Snap(d, "payee-existing.png");
-              d.Click(IDCANCEL);   // nothing changed since Update: closes at once
-          }},
-         {CUnselTrans::IDD, ClickCreateNew()},
-         {CAddNewTrans::IDD,
-          [](CDialog& dlg) {
-              auto& d = static_cast<CAddNewTrans&>(dlg);
-              EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kTransId), "41");
-              EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kPayee), "Acme Plumbing");
-              Snap(d, "new-transaction.png");
-              NewTransaction("100.99")(d);
-          }},
-         {CUnselTrans::IDD, ClickCreateNew()},
-         {CAddNewTrans::IDD, NewTransaction("200.99", "10")}});
+                    g_strStepPayeeFields = g_strStepNoGst = g_strStepManualCheck = "2";
+                    d.Click(CPayee::kAddTrans);
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "1");
+                    d.Click(CPayee::kAddTrans);
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "2");
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "301");   // 301.98 cut
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kGstTotal), "10");
+                    EXPECT_EQ(d.List()->GetItemText(0, 5), "100.99");
+                    Snap(d, "payee-existing.png");
+                    d.Click(IDCANCEL);   // nothing changed since Update: closes at once
+                }},
+               {CUnselTrans::IDD, ClickCreateNew()},
+               {CAddNewTrans::IDD,
+                [](CDialog& dlg) {
+                    auto& d = static_cast<CAddNewTrans&>(dlg);
+                    EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kTransId), "41");
+                    EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kPayee), "Acme Plumbing");
+                    Snap(d, "new-transaction.png");
+                    NewTransaction("100.99")(d);
+                }},
+               {CUnselTrans::IDD, ClickCreateNew()},
+               {CAddNewTrans::IDD, NewTransaction("200.99", "10")}});
     const CCards& p = g_mapPayees.at(8);
     ASSERT_EQ(p.m_mapTrans.size(), 2u);
     EXPECT_EQ(p.m_mapTrans.begin()->first, 41);
@@ -218,18 +217,17 @@ TEST_F(PayeeScreenTest, EditOfTwoTickedRows)
         };
     };
     CPayee screen(5);
-    RunScreen(
-        screen,
-        [this](CPayee& d) {
-            d.List()->SetCheck(0, true);
-            d.List()->SetCheck(2, true);
-            d.Click(CPayee::kEditTrans);
-            EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "308");   // 108.5 + 100 + 100 (third edit refused)
-            EXPECT_EQ(Shown().back(), "The Gross amount must include the GSt component and the Tax component");
-            d.Click(IDCANCEL);
-        },
-        {{CEditTrans::IDD, edit("108.5", "10", "0", true)},   // accepted here, refused on the new screen
-         {CEditTrans::IDD, edit("100", "5", "30", true)}});
+    RunScreen(screen,
+              [this](CPayee& d) {
+                  d.List()->SetCheck(0, true);
+                  d.List()->SetCheck(2, true);
+                  d.Click(CPayee::kEditTrans);
+                  EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "308");   // 108.5 + 100 + 100 (third edit refused)
+                  EXPECT_EQ(Shown().back(), "The Gross amount must include the GSt component and the Tax component");
+                  d.Click(IDCANCEL);
+              },
+              {{CEditTrans::IDD, edit("108.5", "10", "0", true)},   // accepted here, refused on the new screen
+               {CEditTrans::IDD, edit("100", "5", "30", true)}});
     EXPECT_EQ(edits, 2);
     EXPECT_DOUBLE_EQ(g_mapPayees.at(5).m_mapTrans.at(1).GetGross(), 108.5);
     EXPECT_DOUBLE_EQ(g_mapPayees.at(5).m_mapTrans.at(3).GetGross(), 100);
@@ -290,9 +288,9 @@ TEST_F(PayeeScreenTest, AMissingIdOpensNothingAndCreatesNothing)
 TEST_F(PayeeScreenTest, AddPayeesChoices)
 {
     struct Case {
-        int radio;               // 0: none clicked
+        int radio;   // 0: none clicked
         const char* identifier;
-        int opens;               // the screen it opens; 0: stays open with a message
+        int opens;   // the screen it opens; 0: stays open with a message
         int choice;
     };
     const Case cases[] = {
@@ -502,7 +500,7 @@ TEST_F(PayeeScreenTest, NewPayeeIdChecks)
     EXPECT_EQ(g_nLastPayeeId, 999999);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -529,4 +527,4 @@ TEST_F(PayeeScreenTest, TwentyThousandTransactionsFill)
     EXPECT_LT(seconds, 20.0);
 }
 
-} // namespace
+}   // namespace
