@@ -281,6 +281,21 @@ TEST_F(PayeeScreenTest, AMissingIdOpensNothingAndCreatesNothing)
         EXPECT_EQ(d.List()->GetItemCount(), 0);
         d.Click(IDOK);
     });
+    g_nCurrentPayeeId = 1;
+    g_nCurrentTransId = 77;
+    {
+        ScopedModalScript script;
+        CEditTrans edit;
+        EXPECT_EQ(edit.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(Shown().back(), "Transaction 77 of payee 1 is not in this report.");
+    g_nCurrentPayeeId = 0;
+    {
+        ScopedModalScript script;
+        CAddNewTrans add;
+        EXPECT_EQ(add.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(Shown().back(), "There is no payee with the ID 0 in this report.");
     EXPECT_EQ(g_mapPayees.size(), 1u);
     EXPECT_EQ(g_mapPayees.count(0), 0u);
 }
