@@ -1,6 +1,7 @@
 #include "model/PayeeListText.h"
 
 #include "model/FieldChecks.h"
+#include "model/ListTable.h"
 
 bool IsIndividualPayee(const CCards& payee)
 {
@@ -35,15 +36,14 @@ CString PayeeIdText(int payeeId)
 
 CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows)
 {
-    std::string out = header.str();
-    out += "\r\n\r\n";
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            out += row[i].str();
-            out += i + 1 < row.size() ? "\t" : "\r\n";
-        }
+    std::vector<CString> headings;
+    int start = 0;
+    for (int tab = header.Find('\t'); tab >= 0; tab = header.Find('\t', start)) {
+        headings.push_back(header.Mid(start, tab - start));
+        start = tab + 1;
     }
-    return CString(std::move(out));
+    headings.push_back(header.Mid(start));
+    return ListTableText(headings, rows);
 }
 
 bool PayeeIdFromRowText(const CString& text, int& id)

@@ -163,10 +163,11 @@ int CheckPayeeFields(CCards& c, int nYearEnded)
             ++errors;
     };
 
-    // 1. ABN: blanks removed; digits only, then the check digits (one error at most)
+    // 1. ABN: blanks removed; digits only, then the check digits (one error at
+    // most).  Eleven zeros is the value for a payee who quoted no ABN.
     c.m_strAbn.Remove(' ');
     Tidy(c.m_strAbn);
-    error(!IsDigitsOnly(c.m_strAbn) || !IsValidAbn(c.m_strAbn));
+    error(!IsDigitsOnly(c.m_strAbn) || (c.m_strAbn != "00000000000" && !IsValidAbn(c.m_strAbn)));
 
     // 2. your reference
     Tidy(c.m_strYourRef);
@@ -216,7 +217,8 @@ int CheckPayeeFields(CCards& c, int nYearEnded)
     error(!IsOneOf(c.m_strIndividual, {"yes", "no"}));
     if (c.m_strIndividual == "yes") {
         error(surname.IsEmpty());
-        error(!first.IsEmpty() && first.GetLength() < 2);
+        // a one-letter first name only when "does not have a First Name" is ticked
+        error(!first.IsEmpty() && first.GetLength() < 2 && c.m_strNoFirstName != "1");
         error(surname.GetLength() < 2);
         error(!surname.IsEmpty() && first.IsEmpty() && c.m_strNoFirstName != "1");
         error(first.Find('&') >= 0);
@@ -285,6 +287,10 @@ int CheckPayeeFields(CCards& c, int nYearEnded)
         error(!IsDigitsOnly(account));
     error(bsb.IsEmpty() && !account.IsEmpty());
     error(!bsb.IsEmpty() && account.IsEmpty());
+
+    // 27-32 are fields of the 996-character report only (years from 2018)
+    if (nYearEnded < 2018)
+        return errors;
 
     // 27. payment type
     Tidy(c.m_strPaymentType);

@@ -12,5 +12,7 @@ void CheckAllPayees();
 
 // The field rules applied to one payee: cleans and writes back its fields and
 // returns the number of errors found (0 = passed).  It does not touch the check
-// status.  nYearEnded bounds the grant payment date.
+// status.  nYearEnded bounds the grant payment date; before 2018 the payment
+// type, statement, grant and e-mail fields (absent from that year's report
+// file) are not checked.
 int CheckPayeeFields(CCards& payee, int nYearEnded);

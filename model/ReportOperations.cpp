@@ -106,6 +106,11 @@ void TransactionEdited(double gross, double gst, double taxWithheld)
     g_strStepManualCheck = "1";
 }
 
+void NoGstTransactionsIncluded()
+{
+    g_strStepNoGst = "1";
+}
+
 void TransactionRemoved()
 {
     g_strStepPayeeFields = "1";
@@ -121,10 +126,10 @@ bool SetStepState(CString& step, const char* value)
 
 // ---------------------------------------------------------------- ids
 
-int NextPayeeId()
+int ProposedPayeeId()
 {
     if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && !g_mapPayees.count(g_nLastPayeeId + 1))
-        return ++g_nLastPayeeId;
+        return g_nLastPayeeId + 1;
     std::vector<int> used;
     used.reserve(g_mapPayees.size());
     for (const auto& [id, payee] : g_mapPayees)
@@ -132,12 +137,20 @@ int NextPayeeId()
     return LowestUnusedId(used, "payee");
 }
 
-int NextTransId()
+int NextPayeeId()
+{
+    const int id = ProposedPayeeId();
+    if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && id == g_nLastPayeeId + 1)
+        g_nLastPayeeId = id;
+    return id;
+}
+
+int ProposedTransId()
 {
     // g_nLastTransId is at least every transaction id in the report (the loaders
     // note the ids they read), so the id after it is free
     if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId)
-        return ++g_nLastTransId;
+        return g_nLastTransId + 1;
     std::vector<int> used;
     for (const auto& [payeeId, payee] : g_mapPayees)
         for (const auto& [id, tran] : payee.m_mapTrans)
@@ -156,6 +169,14 @@ long long TransactionIdsLeft()
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     return static_cast<long long>(kMaxRecordId) - static_cast<long long>(used.size());
+}
+
+int NextTransId()
+{
+    const int id = ProposedTransId();
+    if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId && id == g_nLastTransId + 1)
+        g_nLastTransId = id;
+    return id;
 }
 
 void NotePayeeId(int id)

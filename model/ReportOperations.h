@@ -19,6 +19,7 @@
 //   PayerConfirmed          payer := "2"; document modified when it changed
 //   SenderConfirmed         sender := "2"; document modified
 //   SenderRefused           sender := "0"; document modified when it changed
+//   NoGstTransactionsIncluded  no GST := "1" (payees added with such transactions)
 //
 // Ids: a fresh payee or transaction id is the last id + 1, never more than
 // kMaxRecordId (nine digits, what the report files and the tab import hold).
@@ -44,6 +45,9 @@ void PayerSelected();
 bool PayerConfirmed();
 void SenderConfirmed();
 bool SenderRefused();
+// Payees brought into the report carry transactions without GST or tax withheld:
+// no GST := "1".
+void NoGstTransactionsIncluded();
 
 // --- ids
 // The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when
@@ -54,6 +58,10 @@ int NextPayeeId();
 int NextTransId();
 // How many fresh transaction ids NextTransId can still give.
 long long TransactionIdsLeft();
+// The ids NextPayeeId and NextTransId would give, without recording them: what
+// a screen proposes in its id box before the user confirms.
+int ProposedPayeeId();
+int ProposedTransId();
 // An id read from a file or kept as it was: the last ids are raised to it.
 void NotePayeeId(int id);
 void NoteTransId(int id);

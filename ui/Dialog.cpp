@@ -117,6 +117,8 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
                 e->setReadOnly(c.Has("READONLY"));
                 if (c.Has("CENTER"))
                     e->setAlignment(Qt::AlignCenter);
+                else if (c.Has("RIGHT"))
+                    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 w = e;
             }
             break;

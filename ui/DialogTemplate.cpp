@@ -10,6 +10,12 @@ namespace {
 const char* const kDialogTexts[] = {
 #include "res/Dialog100.dlg.inc"
 #include "res/Dialog101.dlg.inc"
+#include "res/Dialog130.dlg.inc"
+#include "res/Dialog132.dlg.inc"
+#include "res/Dialog134.dlg.inc"
+#include "res/Dialog138.dlg.inc"
+#include "res/Dialog140.dlg.inc"
+#include "res/Dialog141.dlg.inc"
 #include "res/Dialog144.dlg.inc"
 #include "res/Dialog172.dlg.inc"
 #include "res/Dialog173.dlg.inc"

@@ -170,9 +170,10 @@ void CSortListCtrl::InitColumns(int nColumns)
         m_ctlHeader->LoadWidths(widths);
 }
 
-QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts) const
+QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts, std::intptr_t data) const
 {
     auto* item = new SortListItem;
+    item->data = data;
     item->texts.resize(size_t(std::max(m_nColumns, 1)));
     for (size_t i = 0; i < item->texts.size() && i < texts.size(); ++i)
         item->texts[i] = texts[i];
@@ -192,17 +193,17 @@ QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts) cons
 int CSortListCtrl::AddItem(const std::vector<CString>& texts)
 {
     m_bFilling = true;
-    addTopLevelItem(MakeItem(texts));
+    addTopLevelItem(MakeItem(texts, 0));
     m_bFilling = false;
     return topLevelItemCount() - 1;
 }
 
-void CSortListCtrl::AddItems(const std::vector<std::vector<CString>>& rows)
+void CSortListCtrl::AddItems(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data)
 {
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
-    for (const auto& row : rows)
-        items.append(MakeItem(row));
+    for (size_t r = 0; r < rows.size(); ++r)
+        items.append(MakeItem(rows[r], r < data.size() ? data[r] : 0));
     m_bFilling = true;
     addTopLevelItems(items);
     m_bFilling = false;

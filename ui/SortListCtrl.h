@@ -92,8 +92,9 @@ public:
     {
         return AddItem(std::vector<CString>{CString(texts)...});
     }
-    // Appends many rows at once (the quick way to fill a long list).
-    void AddItems(const std::vector<std::vector<CString>>& rows);
+    // Appends many rows at once (far quicker than one AddItem per row), each with
+    // its item data (0 where `data` has none).
+    void AddItems(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data = {});
     void DeleteAllItems();
     bool DeleteItem(int row);
     int GetItemCount() const { return topLevelItemCount(); }
@@ -129,7 +130,7 @@ public:
 
 private:
     QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }
-    QTreeWidgetItem* MakeItem(const std::vector<CString>& texts) const;
+    QTreeWidgetItem* MakeItem(const std::vector<CString>& texts, std::intptr_t data) const;
     void ApplyOrder();
 
     int m_nControlId;

@@ -18,9 +18,15 @@
 #include "screens/Add_Payer.h"
 #include "screens/CCDF.h"
 #include "screens/CGenSingleAdvice.h"
+#include "screens/AddNewTrans.h"
+#include "screens/EditTrans.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/Payee.h"
 #include "screens/Payer_List.h"
+#include "screens/UnselTrans.h"
+#include "screens/Unselected1.h"
+#include "screens/dialogmfc2.h"
 #include "screens/StandIns.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
@@ -117,6 +123,12 @@ const std::vector<ScreenRow>& Screens()
          {AdviceName::kTitle, AdviceName::kDate, AdviceName::kFirstText, AdviceName::kField1, AdviceName::kField2,
           AdviceName::kField3, AdviceName::kField4, AdviceName::kLastText, AdviceName::kHelp, AdviceName::kSelectFolder,
           AdviceName::kCancel}},
+        {"CPayee", CPayee::IDD, {CPayee::kTitle, CPayee::kPayeeId, CPayee::kPayeeIdLabel, CPayee::kPayeeIdHint, CPayee::kPaymentType, CPayee::kPaymentTypeLabel, CPayee::kYourRef, CPayee::kAbn, CPayee::kAbnLookup, CPayee::kSurname, CPayee::kFirstName, CPayee::kSecondName, CPayee::kEntityName, CPayee::kTradingName, CPayee::kIndividual, CPayee::kEntity, CPayee::kNoFirstName, CPayee::kNoAddress, CPayee::kLine1, CPayee::kLine2, CPayee::kSuburb, CPayee::kPostcode, CPayee::kState, CPayee::kCountry, CPayee::kEmail, CPayee::kEmailLabel, CPayee::kPhone, CPayee::kBsb, CPayee::kAccount, CPayee::kStatement, CPayee::kStatementLabel, CPayee::kGrantDay, CPayee::kGrantMonth, CPayee::kGrantYear, CPayee::kGrantDateLabel, CPayee::kGrantDayLabel, CPayee::kGrantMonthLabel, CPayee::kGrantYearLabel, CPayee::kGrantName, CPayee::kGrantNameLabel, CPayee::kOriginal, CPayee::kAmended, CPayee::kIncludeZeroGross, CPayee::kMyobNote, CPayee::kTransGroup, CPayee::kList, CPayee::kAll, CPayee::kCopy, CPayee::kAddTrans, CPayee::kEditTrans, CPayee::kRemoveTrans, CPayee::kCount, CPayee::kCountLabel, CPayee::kGrossTotal, CPayee::kGstTotal, CPayee::kTaxTotal, CPayee::kGenAdvice, CPayee::kHelp, CPayee::kLegendCompulsory, CPayee::kLegendIfAvailable, CPayee::kLegendAustralia, CPayee::kDetailsGroup, CPayee::kPayeeGroup, CPayee::kOtherGroup, CPayee::kAddressGroup, IDOK, IDCANCEL}},
+        {"CAddNewTrans", CAddNewTrans::IDD, {CAddNewTrans::kTitle, CAddNewTrans::kPayee, CAddNewTrans::kTransId, CAddNewTrans::kDate, CAddNewTrans::kMethod, CAddNewTrans::kChequeId, CAddNewTrans::kMemo, CAddNewTrans::kGross, CAddNewTrans::kGst, CAddNewTrans::kTax, CAddNewTrans::kHelp, IDOK, IDCANCEL}},
+        {"CEditTrans", CEditTrans::IDD, {CEditTrans::kTitle, CEditTrans::kPayee, CEditTrans::kTransId, CEditTrans::kDate, CEditTrans::kMethod, CEditTrans::kChequeId, CEditTrans::kMemo, CEditTrans::kGross, CEditTrans::kGst, CEditTrans::kTax, CEditTrans::kHelp, IDOK, IDCANCEL}},
+        {"dialogmfc2", dialogmfc2::IDD, {dialogmfc2::kTitle, dialogmfc2::kNewPayee, dialogmfc2::kTabImport, dialogmfc2::kAllNotIncluded, dialogmfc2::kSuppliers, dialogmfc2::kByIdentifier, dialogmfc2::kIdentifier, dialogmfc2::kHelp, IDOK, IDCANCEL}},
+        {"CUnselected1", CUnselected1::IDD, {CUnselected1::kTitle, CUnselected1::kGroup, CUnselected1::kList, CUnselected1::kAll, CUnselected1::kCopy, CUnselected1::kHelp, IDOK, IDCANCEL}},
+        {"CUnselTrans", CUnselTrans::IDD, {CUnselTrans::kTitle, CUnselTrans::kGroup, CUnselTrans::kList, CUnselTrans::kAll, CUnselTrans::kCopy, CUnselTrans::kNewTrans, CUnselTrans::kHelp, IDOK, IDCANCEL}},
         {"CGenSingleAdvice", CGenSingleAdvice::IDD,
          {CGenSingleAdvice::kDate, CGenSingleAdvice::kOk, CGenSingleAdvice::kCancel}},
         {"CABNLookUp", CABNLookUp::IDD,

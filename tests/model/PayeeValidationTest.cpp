@@ -67,7 +67,7 @@ TEST_F(PayeeValidationTest, FieldRules)
         // 1 ABN
         {"ABN in groups", [](CCards& c) { c.m_strAbn = " 51 824 753 556 "; }, true},
         {"ABN empty", [](CCards& c) { c.m_strAbn = ""; }, false},
-        {"ABN eleven zeros", [](CCards& c) { c.m_strAbn = "00000000000"; }, false},
+        {"ABN eleven zeros (no ABN quoted)", [](CCards& c) { c.m_strAbn = "00000000000"; }, true},
         {"ABN bad check digits", [](CCards& c) { c.m_strAbn = "51824753557"; }, false},
         // passes the check digits and strtol, but is not digits
         {"ABN with a minus sign", [](CCards& c) { c.m_strAbn = "-1234567995"; }, false},
@@ -84,6 +84,8 @@ TEST_F(PayeeValidationTest, FieldRules)
         // 7-14 names
         {"individual", [](CCards& c) { Individual(c, "Smith", "John"); }, true},
         {"individual one-letter first name", [](CCards& c) { Individual(c, "Li", "J"); }, false},
+        {"individual one-letter first name, no first name ticked",
+         [](CCards& c) { Individual(c, "Li", "J"); c.m_strNoFirstName = "1"; }, true},
         {"individual one-letter surname", [](CCards& c) { Individual(c, "L", "Jo"); }, false},
         {"individual without surname", [](CCards& c) { Individual(c, "", "John"); }, false},
         {"individual no first name ticked", [](CCards& c) { Individual(c, "Smith", ""); c.m_strNoFirstName = "1"; }, true},
@@ -290,6 +292,29 @@ TEST_F(PayeeValidationTest, TwentyThousandPayeesRunInLinearTime)
     // An optimised build takes a few milliseconds; the bound only has to catch a
     // quadratic walk (hundreds of seconds here) on a loaded, sanitized test run.
     EXPECT_LT(seconds, 10.0);
+}
+
+} // namespace
+
+namespace {
+
+// The report file of a year before 2018 has no payment type, statement, grant
+// or e-mail: Check All leaves them alone then.
+TEST_F(PayeeValidationTest, FieldsOfTheLaterLayoutOnlyFrom2018)
+{
+    struct Case {
+        int year;
+        bool passes;
+    };
+    for (const Case& k : {Case{2017, true}, Case{2018, false}, Case{2019, false}}) {
+        CCards c;
+        FillValidPayee(c, 1);
+        c.m_strPaymentType = "";
+        c.m_strStatementBySupplier = "";
+        c.m_strEmail = "not an address";
+        EXPECT_EQ(CheckPayeeFields(c, k.year) == 0, k.passes) << k.year;
+        EXPECT_EQ(c.m_strEmail, "not an address") << k.year;
+    }
 }
 
 } // namespace

@@ -218,3 +218,35 @@ TEST_F(SortListCtrlTest, TakesThePlaceOfAScreensControl)
 }
 
 } // namespace
+
+namespace {
+
+// Many rows at once: the same rows, data, tick boxes and alignment as AddItem.
+TEST_F(SortListCtrlTest, AddItemsMatchesAddItem)
+{
+    CSortListCtrl one(1010), many(1010);
+    for (CSortListCtrl* list : {&one, &many}) {
+        list->SetCheckBoxes(true);
+        list->InsertColumn(0, "Id", LVCFMT_LEFT, 40);
+        list->InsertColumn(1, "Amount", LVCFMT_RIGHT, 80);
+        list->InitColumns(2);
+    }
+    const std::vector<std::vector<CString>> rows = {{"3", "1.50"}, {"1", "-2.00"}, {"2", "7.25"}};
+    for (size_t r = 0; r < rows.size(); ++r)
+        one.SetItemData(one.AddItem(rows[r]), std::intptr_t(r + 7));
+    many.AddItems(rows, {7, 8, 9});
+    ASSERT_EQ(many.GetItemCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(many.GetItemText(r, 1), one.GetItemText(r, 1));
+        EXPECT_EQ(many.GetItemData(r), one.GetItemData(r));
+        EXPECT_FALSE(many.GetCheck(r));
+        EXPECT_TRUE(many.SetCheck(r, true));
+        EXPECT_TRUE(many.GetCheck(r));
+        EXPECT_EQ(many.topLevelItem(r)->textAlignment(1), one.topLevelItem(r)->textAlignment(1));
+    }
+    many.SortColumn(0, true);
+    EXPECT_EQ(many.GetItemText(0, 0), "1");
+    EXPECT_EQ(many.GetItemData(0), 8);
+}
+
+} // namespace

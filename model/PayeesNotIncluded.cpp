@@ -1,0 +1,64 @@
+#include "model/PayeesNotIncluded.h"
+
+#include "model/Cards.h"
+#include "model/FieldChecks.h"
+#include "model/PayeeListText.h"
+#include "model/Tran.h"
+
+std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& payees, int choice,
+                                                const CString& identifier)
+{
+    std::vector<PayeeListRow> rows;
+    for (const auto& [id, p] : payees) {
+        if (p.m_strInclude == "1")
+            continue;
+        bool listed = false;
+        switch (choice) {
+        case kAddAllNotIncluded:
+            listed = id > 0;
+            break;
+        case kAddSuppliers:
+            listed = p.m_strCardType == "Supplier";
+            break;
+        case kAddByIdentifier:
+            listed = ContainsText(p.m_strIdentifiers, identifier) == "yes";
+            break;
+        default:
+            break;
+        }
+        if (!listed)
+            continue;
+        PayeeListRow row;
+        row.payeeId = id;
+        row.texts = {CString::Formatted("%d", id),
+                     PayeeListName(p),
+                     PayeeAbnDisplay(p.m_strAbn),
+                     PayeeRoleText(p),
+                     p.m_strCardType,
+                     p.m_strAddressLine1,
+                     p.m_strSuburb};
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool HasIncludedTransactionWithoutGst(const CCards& payee)
+{
+    for (const auto& [id, t] : payee.m_mapTrans) {
+        (void)id;
+        if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0)
+            return true;
+    }
+    return false;
+}
+
+CString PayeeListClipboardText(const std::vector<PayeeListRow>& rows)
+{
+    CString text = "Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb\r\n\r\n";
+    for (const PayeeListRow& row : rows)
+        for (int c = 0; c < kPayeeListColumns; ++c) {
+            text += row.texts[size_t(c)];
+            text += c + 1 < kPayeeListColumns ? "\t" : "\r\n";
+        }
+    return text;
+}

@@ -1,0 +1,75 @@
+#include "screens/AddNewTrans.h"
+
+#include "model/Cards.h"
+#include "model/FieldChecks.h"
+#include "model/NewTransaction.h"
+#include "model/PayeeListText.h"
+#include "model/PayeeTransactionChanges.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
+#include "model/ReportState.h"
+#include "model/TransactionAmounts.h"
+#include "platform/DateTime.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
+
+void CAddNewTrans::SetDate(int year, int month, int day)
+{
+    if (auto* picker = Item<QDateEdit>(kDate))
+        picker->setDate(QDate(year, month, day));
+}
+
+bool CAddNewTrans::OnInitDialog()
+{
+    const CCards* payee = FindPayee(g_nCurrentPayeeId);
+    if (!payee) {
+        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nCurrentPayeeId));
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    SetDlgItemText(kPayee, PayeeListName(*payee));
+    SetDlgItemText(kTransId, CString::Formatted("%d", ProposedTransId()));
+    if (auto* id = Item<QLineEdit>(kTransId))
+        id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
+    if (auto* picker = Item<QDateEdit>(kDate)) {
+        picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        picker->setDateRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));
+    }
+    SetComboItems(kMethod, {"Other", "Pay Bills", "Spend Money"});
+    SelectComboText(kMethod, "Other");
+    return true;
+}
+
+void CAddNewTrans::OnOK()
+{
+    m_nSaveError = 1;
+    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
+                                                TransactionScreen::New);
+    if (!amounts)
+        return;
+    CCards* payee = FindPayee(g_nCurrentPayeeId);
+    if (!payee) {
+        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nCurrentPayeeId));
+        return;
+    }
+    const auto id = CheckNewTransId(GetDlgItemText(kTransId), *payee);
+    if (!id)
+        return;
+    const QDate date = Item<QDateEdit>(kDate)->date();
+    const auto seconds = DateToSeconds(date.year(), date.month(), date.day());
+    if (!seconds)
+        return;
+    payee->AddTransaction(MakeTypedTransaction(*id, g_nCurrentPayeeId, *seconds, GetDlgItemText(kChequeId),
+                                               GetDlgItemText(kMemo), GetDlgItemText(kMethod), *amounts));
+    NoteTransId(*id);
+    NoteTransactionInReport(*payee, *amounts);
+    TransactionAdded(amounts->gross, amounts->gst, amounts->tax);
+    g_bPayeesChanged = 1;
+    GetActiveDocument()->SetModifiedFlag(true);
+    m_nSaveError = 0;
+    EndDialog(IDOK);
+}

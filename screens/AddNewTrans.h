@@ -1,0 +1,38 @@
+// "Quillon - New Transaction": one typed-in transaction (Pay Bills) for the
+// payee g_nCurrentPayeeId, dated within the report's financial year.  The
+// amount rules are those of model/TransactionAmounts.h for this screen.
+#pragma once
+
+#include "ui/Dialog.h"
+
+class CAddNewTrans : public CDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 141 };
+    explicit CAddNewTrans(QWidget* parent = nullptr);
+
+    enum : int {
+        kTitle = 1159,
+        kPayee = 1001,
+        kTransId = 1003,
+        kDate = 1074,
+        kMethod = 1073,
+        kChequeId = 1005,
+        kMemo = 1006,
+        kGross = 1007,
+        kGst = 1008,
+        kTax = 1009,
+        kHelp = 1213,
+    };
+
+    int SaveErrorFlag() const { return m_nSaveError; }
+    // The date picker's date (tests set it through here).
+    void SetDate(int year, int month, int day);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;   // Save
+
+private:
+    int m_nSaveError = 0;
+};

@@ -1,0 +1,58 @@
+#include "screens/EditTrans.h"
+
+#include "model/Cards.h"
+#include "model/PayeeListText.h"
+#include "model/PayeeTransactionChanges.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
+#include "model/ReportState.h"
+#include "model/TransactionAmounts.h"
+#include "platform/DateTime.h"
+#include "platform/Numbers.h"
+
+CEditTrans::CEditTrans(QWidget* parent) : CDialog(IDD, parent) {}
+
+bool CEditTrans::OnInitDialog()
+{
+    m_nPayeeId = g_nCurrentPayeeId;
+    m_nTransId = g_nCurrentTransId;
+    const CCards* payee = FindPayee(m_nPayeeId);
+    const auto tran = payee ? payee->m_mapTrans.find(m_nTransId) : decltype(payee->m_mapTrans.end()){};
+    if (!payee || tran == payee->m_mapTrans.end()) {
+        // nothing to edit: said, and the screen closes without a change
+        AfxMessageBox(CString::Formatted("Transaction %d of payee %d is not in this report.", m_nTransId, m_nPayeeId));
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    const Ctran& t = tran->second;
+    SetDlgItemText(kPayee, PayeeListName(*payee));
+    SetDlgItemText(kTransId, CString::Formatted("%d", t.GetTransId()));
+    SetDlgItemText(kDate, FormatSecondsAsDate(t.GetDate()));
+    SetDlgItemText(kMethod, t.GetMethod());
+    SetDlgItemText(kChequeId, t.GetChequeId());
+    SetDlgItemText(kMemo, t.GetMemo());
+    SetDlgItemText(kGross, FormatDoubleC(t.GetGross(), 2));
+    SetDlgItemText(kGst, FormatDoubleC(t.GetGst(), 2));
+    SetDlgItemText(kTax, FormatDoubleC(t.GetTaxWithheld(), 2));
+    return true;
+}
+
+void CEditTrans::OnOK()
+{
+    m_nSaveError = 1;
+    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
+                                                TransactionScreen::Edit);
+    if (!amounts)
+        return;
+    CCards* payee = FindPayee(m_nPayeeId);
+    if (!payee || !SetTransactionAmounts(*payee, m_nTransId, *amounts)) {
+        AfxMessageBox(CString::Formatted("Transaction %d of payee %d is not in this report.", m_nTransId, m_nPayeeId));
+        return;
+    }
+    NoteTransactionAmountsEdited(*payee, *amounts);
+    TransactionEdited(amounts->gross, amounts->gst, amounts->tax);
+    GetActiveDocument()->SetModifiedFlag(true);
+    g_bPayeesChanged = 1;
+    m_nSaveError = 0;
+    EndDialog(IDOK);
+}

@@ -1,0 +1,714 @@
+#include "screens/Payee.h"
+
+#include "screens/ABNLookUp.h"
+
+#include "model/Cards.h"
+#include "model/FieldChecks.h"
+#include "model/PayeeTransactionChanges.h"
+#include "model/PayeeTransactionList.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/CGenSingleAdvice.h"
+#include "screens/EditTrans.h"
+#include "screens/ListScreens.h"
+#include "screens/UnselTrans.h"
+#include "ui/SortListCtrl.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+constexpr COLORREF kBlue = RGBRef(0, 0, 255);
+constexpr COLORREF kLightGrey = 0x00E3E3E3;
+constexpr COLORREF kGrey = 0x00CDCDCD;
+constexpr COLORREF kYellow = 0x0000FFFF;
+constexpr COLORREF kWhite = 0x00FFFFFF;
+
+const char* const kZeroGrossMessage =
+    "The Gross for this Payee is currently Zero. Please add a transaction below. \n\nIf you are not adding a "
+    "transaction, you should not include this Payee in the TPAR Report. Gross should be greater than zero, unless "
+    "this is an amendment to correct a previous TPAR Report - in which case tick the 'Include zero gross' checkbox "
+    "and Update again.\n\nThe ATO does not want nil payments submitted. ";
+const char* const kNoAddressNote =
+    "The ATO will accept a Payee record with no address - where these details are not available to the "
+    "Payer.\n\r\n\rPlease note that although the lodgment or validation report may contain a WM03 warning for this "
+    "Payee\n\r(WM03 - Not a valid State), this warning can be ignored and the Report will be accepted by the ATO.";
+const char* const kCloseQuestion =
+    "Changes have not been Updated. Are you sure you want \nto close this screen without Updating this Payee?";
+constexpr int kMyobNoteDialog = 178;   // "Quillon - Note for MYOB users"
+
+void SetItemStyle(CControlHost& host, int id, const QString& style)
+{
+    host.GetDlgItem(id)->setStyleSheet(style);
+}
+
+// Each field that a mark colours: the control, its mark, and its colour while
+// not marked (0 = the default look).
+struct MarkedControl {
+    int id;
+    int mark;
+    COLORREF unmarked;
+    bool combo;
+};
+
+const MarkedControl kMarkedControls[] = {
+    {CPayee::kSecondName, PayeeMark::SecondName, kLightGrey, false},
+    {CPayee::kTradingName, PayeeMark::TradingName, kLightGrey, false},
+    {CPayee::kLine2, PayeeMark::Line2, kLightGrey, false},
+    {CPayee::kEmail, PayeeMark::Email, kLightGrey, false},
+    {CPayee::kPhone, PayeeMark::Phone, kLightGrey, false},
+    {CPayee::kBsb, PayeeMark::Bsb, kLightGrey, false},
+    {CPayee::kAccount, PayeeMark::Account, kLightGrey, false},
+    {CPayee::kCountry, PayeeMark::Country, kGrey, false},
+    {CPayee::kGrossTotal, PayeeMark::GrossTotal, 0, false},
+    {CPayee::kYourRef, PayeeMark::YourRef, 0, false},
+    {CPayee::kEntityName, PayeeMark::EntityName, 0, false},
+    {CPayee::kLine1, PayeeMark::Line1, 0, false},
+    {CPayee::kSuburb, PayeeMark::Suburb, 0, false},
+    {CPayee::kPostcode, PayeeMark::Postcode, 0, false},
+    {CPayee::kSurname, PayeeMark::Surname, 0, false},
+    {CPayee::kFirstName, PayeeMark::FirstName, 0, false},
+    {CPayee::kGrantName, PayeeMark::GrantName, 0, false},
+    {CPayee::kState, PayeeMark::State, kWhite, true},
+    {CPayee::kPaymentType, PayeeMark::PaymentType, kWhite, true},
+    {CPayee::kStatement, PayeeMark::Statement, kWhite, true},
+    {CPayee::kGrantDay, PayeeMark::GrantDate, kWhite, true},
+    {CPayee::kGrantMonth, PayeeMark::GrantDate, kWhite, true},
+    {CPayee::kGrantYear, PayeeMark::GrantDate, kWhite, true},
+    {CPayee::kAbn, PayeeMark::Abn, kWhite, true},
+};
+
+QString StyleFor(COLORREF background)
+{
+    if (background == 0)
+        return QString();
+    return QStringLiteral("background-color: %1; color: black;").arg(ColorFromColorRef(background).name());
+}
+
+// The controls of each text of the screen, in the order the field check writes
+// them back.
+std::vector<std::pair<int, CString PayeeScreenFields::*>> FieldControls()
+{
+    using F = PayeeScreenFields;
+    return {
+        {CPayee::kSurname, &F::surname},
+        {CPayee::kEntityName, &F::entityName},
+        {CPayee::kTradingName, &F::tradingName},
+        {CPayee::kLine1, &F::line1},
+        {CPayee::kLine2, &F::line2},
+        {CPayee::kCountry, &F::country},
+        {CPayee::kSuburb, &F::suburb},
+        {CPayee::kPostcode, &F::postcode},
+        {CPayee::kState, &F::state},
+        {CPayee::kAbn, &F::abn},
+        {CPayee::kPhone, &F::phone},
+        {CPayee::kBsb, &F::bsb},
+        {CPayee::kAccount, &F::account},
+        {CPayee::kFirstName, &F::firstName},
+        {CPayee::kSecondName, &F::secondName},
+        {CPayee::kPaymentType, &F::paymentType},
+        {CPayee::kYourRef, &F::yourRef},
+        {CPayee::kGrantDay, &F::grantDay},
+        {CPayee::kGrantMonth, &F::grantMonth},
+        {CPayee::kGrantYear, &F::grantYear},
+        {CPayee::kGrantName, &F::grantName},
+        {CPayee::kEmail, &F::email},
+        {CPayee::kStatement, &F::statement},
+    };
+}
+
+bool IsLateField(int id)
+{
+    switch (id) {
+    case CPayee::kPaymentType:
+    case CPayee::kStatement:
+    case CPayee::kEmail:
+    case CPayee::kGrantDay:
+    case CPayee::kGrantMonth:
+    case CPayee::kGrantYear:
+    case CPayee::kGrantName:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<CString> Numbered(int first, int last, const char* format)
+{
+    std::vector<CString> items;
+    for (int n = first; n <= last; ++n)
+        items.push_back(CString::Formatted(format, n));
+    return items;
+}
+
+// "yes" for the marks "yes", "YES" and "Yes" (and "no" likewise); else empty.
+CString YesNoMark(const CString& mark)
+{
+    if (mark == "yes" || mark == "YES" || mark == "Yes")
+        return "yes";
+    if (mark == "no" || mark == "NO" || mark == "No")
+        return "no";
+    return CString();
+}
+
+}   // namespace
+
+void OpenPayeeScreen(int payeeId)
+{
+    g_nTransListPayeeId = payeeId;
+    if (g_nAddPayeesChoice != 4) {
+        if (!FindPayee(payeeId)) {
+            AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", payeeId));
+            return;
+        }
+        CPayee existing(payeeId);
+        existing.DoModal();
+        if (g_nAddPayeesChoice != 4)
+            return;
+    }
+    CPayee added(0);
+    added.DoModal();
+}
+
+CPayee::CPayee(int payeeId, QWidget* parent) : CDialog(IDD, parent), m_nPayeeId(payeeId)
+{
+    OnClicked(kIndividual, [this] { m_strIndividual = "yes"; });
+    OnClicked(kEntity, [this] { m_strIndividual = "no"; });
+    OnClicked(kOriginal, [this] { m_strOriginal = "yes"; });
+    OnClicked(kAmended, [this] { m_strOriginal = "no"; });
+    OnClicked(kNoAddress, [this] { OnNoAddress(); });
+    OnClicked(kAll, [this] { SetAllRows(*m_list, IsChecked(kAll)); });
+    OnClicked(kCopy,
+              [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax"); });
+    OnClicked(kAddTrans, [this] { OnAddTrans(); });
+    OnClicked(kEditTrans, [this] { OnEditTrans(); });
+    OnClicked(kRemoveTrans, [this] { OnRemoveTrans(); });
+    OnClicked(kAbnLookup, [this] {
+        g_strLookupAbn = m_opening.abn;
+        g_strLookupName = m_opening.entityName;
+        CABNLookUp lookup;
+        lookup.DoModal();
+    });
+    OnClicked(kGenAdvice, [this] {
+        g_strAdviceSingle = "Yes";
+        GenPdfAdviceForPayee(m_nPayeeId);
+    });
+    OnClicked(kMyobNote, [] {
+        CDialog note(kMyobNoteDialog);
+        note.DoModal();
+    });
+}
+
+bool CPayee::IsNewPayee() const
+{
+    return m_nPayeeId == 0;
+}
+
+void CPayee::LoadOpeningValues()
+{
+    m_opening = PayeeScreenFields{};
+    m_strIndividual = m_strOriginal = m_strNoFirstName = CString();
+    m_nNoAddress = 0;
+    m_nIncludeZeroGross = 0;
+    const CCards* p = IsNewPayee() ? nullptr : FindPayee(m_nPayeeId);
+    if (!p)
+        return;
+    PayeeScreenFields& o = m_opening;
+    o.abn = p->m_strAbn;
+    o.paymentType = p->m_strPaymentType;
+    o.surname = p->m_strSurname;
+    o.firstName = p->m_strFirstName;
+    o.secondName = p->m_strSecondName;
+    o.yourRef = p->m_strYourRef;
+    m_strNoFirstName = p->m_strNoFirstName;
+    o.tradingName = p->m_strTradingName;
+    m_nNoAddress = p->m_nNoAddress;
+    o.line1 = p->m_strAddressLine1;
+    if (!o.line1.IsEmpty()) {
+        o.line2 = p->m_strAddressLine2;
+        o.suburb = p->m_strSuburb;
+        o.postcode = p->m_strPostcode;
+        o.country = p->m_strCountry;
+        o.state = p->m_strState;
+    }
+    o.phone = p->m_strPhone;
+    o.bsb = p->m_strBsb;
+    o.account = p->m_strAccountNumber;
+    m_strOriginal = p->m_strOriginal;
+    m_strIndividual = p->m_strIndividual;
+    if (m_strIndividual == "no" || m_strIndividual == "NO")
+        o.entityName = p->m_strEntityName;
+    o.grantDay = p->m_strGrantDay;
+    o.grantMonth = p->m_strGrantMonth;
+    o.grantYear = p->m_strGrantYear;
+    o.grantName = p->m_strGrantName;
+    o.email = p->m_strEmail;
+    o.statement = p->m_strStatementBySupplier;
+    m_nIncludeZeroGross = p->m_nIncludeZeroGross;
+}
+
+PayeeScreenFields CPayee::ReadFields() const
+{
+    PayeeScreenFields f;
+    for (const auto& [id, member] : FieldControls())
+        f.*member = GetDlgItemText(id);
+    return f;
+}
+
+void CPayee::ShowFields(const PayeeScreenFields& f)
+{
+    const bool late = g_nYearEnded >= 2018;
+    for (const auto& [id, member] : FieldControls()) {
+        if (!late && IsLateField(id))
+            continue;
+        SetDlgItemText(id, f.*member);
+    }
+}
+
+void CPayee::EnableGrantFields(bool enable)
+{
+    for (int id : {kGrantDateLabel, kGrantNameLabel, kGrantDayLabel, kGrantMonthLabel, kGrantYearLabel, kGrantDay,
+                   kGrantMonth, kGrantYear, kGrantName})
+        EnableItem(id, enable);
+}
+
+void CPayee::EnableLateFields(bool enable)
+{
+    EnableGrantFields(enable);
+    for (int id : {kStatementLabel, kStatement, kPaymentTypeLabel, kPaymentType, kEmailLabel, kEmail})
+        EnableItem(id, enable);
+}
+
+void CPayee::EnableAddress(bool enable)
+{
+    for (int id : {kLine1, kLine2, kSuburb, kCountry, kPostcode, kState})
+        EnableItem(id, enable);
+}
+
+bool CPayee::OnInitDialog()
+{
+    for (int id : {kDetailsGroup, kPayeeGroup, kOtherGroup, kAddressGroup, kTransGroup})
+        SetItemTextColor(id, kBlue);
+    // the two pairs of radio buttons choose independently
+    for (auto pair : {std::pair{kIndividual, kEntity}, std::pair{kOriginal, kAmended}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(Item<QAbstractButton>(pair.first));
+        group->addButton(Item<QAbstractButton>(pair.second));
+    }
+    SetItemStyle(*this, kLegendIfAvailable, StyleFor(kLightGrey));
+    SetItemStyle(*this, kLegendAustralia, StyleFor(kGrey));
+
+    SetComboItems(kPaymentType, {"Choose", "GRANT", "PAYMENT"});
+    SetComboItems(kAbn, {" ", "00000000000"});
+    SetComboItems(kState, {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"});
+    SetComboItems(kStatement, {"N", "Y"});
+    SetComboItems(kGrantDay, Numbered(0, 31, "%02d"));
+    SetComboItems(kGrantMonth, Numbered(0, 12, "%02d"));
+    SetComboItems(kGrantYear, Numbered(2017, 2025, "%d"));
+    for (int id : {kAbn, kState, kPaymentType, kStatement, kGrantDay, kGrantMonth, kGrantYear})
+        if (auto* combo = Item<QComboBox>(id))
+            combo->setCurrentIndex(-1);
+    if (auto* combo = Item<QComboBox>(kPaymentType))
+        QObject::connect(combo, &QComboBox::currentTextChanged, this, [this] { OnPaymentTypeChanged(); });
+
+    m_list = CSortListCtrl::Attach(*this, kList);
+    m_list->SetCheckBoxes(true);
+    InsertListColumns(*m_list, {{"Trans ID", LVCFMT_LEFT, 80},
+                                {"Date", LVCFMT_LEFT, 90},
+                                {"Method", LVCFMT_LEFT, 100},
+                                {"Cheq ID", LVCFMT_LEFT, 70},
+                                {"Memo", LVCFMT_LEFT, 261},
+                                {"TPAR Gross", LVCFMT_RIGHT, 90},
+                                {"TPAR GST", LVCFMT_RIGHT, 90},
+                                {"TPAR Tax", LVCFMT_RIGHT, 90}});
+
+    const bool late = g_nYearEnded >= 2018;
+    LoadOpeningValues();
+    if (IsNewPayee()) {
+        ShowItem(kPayeeId, true);
+        ShowItem(kPayeeIdLabel, true);
+        ShowItem(kPayeeIdHint, true);
+        SetDlgItemText(kPayeeId, CString::Formatted("%d", ProposedPayeeId()));
+        ShowItem(kIncludeZeroGross, false);
+        SetCheck(kIncludeZeroGross, false);
+        SetDlgItemText(kPaymentType, "PAYMENT");
+        SetDlgItemText(kStatement, "N");
+        SetDlgItemText(kLine1, "");
+        if (late) {
+            SelectComboText(kPaymentType, "Choose");
+            EnableLateFields(true);
+        } else {
+            EnableLateFields(false);
+        }
+        FillList();   // disabled until the payee exists
+    } else {
+        if (!late) {
+            SetDlgItemText(kPaymentType, "PAYMENT");
+            SetDlgItemText(kStatement, "N");
+            EnableLateFields(false);
+        } else if (m_opening.paymentType == "GRANT") {
+            EnableGrantFields(true);
+            EnableItem(kPaymentType, true);
+        } else if (m_opening.paymentType == "PAYMENT") {
+            EnableGrantFields(false);
+            EnableItem(kPaymentType, true);
+        }
+        PayeeScreenFields shown = m_opening;
+        shown.statement.MakeUpper();
+        if (shown.statement != "Y" && shown.statement != "N")
+            shown.statement = "N";
+        ShowFields(shown);
+        SetCheck(kIncludeZeroGross, m_nIncludeZeroGross == 1);
+        ShowItem(kIncludeZeroGross, m_nIncludeZeroGross == 1);
+        m_strOriginal = YesNoMark(m_strOriginal).IsEmpty() ? m_strOriginal : YesNoMark(m_strOriginal);
+        SetCheck(kOriginal, m_strOriginal == "yes");
+        SetCheck(kAmended, m_strOriginal == "no");
+        const bool individual = YesNoMark(m_strIndividual) == "yes";
+        SetCheck(kIndividual, individual);
+        SetCheck(kEntity, !individual);
+        SetCheck(kNoAddress, m_nNoAddress == 1);
+        SetCheck(kNoFirstName, m_strNoFirstName == "1");
+        ShowItem(kNoFirstName, m_strNoFirstName == "1");
+        SetCheck(kAll, false);
+        FillList();
+    }
+    ShowItem(kMyobNote, g_strMyobLoaded == "yes");
+    ShowMarks();
+    return true;
+}
+
+void CPayee::ShowMarks()
+{
+    for (const MarkedControl& m : kMarkedControls) {
+        const bool marked = g_anPayeeFieldMark[m.mark] == 1;
+        const COLORREF colour = marked ? kYellow : m.unmarked;
+        SetItemStyle(*this, m.id, StyleFor(colour));
+    }
+}
+
+void CPayee::OnNoAddress()
+{
+    if (IsChecked(kNoAddress)) {
+        AfxMessageBox(kNoAddressNote);
+        EnableAddress(false);
+    } else {
+        EnableAddress(true);
+    }
+}
+
+void CPayee::OnPaymentTypeChanged()
+{
+    const CString type = GetDlgItemText(kPaymentType);
+    if (type == "Choose" || type == "GRANT")
+        EnableGrantFields(true);
+    else if (type == "PAYMENT")
+        EnableGrantFields(false);
+}
+
+bool CPayee::RunCheck(PayeeScreenCheck& check)
+{
+    PayeeScreenTicks ticks;
+    ticks.individual = IsChecked(kIndividual);
+    ticks.entity = IsChecked(kEntity);
+    ticks.noAddress = IsChecked(kNoAddress);
+    ticks.noFirstName = IsChecked(kNoFirstName);
+    // the gross-total mark is Update's own (below): it does not hold the check back
+    check = CheckPayeeScreen(ReadFields(), ticks, g_nYearEnded, PayeeMarks{});
+    for (int i = 0; i < PayeeMark::Count; ++i)
+        if (i != PayeeMark::GrossTotal)
+            g_anPayeeFieldMark[i] = check.marks[size_t(i)];
+    ShowFields(check.cleaned);
+    if (check.showNoFirstNameBox)
+        ShowItem(kNoFirstName, true);
+    ShowMarks();
+    ShowPayeeScreenCheckMessages(check);
+    return check.passed;
+}
+
+void CPayee::OnOK()
+{
+    CWaitCursor wait;
+    if (!IsChecked(kEntity) && !IsChecked(kIndividual)) {
+        AfxMessageBox("Please indicate if this Payee is an Individual or an Entity.");
+        return;
+    }
+    if (!IsChecked(kOriginal) && !IsChecked(kAmended)) {
+        AfxMessageBox("Please indicate if this is an Original or Amended report for this Payee.");
+        return;
+    }
+    m_nIncludeZeroGross = IsChecked(kIncludeZeroGross) ? 1 : 0;
+    if (IsNewPayee())
+        UpdateNew();
+    else
+        UpdateExisting();
+}
+
+void CPayee::UpdateExisting()
+{
+    PayeeScreenCheck check;
+    if (!RunCheck(check))
+        return;
+    CCards* payee = FindPayee(m_nPayeeId);
+    if (!payee) {
+        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", m_nPayeeId));
+        return;
+    }
+    const CString grossText = GetDlgItemText(kGrossTotal);
+    const bool zeroGross = IsWholeNumber(grossText) && StrToIntChecked(grossText) == 0;
+    if (zeroGross && m_nIncludeZeroGross == 0) {
+        g_anPayeeFieldMark[PayeeMark::GrossTotal] = 1;
+        ShowMarks();
+        ShowItem(kIncludeZeroGross, true);
+        AfxMessageBox(kZeroGrossMessage);
+        return;
+    }
+    g_anPayeeFieldMark[PayeeMark::GrossTotal] = 0;
+    ShowMarks();
+    m_strOriginal = IsChecked(kOriginal) ? "yes" : "no";
+    StorePayeeScreenValues(*payee, check, IsChecked(kIndividual) ? "yes" : "no", m_strOriginal, IsChecked(kNoFirstName),
+                           m_nIncludeZeroGross);
+    payee->m_strCheckStatus = "4";
+    AfxMessageBox("Payee Details checked and updated.");
+    PayeeUpdated(true);
+    LoadOpeningValues();
+    FillList();
+}
+
+void CPayee::UpdateNew()
+{
+    const CString idText = GetDlgItemText(kPayeeId);
+    if (idText.IsEmpty()) {
+        AfxMessageBox("You must provide a unique ID number > 0.", MB_ICONINFORMATION);
+        return;
+    }
+    if (idText == "0") {
+        AfxMessageBox("You must provide a unique ID number >0.", MB_ICONINFORMATION);
+        return;
+    }
+    if (idText.GetLength() > 9) {
+        AfxMessageBox("The unique ID number must be less than 10 digits.", MB_ICONINFORMATION);
+        return;
+    }
+    if (!IsDigitsOnly(idText)) {
+        AfxMessageBox("Unique ID number must be a valid positive integer, max 9 digits.");
+        return;
+    }
+    const int id = StrToIntChecked(idText);
+    if (id == 0) {
+        AfxMessageBox("The unique ID number cannot be 0.", MB_ICONINFORMATION);
+        return;
+    }
+    if (FindPayee(id)) {
+        AfxMessageBox("This ID already exists - please choose another.");
+        return;
+    }
+    PayeeScreenCheck check;
+    if (!RunCheck(check))
+        return;
+
+    const PayeeScreenFields& c = check.cleaned;
+    CCards& p = g_mapPayees[id];
+    p.m_nPayeeId = id;
+    p.m_strEntityName = c.entityName;
+    p.m_strEntityName2 = c.entityName;
+    p.m_nNoAddress = check.noAddressMark == "1" ? 1 : 0;
+    // not yet checked: Check All decides (a new payee has no transactions yet)
+    p.m_strCheckStatus = "0";
+    p.m_strInclude = "1";
+    p.m_strAbn = c.abn;
+    p.m_strPaymentType = c.paymentType;
+    p.m_strAddressLine1 = c.line1;
+    p.m_strAddressLine2 = c.line2;
+    p.m_strSuburb = c.suburb;
+    p.m_strState = c.state;
+    p.m_strPostcode = c.postcode;
+    p.m_strCountry = c.country;
+    p.m_strPhone = c.phone;
+    p.m_strEmail = c.email;
+    p.m_strGrantName = c.grantName;
+    p.m_strCardType = c.paymentType;
+    p.m_strOriginal = IsChecked(kOriginal) ? "yes" : "no";
+    p.m_strTradingName = c.tradingName;
+    p.m_strBsb = c.bsb;
+    p.m_strAccountNumber = c.account;
+    p.m_strSurname = c.surname;
+    p.m_strFirstName = c.firstName;
+    p.m_strSecondName = c.secondName;
+    p.m_strIndividual = IsChecked(kIndividual) ? "yes" : "no";
+    p.m_strYourRef = c.yourRef;
+    p.m_strNoFirstName = IsChecked(kNoFirstName) ? "1" : "0";
+    p.m_strStatementBySupplier = c.statement;
+    p.m_strGrantDay = c.grantDay;
+    p.m_strGrantMonth = c.grantMonth;
+    p.m_strGrantYear = c.grantYear;
+    NotePayeeId(id);
+    PayeesAdded();
+    AfxMessageBox("The new Payee has been created. \n\nYou can now add transaction details below.");
+    g_nAddPayeesChoice = 0;
+    m_nPayeeId = id;
+    g_nTransListPayeeId = id;
+    LoadOpeningValues();
+    FillList();
+}
+
+void CPayee::FillList()
+{
+    CWaitCursor wait;
+    const int listControls[] = {kAddTrans,   kCount,    kEditTrans, kRemoveTrans, kAll,       kList,
+                                kGrossTotal, kGstTotal, kTaxTotal,  kCopy,        kGenAdvice, kCountLabel};
+    CCards* payee = IsNewPayee() ? nullptr : FindPayee(m_nPayeeId);
+    if (!payee) {
+        for (int id : listControls)
+            EnableItem(id, false);
+        ShowItem(kPayeeIdHint, true);
+        return;
+    }
+    ShowItem(kPayeeId, true);
+    ShowItem(kPayeeIdLabel, true);
+    ShowItem(kPayeeIdHint, false);
+    SetDlgItemText(kPayeeId, CString::Formatted("%d", m_nPayeeId));
+    if (auto* edit = Item<QLineEdit>(kPayeeId))
+        edit->setReadOnly(true);
+    for (int id : listControls)
+        EnableItem(id, true);
+
+    const auto start = std::chrono::steady_clock::now();
+    const PayeeTransactionList list = ListPayeeTransactions(*payee);
+    m_list->setUpdatesEnabled(false);
+    m_list->DeleteAllItems();
+    std::vector<std::vector<CString>> rows;
+    std::vector<std::intptr_t> ids;
+    rows.reserve(list.rows.size());
+    ids.reserve(list.rows.size());
+    for (const PayeeTransactionRow& row : list.rows) {
+        rows.emplace_back(row.texts.begin(), row.texts.end());
+        ids.push_back(row.transId);
+    }
+    m_list->AddItems(rows, ids);
+    m_list->setUpdatesEnabled(true);
+    if (StorePayeeTransactionTotals(*payee, list))
+        GetActiveDocument()->SetModifiedFlag(true);
+    SetDlgItemText(kCount, CString::Formatted("%d", int(list.rows.size())));
+    SetDlgItemText(kGrossTotal, CString::Formatted("%d", list.totals.gross));
+    SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));
+    SetDlgItemText(kTaxTotal, CString::Formatted("%d", list.totals.taxWithheld));
+    m_list->SortColumn(g_nSortColumn, g_bSortAscending != 0);
+    m_dLastFillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void CPayee::OnAddTrans()
+{
+    g_nCurrentPayeeId = m_nPayeeId;
+    g_nTransListPayeeId = m_nPayeeId;
+    CUnselTrans dlg;
+    dlg.DoModal();
+    FillList();
+}
+
+void CPayee::OnEditTrans()
+{
+    const std::vector<int> ticked = TickedRows(*m_list);
+    if (ticked.empty()) {
+        AfxMessageBox("Please place a tick next to the Transactions you want to Edit", MB_ICONINFORMATION);
+        return;
+    }
+    for (int row : ticked) {
+        int id = 0;
+        if (!RowId(*m_list, row, id))
+            return;
+        g_nCurrentPayeeId = m_nPayeeId;
+        g_nCurrentTransId = id;
+        CEditTrans dlg;
+        dlg.DoModal();
+    }
+    SetCheck(kAll, false);
+    FillList();
+}
+
+void CPayee::OnRemoveTrans()
+{
+    const std::vector<int> ticked = TickedRows(*m_list);
+    if (ticked.empty()) {
+        AfxMessageBox("Please place a tick next to the Transactions you want to Remove", MB_ICONINFORMATION);
+        return;
+    }
+    const CString question =
+        CString::Formatted("Confirm you want to Remove the %d", int(ticked.size())) + " selected transactions";
+    if (AfxMessageBox(question, MB_YESNOCANCEL) != IDYES)
+        return;
+    CCards* payee = FindPayee(m_nPayeeId);
+    if (!payee)
+        return;
+    for (int row : ticked) {
+        int id = 0;
+        if (!RowId(*m_list, row, id))
+            break;
+        if (SetTransactionsIncluded(*payee, {id}, "0") > 0) {
+            TransactionRemoved();
+            GetActiveDocument()->SetModifiedFlag(true);
+        }
+    }
+    SetCheck(kAll, false);
+    FillList();
+    g_bPayeesChanged = 1;
+    const int last = m_list->GetItemCount() - 1;
+    if (last >= 0) {
+        const int show = std::min(std::max(ticked.back() - 1, 0), last);
+        m_list->scrollToItem(m_list->topLevelItem(show));
+    }
+}
+
+int CPayee::ChangedFieldCount() const
+{
+    const PayeeScreenFields now = ReadFields();
+    const bool late = g_nYearEnded >= 2018;
+    int changed = 0;
+    for (const auto& [id, member] : FieldControls()) {
+        if (id == kPaymentType || id == kStatement)
+            continue;   // counted below
+        if (!late && IsLateField(id))
+            continue;   // not shown before 2018
+        if (now.*member != m_opening.*member)
+            ++changed;
+    }
+    const CString individual = IsChecked(kEntity) ? "no" : IsChecked(kIndividual) ? "yes" : "";
+    const CString original = IsChecked(kOriginal) ? "yes" : IsChecked(kAmended) ? "no" : "";
+    if (individual != YesNoMark(m_strIndividual))
+        ++changed;
+    if (original != YesNoMark(m_strOriginal))
+        ++changed;
+    if ((IsChecked(kNoAddress) ? 1 : 0) != m_nNoAddress)
+        ++changed;
+    return changed;
+}
+
+void CPayee::OnCancel()
+{
+    const PayeeScreenFields now = ReadFields();
+    if (!IsNewPayee())
+        LoadOpeningValues();
+    int changed = ChangedFieldCount();
+    const bool blank = (now.surname + now.entityName + now.tradingName + now.abn).IsEmpty();
+    if (!(blank && changed == 0)) {
+        if (g_nYearEnded >= 2018) {
+            if (now.paymentType != m_opening.paymentType)
+                ++changed;
+            if (now.statement != m_opening.statement)
+                ++changed;
+        }
+        if (changed > 0 && AfxMessageBox(kCloseQuestion, MB_YESNOCANCEL) != IDYES)
+            return;
+    }
+    std::fill(std::begin(g_anPayeeFieldMark), std::end(g_anPayeeFieldMark), 0);
+    ShowMarks();
+    EndDialog(IDCANCEL);
+}

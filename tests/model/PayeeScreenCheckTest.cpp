@@ -1,0 +1,539 @@
+#include "model/PayeeScreenCheck.h"
+#include "ModelBuilders.h"
+#include "model/Cards.h"
+#include "model/PayeeValidation.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+
+namespace {
+
+struct Screen {
+    PayeeScreenFields f;
+    PayeeScreenTicks t;
+    int year = 2019;
+};
+
+// An entity that passes, as typed on the screen.
+Screen ValidEntity()
+{
+    Screen s;
+    s.f.entityName = "Acme Plumbing";
+    s.f.line1 = "1 Main Street";
+    s.f.suburb = "Sydney";
+    s.f.postcode = "2000";
+    s.f.state = "NSW";
+    s.f.abn = "51824753556";
+    s.f.paymentType = "PAYMENT";
+    s.f.statement = "N";
+    s.t.entity = true;
+    return s;
+}
+
+void Individual(Screen& s, const char* surname, const char* first)
+{
+    s.t.entity = false;
+    s.t.individual = true;
+    s.f.entityName = "";
+    s.f.surname = surname;
+    s.f.firstName = first;
+}
+
+void Grant(Screen& s, const char* day, const char* month, const char* year)
+{
+    s.f.paymentType = "GRANT";
+    s.f.grantName = "Arts Grant";
+    s.f.grantDay = day;
+    s.f.grantMonth = month;
+    s.f.grantYear = year;
+}
+
+using M = std::set<int>;
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Screen&)> change;
+    M marks;                                             // empty: passes
+    std::function<void(const PayeeScreenCheck&)> more;   // further expectations
+};
+
+std::set<int> MarksOf(const PayeeScreenCheck& r)
+{
+    std::set<int> s;
+    for (int i = 0; i < PayeeMark::Count; ++i)
+        if (r.marks[size_t(i)])
+            s.insert(i);
+    return s;
+}
+
+using namespace PayeeMark;
+
+const std::vector<CheckCase>& Cases()
+{
+    static const std::vector<CheckCase> cases = {
+        {"valid entity", [](Screen&) {}, {}, nullptr},
+        // ABN
+        {"ABN with blanks", [](Screen& s) { s.f.abn = "51 824 753 556"; }, {Abn}, nullptr},
+        {"ABN blanks at the ends",
+         [](Screen& s) { s.f.abn = " 51824753556 "; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.abn, "51824753556"); }},
+        {"ABN eleven zeros", [](Screen& s) { s.f.abn = "00000000000"; }, {}, nullptr},
+        {"ABN empty", [](Screen& s) { s.f.abn = ""; }, {Abn}, nullptr},
+        {"ABN check digits", [](Screen& s) { s.f.abn = "51824753557"; }, {Abn}, nullptr},
+        {"ABN 999999", [](Screen& s) { s.f.abn = "999999"; }, {Abn}, nullptr},
+        {"ABN with a sign", [](Screen& s) { s.f.abn = "-1234567995"; }, {Abn}, nullptr},
+        // phone
+        {"phone with brackets and blanks",
+         [](Screen& s) { s.f.phone = "(02) 9999 1234"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "0299991234"); }},
+        {"phone with hyphens", [](Screen& s) { s.f.phone = "02-9999-1234"; }, {Phone}, nullptr},
+        {"phone of fifteen digits", [](Screen& s) { s.f.phone = "123456789012345"; }, {}, nullptr},
+        {"phone of sixteen digits", [](Screen& s) { s.f.phone = "1234567890123456"; }, {Phone}, nullptr},
+        {"phone 999999 is a number", [](Screen& s) { s.f.phone = "999999"; }, {}, nullptr},
+        {"phone international",
+         [](Screen& s) { s.f.phone = "+44 20 7946 0000"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "+442079460000"); }},
+        {"phone with a minus sign", [](Screen& s) { s.f.phone = "-0299991234"; }, {Phone}, nullptr},
+        // bank account
+        {"BSB 062-000",
+         [](Screen& s) {
+             s.f.bsb = "062-000";
+             s.f.account = "1234 5678";
+         },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.bsb, "062000");
+             EXPECT_EQ(r.cleaned.account, "12345678");
+         }},
+        {"BSB 999999",
+         [](Screen& s) {
+             s.f.bsb = "999999";
+             s.f.account = "999999";
+         },
+         {},
+         nullptr},
+        {"BSB without account", [](Screen& s) { s.f.bsb = "062000"; }, {Bsb}, nullptr},
+        {"account without BSB", [](Screen& s) { s.f.account = "12345678"; }, {Account}, nullptr},
+        {"account of nine digits",
+         [](Screen& s) {
+             s.f.bsb = "062000";
+             s.f.account = "123456789";
+         },
+         {},
+         nullptr},
+        {"account of ten digits",
+         [](Screen& s) {
+             s.f.bsb = "062000";
+             s.f.account = "1234567890";
+         },
+         {Account},
+         nullptr},
+        {"BSB of five digits",
+         [](Screen& s) {
+             s.f.bsb = "06200";
+             s.f.account = "1";
+         },
+         {Bsb},
+         nullptr},
+        {"BSB with a sign",
+         [](Screen& s) {
+             s.f.bsb = "+62000";
+             s.f.account = "1";
+         },
+         {Bsb},
+         nullptr},
+        // names
+        {"individual", [](Screen& s) { Individual(s, "Smith", "John"); }, {}, nullptr},
+        {"individual one-letter first name",
+         [](Screen& s) { Individual(s, "Smith", "J"); },
+         {FirstName},
+         [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
+        {"individual one-letter first name, no first name ticked",
+         [](Screen& s) {
+             Individual(s, "Smith", "J");
+             s.t.noFirstName = true;
+         },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
+        {"individual without first name",
+         [](Screen& s) { Individual(s, "Smith", ""); },
+         {FirstName},
+         [](const PayeeScreenCheck& r) { EXPECT_TRUE(r.showNoFirstNameBox); }},
+        {"individual without first name, ticked",
+         [](Screen& s) {
+             Individual(s, "Smith", "");
+             s.t.noFirstName = true;
+         },
+         {},
+         nullptr},
+        {"individual one-letter surname", [](Screen& s) { Individual(s, "L", "John"); }, {Surname}, nullptr},
+        {"individual with &",
+         [](Screen& s) { Individual(s, "Smith & Co", "John & Jo"); },
+         {Surname, FirstName},
+         nullptr},
+        {"individual with entity name",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.entityName = "Acme";
+         },
+         {Surname, EntityName},
+         nullptr},
+        {"first name without surname",
+         [](Screen& s) { Individual(s, "", "John"); },
+         {Surname, FirstName, EntityName},
+         nullptr},
+        {"entity name with a comma", [](Screen& s) { s.f.entityName = "Acme, Plumbing"; }, {EntityName}, nullptr},
+        {"entity name with a full stop", [](Screen& s) { s.f.entityName = "Acme Pty. Ltd"; }, {EntityName}, nullptr},
+        {"entity with surname", [](Screen& s) { s.f.surname = "Smith"; }, {EntityName, Surname, FirstName}, nullptr},
+        {"entity without a name", [](Screen& s) { s.f.entityName = ""; }, {EntityName, Surname}, nullptr},
+        {"entity Please Update", [](Screen& s) { s.f.entityName = "Please Update"; }, {EntityName}, nullptr},
+        {"entity name blanks",
+         [](Screen& s) { s.f.entityName = "  Acme   Plumbing "; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.entityName, "Acme Plumbing"); }},
+        {"other given name",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.secondName = "Paul";
+         },
+         {},
+         nullptr},
+        {"other given name digits",
+         [](Screen& s) {
+             Individual(s, "Smith", "John");
+             s.f.secondName = "999999";
+         },
+         {SecondName},
+         nullptr},
+        {"other given name without first",
+         [](Screen& s) {
+             Individual(s, "Smith", "");
+             s.t.noFirstName = true;
+             s.f.secondName = "Paul";
+         },
+         {SecondName},
+         nullptr},
+        {"your reference with a bad character", [](Screen& s) { s.f.yourRef = "R;1"; }, {YourRef}, nullptr},
+        {"trading name with a bad character", [](Screen& s) { s.f.tradingName = "Acme!"; }, {TradingName}, nullptr},
+        // address
+        {"address upper-cased",
+         [](Screen& s) {
+             s.f.suburb = "sydney";
+             s.f.state = " nsw ";
+             s.f.country = "australia";
+         },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.suburb, "SYDNEY");
+             EXPECT_EQ(r.cleaned.state, "NSW");
+             EXPECT_EQ(r.cleaned.country, "AUSTRALIA");
+             EXPECT_EQ(r.noAddressMark, "0");
+         }},
+        {"no line 1", [](Screen& s) { s.f.line1 = ""; }, {Line1}, nullptr},
+        {"no suburb", [](Screen& s) { s.f.suburb = ""; }, {Suburb}, nullptr},
+        {"postcode with a blank",
+         [](Screen& s) { s.f.postcode = "20 00"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.postcode, "2000"); }},
+        {"postcode of three", [](Screen& s) { s.f.postcode = "200"; }, {Postcode}, nullptr},
+        {"postcode with a sign", [](Screen& s) { s.f.postcode = "+200"; }, {Postcode}, nullptr},
+        {"state unknown", [](Screen& s) { s.f.state = "XYZ"; }, {State}, nullptr},
+        {"NSW overseas country", [](Screen& s) { s.f.country = "NEW ZEALAND"; }, {Country}, nullptr},
+        {"9999 not OTH", [](Screen& s) { s.f.postcode = "9999"; }, {Postcode, State}, nullptr},
+        {"OTH not 9999",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.country = "FIJI";
+         },
+         {Postcode, State},
+         nullptr},
+        {"OTH without country",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+         },
+         {Postcode, State, Country},
+         nullptr},
+        {"OTH Australia",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+             s.f.country = "Australia";
+         },
+         {Postcode, State, Country},
+         nullptr},
+        {"overseas",
+         [](Screen& s) {
+             s.f.state = "OTH";
+             s.f.postcode = "9999";
+             s.f.country = "Fiji";
+         },
+         {},
+         nullptr},
+        {"no address with an address",
+         [](Screen& s) {
+             s.t.noAddress = true;
+             s.f.line2 = "Level 2";
+             s.f.country = "X";
+         },
+         {NoAddressConflict},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_TRUE(r.addressConflict);
+             EXPECT_EQ(r.noAddressMark, "1");
+             const auto& c = r.cleaned;
+             EXPECT_EQ(c.line1 + c.line2 + c.suburb + c.postcode + c.state + c.country, "");
+         }},
+        {"no address, nothing typed",
+         [](Screen& s) {
+             s.t.noAddress = true;
+             s.f.line1 = s.f.suburb = s.f.postcode = s.f.state = "";
+             s.f.line2 = "Level 2";   // not part of the conflict test, emptied
+         },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.line2, ""); }},
+        // e-mail
+        {"e-mail with blanks",
+         [](Screen& s) { s.f.email = " info @acme.com.au"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.email, "info@acme.com.au"); }},
+        {"e-mail without @", [](Screen& s) { s.f.email = "acme.com"; }, {Email}, nullptr},
+        {"e-mail @ first", [](Screen& s) { s.f.email = "@acme.com"; }, {Email}, nullptr},
+        {"e-mail no dot after @", [](Screen& s) { s.f.email = "a.b@acme"; }, {Email}, nullptr},
+        {"e-mail dot last", [](Screen& s) { s.f.email = "a@acme."; }, {Email}, nullptr},
+        // payment type and statement
+        {"payment type Choose", [](Screen& s) { s.f.paymentType = "Choose"; }, {PaymentType}, nullptr},
+        {"payment type BRANCH", [](Screen& s) { s.f.paymentType = "BRANCH"; }, {PaymentType}, nullptr},
+        {"statement lower case",
+         [](Screen& s) { s.f.statement = " y"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.statement, "Y"); }},
+        {"statement other", [](Screen& s) { s.f.statement = "X"; }, {Statement}, nullptr},
+        // grant
+        {"grant 30 June", [](Screen& s) { Grant(s, "30", "06", "2019"); }, {}, nullptr},
+        {"grant 1 July of the report year", [](Screen& s) { Grant(s, "01", "07", "2019"); }, {GrantDate}, nullptr},
+        {"grant 1 July of the year before",
+         [](Screen& s) { Grant(s, "1", "7", "2018"); },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.grantDay, "01");
+             EXPECT_EQ(r.cleaned.grantMonth, "07");
+             EXPECT_EQ(r.cleaned.grantYear, "2018");
+         }},
+        {"grant 31 February", [](Screen& s) { Grant(s, "31", "02", "2019"); }, {GrantDate}, nullptr},
+        {"grant day 00", [](Screen& s) { Grant(s, "00", "02", "2019"); }, {GrantDate}, nullptr},
+        {"grant empty date",
+         [](Screen& s) { Grant(s, "", "", ""); },
+         {GrantDate},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.grantDay, "00");
+             EXPECT_EQ(r.cleaned.grantYear, "0000");
+         }},
+        {"grant parts stored at their widths",
+         [](Screen& s) { Grant(s, "001", "0 2", "02019"); },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.grantDay + r.cleaned.grantMonth + r.cleaned.grantYear, "01022019");
+         }},
+        {"grant day with a sign", [](Screen& s) { Grant(s, "+1", "02", "2019"); }, {GrantDate}, nullptr},
+        {"grant without name",
+         [](Screen& s) {
+             Grant(s, "01", "02", "2019");
+             s.f.grantName = "";
+         },
+         {GrantName},
+         nullptr},
+        {"grant name bad",
+         [](Screen& s) {
+             Grant(s, "01", "02", "2019");
+             s.f.grantName = "Arts, 2019";
+         },
+         {GrantName},
+         nullptr},
+        {"payment keeps grant texts",
+         [](Screen& s) {
+             s.f.grantDay = "x";
+             s.f.grantName = " a ";
+         },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_EQ(r.cleaned.grantDay, "x");
+             EXPECT_EQ(r.cleaned.grantName, " a ");
+         }},
+        // years before 2018: payment type, statement, e-mail and grant are not checked
+        {"2017 ignores the later fields",
+         [](Screen& s) {
+             s.year = 2017;
+             s.f.paymentType = "";
+             s.f.statement = "";
+             s.f.email = "not an address";
+             Grant(s, "31", "02", "");
+         },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_FALSE(r.lateFieldsChecked);
+             EXPECT_EQ(r.cleaned.email, "not an address");
+         }},
+        {"2017 still checks the rest",
+         [](Screen& s) {
+             s.year = 2017;
+             s.f.abn = "";
+         },
+         {Abn},
+         nullptr},
+        {"2018 checks them",
+         [](Screen& s) {
+             s.year = 2018;
+             s.f.paymentType = "";
+         },
+         {PaymentType},
+         nullptr},
+    };
+    return cases;
+}
+
+PayeeScreenCheck RunCheck(const Screen& s, const PayeeMarks& previous = PayeeMarks{})
+{
+    return CheckPayeeScreen(s.f, s.t, s.year, previous);
+}
+
+TEST(PayeeScreenCheck, FieldRules)
+{
+    for (const CheckCase& c : Cases()) {
+        Screen s = ValidEntity();
+        c.change(s);
+        const PayeeScreenCheck r = RunCheck(s);
+        EXPECT_EQ(MarksOf(r), c.marks) << c.name;
+        EXPECT_EQ(r.passed, c.marks.empty()) << c.name;
+        if (c.more) {
+            SCOPED_TRACE(c.name);
+            c.more(r);
+        }
+    }
+}
+
+// What the screen accepts, stored, is accepted as it stands by Check All.
+TEST(PayeeScreenCheck, StoredValuesPassCheckAllUnchanged)
+{
+    int passing = 0;
+    for (const CheckCase& c : Cases()) {
+        if (!c.marks.empty())
+            continue;
+        ++passing;
+        Screen s = ValidEntity();
+        c.change(s);
+        const PayeeScreenCheck r = RunCheck(s);
+        ASSERT_TRUE(r.passed) << c.name;
+        CCards payee;
+        modeltest::FillValidPayee(payee, 7);
+        payee.m_strOriginal = "yes";
+        StorePayeeScreenValues(payee, r, s.t.individual ? "yes" : "no", "yes", s.t.noFirstName, 0);
+        CCards checked;
+        checked = payee;
+        EXPECT_EQ(CheckPayeeFields(checked, s.year), 0) << c.name;
+        const auto fields = [](const CCards& p) {
+            return std::vector<CString>{p.m_strAbn,           p.m_strSurname,
+                                        p.m_strFirstName,     p.m_strSecondName,
+                                        p.m_strEntityName,    p.m_strTradingName,
+                                        p.m_strAddressLine1,  p.m_strAddressLine2,
+                                        p.m_strSuburb,        p.m_strState,
+                                        p.m_strPostcode,      p.m_strCountry,
+                                        p.m_strPhone,         p.m_strBsb,
+                                        p.m_strAccountNumber, p.m_strPaymentType,
+                                        p.m_strGrantDay,      p.m_strGrantMonth,
+                                        p.m_strGrantYear,     p.m_strGrantName,
+                                        p.m_strEmail,         p.m_strStatementBySupplier,
+                                        p.m_strYourRef};
+        };
+        EXPECT_EQ(fields(checked), fields(payee)) << c.name;
+    }
+    EXPECT_GT(passing, 20);
+}
+
+TEST(PayeeScreenCheck, GrossMarkIsKeptAndTheRestDecidedAfresh)
+{
+    PayeeMarks previous;
+    previous.fill(1);
+    const PayeeScreenCheck r = RunCheck(ValidEntity(), previous);
+    EXPECT_EQ(MarksOf(r), (M{GrossTotal}));
+    EXPECT_FALSE(r.passed);   // the gross total still marked
+    previous.fill(0);
+    EXPECT_TRUE(RunCheck(ValidEntity(), previous).passed);
+}
+
+TEST(PayeeScreenCheck, Messages)
+{
+    ScopedRecordingServices svc;
+    Screen s = ValidEntity();
+    ShowPayeeScreenCheckMessages(RunCheck(s));
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    s.t.noAddress = true;
+    ShowPayeeScreenCheckMessages(RunCheck(s));
+    ASSERT_EQ(svc.messages.shown.size(), 2u);
+    EXPECT_EQ(svc.messages.shown[0].text,
+              "No Address box ticked however address seems to exist. Untick or remove address.");
+    EXPECT_EQ(svc.messages.shown[1].text, "Please correct all highlighted entries and press Update again.");
+    EXPECT_EQ(svc.messages.shown[1].type & MB_ICONWARNING, unsigned(MB_ICONWARNING));
+}
+
+TEST(PayeeScreenCheck, StoringKeepsWhatTheScreenDoesNotShow)
+{
+    CCards p;
+    modeltest::FillValidPayee(p, 3);
+    p.m_strPaymentType = "GRANT";
+    p.m_strGrantDay = "15";
+    p.m_strGrantMonth = "03";
+    p.m_strGrantYear = "2017";
+    p.m_strGrantName = "Arts";
+    p.m_strEmail = "a@b.com";
+    p.m_strStatementBySupplier = "Y";
+    p.m_strEntityName2 = "Second";
+    Screen s = ValidEntity();
+    s.year = 2017;
+    s.f.paymentType = "PAYMENT";   // what the disabled combos show
+    s.f.statement = "N";
+    const PayeeScreenCheck r = RunCheck(s);
+    ASSERT_TRUE(r.passed);
+    StorePayeeScreenValues(p, r, "no", "no", false, 1);
+    EXPECT_EQ(p.m_strPaymentType, "GRANT");
+    EXPECT_EQ(p.m_strGrantDay + p.m_strGrantMonth + p.m_strGrantYear, "15032017");
+    EXPECT_EQ(p.m_strGrantName, "Arts");
+    EXPECT_EQ(p.m_strEmail, "a@b.com");
+    EXPECT_EQ(p.m_strStatementBySupplier, "Y");
+    EXPECT_EQ(p.m_strOriginal, "no");
+    EXPECT_EQ(p.m_nIncludeZeroGross, 1);
+    EXPECT_EQ(p.m_strEntityName2, "Second");
+
+    // an individual loses both entity names
+    Screen i = ValidEntity();
+    Individual(i, "Smith", "John");
+    StorePayeeScreenValues(p, RunCheck(i), "yes", "yes", false, 0);
+    EXPECT_EQ(p.m_strEntityName, "");
+    EXPECT_EQ(p.m_strEntityName2, "");
+    EXPECT_EQ(p.m_strSurname, "Smith");
+}
+
+TEST(PayeeScreenCheck, TwentyThousandPayeesQuickly)
+{
+    Screen s = ValidEntity();
+    s.f.phone = "(02) 9999 1234";
+    s.f.bsb = "062-000";
+    s.f.account = "12345678";
+    const auto start = std::chrono::steady_clock::now();
+    int passed = 0;
+    for (int i = 0; i < 20000; ++i)
+        passed += RunCheck(s).passed ? 1 : 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(passed, 20000);
+    // generous under the sanitizers; the benchmark measures the release build
+    EXPECT_LT(seconds, 5.0);
+}
+
+}   // namespace

@@ -1,0 +1,569 @@
+// The payee screen with its transaction list, the two transaction screens, the
+// add-payees choice, the payees not included and the transactions available
+// for inclusion, driven as the user would with scripted answers.
+#include "app/ShellTestSupport.h"
+#include "model/ModelBuilders.h"
+#include "model/PayeeScreenCheck.h"
+#include "screens/ABNLookUp.h"
+#include "screens/AddNewTrans.h"
+#include "screens/EditTrans.h"
+#include "screens/Payee.h"
+#include "screens/UnselTrans.h"
+#include "screens/Unselected1.h"
+#include "screens/dialogmfc2.h"
+#include "support/ScreenTest.h"
+#include "ui/SortListCtrl.h"
+
+#include <QLineEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace shelltest;
+using modeltest::FillValidPayee;
+using modeltest::MakeTran;
+using testsupport::RunScreen;
+
+namespace {
+
+const char kCreated[] = "The new Payee has been created. \n\nYou can now add transaction details below.";
+const char kUpdated[] = "Payee Details checked and updated.";
+
+void Snap(CDialog& d, const char* name)
+{
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
+        d.show();
+        d.grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
+}
+
+class PayeeScreenTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_nYearEnded = 2019;
+        g_strYearEnded = "2019";
+        for (CString* step : {&g_strStepPayeeFields, &g_strStepNoGst, &g_strStepDuplicateAbn, &g_strStepManualCheck})
+            *step = "2";
+    }
+    CCards& AddPayee(int id)
+    {
+        CCards& p = g_mapPayees[id];
+        FillValidPayee(p, id);
+        p.m_strCheckStatus = "4";
+        return p;
+    }
+    std::vector<CString> Shown() const { return svc.messages.Texts(); }
+    bool WasShown(const CString& text) const
+    {
+        const auto texts = Shown();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+void TypeNewEntity(CPayee& d)
+{
+    d.Click(CPayee::kEntity);
+    d.Click(CPayee::kOriginal);
+    d.SetDlgItemText(CPayee::kEntityName, " Acme   Plumbing ");
+    d.SetDlgItemText(CPayee::kAbn, "51824753556");
+    d.SetDlgItemText(CPayee::kLine1, "1 Main Street");
+    d.SetDlgItemText(CPayee::kSuburb, "Sydney");
+    d.SetDlgItemText(CPayee::kPostcode, "2000");
+    d.SetDlgItemText(CPayee::kState, "nsw");
+    d.SetDlgItemText(CPayee::kPhone, "(02) 9999 1234");
+    d.SetDlgItemText(CPayee::kBsb, "062-000");
+    d.SetDlgItemText(CPayee::kAccount, "1234 5678");
+    d.SetDlgItemText(CPayee::kPaymentType, "PAYMENT");
+    d.SetDlgItemText(CPayee::kStatement, "N");
+}
+
+ScopedModalScript::Step NewTransaction(const char* gross, const char* gst = "", const char* tax = "")
+{
+    return [=](CDialog& dlg) {
+        auto& d = static_cast<CAddNewTrans&>(dlg);
+        d.SetDlgItemText(CAddNewTrans::kGross, gross);
+        d.SetDlgItemText(CAddNewTrans::kGst, gst);
+        d.SetDlgItemText(CAddNewTrans::kTax, tax);
+        d.Click(IDOK);
+    };
+}
+
+ScopedModalScript::Step ClickCreateNew()
+{
+    return [](CDialog& d) { d.Click(CUnselTrans::kNewTrans); };
+}
+
+TEST_F(PayeeScreenTest, NewPayeeFromTheChoiceThroughTwoTransactions)
+{
+    g_nLastPayeeId = 7;
+    g_nLastTransId = 40;
+    dialogmfc2 choice;
+    RunScreen(choice,
+              [](dialogmfc2& d) {
+                  Snap(d, "add-payees.png");
+                  d.Click(dialogmfc2::kNewPayee);
+                  d.Click(IDOK);
+              },
+              {{CPayee::IDD,
+                [this](CDialog& dlg) {
+                    auto& d = static_cast<CPayee&>(dlg);
+                    EXPECT_TRUE(d.IsNewPayee());
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kPayeeId), "8");
+                    EXPECT_TRUE(d.IsItemShown(CPayee::kPayeeIdHint));
+                    EXPECT_FALSE(d.IsItemEnabled(CPayee::kAddTrans));
+                    EXPECT_FALSE(d.IsItemEnabled(CPayee::kList));
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kPaymentType), "Choose");
+                    Snap(d, "payee-new.png");
+                    TypeNewEntity(d);
+                    d.Click(IDOK);
+                    ASSERT_TRUE(WasShown(kCreated)) << (Shown().empty() ? "" : Shown().back().GetString());
+                    EXPECT_FALSE(d.IsNewPayee());
+                    EXPECT_EQ(d.PayeeId(), 8);
+                    EXPECT_TRUE(d.IsItemEnabled(CPayee::kAddTrans));
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kEntityName), "Acme Plumbing");
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kBsb), "062000");
+                    const CCards& p = g_mapPayees.at(8);
+                    EXPECT_EQ(p.m_strCheckStatus, "0");   // Check All decides
+                    EXPECT_EQ(p.m_strInclude, "1");
+                    EXPECT_EQ(p.m_strState, "NSW");
+                    EXPECT_EQ(p.m_strPhone, "0299991234");
+                    EXPECT_EQ(g_nAddPayeesChoice, 0);
+                    EXPECT_EQ(g_nLastPayeeId, 8);
+                    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+                    EXPECT_EQ(g_strStepPayeeFields, "1");
+
+                    g_strStepPayeeFields = g_strStepNoGst = g_strStepManualCheck = "2";
+                    d.Click(CPayee::kAddTrans);
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "1");
+                    d.Click(CPayee::kAddTrans);
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "2");
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "301");   // 301.98 cut
+                    EXPECT_EQ(d.GetDlgItemText(CPayee::kGstTotal), "10");
+                    EXPECT_EQ(d.List()->GetItemText(0, 5), "100.99");
+                    Snap(d, "payee-existing.png");
+                    d.Click(IDCANCEL);   // nothing changed since Update: closes at once
+                }},
+               {CUnselTrans::IDD, ClickCreateNew()},
+               {CAddNewTrans::IDD,
+                [](CDialog& dlg) {
+                    auto& d = static_cast<CAddNewTrans&>(dlg);
+                    EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kTransId), "41");
+                    EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kPayee), "Acme Plumbing");
+                    Snap(d, "new-transaction.png");
+                    NewTransaction("100.99")(d);
+                }},
+               {CUnselTrans::IDD, ClickCreateNew()},
+               {CAddNewTrans::IDD, NewTransaction("200.99", "10")}});
+    const CCards& p = g_mapPayees.at(8);
+    ASSERT_EQ(p.m_mapTrans.size(), 2u);
+    EXPECT_EQ(p.m_mapTrans.begin()->first, 41);
+    EXPECT_EQ(p.GetGross(), 301);
+    EXPECT_EQ(p.GetNoGst(), 1);
+    EXPECT_EQ(g_nLastTransId, 42);
+    EXPECT_EQ(g_strStepNoGst, "1");
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+    EXPECT_EQ(g_strStepManualCheck, "1");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(PayeeScreenTest, NewTransactionRefusals)
+{
+    AddPayee(3);
+    g_nCurrentPayeeId = 3;
+    g_mapPayees.at(3).AddTransaction(MakeTran(12, 3, 10));
+    CAddNewTrans dlg;
+    RunScreen(dlg, [this](CAddNewTrans& d) {
+        d.SetDlgItemText(CAddNewTrans::kGross, "108.99");
+        d.SetDlgItemText(CAddNewTrans::kGst, "10");
+        d.Click(IDOK);
+        EXPECT_EQ(d.SaveErrorFlag(), 1);
+        EXPECT_EQ(Shown().back(),
+                  "The Gross amount must include the GST component. \r\n\r\n Gross must be >= (GST * 11)");
+        d.SetDlgItemText(CAddNewTrans::kGross, "110");
+        d.SetDlgItemText(CAddNewTrans::kTransId, "12");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), "This Unique ID already exists - please choose another.");
+        d.SetDlgItemText(CAddNewTrans::kTransId, "999999");
+        d.Click(IDOK);
+        EXPECT_EQ(d.SaveErrorFlag(), 0);
+    });
+    EXPECT_EQ(g_mapPayees.at(3).m_mapTrans.count(999999), 1u);
+    EXPECT_EQ(g_nLastTransId, 999999);
+}
+
+TEST_F(PayeeScreenTest, EditOfTwoTickedRows)
+{
+    CCards& p = AddPayee(5);
+    for (int id = 1; id <= 3; ++id)
+        p.AddTransaction(MakeTran(id, 5, 100));
+    g_nSortColumn = 0;
+    g_bSortAscending = 1;
+    int edits = 0;
+    auto edit = [&edits](const char* gross, const char* gst, const char* tax, bool save) {
+        return [=, &edits](CDialog& dlg) {
+            ++edits;
+            auto& d = static_cast<CEditTrans&>(dlg);
+            if (edits == 1)
+                Snap(d, "edit-transaction.png");
+            EXPECT_EQ(d.GetDlgItemText(CEditTrans::kGross), "100.00");
+            EXPECT_EQ(d.GetDlgItemText(CEditTrans::kDate), "01/07/2019");
+            d.SetDlgItemText(CEditTrans::kGross, gross);
+            d.SetDlgItemText(CEditTrans::kGst, gst);
+            d.SetDlgItemText(CEditTrans::kTax, tax);
+            if (save)
+                d.Click(IDOK);
+        };
+    };
+    CPayee screen(5);
+    RunScreen(screen,
+              [this](CPayee& d) {
+                  d.List()->SetCheck(0, true);
+                  d.List()->SetCheck(2, true);
+                  d.Click(CPayee::kEditTrans);
+                  EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "308");   // 108.5 + 100 + 100 (third edit refused)
+                  EXPECT_EQ(Shown().back(), "The Gross amount must include the GSt component and the Tax component");
+                  d.Click(IDCANCEL);
+              },
+              {{CEditTrans::IDD, edit("108.5", "10", "0", true)},   // accepted here, refused on the new screen
+               {CEditTrans::IDD, edit("100", "5", "30", true)}});
+    EXPECT_EQ(edits, 2);
+    EXPECT_DOUBLE_EQ(g_mapPayees.at(5).m_mapTrans.at(1).GetGross(), 108.5);
+    EXPECT_DOUBLE_EQ(g_mapPayees.at(5).m_mapTrans.at(3).GetGross(), 100);
+    EXPECT_EQ(g_mapPayees.at(5).m_strCheckStatus, "0");
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+}
+
+TEST_F(PayeeScreenTest, RemoveOfThreeRowsAskedOnce)
+{
+    for (int answer : {IDCANCEL, IDYES}) {
+        CCards& p = AddPayee(6);
+        p.m_mapTrans.clear();
+        for (int id = 1; id <= 4; ++id)
+            p.AddTransaction(MakeTran(id, 6, 10));
+        svc.messages.shown.clear();
+        svc.messages.answers = {answer};
+        CPayee screen(6);
+        RunScreen(screen, [](CPayee& d) {
+            for (int r = 0; r < 3; ++r)
+                d.List()->SetCheck(r, true);
+            d.Click(CPayee::kRemoveTrans);
+            d.Click(IDCANCEL);
+        });
+        const auto texts = Shown();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], "Confirm you want to Remove the 3 selected transactions");
+        int included = 0;
+        for (const auto& [id, t] : g_mapPayees.at(6).m_mapTrans)
+            included += t.GetInclude() == "1" ? 1 : 0;
+        EXPECT_EQ(included, answer == IDYES ? 1 : 4);
+        EXPECT_EQ(g_mapPayees.at(6).m_mapTrans.size(), 4u);
+    }
+    EXPECT_EQ(g_mapPayees.at(6).m_strCheckStatus, "1");
+    EXPECT_EQ(g_mapPayees.at(6).GetGross(), 10);
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+}
+
+TEST_F(PayeeScreenTest, AbnLookupGetsTheStoredAbnAndName)
+{
+    CCards& p = AddPayee(6);
+    p.m_strAbn = "51824753556";
+    p.m_strEntityName = "Acme Plumbing";
+    CString shownAbn, shownName;
+    CPayee screen(6);
+    RunScreen(
+        screen,
+        [](CPayee& d) {
+            d.SetDlgItemText(CPayee::kAbn, "12345678901");   // typed, not yet updated
+            d.Click(CPayee::kAbnLookup);
+            d.Click(IDCANCEL);
+        },
+        {{CABNLookUp::IDD, [&](CDialog& d) {
+              shownAbn = d.GetDlgItemText(CABNLookUp::kAbn);
+              shownName = d.GetDlgItemText(CABNLookUp::kName);
+          }}});
+    EXPECT_EQ(shownAbn, "51824753556");
+    EXPECT_EQ(shownName, "Acme Plumbing");
+    EXPECT_TRUE(svc.http.requests.empty());   // nothing is sent until a search is asked for
+}
+
+TEST_F(PayeeScreenTest, AMissingIdOpensNothingAndCreatesNothing)
+{
+    AddPayee(1);
+    g_nAddPayeesChoice = 0;
+    {
+        ScopedModalScript script;
+        OpenPayeeScreen(99);
+        EXPECT_TRUE(script.opened.empty());
+    }
+    EXPECT_EQ(Shown().back(), "There is no payee with the ID 99 in this report.");
+    g_nTransListPayeeId = 0;
+    CUnselTrans trans;
+    RunScreen(trans, [](CUnselTrans& d) {
+        EXPECT_EQ(d.List()->GetItemCount(), 0);
+        d.Click(IDOK);
+    });
+    g_nCurrentPayeeId = 1;
+    g_nCurrentTransId = 77;
+    {
+        ScopedModalScript script;
+        CEditTrans edit;
+        EXPECT_EQ(edit.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(Shown().back(), "Transaction 77 of payee 1 is not in this report.");
+    g_nCurrentPayeeId = 0;
+    {
+        ScopedModalScript script;
+        CAddNewTrans add;
+        EXPECT_EQ(add.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(Shown().back(), "There is no payee with the ID 0 in this report.");
+    EXPECT_EQ(g_mapPayees.size(), 1u);
+    EXPECT_EQ(g_mapPayees.count(0), 0u);
+}
+
+TEST_F(PayeeScreenTest, AddPayeesChoices)
+{
+    struct Case {
+        int radio;   // 0: none clicked
+        const char* identifier;
+        int opens;   // the screen it opens; 0: stays open with a message
+        int choice;
+    };
+    const Case cases[] = {
+        {0, "", CUnselected1::IDD, 1},
+        {dialogmfc2::kAllNotIncluded, "", CUnselected1::IDD, 1},
+        {dialogmfc2::kSuppliers, "", CUnselected1::IDD, 2},
+        {dialogmfc2::kByIdentifier, "A", CUnselected1::IDD, 3},
+        {dialogmfc2::kByIdentifier, "", 0, 3},
+        {dialogmfc2::kNewPayee, "", CPayee::IDD, 4},
+        {dialogmfc2::kTabImport, "", 180, 5},
+    };
+    for (const Case& c : cases) {
+        svc.messages.shown.clear();
+        g_bImportFromAddPayees = 0;
+        int reached = 0;
+        int importFlag = 0;   // as the opened screen finds it
+        dialogmfc2 dlg;
+        testsupport::ScreenSteps then;
+        if (c.opens)
+            then.push_back({c.opens, [&reached, &importFlag, &c](CDialog&) {
+                                reached = c.opens;
+                                importFlag = g_bImportFromAddPayees;
+                            }});
+        RunScreen(
+            dlg,
+            [&c](dialogmfc2& d) {
+                if (c.radio)
+                    d.Click(c.radio);
+                d.SetDlgItemText(dialogmfc2::kIdentifier, c.identifier);
+                d.Click(IDOK);
+            },
+            then);
+        EXPECT_EQ(reached, c.opens) << c.radio;
+        if (!c.opens) {
+            EXPECT_EQ(Shown(), std::vector<CString>{"Please enter the Identifier you want to base Card selection on."});
+        }
+        if (c.radio == dialogmfc2::kByIdentifier && *c.identifier) {
+            EXPECT_EQ(g_strCardIdentifier, c.identifier);
+        }
+        EXPECT_EQ(importFlag, c.choice == 5 ? 1 : 0);
+        if (c.choice != 4) {
+            EXPECT_EQ(g_nAddPayeesChoice, c.choice) << c.radio;
+        }
+    }
+}
+
+TEST_F(PayeeScreenTest, AddingPayeesNotIncludedSendsTheReviewsBack)
+{
+    AddPayee(1);
+    CCards& removed = AddPayee(2);
+    removed.m_strInclude = "0";
+    removed.AddTransaction(MakeTran(1, 2, 50, 0, 0));   // no GST
+    CCards& card = AddPayee(3);
+    card.m_strInclude = "chosen";
+    g_nAddPayeesChoice = 1;
+    CUnselected1 dlg;
+    RunScreen(dlg, [](CUnselected1& d) {
+        ASSERT_EQ(d.List()->GetItemCount(), 2);
+        Snap(d, "payees-not-included.png");
+        d.Click(IDOK);   // nothing ticked
+        const int row = d.List()->FindItemByData(2);
+        d.List()->SetCheck(row, true);
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(Shown().front(), "Please place a tick next to the Payees you want to Add to the Report");
+    EXPECT_EQ(g_mapPayees.at(2).m_strInclude, "1");
+    EXPECT_EQ(g_mapPayees.at(3).m_strInclude, "chosen");
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+    EXPECT_EQ(g_strStepManualCheck, "1");
+    EXPECT_EQ(g_strStepNoGst, "1");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(PayeeScreenTest, IncludingAvailableTransactionsSendsTheReviewsBack)
+{
+    CCards& p = AddPayee(4);
+    p.AddTransaction(MakeTran(1, 4, 100, 0, 0, "0"));
+    p.AddTransaction(MakeTran(2, 4, 100, 10, 0, "0"));
+    p.AddTransaction(MakeTran(3, 4, 100, 10, 0, "2"));
+    g_nTransListPayeeId = 4;
+    CUnselTrans dlg;
+    RunScreen(dlg, [](CUnselTrans& d) {
+        ASSERT_EQ(d.List()->GetItemCount(), 2);
+        Snap(d, "transactions-available.png");
+        d.List()->SetCheck(0, true);
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(g_mapPayees.at(4).m_mapTrans.at(1).GetInclude(), "1");
+    EXPECT_EQ(g_mapPayees.at(4).m_mapTrans.at(2).GetInclude(), "0");
+    EXPECT_EQ(g_mapPayees.at(4).m_strCheckStatus, "0");
+    EXPECT_EQ(g_strStepNoGst, "1");
+    EXPECT_EQ(g_strStepPayeeFields, "1");
+    EXPECT_EQ(g_strStepManualCheck, "1");
+}
+
+TEST_F(PayeeScreenTest, MarksUpdateAndTheCloseQuestion)
+{
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    p.m_nGross = 100;
+    p.m_nGst = 10;
+    p.m_nNoGst = 0;
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        EXPECT_FALSE(GetActiveDocument()->IsModified());   // filling the list changed nothing
+        d.SetDlgItemText(CPayee::kPostcode, "20 0");
+        d.SetDlgItemText(CPayee::kPhone, "02-9999-1234");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Postcode], 1);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Phone], 1);
+        EXPECT_TRUE(d.GetDlgItem(CPayee::kPostcode)->styleSheet().contains("#ffff00"));
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPostcode), "200");
+        Snap(d, "payee-marks.png");
+        svc.messages.answers = {IDNO};
+        d.Click(IDCANCEL);   // changed and not updated: asked, stays open
+        EXPECT_TRUE(d.IsRunning());
+        d.SetDlgItemText(CPayee::kPostcode, "2000");
+        d.SetDlgItemText(CPayee::kPhone, "(02) 9999 1234");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Postcode], 0);
+        svc.messages.shown.clear();
+        d.Click(IDCANCEL);   // nothing since the Update: no question
+        EXPECT_TRUE(Shown().empty());
+    });
+    EXPECT_EQ(g_mapPayees.at(5).m_strCheckStatus, "4");
+    EXPECT_EQ(g_mapPayees.at(5).m_strPhone, "0299991234");
+    EXPECT_EQ(g_strStepDuplicateAbn, "0");
+}
+
+TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
+{
+    AddPayee(5);   // no transactions: gross 0
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        EXPECT_FALSE(d.IsItemShown(CPayee::kIncludeZeroGross));
+        d.Click(IDOK);
+        EXPECT_TRUE(Shown().back().Find("The Gross for this Payee is currently Zero.") == 0);
+        EXPECT_TRUE(d.IsItemShown(CPayee::kIncludeZeroGross));
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::GrossTotal], 1);
+        d.SetCheck(CPayee::kIncludeZeroGross, true);
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::GrossTotal], 0);
+    });
+    EXPECT_EQ(g_mapPayees.at(5).m_nIncludeZeroGross, 1);
+}
+
+TEST_F(PayeeScreenTest, YearsBefore2018KeepWhatTheScreenDoesNotShow)
+{
+    g_nYearEnded = 2017;
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    p.m_strPaymentType = "GRANT";
+    p.m_strGrantDay = "15";
+    p.m_strGrantMonth = "03";
+    p.m_strGrantYear = "2017";
+    p.m_strGrantName = "Arts";
+    p.m_strEmail = "a@b.com";
+    p.m_strStatementBySupplier = "Y";
+    CPayee screen(5);
+    RunScreen(screen, [](CPayee& d) {
+        EXPECT_FALSE(d.IsItemEnabled(CPayee::kEmail));
+        EXPECT_FALSE(d.IsItemEnabled(CPayee::kGrantName));
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kEmail), "");
+        d.Click(IDOK);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(WasShown(kUpdated));
+    EXPECT_EQ(p.m_strPaymentType, "GRANT");
+    EXPECT_EQ(p.m_strGrantName, "Arts");
+    EXPECT_EQ(p.m_strEmail, "a@b.com");
+    EXPECT_EQ(p.m_strStatementBySupplier, "Y");
+}
+
+TEST_F(PayeeScreenTest, NewPayeeIdChecks)
+{
+    AddPayee(8);
+    g_nLastPayeeId = 7;
+    g_nAddPayeesChoice = 4;
+    CPayee screen(0);
+    RunScreen(screen, [this](CPayee& d) {
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPayeeId), "1");   // 8 is taken: the lowest free id
+        TypeNewEntity(d);
+        const struct {
+            const char* id;
+            const char* message;
+        } cases[] = {
+            {"", "You must provide a unique ID number > 0."},
+            {"0", "You must provide a unique ID number >0."},
+            {"1234567890", "The unique ID number must be less than 10 digits."},
+            {"-5", "Unique ID number must be a valid positive integer, max 9 digits."},
+            {"000", "The unique ID number cannot be 0."},
+            {"8", "This ID already exists - please choose another."},
+            {"999999", kCreated},
+        };
+        for (const auto& c : cases) {
+            d.SetDlgItemText(CPayee::kPayeeId, c.id);
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), c.message) << c.id;
+        }
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.count(999999), 1u);
+    EXPECT_EQ(g_nLastPayeeId, 999999);
+}
+
+}   // namespace
+
+namespace {
+
+// A payee with 20,000 transactions: the list fills and the screen opens in
+// reasonable time even under the sanitizers (the release figure is far lower).
+TEST_F(PayeeScreenTest, TwentyThousandTransactionsFill)
+{
+    CCards& p = AddPayee(9);
+    for (int id = 1; id <= 20000; ++id)
+        p.AddTransaction(MakeTran(id, 9, 110 + id % 100, 10));
+    CPayee screen(9);
+    double seconds = 0;
+    RunScreen(screen, [&seconds](CPayee& d) {
+        const auto start = std::chrono::steady_clock::now();
+        d.Click(CPayee::kAll);   // ticks every row
+        d.Click(CPayee::kAll);
+        EXPECT_EQ(d.List()->GetItemCount(), 20000);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "20000");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("list fill of 20,000: %.3f s; ticking every row twice: %.3f s\n", d.LastFillSeconds(), seconds);
+        EXPECT_LT(d.LastFillSeconds(), 20.0);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_LT(seconds, 20.0);
+}
+
+}   // namespace
