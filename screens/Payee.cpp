@@ -12,7 +12,6 @@
 #include "platform/Services.h"
 #include "screens/CGenSingleAdvice.h"
 #include "screens/EditTrans.h"
-#include "screens/ListScreens.h"
 #include "screens/UnselTrans.h"
 #include "ui/SortListCtrl.h"
 
@@ -179,16 +178,17 @@ void OpenPayeeScreen(int payeeId)
     added.DoModal();
 }
 
-CPayee::CPayee(int payeeId, QWidget* parent) : CDialog(IDD, parent), m_nPayeeId(payeeId)
+CPayee::CPayee(int payeeId, QWidget* parent)
+    : CDialog(IDD, parent), m_nPayeeId(payeeId),
+      m_trans(*this, kList, CUnselTrans::TransactionColumns("Method", 261), kAll)
 {
     OnClicked(kIndividual, [this] { m_strIndividual = "yes"; });
     OnClicked(kEntity, [this] { m_strIndividual = "no"; });
     OnClicked(kOriginal, [this] { m_strOriginal = "yes"; });
     OnClicked(kAmended, [this] { m_strOriginal = "no"; });
     OnClicked(kNoAddress, [this] { OnNoAddress(); });
-    OnClicked(kAll, [this] { SetAllRows(*m_list, IsChecked(kAll)); });
-    OnClicked(kCopy,
-              [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax"); });
+    m_trans.SetCopyHeader("Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax");
+    OnClicked(kCopy, [this] { m_trans.CopyTableToClipboard(); });
     OnClicked(kAddTrans, [this] { OnAddTrans(); });
     OnClicked(kEditTrans, [this] { OnEditTrans(); });
     OnClicked(kRemoveTrans, [this] { OnRemoveTrans(); });
@@ -320,16 +320,7 @@ bool CPayee::OnInitDialog()
     if (auto* combo = Item<QComboBox>(kPaymentType))
         QObject::connect(combo, &QComboBox::currentTextChanged, this, [this] { OnPaymentTypeChanged(); });
 
-    m_list = CSortListCtrl::Attach(*this, kList);
-    m_list->SetCheckBoxes(true);
-    InsertListColumns(*m_list, {{"Trans ID", LVCFMT_LEFT, 80},
-                                {"Date", LVCFMT_LEFT, 90},
-                                {"Method", LVCFMT_LEFT, 100},
-                                {"Cheq ID", LVCFMT_LEFT, 70},
-                                {"Memo", LVCFMT_LEFT, 261},
-                                {"TPAR Gross", LVCFMT_RIGHT, 90},
-                                {"TPAR GST", LVCFMT_RIGHT, 90},
-                                {"TPAR Tax", LVCFMT_RIGHT, 90}});
+    m_trans.Setup(CListPattern::Lines::None);
 
     const bool late = g_nYearEnded >= 2018;
     LoadOpeningValues();
@@ -583,8 +574,6 @@ void CPayee::FillList()
 
     const auto start = std::chrono::steady_clock::now();
     const PayeeTransactionList list = ListPayeeTransactions(*payee);
-    m_list->setUpdatesEnabled(false);
-    m_list->DeleteAllItems();
     std::vector<std::vector<CString>> rows;
     std::vector<std::intptr_t> ids;
     rows.reserve(list.rows.size());
@@ -593,15 +582,14 @@ void CPayee::FillList()
         rows.emplace_back(row.texts.begin(), row.texts.end());
         ids.push_back(row.transId);
     }
-    m_list->AddItems(rows, ids);
-    m_list->setUpdatesEnabled(true);
+    m_trans.Fill(rows, ids);
     if (StorePayeeTransactionTotals(*payee, list))
         GetActiveDocument()->SetModifiedFlag(true);
     SetDlgItemText(kCount, CString::Formatted("%d", int(list.rows.size())));
     SetDlgItemText(kGrossTotal, CString::Formatted("%d", list.totals.gross));
     SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));
     SetDlgItemText(kTaxTotal, CString::Formatted("%d", list.totals.taxWithheld));
-    m_list->SortColumn(g_nSortColumn, g_bSortAscending != 0);
+    m_trans.List().SortColumn(g_nSortColumn, g_bSortAscending != 0);
     m_dLastFillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -616,14 +604,14 @@ void CPayee::OnAddTrans()
 
 void CPayee::OnEditTrans()
 {
-    const std::vector<int> ticked = TickedRows(*m_list);
+    const std::vector<int> ticked = m_trans.TickedRows();
     if (ticked.empty()) {
         AfxMessageBox("Please place a tick next to the Transactions you want to Edit", MB_ICONINFORMATION);
         return;
     }
     for (int row : ticked) {
         int id = 0;
-        if (!RowId(*m_list, row, id))
+        if (!m_trans.RowId(row, id))
             return;
         g_nCurrentPayeeId = m_nPayeeId;
         g_nCurrentTransId = id;
@@ -636,7 +624,7 @@ void CPayee::OnEditTrans()
 
 void CPayee::OnRemoveTrans()
 {
-    const std::vector<int> ticked = TickedRows(*m_list);
+    const std::vector<int> ticked = m_trans.TickedRows();
     if (ticked.empty()) {
         AfxMessageBox("Please place a tick next to the Transactions you want to Remove", MB_ICONINFORMATION);
         return;
@@ -650,7 +638,7 @@ void CPayee::OnRemoveTrans()
         return;
     for (int row : ticked) {
         int id = 0;
-        if (!RowId(*m_list, row, id))
+        if (!m_trans.RowId(row, id))
             break;
         if (SetTransactionsIncluded(*payee, {id}, "0") > 0) {
             TransactionRemoved();
@@ -660,10 +648,10 @@ void CPayee::OnRemoveTrans()
     SetCheck(kAll, false);
     FillList();
     g_bPayeesChanged = 1;
-    const int last = m_list->GetItemCount() - 1;
+    const int last = m_trans.List().GetItemCount() - 1;
     if (last >= 0) {
         const int show = std::min(std::max(ticked.back() - 1, 0), last);
-        m_list->scrollToItem(m_list->topLevelItem(show));
+        m_trans.List().scrollToItem(m_trans.List().topLevelItem(show));
     }
 }
 

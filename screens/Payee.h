@@ -9,10 +9,9 @@
 
 #include "model/PayeeScreenCheck.h"
 #include "ui/Dialog.h"
+#include "ui/ListPattern.h"
 
 #include <functional>
-
-class CSortListCtrl;
 
 // Opens the payee screen for the payee `payeeId` (g_nAddPayeesChoice other than
 // 4), or for a new payee (4; the id is not used).  An id the report does not
@@ -97,7 +96,7 @@ public:
 
     int PayeeId() const { return m_nPayeeId; }
     bool IsNewPayee() const;
-    CSortListCtrl* List() const { return m_list; }
+    CSortListCtrl* List() const { return &m_trans.List(); }
     // How long the last fill of the transaction list took.
     double LastFillSeconds() const { return m_dLastFillSeconds; }
     // The screen's texts as the field check reads them.
@@ -128,7 +127,7 @@ private:
     void OnRemoveTrans();
 
     int m_nPayeeId;
-    CSortListCtrl* m_list = nullptr;
+    CListPattern m_trans;          // the payee's transactions
     PayeeScreenFields m_opening;   // what the payee held when the screen opened (or was updated)
     CString m_strIndividual, m_strOriginal, m_strNoFirstName;
     int m_nNoAddress = 0;

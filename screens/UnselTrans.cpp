@@ -8,29 +8,27 @@
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "screens/AddNewTrans.h"
-#include "screens/ListScreens.h"
 #include "ui/SortListCtrl.h"
 
-CUnselTrans::CUnselTrans(QWidget* parent) : CDialog(IDD, parent)
+CUnselTrans::CUnselTrans(QWidget* parent)
+    : CDialog(IDD, parent), m_list(*this, kList, TransactionColumns("Type", 288), kAll)
 {
-    OnClicked(kAll, [this] { SetAllRows(*m_list, IsChecked(kAll)); });
-    OnClicked(kCopy, [this] { CopyListToClipboard(*m_list, "Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax"); });
+    m_list.SetCopyHeader("Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax");
+    OnClicked(kCopy, [this] { m_list.CopyTableToClipboard(); });
     OnClicked(kNewTrans, [this] { OnNewTrans(); });
+}
+
+std::vector<ListColumn> CUnselTrans::TransactionColumns(const char* kindName, int memoWidth)
+{
+    return {{"Trans ID", LVCFMT_LEFT, 80},  {"Date", LVCFMT_LEFT, 90},        {kindName, LVCFMT_LEFT, 100},
+            {"Cheq ID", LVCFMT_LEFT, 70},   {"Memo", LVCFMT_LEFT, memoWidth}, {"TPAR Gross", LVCFMT_RIGHT, 90},
+            {"TPAR GST", LVCFMT_RIGHT, 90}, {"TPAR Tax", LVCFMT_RIGHT, 90}};
 }
 
 bool CUnselTrans::OnInitDialog()
 {
     SetItemTextColor(kGroup, RGBRef(0, 0, 255));
-    m_list = CSortListCtrl::Attach(*this, kList);
-    m_list->SetCheckBoxes(true);
-    InsertListColumns(*m_list, {{"Trans ID", LVCFMT_LEFT, 80},
-                                {"Date", LVCFMT_LEFT, 90},
-                                {"Type", LVCFMT_LEFT, 100},
-                                {"Cheq ID", LVCFMT_LEFT, 70},
-                                {"Memo", LVCFMT_LEFT, 288},
-                                {"TPAR Gross", LVCFMT_RIGHT, 90},
-                                {"TPAR GST", LVCFMT_RIGHT, 90},
-                                {"TPAR Tax", LVCFMT_RIGHT, 90}});
+    m_list.Setup(CListPattern::Lines::None);
     SetCheck(kAll, false);
     if (!FindPayee(g_nTransListPayeeId))
         AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nTransListPayeeId));
@@ -42,19 +40,20 @@ void CUnselTrans::FillTransactionList(int payeeId)
 {
     CWaitCursor wait;
     m_nPayeeId = payeeId;
-    m_list->DeleteAllItems();
-    const CCards* payee = FindPayee(payeeId);
-    if (!payee)
-        return;
-    for (const PayeeTransactionRow& row : ListAvailableTransactions(*payee)) {
-        const int r = m_list->AddItem(std::vector<CString>(row.texts.begin(), row.texts.end()));
-        m_list->SetItemData(r, row.transId);
+    std::vector<std::vector<CString>> rows;
+    std::vector<std::intptr_t> ids;
+    if (const CCards* payee = FindPayee(payeeId)) {
+        for (const PayeeTransactionRow& row : ListAvailableTransactions(*payee)) {
+            rows.emplace_back(row.texts.begin(), row.texts.end());
+            ids.push_back(row.transId);
+        }
     }
+    m_list.Fill(rows, ids);
 }
 
 void CUnselTrans::OnOK()
 {
-    const std::vector<int> ticked = TickedRows(*m_list);
+    const std::vector<int> ticked = m_list.TickedRows();
     if (ticked.empty()) {
         AfxMessageBox("Please place a tick next to the Transactions you want to Add");
         return;
@@ -64,7 +63,7 @@ void CUnselTrans::OnOK()
         return;
     for (int row : ticked) {
         int id = 0;
-        if (!RowId(*m_list, row, id))
+        if (!m_list.RowId(row, id))
             return;
         const auto it = payee->m_mapTrans.find(id);
         if (it == payee->m_mapTrans.end() || SetTransactionsIncluded(*payee, {id}, "1") == 0)

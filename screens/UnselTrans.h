@@ -5,8 +5,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
-
-class CSortListCtrl;
+#include "ui/ListPattern.h"
 
 class CUnselTrans : public CDialog {
     Q_OBJECT
@@ -24,7 +23,11 @@ public:
         kHelp = 1213,
     };
 
-    CSortListCtrl* List() const { return m_list; }
+    CSortListCtrl* List() const { return &m_list.List(); }
+
+    // The columns of a transaction list, here and on the payee screen: the
+    // third column's name and the memo's width differ.
+    static std::vector<ListColumn> TransactionColumns(const char* kindName, int memoWidth);
 
 protected:
     bool OnInitDialog() override;
@@ -34,6 +37,6 @@ private:
     void FillTransactionList(int payeeId);
     void OnNewTrans();
 
-    CSortListCtrl* m_list = nullptr;
+    CListPattern m_list;
     int m_nPayeeId = 0;
 };

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
-
-class CSortListCtrl;
+#include "ui/ListPattern.h"
 
 class CUnselected1 : public CDialog {
     Q_OBJECT
@@ -22,7 +21,7 @@ public:
         kHelp = 1213,
     };
 
-    CSortListCtrl* List() const { return m_list; }
+    CSortListCtrl* List() const { return &m_list.List(); }
 
 protected:
     bool OnInitDialog() override;
@@ -30,5 +29,5 @@ protected:
 
 private:
     void FillPayeeList();
-    CSortListCtrl* m_list = nullptr;
+    CListPattern m_list;
 };

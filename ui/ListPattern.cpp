@@ -2,6 +2,7 @@
 
 #include "model/FieldChecks.h"
 #include "model/ListTable.h"
+#include "model/PayeeListText.h"
 #include "platform/Services.h"
 #include "ui/Dialog.h"
 
@@ -30,7 +31,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 CListPattern::CListPattern(CControlHost& screen, int listId, std::vector<ListColumn> columns, int allBoxId)
     : m_screen(screen), m_listId(listId), m_allBoxId(allBoxId), m_columns(std::move(columns))
@@ -46,7 +47,7 @@ int CListPattern::ScreenDpi()
     return dpi > 0 ? dpi : 96;
 }
 
-void CListPattern::Setup()
+void CListPattern::Setup(Lines lines)
 {
     m_list = CSortListCtrl::Attach(m_screen, m_listId);
     if (!m_list)
@@ -55,7 +56,8 @@ void CListPattern::Setup()
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(false);
-    m_list->setItemDelegate(new GridLineDelegate(m_list));
+    if (lines == Lines::Grid)
+        m_list->setItemDelegate(new GridLineDelegate(m_list));
     m_list->DeleteAllItems();
     const int dpi = ScreenDpi();
     for (size_t c = 0; c < m_columns.size(); ++c)
@@ -66,11 +68,11 @@ void CListPattern::Setup()
         m_screen.OnClicked(m_allBoxId, [this] { TickAll(m_screen.IsChecked(m_allBoxId)); });
 }
 
-void CListPattern::Fill(const std::vector<std::vector<CString>>& rows)
+void CListPattern::Fill(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data)
 {
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItems();
-    m_list->AddItems(rows);
+    m_list->AddItems(rows, data);
     m_list->setUpdatesEnabled(true);
 }
 
@@ -111,7 +113,7 @@ int CListPattern::OneTickedRow(const CString& noneMessage, const CString& manyMe
 bool CListPattern::RowId(int row, int& id, const CString& message) const
 {
     const CString text = m_list->GetItemText(row, 0);
-    if (!IsWholeNumber(text) || text.IsEmpty()) {
+    if (text.IsEmpty() || text.GetLength() > 9 || !IsDigitsOnly(text)) {
         AfxMessageBox(message, MB_OK);
         return false;
     }
@@ -121,9 +123,6 @@ bool CListPattern::RowId(int row, int& id, const CString& message) const
 
 CString CListPattern::TableText() const
 {
-    std::vector<CString> headings;
-    for (const ListColumn& c : m_columns)
-        headings.push_back(c.name);
     std::vector<std::vector<CString>> rows;
     rows.reserve(size_t(m_list->GetItemCount()));
     for (int r = 0; r < m_list->GetItemCount(); ++r) {
@@ -132,12 +131,22 @@ CString CListPattern::TableText() const
             row.push_back(m_list->GetItemText(r, int(c)));
         rows.push_back(std::move(row));
     }
+    if (!m_copyHeader.IsEmpty())
+        return ListCopyText(m_copyHeader, rows);
+    std::vector<CString> headings;
+    for (const ListColumn& c : m_columns)
+        headings.push_back(c.name);
     return ListTableText(headings, rows);
 }
 
 void CListPattern::CopyTableToClipboard() const
 {
+    IClipboardService* clipboard = GetServices().clipboard;
+    if (!clipboard) {
+        AfxMessageBox("The clipboard is temporarily unavailable", MB_OK);
+        return;
+    }
     CString error;
-    if (!GetServices().clipboard->SetText(TableText(), error))
+    if (!clipboard->SetText(TableText(), error))
         AfxMessageBox(error, MB_OK);
 }

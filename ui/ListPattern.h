@@ -8,6 +8,7 @@
 #include "platform/CString.h"
 #include "ui/SortListCtrl.h"
 
+#include <cstdint>
 #include <vector>
 
 class CControlHost;
@@ -23,15 +24,20 @@ public:
     // `allBoxId`: the screen's "All" tick box, 0 when it has none.
     CListPattern(CControlHost& screen, int listId, std::vector<ListColumn> columns, int allBoxId = 0);
 
+    // Whether the cells draw grid lines (the payer list) or not (the payee
+    // screen's lists).
+    enum class Lines { Grid, None };
+
     // Puts the list in place of its placeholder, sets check boxes, grid lines and
     // info tips, inserts the columns with their scaled widths and applies stored
-    // widths.  Call from OnInitDialog.
-    void Setup();
-    CSortListCtrl& List() { return *m_list; }
+    // widths.  Call from OnInitDialog (or the constructor).
+    void Setup(Lines lines = Lines::Grid);
+    CSortListCtrl& List() const { return *m_list; }
     const std::vector<ListColumn>& Columns() const { return m_columns; }
 
-    // Empties the list and adds the rows in order (nothing ticked).
-    void Fill(const std::vector<std::vector<CString>>& rows);
+    // Empties the list and adds the rows in order, in one batch (nothing
+    // ticked); `data`, when given, holds each row's item data.
+    void Fill(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data = {});
 
     // Ticked rows in list order.
     std::vector<int> TickedRows() const;
@@ -43,9 +49,13 @@ public:
     int OneTickedRow(const CString& noneMessage, const CString& manyMessage,
                      const CString& emptyMessage = CString()) const;
 
-    // The row's id from its first column: false (and `message` shown) when the
-    // text is not a whole number.
+    // The row's id from its first column: false (and `message` shown) unless the
+    // text is one to nine digits.
     bool RowId(int row, int& id, const CString& message = "ID does not convert to a valid integer.") const;
+
+    // The header line of the copy when it differs from the column names:
+    // the headings separated by TAB.
+    void SetCopyHeader(const CString& header) { m_copyHeader = header; }
 
     // The Copy Table to Clipboard text of the rows as listed, and the copy
     // itself (the clipboard's own message on failure).
@@ -60,5 +70,6 @@ private:
     int m_listId;
     int m_allBoxId;
     std::vector<ListColumn> m_columns;
+    CString m_copyHeader;
     CSortListCtrl* m_list = nullptr;
 };

@@ -220,6 +220,9 @@ TEST_F(PayeeScreenTest, EditOfTwoTickedRows)
     CPayee screen(5);
     RunScreen(screen,
               [this](CPayee& d) {
+                  d.Click(CPayee::kCopy);
+                  const CString header = "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax\r\n\r\n";
+                  EXPECT_EQ(svc.clipboard.text.Left(header.GetLength() + 2), header + "1\t");
                   d.List()->SetCheck(0, true);
                   d.List()->SetCheck(2, true);
                   d.Click(CPayee::kEditTrans);
@@ -273,17 +276,16 @@ TEST_F(PayeeScreenTest, AbnLookupGetsTheStoredAbnAndName)
     p.m_strEntityName = "Acme Plumbing";
     CString shownAbn, shownName;
     CPayee screen(6);
-    RunScreen(
-        screen,
-        [](CPayee& d) {
-            d.SetDlgItemText(CPayee::kAbn, "12345678901");   // typed, not yet updated
-            d.Click(CPayee::kAbnLookup);
-            d.Click(IDCANCEL);
-        },
-        {{CABNLookUp::IDD, [&](CDialog& d) {
-              shownAbn = d.GetDlgItemText(CABNLookUp::kAbn);
-              shownName = d.GetDlgItemText(CABNLookUp::kName);
-          }}});
+    RunScreen(screen,
+              [](CPayee& d) {
+                  d.SetDlgItemText(CPayee::kAbn, "12345678901");   // typed, not yet updated
+                  d.Click(CPayee::kAbnLookup);
+                  d.Click(IDCANCEL);
+              },
+              {{CABNLookUp::IDD, [&](CDialog& d) {
+                    shownAbn = d.GetDlgItemText(CABNLookUp::kAbn);
+                    shownName = d.GetDlgItemText(CABNLookUp::kName);
+                }}});
     EXPECT_EQ(shownAbn, "51824753556");
     EXPECT_EQ(shownName, "Acme Plumbing");
     EXPECT_TRUE(svc.http.requests.empty());   // nothing is sent until a search is asked for
@@ -386,9 +388,14 @@ TEST_F(PayeeScreenTest, AddingPayeesNotIncludedSendsTheReviewsBack)
     card.m_strInclude = "chosen";
     g_nAddPayeesChoice = 1;
     CUnselected1 dlg;
-    RunScreen(dlg, [](CUnselected1& d) {
+    RunScreen(dlg, [this](CUnselected1& d) {
         ASSERT_EQ(d.List()->GetItemCount(), 2);
         Snap(d, "payees-not-included.png");
+        d.Click(CUnselected1::kCopy);
+        const CString header = "Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb\r\n\r\n";
+        EXPECT_EQ(svc.clipboard.text.Left(header.GetLength()), header);
+        EXPECT_GT(svc.clipboard.text.Find("\r\n2\t"), 0);
+        EXPECT_GT(svc.clipboard.text.Find("\r\n3\t"), 0);
         d.Click(IDOK);   // nothing ticked
         const int row = d.List()->FindItemByData(2);
         d.List()->SetCheck(row, true);
@@ -412,9 +419,17 @@ TEST_F(PayeeScreenTest, IncludingAvailableTransactionsSendsTheReviewsBack)
     p.AddTransaction(MakeTran(3, 4, 100, 10, 0, "2"));
     g_nTransListPayeeId = 4;
     CUnselTrans dlg;
-    RunScreen(dlg, [](CUnselTrans& d) {
+    RunScreen(dlg, [this](CUnselTrans& d) {
         ASSERT_EQ(d.List()->GetItemCount(), 2);
         Snap(d, "transactions-available.png");
+        EXPECT_EQ(d.List()->GetItemData(1), 2);
+        d.Click(CUnselTrans::kCopy);
+        const CString header = "Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax\r\n\r\n";
+        EXPECT_EQ(svc.clipboard.text.Left(header.GetLength() + 2), header + "1\t");
+        d.Click(CUnselTrans::kAll);   // ticks every row
+        EXPECT_TRUE(d.List()->GetCheck(0) && d.List()->GetCheck(1));
+        d.Click(CUnselTrans::kAll);   // clears them
+        EXPECT_FALSE(d.List()->GetCheck(0) || d.List()->GetCheck(1));
         d.List()->SetCheck(0, true);
         d.Click(IDOK);
     });
