@@ -22,6 +22,7 @@
 #include "screens/EditTrans.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/ManualReview.h"
 #include "screens/Payee.h"
 #include "screens/Payer_List.h"
 #include "screens/UnselTrans.h"
@@ -117,8 +118,20 @@ const std::vector<ScreenRow>& Screens()
           S::kStreetPostcodeMark, S::kStreetCountryMark, S::kStreetStateMark, S::kPostalLine1Mark,
           S::kPostalLine2Mark, S::kPostalSuburbMark, S::kPostalPostcodeMark, S::kPostalCountryMark,
           S::kPostalStateMark, S::kContactMark, S::kPhoneMark, S::kFaxMark, S::kEmailMark}},
-        {"CPayeesInc", CPayeesInc::IDD, {IDCANCEL}},
-        {"CChoose", CChoose::IDD, {IDCANCEL}},
+        {"CPayeesInc", CPayeesInc::IDD,
+         {CPayeesInc::kTitle, CPayeesInc::kGroup, CPayeesInc::kList, CPayeesInc::kAll, CPayeesInc::kGrossZero,
+          CPayeesInc::kIncluded, CPayeesInc::kNotIncluded, CPayeesInc::kTotalsLabel, CPayeesInc::kGross,
+          CPayeesInc::kGst, CPayeesInc::kTax, CPayeesInc::kChecked, CPayeesInc::kAdd, CPayeesInc::kEdit,
+          CPayeesInc::kRemove, CPayeesInc::kJoin, CPayeesInc::kCheckAll, CPayeesInc::kUncheckAll,
+          CPayeesInc::kCopy, CPayeesInc::kExport, CPayeesInc::kHelp, CPayeesInc::kClose}},
+        {"CChoose", CChoose::IDD,
+         {CChoose::kTitle, CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck,
+          CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone, CChoose::kManualCheckDone,
+          CChoose::kHelp, CChoose::kDone}},
+        {"CManualReview", CManualReview::IDD,
+         {CManualReview::kTitle, CManualReview::kList, CManualReview::kCount, CManualReview::kCopy,
+          CManualReview::kEdit, CManualReview::kHelp, CManualReview::kCancel, CManualReview::kDone,
+          CManualReview::kSaveTab}},
         {"AdviceName", AdviceName::IDD,
          {AdviceName::kTitle, AdviceName::kDate, AdviceName::kFirstText, AdviceName::kField1, AdviceName::kField2,
           AdviceName::kField3, AdviceName::kField4, AdviceName::kLastText, AdviceName::kHelp, AdviceName::kSelectFolder,
