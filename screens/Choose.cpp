@@ -1,8 +1,12 @@
 #include "screens/Choose.h"
 
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
 #include "model/ReviewHub.h"
 #include "platform/Services.h"
 #include "screens/ManualReview.h"
+#include "screens/Unique2.h"
+#include "screens/UpdateFields.h"
 
 CChoose::CChoose(QWidget* parent) : CDialog(IDD, parent)
 {
@@ -38,11 +42,22 @@ void CChoose::OnStep(int step)
         AfxMessageBox(refusal, MB_OK);
         return;
     }
-    if (step == 4) {
+    if (step == 1) {
+        CUpdateFields review;
+        review.DoModal();
+    } else if (step == 4) {
         CManualReview review;
         review.DoModal();
+    } else if (step == 3) {
+        const int acceptedBefore = g_bDuplicateAbnsAccepted;
+        CUnique2 review;
+        review.DoModal();
+        EndDuplicateAbnAcceptance();
+        if (g_bDuplicateAbnsAccepted != acceptedBefore)
+            if (CQuillonDoc* doc = GetActiveDocument())
+                doc->SetModifiedFlag(true);
     } else {
-        // Steps 1 to 3 have their screens in later work; until then each says so.
+        // Step 2 has its screen in later work; until then it says so.
         AfxMessageBox(kReviewNotAvailable, MB_OK);
     }
     UpdateStepLabels();

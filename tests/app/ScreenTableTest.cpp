@@ -24,6 +24,8 @@
 #include "screens/ImportCSV.h"
 #include "screens/ManualReview.h"
 #include "screens/Payee.h"
+#include "screens/Unique2.h"
+#include "screens/UpdateFields.h"
 #include "screens/Payer_List.h"
 #include "screens/UnselTrans.h"
 #include "screens/Unselected1.h"
@@ -132,6 +134,12 @@ const std::vector<ScreenRow>& Screens()
          {CManualReview::kTitle, CManualReview::kList, CManualReview::kCount, CManualReview::kCopy,
           CManualReview::kEdit, CManualReview::kHelp, CManualReview::kCancel, CManualReview::kDone,
           CManualReview::kSaveTab}},
+        {"CUnique2", CUnique2::IDD,
+         {CUnique2::kTitle, CUnique2::kList, CUnique2::kCount, CUnique2::kCopy, CUnique2::kEdit, CUnique2::kJoin,
+          CUnique2::kHelp, CUnique2::kCancel, CUnique2::kAllOk, CUnique2::kDone}},
+        {"CUpdateFields", CUpdateFields::IDD,
+         {CUpdateFields::kTitle, CUpdateFields::kList, CUpdateFields::kCount, CUpdateFields::kCheckAll,
+          CUpdateFields::kCopy, CUpdateFields::kHelp, CUpdateFields::kDone}},
         {"AdviceName", AdviceName::IDD,
          {AdviceName::kTitle, AdviceName::kDate, AdviceName::kFirstText, AdviceName::kField1, AdviceName::kField2,
           AdviceName::kField3, AdviceName::kField4, AdviceName::kLastText, AdviceName::kHelp, AdviceName::kSelectFolder,
