@@ -1,12 +1,39 @@
-// The review hub ("Quillon - Review Data") in its stand-in form until the full
-// screen is built: it closes with nothing changed.  Its layout is in
-// res/StandIns.dlg.inc.
+// "Quillon - Data Review": the four review steps that must all be done before
+// Generate is enabled, each with its "Check/Fix" button and its "Done" label.
+// The hub reads the step states (model/ReviewHub) and changes no report data,
+// except that closing the duplicate-ABN review ends its acceptance.
 #pragma once
 
 #include "ui/Dialog.h"
 
 class CChoose : public CDialog {
+    Q_OBJECT
 public:
     enum { IDD = 142 };
-    explicit CChoose(QWidget* parent = nullptr) : CDialog(IDD, parent) {}
+    enum : int {
+        kTitle = 1198,
+        kPayeeFields = 1019,
+        kNoGst = 1007,
+        kUniqueAbn = 1005,
+        kManualCheck = 1046,
+        kPayeeFieldsDone = 1180,
+        kNoGstDone = 1183,
+        kUniqueAbnDone = 1178,
+        kManualCheckDone = 1179,
+        kHelp = 1213,
+        kDone = IDCANCEL,
+    };
+    explicit CChoose(QWidget* parent = nullptr);
+
+    // Shows the four step states on the "Done" labels.
+    void UpdateStepLabels();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void OnStep(int step);
 };
+
+// What a review step whose screen is not part of this version shows instead.
+inline constexpr const char* kReviewNotAvailable = "This review is not available in this version.";

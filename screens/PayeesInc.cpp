@@ -1,9 +1,226 @@
 #include "screens/PayeesInc.h"
 
+#include "import/TabFile.h"
+#include "model/PayeeListText.h"
+#include "model/QuillonDoc.h"
 #include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/Payee.h"
+#include "screens/dialogmfc2.h"
+#include "ui/Look.h"
+
+namespace {
+
+const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
+const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
+
+void MarkModified(bool changed)
+{
+    if (changed)
+        if (CQuillonDoc* doc = GetActiveDocument())
+            doc->SetModifiedFlag(true);
+}
+
+}  // namespace
+
+const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
+{
+    static const std::vector<ListColumn> columns = {
+        {"Payee ID", LVCFMT_LEFT, 70},      {"Your Ref", LVCFMT_LEFT, 80},    {"Name", LVCFMT_LEFT, 230},
+        {"ABN", LVCFMT_LEFT, 100},          {"Role", LVCFMT_LEFT, 65},        {"Payment Type", LVCFMT_LEFT, 85},
+        {"TPAR Gross", LVCFMT_RIGHT, 90},   {"TPAR GST", LVCFMT_RIGHT, 90},   {"TPAR Tax", LVCFMT_RIGHT, 90},
+        {"Checked", LVCFMT_RIGHT, 60},
+    };
+    return columns;
+}
+
+CPayeesInc::CPayeesInc(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, IncludedColumns(), kAll)
+{
+    OnClicked(kAdd, [this] { OnAdd(); });
+    OnClicked(kEdit, [this] { OnEdit(); });
+    OnClicked(kRemove, [this] { OnRemove(); });
+    OnClicked(kJoin, [this] { OnJoin(); });
+    OnClicked(kCheckAll, [this] { OnCheckAll(); });
+    OnClicked(kUncheckAll, [this] { OnUncheckAll(); });
+    OnClicked(kCopy, [this] { OnCopy(); });
+    OnClicked(kExport, [this] { OnExport(); });
+    OnClicked(kGrossZero, [this] { OnGrossZero(); });
+    OnClicked(kClose, [this] { EndDialog(IDCANCEL); });
+}
 
 bool CPayeesInc::OnInitDialog()
 {
+    SetItemTextColor(kGroup, RGBRef(0, 0, 255));
+    m_list.Setup();
+    SetCheck(kAll, false);
+    SetCheck(kGrossZero, false);
     g_bIncludedListViewed = 1;
+    FillPayeeList();
     return true;
+}
+
+void CPayeesInc::FillPayeeList()
+{
+    CWaitCursor wait;
+    m_rows = FillIncludedPayees();
+    MarkModified(m_rows.modified);
+    std::vector<std::vector<CString>> rows;
+    rows.reserve(m_rows.rows.size());
+    for (const IncludedPayeeRow& row : m_rows.rows)
+        rows.emplace_back(row.texts.begin(), row.texts.end());
+    m_list.Fill(rows);
+    SetDlgItemText(kGross, m_rows.grossText);
+    SetDlgItemText(kGst, m_rows.gstText);
+    SetDlgItemText(kTax, m_rows.taxText);
+    SetDlgItemText(kChecked, m_rows.checkedText);
+    SetDlgItemText(kIncluded, m_rows.includedText);
+    SetDlgItemText(kNotIncluded, m_rows.notIncludedText);
+    SetCheck(kAll, false);
+    SetCheck(kGrossZero, false);
+    EnableItem(kAll, true);
+    EnableItem(kGrossZero, true);
+    EnableItem(kList, true);
+    if (!m_rows.keepIdOrder)
+        List().SortColumn(g_nSortColumnOther, g_bSortAscendingOther != 0);
+}
+
+void CPayeesInc::ShowRow(int row)
+{
+    const int rows = List().GetItemCount();
+    if (rows == 0)
+        return;
+    if (row < 0)
+        row = 0;
+    if (row >= rows)
+        row = rows - 1;
+    List().scrollToItem(List().topLevelItem(row));
+}
+
+void CPayeesInc::OnAdd()
+{
+    dialogmfc2 dlg;
+    dlg.DoModal();
+    g_nSortColumnOther = 1;
+    g_bSortAscendingOther = 1;
+    FillPayeeList();
+}
+
+void CPayeesInc::OnGrossZero()
+{
+    std::vector<bool> ticks;
+    for (int r = 0; r < List().GetItemCount(); ++r)
+        ticks.push_back(List().GetCheck(r));
+    // The ticks follow the rows as listed (the list may be sorted): build the
+    // rule's input from the list's own texts.
+    IncludedPayeesList listed;
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+        IncludedPayeeRow row;
+        row.texts[6] = List().GetItemText(r, 6);
+        listed.rows.push_back(row);
+    }
+    const std::vector<bool> result = TicksWhereGrossZero(listed, ticks, IsChecked(kGrossZero));
+    for (int r = 0; r < int(result.size()); ++r)
+        List().SetCheck(r, result[size_t(r)]);
+}
+
+void CPayeesInc::OnEdit()
+{
+    g_nSortColumn = 1;
+    g_bSortAscending = 1;
+    g_bPayeesChanged = 0;
+    g_nAddPayeesChoice = 0;
+    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    if (row < 0)
+        return;
+    int id = 0;
+    if (!m_list.RowId(row, id, kIdNotConverted))
+        return;
+    BeginPayeeEdit(id);
+    OpenPayeeScreen(id);
+    SetCheck(kAll, false);
+    m_list.TickAll(false);
+    if (g_bPayeesChanged == 1) {
+        FillPayeeList();
+        ShowRow(row);
+    }
+}
+
+void CPayeesInc::OnRemove()
+{
+    const std::vector<int> ticked = m_list.TickedRows();
+    if (ticked.empty()) {
+        AfxMessageBox(kRemoveNoTick, MB_OK);
+        return;
+    }
+    if (AfxMessageBox(RemoveQuestion(int(ticked.size())), MB_YESNOCANCEL) != IDYES)
+        return;
+    std::vector<CString> ids;
+    for (int r : ticked)
+        ids.push_back(List().GetItemText(r, 0));
+    RemoveOutcome outcome;
+    {
+        CWaitCursor wait;
+        outcome = RemovePayees(ids, ticked);
+    }
+    if (!outcome.message.IsEmpty())
+        AfxMessageBox(outcome.message, MB_OK);
+    MarkModified(outcome.modified);
+    FillPayeeList();
+    ShowRow(RowToShowAfterRemove(outcome.lastRemovedIndex, List().GetItemCount()));
+}
+
+void CPayeesInc::OnJoin()
+{
+    // The join screen is not part of this version: the button does nothing yet.
+}
+
+void CPayeesInc::OnCheckAll()
+{
+    const CString message = CheckAllIncludedPayees();   // marks the document itself
+    FillPayeeList();
+    AfxMessageBox(message, MB_OK);
+}
+
+void CPayeesInc::OnUncheckAll()
+{
+    bool changed = false;
+    {
+        CWaitCursor wait;
+        changed = UncheckAllPayees();
+    }
+    MarkModified(changed);
+    FillPayeeList();
+}
+
+void CPayeesInc::OnCopy()
+{
+    std::vector<std::vector<CString>> rows;
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+        std::vector<CString> texts;
+        for (int c = 0; c < List().GetColumnCount(); ++c)
+            texts.push_back(List().GetItemText(r, c));
+        rows.push_back(std::move(texts));
+    }
+    IClipboardService* clipboard = GetServices().clipboard;
+    if (!clipboard) {
+        AfxMessageBox("The clipboard is temporarily unavailable");
+        return;
+    }
+    CString error;
+    if (!clipboard->SetText(ListCopyText(kIncludedCopyHeader, rows), error))
+        AfxMessageBox(error);
+}
+
+void CPayeesInc::OnExport()
+{
+    ExportTabPayees(List().GetItemCount());
+}
+
+void CPayeesInc::OnCancel()
+{
+    List().setUpdatesEnabled(false);
+    List().DeleteAllItems();
+    List().setUpdatesEnabled(true);
+    RefreshMainViewIfAny();
+    EndDialog(IDCANCEL);
 }

@@ -1,5 +1,4 @@
-// The screens that the main view and the start-up flows open; those still in
-// their stand-in form have a header of their own until their full versions are built.
+// The screens that the main view and the start-up flows open.
 #pragma once
 
 #include "screens/AdviceName.h"

@@ -13,12 +13,17 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog130.dlg.inc"
 #include "res/Dialog132.dlg.inc"
 #include "res/Dialog134.dlg.inc"
+#include "res/Dialog137.dlg.inc"
 #include "res/Dialog138.dlg.inc"
 #include "res/Dialog140.dlg.inc"
 #include "res/Dialog141.dlg.inc"
+#include "res/Dialog142.dlg.inc"
 #include "res/Dialog144.dlg.inc"
+#include "res/Dialog153.dlg.inc"
+#include "res/Dialog158.dlg.inc"
 #include "res/Dialog172.dlg.inc"
 #include "res/Dialog173.dlg.inc"
+#include "res/Dialog177.dlg.inc"
 #include "res/Dialog178.dlg.inc"
 #include "res/Dialog179.dlg.inc"
 #include "res/Dialog180.dlg.inc"
@@ -34,7 +39,6 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog216.dlg.inc"
 #include "res/Dialog219.dlg.inc"
 #include "res/Dialog228.dlg.inc"
-#include "res/StandIns.dlg.inc"
 };
 
 struct Kinds {

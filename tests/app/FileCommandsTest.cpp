@@ -7,6 +7,7 @@
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
 #include "platform/Archive.h"
+#include "screens/PayeesInc.h"
 
 #include <QAction>
 #include <QDialog>
@@ -340,7 +341,7 @@ TEST_F(FileCommandsTest, TheDataSourceChangesOnlyWhenALoadCompletes)
         {"tab import cancelled", 1142, 1138,
          [](ScopedModalScript& s) {
              s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
-             s.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+             s.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
          },
          {}},
     };
@@ -385,7 +386,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
         {"tab import", 1142,
          [](ScopedModalScript& s) {
              s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
-             s.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+             s.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
          },
          {}, 0},
         {"MYOB", 1143, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { static_cast<QDialog&>(d).reject(); }); },
@@ -538,7 +539,7 @@ TEST_F(FileCommandsTest, NewFileScreenChoicesAndOk)
     });
     // the tab-delimited import, cancelled, then the included payees
     script.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
-    script.Then(158, [](CDialog& d) { d.Click(IDCANCEL); });
+    script.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
     CQuillonApp::OnNewFile();
     EXPECT_EQ(script.opened, (std::vector<int>{172, 180, 158}));
     EXPECT_EQ(g_nDataSource, 0);

@@ -22,7 +22,10 @@
 #include "screens/EditTrans.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/ManualReview.h"
 #include "screens/Payee.h"
+#include "screens/Unique2.h"
+#include "screens/UpdateFields.h"
 #include "screens/Payer_List.h"
 #include "screens/UnselTrans.h"
 #include "screens/Unselected1.h"
@@ -117,8 +120,26 @@ const std::vector<ScreenRow>& Screens()
           S::kStreetPostcodeMark, S::kStreetCountryMark, S::kStreetStateMark, S::kPostalLine1Mark,
           S::kPostalLine2Mark, S::kPostalSuburbMark, S::kPostalPostcodeMark, S::kPostalCountryMark,
           S::kPostalStateMark, S::kContactMark, S::kPhoneMark, S::kFaxMark, S::kEmailMark}},
-        {"CPayeesInc", CPayeesInc::IDD, {IDCANCEL}},
-        {"CChoose", CChoose::IDD, {IDCANCEL}},
+        {"CPayeesInc", CPayeesInc::IDD,
+         {CPayeesInc::kTitle, CPayeesInc::kGroup, CPayeesInc::kList, CPayeesInc::kAll, CPayeesInc::kGrossZero,
+          CPayeesInc::kIncluded, CPayeesInc::kNotIncluded, CPayeesInc::kTotalsLabel, CPayeesInc::kGross,
+          CPayeesInc::kGst, CPayeesInc::kTax, CPayeesInc::kChecked, CPayeesInc::kAdd, CPayeesInc::kEdit,
+          CPayeesInc::kRemove, CPayeesInc::kJoin, CPayeesInc::kCheckAll, CPayeesInc::kUncheckAll,
+          CPayeesInc::kCopy, CPayeesInc::kExport, CPayeesInc::kHelp, CPayeesInc::kClose}},
+        {"CChoose", CChoose::IDD,
+         {CChoose::kTitle, CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck,
+          CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone, CChoose::kManualCheckDone,
+          CChoose::kHelp, CChoose::kDone}},
+        {"CManualReview", CManualReview::IDD,
+         {CManualReview::kTitle, CManualReview::kList, CManualReview::kCount, CManualReview::kCopy,
+          CManualReview::kEdit, CManualReview::kHelp, CManualReview::kCancel, CManualReview::kDone,
+          CManualReview::kSaveTab}},
+        {"CUnique2", CUnique2::IDD,
+         {CUnique2::kTitle, CUnique2::kList, CUnique2::kCount, CUnique2::kCopy, CUnique2::kEdit, CUnique2::kJoin,
+          CUnique2::kHelp, CUnique2::kCancel, CUnique2::kAllOk, CUnique2::kDone}},
+        {"CUpdateFields", CUpdateFields::IDD,
+         {CUpdateFields::kTitle, CUpdateFields::kList, CUpdateFields::kCount, CUpdateFields::kCheckAll,
+          CUpdateFields::kCopy, CUpdateFields::kHelp, CUpdateFields::kDone}},
         {"AdviceName", AdviceName::IDD,
          {AdviceName::kTitle, AdviceName::kDate, AdviceName::kFirstText, AdviceName::kField1, AdviceName::kField2,
           AdviceName::kField3, AdviceName::kField4, AdviceName::kLastText, AdviceName::kHelp, AdviceName::kSelectFolder,

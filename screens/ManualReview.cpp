@@ -1,0 +1,118 @@
+#include "screens/ManualReview.h"
+
+#include "model/ManualReview.h"
+#include "model/PayeeListText.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/Payee.h"
+
+namespace {
+
+const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
+const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
+
+void MarkModified(bool changed)
+{
+    if (changed)
+        if (CQuillonDoc* doc = GetActiveDocument())
+            doc->SetModifiedFlag(true);
+}
+
+}  // namespace
+
+const std::vector<ListColumn>& CManualReview::ReviewColumns()
+{
+    static const std::vector<ListColumn> columns = [] {
+        static const int widths[kManualReviewColumns] = {90, 110, 85, 75, 180, 75, 75, 75, 180, 145,
+                                                         145, 110, 60, 60, 75, 85, 120, 60, 85, 60,
+                                                         80, 80, 80, 160, 80, 85, 60, 60};
+        std::vector<ListColumn> c;
+        const auto& titles = ManualReviewColumnTitles();
+        for (int i = 0; i < kManualReviewColumns; ++i)
+            c.push_back({titles[size_t(i)], i >= 25 ? LVCFMT_RIGHT : LVCFMT_LEFT, widths[i]});
+        return c;
+    }();
+    return columns;
+}
+
+CManualReview::CManualReview(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, ReviewColumns())
+{
+    OnClicked(kEdit, [this] { OnEdit(); });
+    OnClicked(kCancel, [this] { EndDialog(IDCANCEL); });
+    OnClicked(kDone, [this] { OnDone(); });
+}
+
+bool CManualReview::OnInitDialog()
+{
+    CWaitCursor wait;
+    m_list.Setup();
+    FillPayeeList();
+    return true;
+}
+
+void CManualReview::FillPayeeList()
+{
+    CWaitCursor wait;
+    const ManualReviewList filled = FillManualReview();
+    MarkModified(filled.modified);
+    std::vector<std::vector<CString>> rows;
+    rows.reserve(filled.rows.size());
+    for (const ManualReviewRow& row : filled.rows)
+        rows.emplace_back(row.texts.begin(), row.texts.end());
+    m_list.Fill(rows);
+    EnableItem(kList, true);
+    SetDlgItemText(kCount, filled.countText);
+    List().SortColumn(g_nSortColumnOther, g_bSortAscendingOther != 0);
+}
+
+void CManualReview::OnOK()
+{
+    std::vector<std::vector<CString>> rows;
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+        std::vector<CString> texts;
+        for (int c = 0; c < List().GetColumnCount(); ++c)
+            texts.push_back(List().GetItemText(r, c));
+        rows.push_back(std::move(texts));
+    }
+    IClipboardService* clipboard = GetServices().clipboard;
+    if (!clipboard) {
+        AfxMessageBox("The clipboard is temporarily unavailable");
+        return;
+    }
+    CString error;
+    if (!clipboard->SetText(ListCopyText(kManualReviewCopyHeader, rows), error))
+        AfxMessageBox(error);
+}
+
+void CManualReview::OnEdit()
+{
+    g_nSortColumn = 1;
+    g_bSortAscending = 1;
+    g_nAddPayeesChoice = 0;
+    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    if (row < 0)
+        return;
+    int id = 0;
+    if (!m_list.RowId(row, id, kManualReviewBadId))
+        return;
+    g_bPayeesChanged = 0;
+    OpenPayeeScreen(id);
+    m_list.TickAll(false);
+    if (g_bPayeesChanged == 1) {
+        FillPayeeList();
+        if (row < List().GetItemCount())
+            List().scrollToItem(List().topLevelItem(row));
+    }
+}
+
+void CManualReview::OnDone()
+{
+    MarkModified(ManualReviewDone());
+    EndDialog(IDCANCEL);
+}
+
+void CManualReview::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,118 @@
+#include "screens/Unique2.h"
+
+#include "model/DuplicateAbns.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportState.h"
+#include "platform/Services.h"
+#include "screens/Payee.h"
+
+namespace {
+
+const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
+const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
+
+void MarkModified(bool changed)
+{
+    if (changed)
+        if (CQuillonDoc* doc = GetActiveDocument())
+            doc->SetModifiedFlag(true);
+}
+
+}  // namespace
+
+const std::vector<ListColumn>& CUnique2::DuplicateColumns()
+{
+    static const std::vector<ListColumn> columns = {
+        {"Payee ID", LVCFMT_LEFT, 90}, {"Name", LVCFMT_LEFT, 240},         {"ABN", LVCFMT_LEFT, 110},
+        {"Role", LVCFMT_LEFT, 75},     {"Payment Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 220},
+        {"Suburb", LVCFMT_LEFT, 150},
+    };
+    return columns;
+}
+
+CUnique2::CUnique2(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, DuplicateColumns())
+{
+    OnClicked(kEdit, [this] { OnEdit(); });
+    OnClicked(kAllOk, [this] { OnAllOk(); });
+    OnClicked(kCopy, [this] { OnCopy(); });
+    // "Join 2 Payees": the join screen is not part of this version; the button does nothing yet.
+    OnClicked(kJoin, [] {});
+}
+
+bool CUnique2::OnInitDialog()
+{
+    m_list.Setup();
+    ScanDuplicateAbns();
+    FillPayeeList();
+    return true;
+}
+
+void CUnique2::ScanDuplicateAbns()
+{
+    CWaitCursor wait;
+    MarkModified(::ScanDuplicateAbns().modified);
+}
+
+void CUnique2::FillPayeeList()
+{
+    CWaitCursor wait;
+    const std::vector<PayeeRow> rows = DuplicateAbnRows();
+    std::vector<std::vector<CString>> texts;
+    texts.reserve(rows.size());
+    for (const PayeeRow& row : rows)
+        texts.push_back(row.texts);
+    m_list.Fill(texts);
+    SetDlgItemText(kCount, DuplicateAbnCount(rows));
+    List().SortColumn(1, true);
+}
+
+void CUnique2::OnEdit()
+{
+    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    if (row < 0)
+        return;
+    int id = 0;
+    if (!m_list.RowId(row, id))
+        return;
+    OpenPayeeScreen(id);
+    ScanDuplicateAbns();
+    FillPayeeList();
+}
+
+void CUnique2::OnAllOk()
+{
+    CWaitCursor wait;
+    MarkModified(AcceptDuplicateAbns().modified);
+    EndDialog(IDCANCEL);
+}
+
+void CUnique2::OnCopy()
+{
+    std::vector<std::vector<CString>> rows;
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+        std::vector<CString> texts;
+        for (int c = 0; c < List().GetColumnCount(); ++c)
+            texts.push_back(List().GetItemText(r, c));
+        rows.push_back(std::move(texts));
+    }
+    IClipboardService* clipboard = GetServices().clipboard;
+    if (!clipboard) {
+        AfxMessageBox("The clipboard is temporarily unavailable");
+        return;
+    }
+    CString error;
+    if (!clipboard->SetText(ListCopyText(kDuplicateCopyHeader, rows), error))
+        AfxMessageBox(error);
+}
+
+void CUnique2::OnOK()
+{
+    EndDialog(IDOK);
+}
+
+void CUnique2::OnCancel()
+{
+    ScanDuplicateAbns();
+    FillPayeeList();
+    EndDialog(IDCANCEL);
+}

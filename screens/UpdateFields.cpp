@@ -1,0 +1,105 @@
+#include "screens/UpdateFields.h"
+
+#include "model/PayeesRequiringUpdate.h"
+#include "model/QuillonDoc.h"
+#include "platform/Services.h"
+#include "screens/Payee.h"
+
+#include <QMetaObject>
+
+const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
+{
+    static const std::vector<ListColumn> columns = {
+        {"Payee ID", LVCFMT_LEFT, 70},     {"Name", LVCFMT_LEFT, 180},   {"ABN", LVCFMT_LEFT, 100},
+        {"Role", LVCFMT_LEFT, 65},         {"Payment_Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 180},
+        {"Suburb", LVCFMT_LEFT, 120},      {"Checked", LVCFMT_LEFT, 60},
+    };
+    return columns;
+}
+
+CUpdateFields::CUpdateFields(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, UpdateColumns())
+{
+    OnClicked(kCopy, [this] { OnCopy(); });
+}
+
+bool CUpdateFields::OnInitDialog()
+{
+    m_list.Setup();
+    List().OnCheckChanged([this](int row, bool checked) {
+        if (m_bFilling || !checked)
+            return;
+        // The payee screen opens once the tick's own notification has returned.
+        const CString id = List().GetItemText(row, 0);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                for (int r = 0; r < List().GetItemCount(); ++r)
+                    if (List().GetItemText(r, 0) == id) {
+                        OnTicked(r);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+    });
+    FillPayeeList();
+    return true;
+}
+
+void CUpdateFields::FillPayeeList()
+{
+    CWaitCursor wait;
+    m_bFilling = true;
+    const std::vector<PayeeRow> rows = PayeesRequiringUpdateRows();
+    std::vector<std::vector<CString>> texts;
+    texts.reserve(rows.size());
+    for (const PayeeRow& row : rows)
+        texts.push_back(row.texts);
+    m_list.Fill(texts);
+    SetDlgItemText(kCount, PayeesRequiringUpdateCount(rows));
+    List().SortColumn(1, true);
+    m_bFilling = false;
+}
+
+void CUpdateFields::OnTicked(int row)
+{
+    int id = 0;
+    if (!m_list.RowId(row, id))
+        return;
+    OpenPayeeScreen(id);
+    FillPayeeList();
+}
+
+void CUpdateFields::OnOK()
+{
+    const CString message = CheckAllPayeesForUpdate();   // marks the document itself
+    FillPayeeList();
+    AfxMessageBox(message, MB_OK);
+}
+
+void CUpdateFields::OnCopy()
+{
+    std::vector<std::vector<CString>> rows;
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+        std::vector<CString> texts;
+        for (int c = 0; c < List().GetColumnCount(); ++c)
+            texts.push_back(List().GetItemText(r, c));
+        rows.push_back(std::move(texts));
+    }
+    IClipboardService* clipboard = GetServices().clipboard;
+    if (!clipboard) {
+        AfxMessageBox("The clipboard is temporarily unavailable");
+        return;
+    }
+    CString error;
+    if (!clipboard->SetText(ListCopyText(kUpdateCopyHeader, rows), error))
+        AfxMessageBox(error);
+}
+
+void CUpdateFields::OnCancel()
+{
+    EndDialog(IDCANCEL);
+    // The step follows the payees actually left, not the count box.
+    if (PayeesRequiringUpdateDone())
+        if (CQuillonDoc* doc = GetActiveDocument())
+            doc->SetModifiedFlag(true);
+}

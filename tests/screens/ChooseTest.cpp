@@ -1,0 +1,366 @@
+// The data review hub: its labels follow the step states, steps 2 and 3 wait
+// for step 1, and closing it changes nothing.
+#include "app/ShellTestSupport.h"
+#include "model/ModelBuilders.h"
+#include "model/DuplicateAbns.h"
+#include "model/ManualReview.h"
+#include "model/PayeesRequiringUpdate.h"
+#include "model/ReviewHub.h"
+#include "screens/Choose.h"
+#include "screens/Payee.h"
+#include "screens/ManualReview.h"
+#include "screens/Unique2.h"
+#include "screens/UpdateFields.h"
+#include "support/ScreenTest.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <cstdlib>
+
+using namespace shelltest;
+using testsupport::RunScreen;
+
+namespace {
+
+void Snap(CDialog& d, const char* name)
+{
+    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
+        d.show();
+        d.grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
+}
+
+class ChooseTest : public ShellTest {};
+
+TEST_F(ChooseTest, AfterAResetEveryLabelIsGreyAndEveryButtonEnabled)
+{
+    CChoose dlg;
+    RunScreen(dlg, [](CChoose& d) {
+        for (int id : {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone,
+                       CChoose::kManualCheckDone})
+            EXPECT_FALSE(d.IsItemEnabled(id)) << id;
+        for (int id : {CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck})
+            EXPECT_TRUE(d.IsItemEnabled(id)) << id;
+        EXPECT_EQ(d.GetDlgItemText(CChoose::kTitle), "TPAR Data Review");
+        d.Click(CChoose::kDone);
+    });
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(ChooseTest, DoneLabelsFollowTheStepStates)
+{
+    g_strStepPayeeFields = "2";
+    g_strStepNoGst = "1";
+    g_strStepDuplicateAbn = "0";
+    g_strStepManualCheck = "2";
+    CChoose dlg;
+    RunScreen(dlg, [](CChoose& d) {
+        Snap(d, "review-hub.png");
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kPayeeFieldsDone));
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kNoGstDone));
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
+        g_strStepManualCheck = "1";
+        g_strStepNoGst = "2";
+        d.UpdateStepLabels();
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kNoGstDone));
+    });
+}
+
+TEST_F(ChooseTest, StepsTwoAndThreeWaitForStepOne)
+{
+    const std::vector<CString> texts = {kReviewNoGstWaits, kReviewDuplicatesWait};
+    for (const char* stepOne : {"", "0", "1"}) {
+        SCOPED_TRACE(stepOne);
+        g_strStepPayeeFields = stepOne;
+        svc.messages.shown.clear();
+        CChoose dlg;
+        RunScreen(dlg, [](CChoose& d) {
+            d.Click(CChoose::kNoGst);
+            d.Click(CChoose::kUniqueAbn);
+            d.Click(CChoose::kPayeeFields);
+            d.Click(CChoose::kManualCheck);
+        }, {{CUpdateFields::IDD, [](CDialog& r) { r.Click(CUpdateFields::kDone); }},
+            {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kCancel); }}});
+        EXPECT_EQ(svc.messages.Texts(), texts);
+    }
+    g_strStepPayeeFields = "2";
+    svc.messages.shown.clear();
+    CChoose dlg;
+    RunScreen(dlg, [](CChoose& d) {
+        d.Click(CChoose::kNoGst);
+        d.Click(CChoose::kUniqueAbn);
+    }, {{CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kCancel); }}});
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kReviewNotAvailable}));
+    EXPECT_EQ(g_strStepDuplicateAbn, "0");   // the scan ran: no payee is included
+}
+
+}  // namespace
+
+namespace {
+
+class ManualReviewTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_nYearEnded = 2019;
+        g_nSortColumnOther = 0;
+        g_bSortAscendingOther = 1;
+        CCards& a = g_mapPayees[1];
+        modeltest::FillValidPayee(a, 1);
+        a.AddTransaction(modeltest::MakeTran(1, 1, 60.50, 5.5, 0.0));
+        a.AddTransaction(modeltest::MakeTran(2, 1, 40.49, 3.7, 0.0));
+        a.AddTransaction(modeltest::MakeTran(3, 1, 500.0, 0.0, 0.0, "0"));
+        CCards& b = g_mapPayees[2];
+        modeltest::FillValidPayee(b, 2);
+        b.m_strIndividual = "yes";
+        b.m_strSurname = "Smith";
+        b.m_strFirstName = "Jo";
+        b.m_nGross = 77;   // no counted transaction left: stored back to 0
+        CCards& out = g_mapPayees[3];
+        modeltest::FillValidPayee(out, 3);
+        out.m_strInclude = "0";
+        g_nLastPayeeId = 3;
+        g_nLastTransId = 3;
+        g_strStepManualCheck = "1";
+    }
+};
+
+TEST_F(ManualReviewTest, StoresTheTotalsAndShowsEveryIncludedPayee)
+{
+    CManualReview dlg;
+    RunScreen(dlg, [this](CManualReview& d) {
+        Snap(d, "manual-review.png");
+        ASSERT_EQ(d.List().GetItemCount(), 2);
+        EXPECT_EQ(d.List().GetColumnCount(), 28);
+        EXPECT_EQ(d.GetDlgItemText(CManualReview::kCount), "2");
+        EXPECT_EQ(d.List().GetItemText(0, 1), "51 824 753 556");
+        EXPECT_EQ(d.List().GetItemText(0, 4), "Acme Plumbing");
+        EXPECT_EQ(d.List().GetItemText(0, 5), "");
+        EXPECT_EQ(d.List().GetItemText(0, 25), "100");   // 100.99 cut toward zero
+        EXPECT_EQ(d.List().GetItemText(0, 26), "9");
+        EXPECT_EQ(d.List().GetItemText(1, 4), "");
+        EXPECT_EQ(d.List().GetItemText(1, 5), "Smith");
+        EXPECT_EQ(d.List().GetItemText(1, 25), "0");
+        d.Click(CManualReview::kCopy);
+        EXPECT_EQ(svc.clipboard.text.Left(CString(kManualReviewCopyHeader).GetLength()), kManualReviewCopyHeader);
+        d.Click(CManualReview::kEdit);
+        d.List().SetCheck(0, true);
+        d.List().SetCheck(1, true);
+        d.Click(CManualReview::kEdit);
+        EXPECT_EQ(svc.messages.Texts(),
+                  (std::vector<CString>{"Please place a tick next to the Payee you want to edit.",
+                                        "You can only edit one Payee at a time. Please remove multiple ticks."}));
+        d.Click(CManualReview::kCancel);
+    });
+    EXPECT_EQ(g_mapPayees.at(1).m_nGross, 100);
+    EXPECT_EQ(g_mapPayees.at(2).m_nGross, 0);
+    EXPECT_EQ(g_strStepManualCheck, "1");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());   // the stored totals changed
+
+    // opened again with nothing to bring up to date: the document stays as it was
+    GetActiveDocument()->SetModifiedFlag(false);
+    CManualReview again;
+    RunScreen(again, [](CManualReview& d) { d.Click(CManualReview::kCancel); });
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+}
+
+TEST_F(ManualReviewTest, OnlyDoneMarksTheManualCheckDone)
+{
+    {
+        CManualReview escape;
+        RunScreen(escape, [](CManualReview& d) { d.reject(); });
+    }
+    EXPECT_EQ(g_strStepManualCheck, "1");
+    GetActiveDocument()->SetModifiedFlag(false);
+    g_strStepPayeeFields = "";
+    CChoose hub;
+    RunScreen(hub, [](CChoose& d) {
+        d.Click(CChoose::kManualCheck);
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
+    }, {{CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kDone); }}});
+    EXPECT_EQ(g_strStepManualCheck, "2");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+class DuplicateAbnsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_nYearEnded = 2019;
+        g_bDuplicateAbnsAccepted = 0;
+        g_strStepPayeeFields = "2";
+    }
+    CCards& Payee(int id, const char* abn, const char* include = "1")
+    {
+        CCards& c = g_mapPayees[id];
+        modeltest::FillValidPayee(c, id);
+        c.m_strEntityName.Format("Payee %d", id);
+        c.m_strAbn = abn;
+        c.m_strInclude = include;
+        g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+        return c;
+    }
+    static std::vector<CString> Ids(CUnique2& d)
+    {
+        std::vector<CString> ids;
+        for (int r = 0; r < d.List().GetItemCount(); ++r)
+            ids.push_back(d.List().GetItemText(r, 0));
+        return ids;
+    }
+};
+
+TEST_F(DuplicateAbnsTest, ListsThePayeesThatShareAnAbn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> payees;   // ABN, include
+        std::vector<CString> listed;
+        const char* step;
+    };
+    const std::vector<Case> cases = {
+        {"a pair", {{"51824753556", "1"}, {"11111111111", "1"}, {"51 824 753 556", "1"}}, {"1", "3"}, "1"},
+        {"a triple", {{"11111111111", "1"}, {"11111111111", "1"}, {"11111111111", "1"}}, {"1", "2", "3"}, "1"},
+        {"an excluded payee", {{"11111111111", "1"}, {"11111111111", "0"}}, {}, "2"},
+        {"all OK", {{"11111111111", "1"}, {"51824753556", "1"}}, {}, "2"},
+        {"nothing included", {{"11111111111", "0"}, {"11111111111", "0"}}, {}, "0"},
+        {"without an ABN", {{"", "1"}, {"00000000000", "1"}, {"abc", "1"}, {"xyz", "1"}}, {"1", "2"}, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_mapPayees.clear();
+        svc.messages.shown.clear();
+        int id = 0;
+        for (const auto& [abn, include] : c.payees)
+            Payee(++id, abn, include);
+        CUnique2 dlg;
+        RunScreen(dlg, [&](CUnique2& d) {
+            if (std::string(c.name) == "a triple")
+                Snap(d, "duplicate-abns.png");
+            EXPECT_EQ(Ids(d), c.listed);
+            EXPECT_EQ(d.GetDlgItemText(CUnique2::kCount), std::to_string(c.listed.size()).c_str());
+            d.Click(CUnique2::kCancel);
+        });
+        EXPECT_EQ(g_strStepDuplicateAbn, c.step);
+        EXPECT_TRUE(svc.messages.Texts().empty());   // no message about amounts
+    }
+}
+
+TEST_F(DuplicateAbnsTest, AcceptanceLastsForOneScan)
+{
+    Payee(1, "11111111111");
+    Payee(2, "11111111111");
+    CChoose hub;
+    RunScreen(hub, [](CChoose& d) {
+        d.Click(CChoose::kUniqueAbn);
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+        d.Click(CChoose::kUniqueAbn);
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+    }, {{CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kAllOk); }},
+        {CUnique2::IDD, [](CDialog& r) {
+             EXPECT_EQ(static_cast<CUnique2&>(r).List().GetItemCount(), 2);
+             r.Click(CUnique2::kDone);
+         }}});
+    EXPECT_EQ(g_bDuplicateAbnsAccepted, 0);
+    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+    EXPECT_EQ(g_mapPayees.at(1).m_strDuplicateAbn, "2");
+}
+
+TEST_F(DuplicateAbnsTest, DoneScansAgainAndCancelDoesNot)
+{
+    Payee(1, "11111111111");
+    Payee(2, "11111111111");
+    {
+        CUnique2 cancelled;
+        RunScreen(cancelled, [](CUnique2& d) {
+            g_mapPayees.at(2).m_strAbn = "51824753556";
+            d.Click(CUnique2::kCancel);
+        });
+    }
+    EXPECT_EQ(g_strStepDuplicateAbn, "1");
+    g_mapPayees.at(2).m_strAbn = "11111111111";
+    CUnique2 done;
+    RunScreen(done, [](CUnique2& d) {
+        g_mapPayees.at(2).m_strAbn = "51824753556";
+        d.Click(CUnique2::kDone);
+    });
+    EXPECT_EQ(g_strStepDuplicateAbn, "2");
+    EXPECT_EQ(g_mapPayees.at(1).m_strDuplicateAbn, "0");
+}
+
+}  // namespace
+
+namespace {
+
+class UpdateFieldsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        g_nYearEnded = 2019;
+        g_strYearEnded = "2019";
+    }
+    CCards& Payee(int id, const char* status, const char* include = "1")
+    {
+        CCards& c = g_mapPayees[id];
+        modeltest::FillValidPayee(c, id);
+        c.m_strEntityName.Format("Payee %d", id);
+        c.m_strCheckStatus = status;
+        c.m_strInclude = include;
+        g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+        return c;
+    }
+};
+
+TEST_F(UpdateFieldsTest, ListsThePayeesNotPassedAndDoneFollowsTheRowsLeft)
+{
+    Payee(1, "4");
+    Payee(2, "2");
+    Payee(3, "3").m_strAbn = "123";
+    Payee(4, "1", "0");
+    g_strStepPayeeFields = "2";
+    CUpdateFields dlg;
+    RunScreen(dlg, [](CUpdateFields& d) {
+        Snap(d, "update-fields.png");
+        ASSERT_EQ(d.List().GetItemCount(), 2);
+        EXPECT_EQ(d.List().GetItemText(0, 7), "Warnings");
+        EXPECT_EQ(d.List().GetItemText(1, 7), "Error");
+        EXPECT_EQ(d.GetDlgItemText(CUpdateFields::kCount), "2");
+        auto* box = qobject_cast<QLineEdit*>(d.GetDlgItem(CUpdateFields::kCount));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isReadOnly());   // the step follows the rows, not a typed count
+        d.Click(CUpdateFields::kCheckAll);   // payee 2 passes, payee 3 does not
+        EXPECT_EQ(d.List().GetItemCount(), 1);
+        d.Click(CUpdateFields::kDone);
+    });
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kUpdateCheckErrors});
+    EXPECT_EQ(g_strStepPayeeFields, "1");   // a row is left, whatever was typed
+}
+
+TEST_F(UpdateFieldsTest, TickingARowOpensThePayeeAfterTheTick)
+{
+    Payee(1, "3");
+    g_strStepPayeeFields = "1";
+    CUpdateFields dlg;
+    RunScreen(dlg, [](CUpdateFields& d) {
+        d.List().topLevelItem(0)->setCheckState(0, Qt::Checked);   // as the user's click
+        EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the payee passed
+        d.Click(CUpdateFields::kDone);
+    }, {{CPayee::IDD, [](CDialog& payee) {
+              g_mapPayees.at(1).m_strCheckStatus = "4";   // as a passed update leaves it
+              payee.Click(IDCANCEL);
+          }}});
+    EXPECT_EQ(g_strStepPayeeFields, "2");
+}
+
+}  // namespace
