@@ -5,6 +5,7 @@
 #include "model/ReviewHub.h"
 #include "platform/Services.h"
 #include "screens/ManualReview.h"
+#include "screens/NoGST.h"
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
 
@@ -56,9 +57,9 @@ void CChoose::OnStep(int step)
         if (g_bDuplicateAbnsAccepted != acceptedBefore)
             if (CQuillonDoc* doc = GetActiveDocument())
                 doc->SetModifiedFlag(true);
-    } else {
-        // Step 2 has its screen in later work; until then it says so.
-        AfxMessageBox(kReviewNotAvailable, MB_OK);
+    } else if (step == 2) {
+        CNoGST review;
+        review.DoModal();
     }
     UpdateStepLabels();
 }

@@ -34,6 +34,3 @@ protected:
 private:
     void OnStep(int step);
 };
-
-// What a review step whose screen is not part of this version shows instead.
-inline constexpr const char* kReviewNotAvailable = "This review is not available in this version.";

@@ -5,6 +5,7 @@
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
+#include "screens/Amalgamate.h"
 #include "screens/Payee.h"
 #include "screens/dialogmfc2.h"
 #include "ui/Look.h"
@@ -171,7 +172,10 @@ void CPayeesInc::OnRemove()
 
 void CPayeesInc::OnJoin()
 {
-    // The join screen is not part of this version: the button does nothing yet.
+    cAmalgamate join;
+    join.DoModal();
+    SetCheck(kAll, false);
+    FillPayeeList();
 }
 
 void CPayeesInc::OnCheckAll()

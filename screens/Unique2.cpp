@@ -1,4 +1,5 @@
 #include "screens/Unique2.h"
+#include "screens/Amalgamate.h"
 
 #include "model/DuplicateAbns.h"
 #include "model/QuillonDoc.h"
@@ -35,8 +36,7 @@ CUnique2::CUnique2(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList,
     OnClicked(kEdit, [this] { OnEdit(); });
     OnClicked(kAllOk, [this] { OnAllOk(); });
     OnClicked(kCopy, [this] { OnCopy(); });
-    // "Join 2 Payees": the join screen is not part of this version; the button does nothing yet.
-    OnClicked(kJoin, [] {});
+    OnClicked(kJoin, [this] { OnJoin(); });
 }
 
 bool CUnique2::OnInitDialog()
@@ -77,6 +77,18 @@ void CUnique2::OnEdit()
     OpenPayeeScreen(id);
     ScanDuplicateAbns();
     FillPayeeList();
+}
+
+void CUnique2::OnJoin()
+{
+    g_bPayeesChanged = 0;
+    cAmalgamate join;
+    join.DoModal();
+    if (g_bPayeesChanged == 1) {
+        // The lost payee has left the report: its pair may be no pair any more.
+        ScanDuplicateAbns();
+        FillPayeeList();
+    }
 }
 
 void CUnique2::OnAllOk()

@@ -36,6 +36,7 @@ protected:
 
 private:
     void OnEdit();
+    void OnJoin();
     void OnAllOk();
     void OnCopy();
 

@@ -22,7 +22,9 @@
 #include "screens/EditTrans.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/Amalgamate.h"
 #include "screens/ManualReview.h"
+#include "screens/NoGST.h"
 #include "screens/Payee.h"
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
@@ -137,6 +139,12 @@ const std::vector<ScreenRow>& Screens()
         {"CUnique2", CUnique2::IDD,
          {CUnique2::kTitle, CUnique2::kList, CUnique2::kCount, CUnique2::kCopy, CUnique2::kEdit, CUnique2::kJoin,
           CUnique2::kHelp, CUnique2::kCancel, CUnique2::kAllOk, CUnique2::kDone}},
+        {"cAmalgamate", cAmalgamate::IDD,
+         {cAmalgamate::kTitle, cAmalgamate::kCaution, cAmalgamate::kRetainList, cAmalgamate::kLoseList,
+          cAmalgamate::kAmalgamate, cAmalgamate::kCancel, cAmalgamate::kHelp}},
+        {"CNoGST", CNoGST::IDD,
+         {CNoGST::kTitle, CNoGST::kList, CNoGST::kCopy, CNoGST::kHelp, CNoGST::kCancel, CNoGST::kAllOk,
+          CNoGST::kDone}},
         {"CUpdateFields", CUpdateFields::IDD,
          {CUpdateFields::kTitle, CUpdateFields::kList, CUpdateFields::kCount, CUpdateFields::kCheckAll,
           CUpdateFields::kCopy, CUpdateFields::kHelp, CUpdateFields::kDone}},

@@ -9,6 +9,7 @@
 #include "screens/Choose.h"
 #include "screens/Payee.h"
 #include "screens/ManualReview.h"
+#include "screens/NoGST.h"
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
 #include "support/ScreenTest.h"
@@ -92,8 +93,10 @@ TEST_F(ChooseTest, StepsTwoAndThreeWaitForStepOne)
     RunScreen(dlg, [](CChoose& d) {
         d.Click(CChoose::kNoGst);
         d.Click(CChoose::kUniqueAbn);
-    }, {{CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kCancel); }}});
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kReviewNotAvailable}));
+    }, {{CNoGST::IDD, [](CDialog& r) { r.Click(CNoGST::kDone); }},
+        {CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kCancel); }}});
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_EQ(g_strStepNoGst, "2");          // Done with nothing listed
     EXPECT_EQ(g_strStepDuplicateAbn, "0");   // the scan ran: no payee is included
 }
 
@@ -361,6 +364,93 @@ TEST_F(UpdateFieldsTest, TickingARowOpensThePayeeAfterTheTick)
               payee.Click(IDCANCEL);
           }}});
     EXPECT_EQ(g_strStepPayeeFields, "2");
+}
+
+}  // namespace
+
+namespace {
+
+class NoGstTest : public ShellTest {
+protected:
+    CCards& Payee(int id, int noGst, const char* include = "1")
+    {
+        CCards& c = g_mapPayees[id];
+        modeltest::FillValidPayee(c, id);
+        c.m_strEntityName.Format("Payee %d", id);
+        c.m_nNoGst = noGst;
+        c.m_strInclude = include;
+        g_nLastPayeeId = std::max(g_nLastPayeeId, id);
+        return c;
+    }
+};
+
+TEST_F(NoGstTest, FirstFillListsThePayeesAndMarksTheStep)
+{
+    Payee(1, 1);
+    Payee(2, 0);
+    Payee(3, 1, "0");
+    Payee(4, 1).m_strAbn = "53004085616";
+    g_strStepNoGst = "2";
+    CNoGST dlg;
+    RunScreen(dlg, [](CNoGST& d) {
+        Snap(d, "no-gst.png");
+        EXPECT_EQ(g_strStepNoGst, "1");   // at once, even though it was done
+        ASSERT_EQ(d.List().GetItemCount(), 2);
+        EXPECT_EQ(d.List().GetColumnCount(), 7);
+        EXPECT_EQ(d.List().GetItemText(0, 0), "1");
+        EXPECT_EQ(d.List().GetItemText(1, 0), "4");
+        EXPECT_EQ(d.List().GetItemText(1, 2), "53 004 085 616");
+        d.Click(CNoGST::kCancel);
+    });
+    EXPECT_EQ(g_strStepNoGst, "1");   // Cancel changes nothing
+}
+
+TEST_F(NoGstTest, ClosingButtonsTable)
+{
+    struct Case {
+        const char* name;
+        bool listed;
+        int button;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"all OK with rows", true, CNoGST::kAllOk, "0", "2"},
+        {"all OK without rows", false, CNoGST::kAllOk, "0", "2"},
+        {"done with rows", true, CNoGST::kDone, "0", "1"},
+        {"done without rows", false, CNoGST::kDone, "0", "2"},
+        {"cancel without rows", false, CNoGST::kCancel, "0", "0"},
+        {"cancel with rows", true, CNoGST::kCancel, "2", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_mapPayees.clear();
+        Payee(1, c.listed ? 1 : 0);
+        g_strStepNoGst = c.before;
+        CNoGST dlg;
+        const int button = c.button;
+        RunScreen(dlg, [button](CNoGST& d) { d.Click(button); });
+        EXPECT_EQ(g_strStepNoGst, c.after);
+        EXPECT_EQ(g_mapPayees.at(1).m_nNoGst, c.listed ? 1 : 0);   // payees untouched
+    }
+}
+
+TEST_F(NoGstTest, TickingARowOpensThePayeeAfterTheTick)
+{
+    Payee(1, 1);
+    g_strStepNoGst = "1";
+    CNoGST dlg;
+    RunScreen(dlg, [](CNoGST& d) {
+        d.List().topLevelItem(0)->setCheckState(0, Qt::Checked);   // as the user's click
+        EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the mark was cleared
+        d.Click(CNoGST::kDone);
+    }, {{CPayee::IDD, [](CDialog& payee) {
+              g_mapPayees.at(1).m_nNoGst = 0;   // as a corrected transaction list leaves it
+              payee.Click(IDCANCEL);
+          }}});
+    EXPECT_EQ(g_strStepNoGst, "2");
 }
 
 }  // namespace
