@@ -124,6 +124,12 @@ bool SetStepState(CString& step, const char* value)
     return true;
 }
 
+void MarkDocumentModifiedIf(bool changed)
+{
+    if (changed)
+        MarkDocumentModified();
+}
+
 // ---------------------------------------------------------------- ids
 
 int ProposedPayeeId()

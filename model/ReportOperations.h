@@ -49,6 +49,9 @@ bool SenderRefused();
 // no GST := "1".
 void NoGstTransactionsIncluded();
 
+// The document is marked modified when `changed` (a stored value changed).
+void MarkDocumentModifiedIf(bool changed);
+
 // --- ids
 // The id for a new payee (not in g_mapPayees); raises g_nLastPayeeId to it when
 // it is the last id + 1.  Throws std::length_error when every id is taken.

@@ -3,6 +3,7 @@
 #include "model/ManualReview.h"
 #include "model/PayeeListText.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
@@ -11,13 +12,6 @@ namespace {
 
 const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
 const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-void MarkModified(bool changed)
-{
-    if (changed)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
-}
 
 }  // namespace
 
@@ -55,7 +49,7 @@ void CManualReview::FillPayeeList()
 {
     CWaitCursor wait;
     const ManualReviewList filled = FillManualReview();
-    MarkModified(filled.modified);
+    MarkDocumentModifiedIf(filled.modified);
     std::vector<std::vector<CString>> rows;
     rows.reserve(filled.rows.size());
     for (const ManualReviewRow& row : filled.rows)
@@ -68,21 +62,8 @@ void CManualReview::FillPayeeList()
 
 void CManualReview::OnOK()
 {
-    std::vector<std::vector<CString>> rows;
-    for (int r = 0; r < List().GetItemCount(); ++r) {
-        std::vector<CString> texts;
-        for (int c = 0; c < List().GetColumnCount(); ++c)
-            texts.push_back(List().GetItemText(r, c));
-        rows.push_back(std::move(texts));
-    }
-    IClipboardService* clipboard = GetServices().clipboard;
-    if (!clipboard) {
-        AfxMessageBox("The clipboard is temporarily unavailable");
-        return;
-    }
-    CString error;
-    if (!clipboard->SetText(ListCopyText(kManualReviewCopyHeader, rows), error))
-        AfxMessageBox(error);
+    m_list.SetCopyHeader(kManualReviewCopyHeader);
+    m_list.CopyTableToClipboard();
 }
 
 void CManualReview::OnEdit()
@@ -108,7 +89,7 @@ void CManualReview::OnEdit()
 
 void CManualReview::OnDone()
 {
-    MarkModified(ManualReviewDone());
+    MarkDocumentModifiedIf(ManualReviewDone());
     EndDialog(IDCANCEL);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/NoGstReview.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
 
@@ -23,37 +24,14 @@ CNoGST::CNoGST(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, NoG
     OnClicked(kAllOk, [this] { OnAllOk(); });
 }
 
-namespace {
-void MarkModified(bool modified)
-{
-    if (modified)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
-}
-}  // namespace
-
 bool CNoGST::OnInitDialog()
 {
     m_list.Setup();
-    List().OnCheckChanged([this](int row, bool checked) {
-        if (m_bFilling || !checked)
-            return;
-        // The payee screen opens once the tick's own notification has returned.
-        const CString id = List().GetItemText(row, 0);
-        QMetaObject::invokeMethod(
-            this,
-            [this, id] {
-                for (int r = 0; r < List().GetItemCount(); ++r)
-                    if (List().GetItemText(r, 0) == id) {
-                        OnTicked(r);
-                        return;
-                    }
-            },
-            Qt::QueuedConnection);
-    });
+    // The payee screen opens once the tick's own notification has returned.
+    m_list.OnTickLater(this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
     // The first fill marks the step as needing attention when a payee is listed.
     const NoGstFill fill = NoGstFirstFill();
-    MarkModified(fill.modified);
+    MarkDocumentModifiedIf(fill.modified);
     ShowRows(fill.rows);
     return true;
 }
@@ -87,7 +65,7 @@ void CNoGST::OnTicked(int row)
 
 void CNoGST::OnAllOk()
 {
-    MarkModified(NoGstAllOk());
+    MarkDocumentModifiedIf(NoGstAllOk());
     EndDialog(IDCANCEL);
 }
 
@@ -99,24 +77,11 @@ void CNoGST::OnOK()
 void CNoGST::OnCancel()
 {
     EndDialog(IDCANCEL);
-    MarkModified(NoGstDone());
+    MarkDocumentModifiedIf(NoGstDone());
 }
 
 void CNoGST::OnCopy()
 {
-    std::vector<std::vector<CString>> rows;
-    for (int r = 0; r < List().GetItemCount(); ++r) {
-        std::vector<CString> texts;
-        for (int c = 0; c < List().GetColumnCount(); ++c)
-            texts.push_back(List().GetItemText(r, c));
-        rows.push_back(std::move(texts));
-    }
-    IClipboardService* clipboard = GetServices().clipboard;
-    if (!clipboard) {
-        AfxMessageBox("The clipboard is temporarily unavailable");
-        return;
-    }
-    CString error;
-    if (!clipboard->SetText(ListCopyText(kNoGstCopyHeader, rows), error))
-        AfxMessageBox(error);
+    m_list.SetCopyHeader(kNoGstCopyHeader);
+    m_list.CopyTableToClipboard();
 }

@@ -3,6 +3,7 @@
 #include "import/TabFile.h"
 #include "model/PayeeListText.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Amalgamate.h"
@@ -14,13 +15,6 @@ namespace {
 
 const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
 const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-void MarkModified(bool changed)
-{
-    if (changed)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
-}
 
 }  // namespace
 
@@ -64,7 +58,7 @@ void CPayeesInc::FillPayeeList()
 {
     CWaitCursor wait;
     m_rows = FillIncludedPayees();
-    MarkModified(m_rows.modified);
+    MarkDocumentModifiedIf(m_rows.modified);
     std::vector<std::vector<CString>> rows;
     rows.reserve(m_rows.rows.size());
     for (const IncludedPayeeRow& row : m_rows.rows)
@@ -165,7 +159,7 @@ void CPayeesInc::OnRemove()
     }
     if (!outcome.message.IsEmpty())
         AfxMessageBox(outcome.message, MB_OK);
-    MarkModified(outcome.modified);
+    MarkDocumentModifiedIf(outcome.modified);
     FillPayeeList();
     ShowRow(RowToShowAfterRemove(outcome.lastRemovedIndex, List().GetItemCount()));
 }
@@ -192,27 +186,14 @@ void CPayeesInc::OnUncheckAll()
         CWaitCursor wait;
         changed = UncheckAllPayees();
     }
-    MarkModified(changed);
+    MarkDocumentModifiedIf(changed);
     FillPayeeList();
 }
 
 void CPayeesInc::OnCopy()
 {
-    std::vector<std::vector<CString>> rows;
-    for (int r = 0; r < List().GetItemCount(); ++r) {
-        std::vector<CString> texts;
-        for (int c = 0; c < List().GetColumnCount(); ++c)
-            texts.push_back(List().GetItemText(r, c));
-        rows.push_back(std::move(texts));
-    }
-    IClipboardService* clipboard = GetServices().clipboard;
-    if (!clipboard) {
-        AfxMessageBox("The clipboard is temporarily unavailable");
-        return;
-    }
-    CString error;
-    if (!clipboard->SetText(ListCopyText(kIncludedCopyHeader, rows), error))
-        AfxMessageBox(error);
+    m_list.SetCopyHeader(kIncludedCopyHeader);
+    m_list.CopyTableToClipboard();
 }
 
 void CPayeesInc::OnExport()

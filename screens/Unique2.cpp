@@ -3,6 +3,7 @@
 
 #include "model/DuplicateAbns.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
@@ -11,13 +12,6 @@ namespace {
 
 const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
 const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-void MarkModified(bool changed)
-{
-    if (changed)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
-}
 
 }  // namespace
 
@@ -50,7 +44,7 @@ bool CUnique2::OnInitDialog()
 void CUnique2::ScanDuplicateAbns()
 {
     CWaitCursor wait;
-    MarkModified(::ScanDuplicateAbns().modified);
+    MarkDocumentModifiedIf(::ScanDuplicateAbns().modified);
 }
 
 void CUnique2::FillPayeeList()
@@ -94,27 +88,14 @@ void CUnique2::OnJoin()
 void CUnique2::OnAllOk()
 {
     CWaitCursor wait;
-    MarkModified(AcceptDuplicateAbns().modified);
+    MarkDocumentModifiedIf(AcceptDuplicateAbns().modified);
     EndDialog(IDCANCEL);
 }
 
 void CUnique2::OnCopy()
 {
-    std::vector<std::vector<CString>> rows;
-    for (int r = 0; r < List().GetItemCount(); ++r) {
-        std::vector<CString> texts;
-        for (int c = 0; c < List().GetColumnCount(); ++c)
-            texts.push_back(List().GetItemText(r, c));
-        rows.push_back(std::move(texts));
-    }
-    IClipboardService* clipboard = GetServices().clipboard;
-    if (!clipboard) {
-        AfxMessageBox("The clipboard is temporarily unavailable");
-        return;
-    }
-    CString error;
-    if (!clipboard->SetText(ListCopyText(kDuplicateCopyHeader, rows), error))
-        AfxMessageBox(error);
+    m_list.SetCopyHeader(kDuplicateCopyHeader);
+    m_list.CopyTableToClipboard();
 }
 
 void CUnique2::OnOK()

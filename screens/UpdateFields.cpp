@@ -25,22 +25,8 @@ CUpdateFields::CUpdateFields(QWidget* parent) : CDialog(IDD, parent), m_list(*th
 bool CUpdateFields::OnInitDialog()
 {
     m_list.Setup();
-    List().OnCheckChanged([this](int row, bool checked) {
-        if (m_bFilling || !checked)
-            return;
-        // The payee screen opens once the tick's own notification has returned.
-        const CString id = List().GetItemText(row, 0);
-        QMetaObject::invokeMethod(
-            this,
-            [this, id] {
-                for (int r = 0; r < List().GetItemCount(); ++r)
-                    if (List().GetItemText(r, 0) == id) {
-                        OnTicked(r);
-                        return;
-                    }
-            },
-            Qt::QueuedConnection);
-    });
+    // The payee screen opens once the tick's own notification has returned.
+    m_list.OnTickLater(this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
     FillPayeeList();
     return true;
 }
@@ -78,21 +64,8 @@ void CUpdateFields::OnOK()
 
 void CUpdateFields::OnCopy()
 {
-    std::vector<std::vector<CString>> rows;
-    for (int r = 0; r < List().GetItemCount(); ++r) {
-        std::vector<CString> texts;
-        for (int c = 0; c < List().GetColumnCount(); ++c)
-            texts.push_back(List().GetItemText(r, c));
-        rows.push_back(std::move(texts));
-    }
-    IClipboardService* clipboard = GetServices().clipboard;
-    if (!clipboard) {
-        AfxMessageBox("The clipboard is temporarily unavailable");
-        return;
-    }
-    CString error;
-    if (!clipboard->SetText(ListCopyText(kUpdateCopyHeader, rows), error))
-        AfxMessageBox(error);
+    m_list.SetCopyHeader(kUpdateCopyHeader);
+    m_list.CopyTableToClipboard();
 }
 
 void CUpdateFields::OnCancel()

@@ -139,6 +139,26 @@ CString CListPattern::TableText() const
     return ListTableText(headings, rows);
 }
 
+void CListPattern::OnTickLater(QObject* context, std::function<bool()> filling, std::function<void(int row)> onTicked)
+{
+    m_list->OnCheckChanged([this, context, filling, onTicked](int row, bool checked) {
+        if (filling() || !checked)
+            return;
+        // the row is found again by its id: the list may have changed meanwhile
+        const CString id = m_list->GetItemText(row, 0);
+        QMetaObject::invokeMethod(
+            context,
+            [this, id, onTicked] {
+                for (int r = 0; r < m_list->GetItemCount(); ++r)
+                    if (m_list->GetItemText(r, 0) == id) {
+                        onTicked(r);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CListPattern::CopyTableToClipboard() const
 {
     IClipboardService* clipboard = GetServices().clipboard;

@@ -9,9 +9,11 @@
 #include "ui/SortListCtrl.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CControlHost;
+class QObject;
 
 struct ListColumn {
     const char* name;
@@ -34,6 +36,11 @@ public:
     void Setup(Lines lines = Lines::Grid);
     CSortListCtrl& List() const { return *m_list; }
     const std::vector<ListColumn>& Columns() const { return m_columns; }
+
+    // A tick (not an untick, and not while `filling` says a fill is running)
+    // runs `onTicked` with the ticked row once the tick's own notification has
+    // returned, so that the handler may refill the list.
+    void OnTickLater(QObject* context, std::function<bool()> filling, std::function<void(int row)> onTicked);
 
     // Empties the list and adds the rows in order, in one batch (nothing
     // ticked); `data`, when given, holds each row's item data.
