@@ -83,7 +83,7 @@ void CManualReview::OnEdit()
     if (g_bPayeesChanged == 1) {
         FillPayeeList();
         if (row < List().GetItemCount())
-            List().scrollToItem(List().topLevelItem(row));
+            List().ScrollToRow(row);
     }
 }
 

@@ -651,7 +651,7 @@ void CPayee::OnRemoveTrans()
     const int last = m_trans.List().GetItemCount() - 1;
     if (last >= 0) {
         const int show = std::min(std::max(ticked.back() - 1, 0), last);
-        m_trans.List().scrollToItem(m_trans.List().topLevelItem(show));
+        m_trans.List().ScrollToRow(show);
     }
 }
 

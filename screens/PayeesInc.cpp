@@ -88,7 +88,7 @@ void CPayeesInc::ShowRow(int row)
         row = 0;
     if (row >= rows)
         row = rows - 1;
-    List().scrollToItem(List().topLevelItem(row));
+    List().ScrollToRow(row);
 }
 
 void CPayeesInc::OnAdd()

@@ -75,7 +75,7 @@ void Payer_List::Refill()
     g_strPayerEditKey.Empty();
     m_bRefilling = false;
     if (g_nPayerListTickedRow != 0 && g_nPayerListTickedRow < rows)
-        List().scrollToItem(List().topLevelItem(g_nPayerListTickedRow));
+        List().ScrollToRow(g_nPayerListTickedRow);
 }
 
 bool Payer_List::TickedKey(const CString& noneMessage, const CString& emptyMessage, CString& key)

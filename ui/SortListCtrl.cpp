@@ -320,6 +320,12 @@ void CSortListCtrl::SelectRow(int row)
     }
 }
 
+void CSortListCtrl::ScrollToRow(int row)
+{
+    if (QTreeWidgetItem* item = Row(row))
+        scrollToItem(item);
+}
+
 void CSortListCtrl::SortColumn(int nColumn, bool bAscending)
 {
     if (!StoreSortState(m_nControlId, nColumn, bAscending))

@@ -113,6 +113,8 @@ public:
     int GetSelectedRow() const;
     std::vector<int> GetSelectedRows() const;
     void SelectRow(int row);
+    // Scrolls so that `row` is in view.
+    void ScrollToRow(int row);
 
     // Sorts by `nColumn`; does nothing while the lists may not sort.
     void SortColumn(int nColumn, bool bAscending);

@@ -6,6 +6,7 @@
 #include "screens/Amalgamate.h"
 #include "screens/PayeesInc.h"
 #include "screens/Unique2.h"
+#include "support/ListClicks.h"
 #include "support/ScreenTest.h"
 
 #include <cstdlib>
@@ -27,7 +28,7 @@ void Snap(CDialog& d, const char* name)
 
 void Tick(CSortListCtrl& list, int row)
 {
-    list.topLevelItem(row)->setCheckState(0, Qt::Checked);
+    testsupport::TickAsUser(list, row);
 }
 
 class AmalgamateTest : public ShellTest {

@@ -12,6 +12,7 @@
 #include "screens/NoGST.h"
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
+#include "support/ListClicks.h"
 #include "support/ScreenTest.h"
 
 #include <QCoreApplication>
@@ -354,7 +355,7 @@ TEST_F(UpdateFieldsTest, TickingARowOpensThePayeeAfterTheTick)
     g_strStepPayeeFields = "1";
     CUpdateFields dlg;
     RunScreen(dlg, [](CUpdateFields& d) {
-        d.List().topLevelItem(0)->setCheckState(0, Qt::Checked);   // as the user's click
+        testsupport::TickAsUser(d.List(), 0);
         EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
         QCoreApplication::processEvents();
         EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the payee passed
@@ -441,7 +442,7 @@ TEST_F(NoGstTest, TickingARowOpensThePayeeAfterTheTick)
     g_strStepNoGst = "1";
     CNoGST dlg;
     RunScreen(dlg, [](CNoGST& d) {
-        d.List().topLevelItem(0)->setCheckState(0, Qt::Checked);   // as the user's click
+        testsupport::TickAsUser(d.List(), 0);
         EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
         QCoreApplication::processEvents();
         EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the mark was cleared

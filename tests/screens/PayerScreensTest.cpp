@@ -10,6 +10,7 @@
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
 #include "screens/Payer_List.h"
+#include "support/ListClicks.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
@@ -259,10 +260,8 @@ TEST_F(PayerScreensTest, TickingARowClearsTheOthers)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
     RunList([&](Payer_List& list) {
-        auto* item0 = list.List().topLevelItem(0);
-        auto* item1 = list.List().topLevelItem(1);
-        item0->setCheckState(0, Qt::Checked);
-        item1->setCheckState(0, Qt::Checked);
+        testsupport::TickAsUser(list.List(), 0);
+        testsupport::TickAsUser(list.List(), 1);
         EXPECT_EQ(TickedRows(list), std::vector<int>{1});
     });
 }
