@@ -3,6 +3,7 @@
 #include "ui/Dialog.h"
 #include "ui/Look.h"
 #include "ui/SortCompare.h"
+#include "ui/SortListModel.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -10,31 +11,6 @@
 #include <QStyleOptionHeaderV2>
 
 #include <algorithm>
-
-namespace {
-
-// A row: the texts the list sorts by and the number the screen keeps with it.
-class SortListItem : public QTreeWidgetItem {
-public:
-    std::vector<CString> texts;
-    std::intptr_t data = 0;
-};
-
-SortListItem* AsRow(QTreeWidgetItem* item) { return static_cast<SortListItem*>(item); }
-
-Qt::Alignment AlignmentOf(int format)
-{
-    switch (format) {
-    case LVCFMT_RIGHT:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- header
 
@@ -118,10 +94,11 @@ void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
 // ---------------------------------------------------------------- list
 
 CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
-    : QTreeWidget(parent), m_nControlId(controlId), m_ctlHeader(new CSortHeaderCtrl(this))
+    : QTreeView(parent), m_nControlId(controlId), m_rows(new CSortListModel(this)),
+      m_ctlHeader(new CSortHeaderCtrl(this))
 {
+    setModel(m_rows);
     setHeader(m_ctlHeader);
-    setColumnCount(0);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -132,10 +109,9 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(m_ctlHeader, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (m_bFilling || column != 0 || !m_onCheck || !m_bCheckBoxes)
-            return;
-        m_onCheck(indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+    m_rows->OnUserCheck([this](int row, bool checked) {
+        if (m_onCheck)
+            m_onCheck(row, checked);
     });
 }
 
@@ -151,12 +127,7 @@ CSortListCtrl* CSortListCtrl::Attach(CControlHost& screen, int controlId)
 
 int CSortListCtrl::InsertColumn(int nColumn, const CString& caption, int format, int width)
 {
-    const int count = std::max(columnCount(), nColumn + 1);
-    setColumnCount(count);
-    QTreeWidgetItem* head = headerItem();
-    head->setText(nColumn, ToQt(caption));
-    head->setTextAlignment(nColumn, AlignmentOf(format));
-    head->setData(nColumn, Qt::UserRole, format);
+    m_rows->SetColumn(nColumn, caption, format);
     if (width >= 0)
         m_ctlHeader->resizeSection(nColumn, width);
     return nColumn;
@@ -170,43 +141,37 @@ void CSortListCtrl::InitColumns(int nColumns)
         m_ctlHeader->LoadWidths(widths);
 }
 
-QTreeWidgetItem* CSortListCtrl::MakeItem(const std::vector<CString>& texts, std::intptr_t data) const
+void CSortListCtrl::SetCheckBoxes(bool on)
 {
-    auto* item = new SortListItem;
-    item->data = data;
-    item->texts.resize(size_t(std::max(m_nColumns, 1)));
-    for (size_t i = 0; i < item->texts.size() && i < texts.size(); ++i)
-        item->texts[i] = texts[i];
-    QTreeWidgetItem* head = headerItem();
-    for (int c = 0; c < int(item->texts.size()); ++c) {
-        item->setText(c, ToQt(item->texts[size_t(c)]));
-        if (c < columnCount())
-            item->setTextAlignment(c, AlignmentOf(head->data(c, Qt::UserRole).toInt()));
-    }
-    if (m_bCheckBoxes) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-    }
-    return item;
+    m_rows->SetCheckable(on);
+}
+
+size_t CSortListCtrl::CellCount() const
+{
+    return size_t(std::max({m_nColumns, m_rows->columnCount(), 1}));
+}
+
+int CSortListCtrl::GetItemCount() const
+{
+    return m_rows->Count();
 }
 
 int CSortListCtrl::AddItem(const std::vector<CString>& texts)
 {
-    m_bFilling = true;
-    addTopLevelItem(MakeItem(texts, 0));
-    m_bFilling = false;
-    return topLevelItemCount() - 1;
+    std::vector<CSortListModel::Row> rows(1);
+    rows[0].texts.assign(texts.begin(), texts.begin() + std::ptrdiff_t(std::min(texts.size(), CellCount())));
+    return m_rows->Append(std::move(rows), CellCount());
 }
 
 void CSortListCtrl::AddItems(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data)
 {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        items.append(MakeItem(rows[r], r < data.size() ? data[r] : 0));
-    m_bFilling = true;
-    addTopLevelItems(items);
-    m_bFilling = false;
+    const size_t cells = CellCount();
+    std::vector<CSortListModel::Row> made(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        made[r].texts.assign(rows[r].begin(), rows[r].begin() + std::ptrdiff_t(std::min(rows[r].size(), cells)));
+        made[r].data = r < data.size() ? data[r] : 0;
+    }
+    m_rows->Append(std::move(made), cells);
 }
 
 int CSortListCtrl::AddItem(std::initializer_list<const char*> texts)
@@ -219,75 +184,53 @@ int CSortListCtrl::AddItem(std::initializer_list<const char*> texts)
 
 void CSortListCtrl::DeleteAllItems()
 {
-    m_bFilling = true;
-    clear();
-    m_bFilling = false;
+    m_rows->RemoveAll();
 }
 
 bool CSortListCtrl::DeleteItem(int row)
 {
-    if (!Row(row))
-        return false;
-    delete takeTopLevelItem(row);
-    return true;
+    return m_rows->Remove(row);
 }
 
 CString CSortListCtrl::GetItemText(int row, int column) const
 {
-    QTreeWidgetItem* item = Row(row);
-    if (!item || column < 0 || size_t(column) >= AsRow(item)->texts.size())
+    const CSortListModel::Row* r = m_rows->At(row);
+    if (!r || column < 0 || size_t(column) >= r->texts.size())
         return CString();
-    return AsRow(item)->texts[size_t(column)];
+    return r->texts[size_t(column)];
 }
 
 bool CSortListCtrl::SetItemText(int row, int column, const CString& text)
 {
-    QTreeWidgetItem* item = Row(row);
-    if (!item || column < 0 || size_t(column) >= AsRow(item)->texts.size())
-        return false;
-    m_bFilling = true;
-    AsRow(item)->texts[size_t(column)] = text;
-    item->setText(column, ToQt(text));
-    m_bFilling = false;
-    return true;
+    return m_rows->SetText(row, column, text);
 }
 
 bool CSortListCtrl::SetItemData(int row, std::intptr_t data)
 {
-    QTreeWidgetItem* item = Row(row);
-    if (!item)
-        return false;
-    AsRow(item)->data = data;
-    return true;
+    return m_rows->SetData(row, data);
 }
 
 std::intptr_t CSortListCtrl::GetItemData(int row) const
 {
-    QTreeWidgetItem* item = Row(row);
-    return item ? AsRow(item)->data : 0;
+    const CSortListModel::Row* r = m_rows->At(row);
+    return r ? r->data : 0;
 }
 
 bool CSortListCtrl::SetCheck(int row, bool checked)
 {
-    QTreeWidgetItem* item = Row(row);
-    if (!item || !m_bCheckBoxes)
-        return false;
-    m_bFilling = true;
-    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    m_bFilling = false;
-    return true;
+    return m_rows->SetChecked(row, checked);
 }
 
 bool CSortListCtrl::GetCheck(int row) const
 {
-    QTreeWidgetItem* item = Row(row);
-    return item && m_bCheckBoxes && item->checkState(0) == Qt::Checked;
+    const CSortListModel::Row* r = m_rows->At(row);
+    return r && m_rows->Checkable() && r->checked;
 }
 
 int CSortListCtrl::FindItemByData(std::intptr_t data) const
 {
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (AsRow(topLevelItem(i))->data == data)
+    for (int i = 0; i < m_rows->Count(); ++i)
+        if (m_rows->At(i)->data == data)
             return i;
     return -1;
 }
@@ -297,33 +240,33 @@ int CSortListCtrl::GetSelectedRow() const
     const std::vector<int> rows = GetSelectedRows();
     if (rows.empty())
         return -1;
-    const int current = indexOfTopLevelItem(currentItem());
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     return std::find(rows.begin(), rows.end(), current) != rows.end() ? current : rows.front();
 }
 
 std::vector<int> CSortListCtrl::GetSelectedRows() const
 {
     std::vector<int> rows;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->isSelected())
-            rows.push_back(i);
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void CSortListCtrl::SelectRow(int row)
 {
     clearSelection();
-    if (QTreeWidgetItem* item = Row(row)) {
-        setCurrentItem(item);
-        item->setSelected(true);
-        scrollToItem(item);
-    }
+    if (!m_rows->At(row))
+        return;
+    const QModelIndex cell = m_rows->index(row, 0);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(cell);
 }
 
 void CSortListCtrl::ScrollToRow(int row)
 {
-    if (QTreeWidgetItem* item = Row(row))
-        scrollToItem(item);
+    if (m_rows->At(row))
+        scrollTo(m_rows->index(row, 0));
 }
 
 void CSortListCtrl::SortColumn(int nColumn, bool bAscending)
@@ -345,57 +288,43 @@ void CSortListCtrl::OnColumnClick(int nColumn)
 
 void CSortListCtrl::ApplyOrder()
 {
-    const int n = topLevelItemCount();
+    const int n = m_rows->Count();
     if (n < 2)
         return;
-    QTreeWidgetItem* current = currentItem();
-    std::vector<QTreeWidgetItem*> selected;
-    for (QTreeWidgetItem* item : selectedItems())
-        selected.push_back(item);
-
-    m_bFilling = true;
-    const bool blocked = blockSignals(true);
-    const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
     const size_t column = size_t(std::max(m_nSortColumn, 0));
     const bool ascending = m_bSortAscending != 0;
     // each cell worked out once, then sorted; equal rows keep their order
-    std::vector<std::pair<SortKey, QTreeWidgetItem*>> rows;
-    rows.reserve(size_t(taken.size()));
-    for (QTreeWidgetItem* item : taken) {
-        const SortListItem* r = AsRow(item);
-        rows.emplace_back(MakeSortKey(column < r->texts.size() ? r->texts[column].GetString() : ""), item);
+    std::vector<std::pair<SortKey, int>> rows;
+    rows.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const CSortListModel::Row* r = m_rows->At(i);
+        rows.emplace_back(MakeSortKey(column < r->texts.size() ? r->texts[column].GetString() : ""), i);
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
         const int c = CompareSortKeys(a.first, b.first);
         return ascending ? c < 0 : c > 0;
     });
-    QList<QTreeWidgetItem*> ordered;
-    ordered.reserve(qsizetype(rows.size()));
+    std::vector<int> order;
+    order.reserve(rows.size());
     for (const auto& r : rows)
-        ordered.append(r.second);
-    addTopLevelItems(ordered);
-
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* item : selected)
-        item->setSelected(true);
-    blockSignals(blocked);
-    m_bFilling = false;
+        order.push_back(r.second);
+    rows.clear();   // the keys point into the texts that the reorder moves
+    m_rows->Reorder(order);
     viewport()->update();
 }
 
 CString CSortListCtrl::TableText() const
 {
     CString out;
-    QTreeWidgetItem* head = headerItem();
-    for (int c = 0; c < columnCount(); ++c) {
+    const int columns = m_rows->columnCount();
+    for (int c = 0; c < columns; ++c) {
         if (c)
             out += '\t';
-        out += FromQt(head->text(c));
+        out += FromQt(m_rows->headerData(c, Qt::Horizontal).toString());
     }
     out += "\r\n\r\n";
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        for (int c = 0; c < columnCount(); ++c) {
+    for (int r = 0; r < m_rows->Count(); ++r) {
+        for (int c = 0; c < columns; ++c) {
             if (c)
                 out += '\t';
             out += GetItemText(r, c);

@@ -1,7 +1,8 @@
 // The report-style list of every list screen: rows of texts in columns, optional
 // check boxes, and sorting by the clicked column heading.
 //
-// The list keeps its own copy of every cell text and sorts from those copies
+// The list keeps its own copy of every cell text (in its CSortListModel) and
+// sorts from those copies
 // (ui/SortCompare.h: dates, amounts by their full value, whole numbers, texts; a
 // consistent order in any column).  Rows keep their check state and their item
 // data through every sort.  Clicking a heading sorts by that column ascending,
@@ -15,7 +16,7 @@
 #include "platform/CString.h"
 
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <concepts>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class CControlHost;
+class CSortListModel;
 
 // The list's header: the sort arrow and the column widths.
 class CSortHeaderCtrl : public QHeaderView {
@@ -54,7 +56,7 @@ private:
 // List column alignment, as the list screens give it.
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
-class CSortListCtrl : public QTreeWidget {
+class CSortListCtrl : public QTreeView {
     Q_OBJECT
 public:
     // `controlId` is the list's control id on its screen (1045, 1010, 1072 ...);
@@ -76,7 +78,7 @@ public:
     void InitColumns(int nColumns);
     int GetColumnCount() const { return m_nColumns; }
 
-    void SetCheckBoxes(bool on) { m_bCheckBoxes = on; }
+    void SetCheckBoxes(bool on);
 
     // Appends a row with one text per column (missing texts are empty, extra ones
     // ignored); returns the row's index.
@@ -97,7 +99,7 @@ public:
     void AddItems(const std::vector<std::vector<CString>>& rows, const std::vector<std::intptr_t>& data = {});
     void DeleteAllItems();
     bool DeleteItem(int row);
-    int GetItemCount() const { return topLevelItemCount(); }
+    int GetItemCount() const;
 
     CString GetItemText(int row, int column) const;
     bool SetItemText(int row, int column, const CString& text);
@@ -131,16 +133,14 @@ public:
     CString TableText() const;
 
 private:
-    QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }
-    QTreeWidgetItem* MakeItem(const std::vector<CString>& texts, std::intptr_t data) const;
+    size_t CellCount() const;
     void ApplyOrder();
 
     int m_nControlId;
+    CSortListModel* m_rows;
     CSortHeaderCtrl* m_ctlHeader;
     int m_nColumns = 0;
     int m_nSortColumn = -1;
     int m_bSortAscending = 1;
-    bool m_bCheckBoxes = false;
-    bool m_bFilling = false;
     std::function<void(int, bool)> m_onCheck;
 };

@@ -5,10 +5,17 @@
 #include "ui/Dialog.h"
 #include "ui/SortCompare.h"
 
+#include "support/ListClicks.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -114,7 +121,7 @@ TEST_F(SortListCtrlTest, ArrowIsDrawnAndTheCaptionStopsShortOfIt)
 
     list.SortColumn(1, true);
     const QImage withCaption = strip();
-    list.headerItem()->setText(1, QString());
+    list.model()->setHeaderData(1, Qt::Horizontal, QString());
     const QImage ascending = strip();
     EXPECT_EQ(withCaption, ascending);   // the right-aligned caption does not run under the arrow
 
@@ -144,6 +151,20 @@ TEST_F(SortListCtrlTest, RowsKeepCheckStateAndIdThroughSorting)
     }
     EXPECT_EQ(list.GetCheck(list.FindItemByData(103)), true);
     EXPECT_EQ(list.FindItemByData(999), -1);
+
+    // the selection and the current row follow their rows too
+    list.SelectRow(list.FindItemByData(101));
+    list.selectionModel()->select(list.model()->index(list.FindItemByData(102), 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int column : {3, 2, 1}) {
+        list.OnColumnClick(column);
+        std::vector<std::intptr_t> selected;
+        for (int row : list.GetSelectedRows())
+            selected.push_back(list.GetItemData(row));
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::intptr_t>{101, 102})) << column;
+        EXPECT_EQ(list.GetItemData(list.GetSelectedRow()), 101) << column;
+    }
 }
 
 TEST_F(SortListCtrlTest, SortStateIsKeptPerListKind)
@@ -188,7 +209,7 @@ TEST_F(SortListCtrlTest, CheckChangesReachTheScreenAndTableTextIsTabbed)
     Fill(list);
     std::vector<std::pair<int, bool>> seen;
     list.OnCheckChanged([&](int row, bool checked) { seen.emplace_back(row, checked); });
-    list.topLevelItem(1)->setCheckState(0, Qt::Checked);   // as a click on the box does
+    testsupport::TickAsUser(list, 1);   // as a click on the box does
     EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}}));
     list.SetCheck(2, true);   // the screen's own changes are not echoed
     EXPECT_EQ(seen.size(), 1u);
@@ -197,6 +218,54 @@ TEST_F(SortListCtrlTest, CheckChangesReachTheScreenAndTableTextIsTabbed)
     const CString memo = "A & B";
     list.AddItem("1", std::string("01/07/2020"), "5.00", memo);
     EXPECT_EQ(list.TableText(), "Id\tDate\tAmount\tMemo\r\n\r\n1\t01/07/2020\t5.00\tA & B\r\n");
+}
+
+// A mouse click on a row's box ticks it and reaches the screen, in a long
+// list scrolled to its end as well.
+TEST_F(SortListCtrlTest, MouseClickOnABoxTicksItsRow)
+{
+    CSortListCtrl list(1010);
+    list.SetCheckBoxes(true);
+    list.InsertColumn(0, "Id", LVCFMT_LEFT, 80);
+    list.InsertColumn(1, "Name", LVCFMT_LEFT, 120);
+    list.InitColumns(2);
+    std::vector<std::vector<CString>> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.push_back({CString::Formatted("%d", i + 1), CString::Formatted("Payee %d", i + 1)});
+    list.AddItems(rows);
+    list.resize(300, 200);
+    list.show();
+    QApplication::processEvents();
+    std::vector<std::pair<int, bool>> seen;
+    list.OnCheckChanged([&](int row, bool checked) { seen.emplace_back(row, checked); });
+
+    auto click = [&](int row) {
+        const QModelIndex cell = list.model()->index(row, 0);
+        list.scrollTo(cell);
+        QApplication::processEvents();
+        const QRect rect = list.visualRect(cell);
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = rect;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+        const QPointF at(box.center());
+        QWidget* port = list.viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(port, &press);
+        QApplication::sendEvent(port, &release);
+    };
+    click(1);
+    click(499);
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_TRUE(list.GetCheck(499));
+    EXPECT_FALSE(list.GetCheck(0));
+    click(1);
+    EXPECT_FALSE(list.GetCheck(1));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {499, true}, {1, false}}));
 }
 
 TEST_F(SortListCtrlTest, TakesThePlaceOfAScreensControl)
@@ -242,7 +311,7 @@ TEST_F(SortListCtrlTest, AddItemsMatchesAddItem)
         EXPECT_FALSE(many.GetCheck(r));
         EXPECT_TRUE(many.SetCheck(r, true));
         EXPECT_TRUE(many.GetCheck(r));
-        EXPECT_EQ(many.topLevelItem(r)->textAlignment(1), one.topLevelItem(r)->textAlignment(1));
+        EXPECT_EQ(many.model()->index(r, 1).data(Qt::TextAlignmentRole), one.model()->index(r, 1).data(Qt::TextAlignmentRole));
     }
     many.SortColumn(0, true);
     EXPECT_EQ(many.GetItemText(0, 0), "1");
