@@ -29,6 +29,7 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -347,6 +348,13 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
     RunTheFourReviews(false);
 
     const std::string written = Generate(File("TPAR.C01"));
+    const std::vector<CString> shown = svc.messages.Texts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        CString("Summary of File: \r\n\r\nTotal Gross = 1321\r\n\r\nTotal GST = 120\r\n\r\n"
+                                "Total Tax = 0\r\n\r\nTotal Payees Count = 1\r\n\r\n"
+                                "Count based on file size = 1.000000")),
+              shown.end())
+        << ShownTexts(svc.messages);
     atotest::PayeeRecordValues payee;
     payee.abn = "33102417032";
     payee.businessName = "Harbour Plumbing Pty Ltd";
