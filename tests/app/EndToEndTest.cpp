@@ -119,7 +119,8 @@ protected:
         EXPECT_TRUE(script.Done()) << "a screen the test expected did not open" << ShownTexts(svc.messages);
     }
 
-    // File, New with `button` chosen on the New File screen; `then` answers what follows.
+    // File, New with `button` chosen on the New File screen (the load that follows
+    // is answered through the recording services).
     void NewFile(int button)
     {
         ScopedModalScript script;
@@ -130,8 +131,9 @@ protected:
         QAction* command = frame.Action(ID_NEW_FILE);
         ASSERT_NE(command, nullptr);
         command->trigger();
-        EXPECT_TRUE(script.unexpected.empty());
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(script.unexpected.empty()) << "an unexpected screen opened: " << script.unexpected.front()
+                                               << ShownTexts(svc.messages);
+        EXPECT_TRUE(script.Done()) << ShownTexts(svc.messages);
     }
 
     // Payer: from the payer screen to the payer list, Add (typed in by `fill`),
