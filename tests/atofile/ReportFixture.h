@@ -396,6 +396,63 @@ inline std::string ExpectedPayee704(int which)
     return r;
 }
 
+// A payee record of the 996-character layout from the values a payee holds:
+// text fields left-justified and blank-filled (cut to their width), the
+// postcode zero-filled keeping its left end, BSB and account zero-filled
+// keeping their right end, amounts as eleven zero-filled digits.
+struct PayeeRecordValues {
+    std::string abn;
+    std::string surname, firstName, secondName;   // an individual's names
+    std::string businessName;                     // a business's name
+    std::string tradingName;
+    std::string line1, line2, suburb, state, postcode, country;
+    std::string phone, bsb, account;
+    long long gross = 0, taxWithheld = 0, gst = 0;
+    std::string paymentType = "P";
+    std::string grantDate = "00000000";
+    std::string grantName;
+    std::string email;
+    std::string statement = "N";
+    std::string amendment = "A";
+};
+
+inline std::string ZeroRight(const std::string& digits, size_t width)
+{
+    return digits.size() > width ? digits.substr(digits.size() - width) : ZeroLeft(digits, width);
+}
+
+inline std::string PayeeRecord996(const PayeeRecordValues& v)
+{
+    std::string r = BlankRecord(996);
+    Put(r, 1, "996");
+    Put(r, 4, "DPAIVS");
+    Put(r, 10, v.abn);
+    Put(r, 21, PadRight(v.surname, 30));
+    Put(r, 51, PadRight(v.firstName, 15));
+    Put(r, 66, PadRight(v.secondName, 15));
+    Put(r, 81, PadRight(v.businessName, 200));
+    Put(r, 281, PadRight(v.tradingName, 200));
+    Put(r, 481, PadRight(v.line1, 38));
+    Put(r, 519, PadRight(v.line2, 38));
+    Put(r, 557, PadRight(v.suburb, 27));
+    Put(r, 584, PadRight(v.state, 3));
+    Put(r, 587, v.postcode.size() > 4 ? v.postcode.substr(0, 4) : ZeroLeft(v.postcode, 4));
+    Put(r, 591, PadRight(v.country, 20));
+    Put(r, 611, PadRight(v.phone, 15));
+    Put(r, 626, ZeroRight(v.bsb, 6));
+    Put(r, 632, ZeroRight(v.account, 9));
+    Put(r, 641, ZeroRight(std::to_string(v.gross), 11));
+    Put(r, 652, ZeroRight(std::to_string(v.taxWithheld), 11));
+    Put(r, 663, ZeroRight(std::to_string(v.gst), 11));
+    Put(r, 674, v.paymentType);
+    Put(r, 675, v.grantDate);
+    Put(r, 683, PadRight(v.grantName, 200));
+    Put(r, 883, PadRight(v.email, 76));
+    Put(r, 959, v.statement);
+    Put(r, 960, v.amendment);
+    return r;
+}
+
 inline std::string ExpectedFileTotal(int L, int records)
 {
     std::string r = BlankRecord(L);
