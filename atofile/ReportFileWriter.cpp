@@ -3,6 +3,7 @@
 #include "atofile/SummaryText.h"
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/Money.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
@@ -215,6 +216,16 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                                           "); the file cannot hold a negative amount.\n\n"
                                           "Please correct this payee's transactions and generate the file again.");
             }
+        }
+
+        // The stored totals are whole dollars in an int: transactions that add up
+        // to more would be written as the int's largest value.
+        if (PayeeTotalsInDollars(payee).overflow) {
+            progress.reset();
+            return Refused(build, CString(kNotCreated) + "The transactions of " + PayeeNameForMessages(payee) +
+                                      " add up to more than a report can hold ($2,147,483,647 for each of Gross, "
+                                      "GST and Tax).\n\nPlease correct this payee's transactions and generate the "
+                                      "file again.");
         }
 
         std::vector<CString> values = PayeeValues(layout, payee);

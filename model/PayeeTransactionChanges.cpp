@@ -1,8 +1,11 @@
 #include "model/PayeeTransactionChanges.h"
 
 #include "model/Cards.h"
+#include "model/Money.h"
 #include "model/ReportState.h"
 #include "model/Tran.h"
+
+#include <utility>
 
 CCards* FindPayee(int payeeId)
 {
@@ -27,6 +30,24 @@ void NoteTransactionAmountsEdited(CCards& payee, const TransactionAmountValues& 
     const bool positive = a.gross > 0.0;
     payee.SetHasGross(positive ? 1 : 0);
     payee.SetCheckStatus(positive ? "0" : "1");
+}
+
+CString PayeeTotalsRefusal(const CCards& payee, int transId, const TransactionAmountValues& a)
+{
+    CentTotals t = SumTransactionsInCents(payee.m_mapTrans, "1");
+    if (t.overflow)
+        return kPayeeTotalsTooLarge;
+    const auto old = payee.m_mapTrans.find(transId);
+    if (old != payee.m_mapTrans.end() && old->second.m_strInclude == "1" && old->second.IsCountedKind()) {
+        t.gross -= AmountToCents(old->second.m_dGross);
+        t.gst -= AmountToCents(old->second.m_dGst);
+        t.taxWithheld -= AmountToCents(old->second.m_dTaxWithheld);
+    }
+    int dollars = 0;
+    for (auto [sum, amount] : {std::pair{t.gross, a.gross}, {t.gst, a.gst}, {t.taxWithheld, a.tax}})
+        if (__builtin_add_overflow(sum, AmountToCents(amount), &sum) || !CentsToWholeDollarsChecked(sum, dollars))
+            return kPayeeTotalsTooLarge;
+    return CString();
 }
 
 bool SetTransactionAmounts(CCards& payee, int transId, const TransactionAmountValues& a)

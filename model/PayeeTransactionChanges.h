@@ -24,6 +24,17 @@ void NoteTransactionInReport(CCards& payee, const TransactionAmountValues& amoun
 // or "1".
 void NoteTransactionAmountsEdited(CCards& payee, const TransactionAmountValues& amounts);
 
+// A payee's report totals are whole dollars in an int (as the working file and
+// the report file hold them): at most $2,147,483,647 each.
+inline constexpr const char* kPayeeTotalsTooLarge =
+    "These amounts would take this payee's total Gross, GST or Tax past $2,147,483,647, the most a report "
+    "can hold.\r\n\r\nPlease check the amounts.";
+
+// kPayeeTotalsTooLarge when the payee's report totals, with its transaction
+// `transId` holding `amounts` (a new transaction, or in place of that one's
+// present amounts), would not fit; empty when they fit.
+CString PayeeTotalsRefusal(const CCards& payee, int transId, const TransactionAmountValues& amounts);
+
 // Sets the amounts of one of the payee's transactions; false when it has none
 // of that id.
 bool SetTransactionAmounts(CCards& payee, int transId, const TransactionAmountValues& amounts);

@@ -59,6 +59,10 @@ void CAddNewTrans::OnOK()
     const auto id = CheckNewTransId(GetDlgItemText(kTransId), *payee);
     if (!id)
         return;
+    if (const CString tooLarge = PayeeTotalsRefusal(*payee, *id, *amounts); !tooLarge.IsEmpty()) {
+        AfxMessageBox(tooLarge);
+        return;
+    }
     const QDate date = Item<QDateEdit>(kDate)->date();
     const auto seconds = DateToSeconds(date.year(), date.month(), date.day());
     if (!seconds)

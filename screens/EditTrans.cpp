@@ -45,6 +45,12 @@ void CEditTrans::OnOK()
     if (!amounts)
         return;
     CCards* payee = FindPayee(m_nPayeeId);
+    if (payee) {
+        if (const CString tooLarge = PayeeTotalsRefusal(*payee, m_nTransId, *amounts); !tooLarge.IsEmpty()) {
+            AfxMessageBox(tooLarge);
+            return;
+        }
+    }
     if (!payee || !SetTransactionAmounts(*payee, m_nTransId, *amounts)) {
         AfxMessageBox(CString::Formatted("Transaction %d of payee %d is not in this report.", m_nTransId, m_nPayeeId));
         return;

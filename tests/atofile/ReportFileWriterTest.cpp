@@ -174,6 +174,18 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
         {"negative gross", [] { g_mapPayees[5].m_nGross = -5; }, nullptr, "payee 5 (Acme Builders Pty Ltd)",
          "gross amount"},
         {"negative GST", [] { g_mapPayees[1].m_nGst = -1; }, nullptr, "payee 1 (Smith, John)", "negative"},
+        {"transactions past the largest total",
+         [] {
+             Ctran big;
+             big.m_nTransId = 900;
+             big.m_nPayeeId = 5;
+             big.m_nTransType = Ctran::kPayBills;
+             big.m_dGross = 3.0e9;
+             big.m_strInclude = "1";
+             g_mapPayees[5].m_mapTrans.emplace(900, big);
+             g_mapPayees[5].m_nGross = 2147483647;   // as the clamped total is stored
+         },
+         nullptr, "payee 5 (Acme Builders Pty Ltd)", "add up to more than a report can hold"},
         {"payee telephone of 16", [] { g_mapPayees[1].m_strPhone = "0123456789012345"; }, nullptr,
          "payee 1 (Smith, John)", "the telephone holds 16 characters where the file needs exactly 15"},
         {"payee ABN of 10", [] { g_mapPayees[9].m_strAbn = "3310241703"; }, nullptr,

@@ -102,3 +102,34 @@ TEST(PayeeTransactionChanges, ProposedIdsAreNotRecorded)
 }
 
 }   // namespace
+
+namespace {
+
+// The payee's totals are whole dollars in an int: a new or edited transaction
+// that would take one past $2,147,483,647 is refused, exactly at the limit it is not.
+TEST(PayeeTransactionChanges, TotalsThatWouldNotFitAreRefused)
+{
+    CCards p;
+    FillValidPayee(p, 1);
+    p.AddTransaction(MakeTran(1, 1, 2147483000.0));
+    p.AddTransaction(MakeTran(2, 1, 5.0e12, 0, 0, "0"));   // not in the report: not counted
+    struct Case {
+        int transId;
+        TransactionAmountValues amounts;
+        bool refused;
+    } const cases[] = {
+        {9, {647.99, 0, 0}, false},         // 2,147,483,647.99: still fits
+        {9, {648.00, 0, 0}, true},          // one dollar past
+        {9, {1, 2147483648.0, 0}, true},    // the GST total alone
+        {9, {1, 0, 2147483648.0, }, true},  // the tax total alone
+        {9, {-2147483000.0, 0, 0}, false},
+        {1, {2147483647.0, 0, 0}, false},   // editing transaction 1 replaces its amount
+        {1, {2147483648.0, 0, 0}, true},
+        {2, {647.0, 0, 0}, false},          // an available one's old amount is not taken off
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PayeeTotalsRefusal(p, c.transId, c.amounts), c.refused ? kPayeeTotalsTooLarge : "")
+            << c.transId << " " << c.amounts.gross << " " << c.amounts.gst << " " << c.amounts.tax;
+}
+
+} // namespace

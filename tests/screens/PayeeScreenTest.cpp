@@ -2,6 +2,7 @@
 // add-payees choice, the payees not included and the transactions available
 // for inclusion, driven as the user would with scripted answers.
 #include "app/ShellTestSupport.h"
+#include "model/PayeeTransactionChanges.h"
 #include "model/ModelBuilders.h"
 #include "model/PayeeScreenCheck.h"
 #include "screens/ABNLookUp.h"
@@ -192,6 +193,35 @@ TEST_F(PayeeScreenTest, NewTransactionRefusals)
     });
     EXPECT_EQ(g_mapPayees.at(3).m_mapTrans.count(999999), 1u);
     EXPECT_EQ(g_nLastTransId, 999999);
+}
+
+// Amounts that would take the payee's totals past what a report holds are
+// refused on both screens, and nothing is stored.
+TEST_F(PayeeScreenTest, AmountsPastTheLargestTotalAreRefused)
+{
+    CCards& p = AddPayee(3);
+    p.AddTransaction(MakeTran(12, 3, 2147483000.0));
+    g_nCurrentPayeeId = 3;
+    CAddNewTrans add;
+    RunScreen(add, [this](CAddNewTrans& d) {
+        d.SetDlgItemText(CAddNewTrans::kGross, "99999999999999");
+        d.Click(IDOK);
+        EXPECT_EQ(d.SaveErrorFlag(), 1);
+        EXPECT_EQ(Shown().back(), kPayeeTotalsTooLarge);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(3).m_mapTrans.size(), 1u);
+
+    g_nCurrentTransId = 12;
+    CEditTrans edit;
+    RunScreen(edit, [this](CEditTrans& d) {
+        d.SetDlgItemText(CEditTrans::kGross, "2147483648");
+        d.Click(IDOK);
+        EXPECT_EQ(d.SaveErrorFlag(), 1);
+        EXPECT_EQ(Shown().back(), kPayeeTotalsTooLarge);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_DOUBLE_EQ(g_mapPayees.at(3).m_mapTrans.at(12).GetGross(), 2147483000.0);
 }
 
 TEST_F(PayeeScreenTest, EditOfTwoTickedRows)
