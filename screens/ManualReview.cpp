@@ -8,13 +8,6 @@
 #include "platform/Services.h"
 #include "screens/Payee.h"
 
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
-
 const std::vector<ListColumn>& CManualReview::ReviewColumns()
 {
     static const std::vector<ListColumn> columns = [] {
@@ -71,7 +64,7 @@ void CManualReview::OnEdit()
     g_nSortColumn = 1;
     g_bSortAscending = 1;
     g_nAddPayeesChoice = 0;
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;

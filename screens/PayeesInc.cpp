@@ -11,13 +11,6 @@
 #include "screens/dialogmfc2.h"
 #include "ui/Look.h"
 
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
-
 const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
 {
     static const std::vector<ListColumn> columns = {
@@ -124,7 +117,7 @@ void CPayeesInc::OnEdit()
     g_bSortAscending = 1;
     g_bPayeesChanged = 0;
     g_nAddPayeesChoice = 0;
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;

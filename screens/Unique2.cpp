@@ -2,18 +2,12 @@
 #include "screens/Amalgamate.h"
 
 #include "model/DuplicateAbns.h"
+#include "model/PayeeListText.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
 
 const std::vector<ListColumn>& CUnique2::DuplicateColumns()
 {
@@ -62,7 +56,7 @@ void CUnique2::FillPayeeList()
 
 void CUnique2::OnEdit()
 {
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;
