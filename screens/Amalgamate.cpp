@@ -1,6 +1,6 @@
 #include "screens/Amalgamate.h"
 
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "platform/Services.h"
 
 const std::vector<ListColumn>& cAmalgamate::JoinColumns()
@@ -57,9 +57,7 @@ void cAmalgamate::OnOK()
     if (AfxMessageBox(request.question, MB_YESNOCANCEL) != IDYES)
         return;
     const JoinOutcome outcome = MoveTransactions(request.retainId, request.loseId);
-    if (outcome.modified)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(outcome.modified);
     if (!outcome.joined) {
         AfxMessageBox(outcome.refusal, MB_OK);
         return;

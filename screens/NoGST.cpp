@@ -1,12 +1,9 @@
 #include "screens/NoGST.h"
 
 #include "model/NoGstReview.h"
-#include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-#include <QMetaObject>
 
 const std::vector<ListColumn>& CNoGST::NoGstColumns()
 {

@@ -583,8 +583,7 @@ void CPayee::FillList()
         ids.push_back(row.transId);
     }
     m_trans.Fill(rows, ids);
-    if (StorePayeeTransactionTotals(*payee, list))
-        GetActiveDocument()->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(StorePayeeTransactionTotals(*payee, list));
     SetDlgItemText(kCount, CString::Formatted("%d", int(list.rows.size())));
     SetDlgItemText(kGrossTotal, CString::Formatted("%d", list.totals.gross));
     SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));

@@ -1,11 +1,9 @@
 #include "screens/UpdateFields.h"
 
 #include "model/PayeesRequiringUpdate.h"
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-#include <QMetaObject>
 
 const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
 {
@@ -72,7 +70,5 @@ void CUpdateFields::OnCancel()
 {
     EndDialog(IDCANCEL);
     // The step follows the payees actually left, not the count box.
-    if (PayeesRequiringUpdateDone())
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(PayeesRequiringUpdateDone());
 }
