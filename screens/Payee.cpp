@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "screens/CGenSingleAdvice.h"
 #include "screens/EditTrans.h"
+#include "screens/ScreenSupport.h"
 #include "screens/UnselTrans.h"
 #include "ui/SortListCtrl.h"
 
@@ -165,10 +166,8 @@ void OpenPayeeScreen(int payeeId)
 {
     g_nTransListPayeeId = payeeId;
     if (g_nAddPayeesChoice != 4) {
-        if (!FindPayee(payeeId)) {
-            AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", payeeId));
+        if (!FindPayeeOrSay(payeeId))
             return;
-        }
         CPayee existing(payeeId);
         existing.DoModal();
         if (g_nAddPayeesChoice != 4)
@@ -448,11 +447,9 @@ void CPayee::UpdateExisting()
     PayeeScreenCheck check;
     if (!RunCheck(check))
         return;
-    CCards* payee = FindPayee(m_nPayeeId);
-    if (!payee) {
-        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", m_nPayeeId));
+    CCards* payee = FindPayeeOrSay(m_nPayeeId);
+    if (!payee)
         return;
-    }
     const CString grossText = GetDlgItemText(kGrossTotal);
     const bool zeroGross = IsWholeNumber(grossText) && StrToIntChecked(grossText) == 0;
     if (zeroGross && m_nIncludeZeroGross == 0) {

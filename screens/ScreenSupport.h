@@ -11,7 +11,11 @@
 #include <span>
 #include <vector>
 
+class CCards;
 class CToolTipCtrlExt;
+
+// The report's payee `payeeId`; when the report holds none, says so and gives nullptr.
+CCards* FindPayeeOrSay(int payeeId);
 
 // An edit box that takes digits only (postcodes), or digits and blanks (ABNs).
 void MakeDigitsOnly(CControlHost& screen, int id);
