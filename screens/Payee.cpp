@@ -197,10 +197,7 @@ CPayee::CPayee(int payeeId, QWidget* parent)
         CABNLookUp lookup;
         lookup.DoModal();
     });
-    OnClicked(kGenAdvice, [this] {
-        g_strAdviceSingle = "Yes";
-        GenPdfAdviceForPayee(m_nPayeeId);
-    });
+    OnClicked(kGenAdvice, [this] { GenPdfAdviceForPayee(m_nPayeeId); });
     OnClicked(kMyobNote, [] {
         CDialog note(kMyobNoteDialog);
         note.DoModal();
