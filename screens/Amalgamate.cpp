@@ -2,6 +2,7 @@
 
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& cAmalgamate::JoinColumns()
 {
@@ -30,9 +31,7 @@ bool cAmalgamate::OnInitDialog()
 void cAmalgamate::FillPayeeLists()
 {
     CWaitCursor wait;
-    std::vector<std::vector<CString>> texts;
-    for (const JoinPayeeRow& row : JoinPayeeRows())
-        texts.emplace_back(row.texts.begin(), row.texts.end());
+    const std::vector<std::vector<CString>> texts = RowTexts(JoinPayeeRows());
     // Both lists keep the payees in id order: they are not sorted after filling.
     m_retain.Fill(texts);
     m_lose.Fill(texts);

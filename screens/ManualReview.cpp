@@ -7,6 +7,7 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CManualReview::ReviewColumns()
 {
@@ -43,11 +44,7 @@ void CManualReview::FillPayeeList()
     CWaitCursor wait;
     const ManualReviewList filled = FillManualReview();
     MarkDocumentModifiedIf(filled.modified);
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(filled.rows.size());
-    for (const ManualReviewRow& row : filled.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    m_list.Fill(rows);
+    m_list.Fill(RowTexts(filled.rows));
     EnableItem(kList, true);
     SetDlgItemText(kCount, filled.countText);
     List().SortColumn(g_nSortColumnOther, g_bSortAscendingOther != 0);

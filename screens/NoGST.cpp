@@ -4,6 +4,7 @@
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CNoGST::NoGstColumns()
 {
@@ -42,11 +43,7 @@ void CNoGST::ShowRows(const std::vector<PayeeRow>& rows)
 {
     CWaitCursor wait;
     m_bFilling = true;
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     List().SortColumn(1, true);
     m_bFilling = false;
 }

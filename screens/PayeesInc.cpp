@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "screens/Amalgamate.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 #include "screens/dialogmfc2.h"
 #include "ui/Look.h"
 
@@ -52,11 +53,7 @@ void CPayeesInc::FillPayeeList()
     CWaitCursor wait;
     m_rows = FillIncludedPayees();
     MarkDocumentModifiedIf(m_rows.modified);
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(m_rows.rows.size());
-    for (const IncludedPayeeRow& row : m_rows.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    m_list.Fill(rows);
+    m_list.Fill(RowTexts(m_rows.rows));
     SetDlgItemText(kGross, m_rows.grossText);
     SetDlgItemText(kGst, m_rows.gstText);
     SetDlgItemText(kTax, m_rows.taxText);

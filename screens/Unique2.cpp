@@ -8,6 +8,7 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CUnique2::DuplicateColumns()
 {
@@ -45,11 +46,7 @@ void CUnique2::FillPayeeList()
 {
     CWaitCursor wait;
     const std::vector<PayeeRow> rows = DuplicateAbnRows();
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     SetDlgItemText(kCount, DuplicateAbnCount(rows));
     List().SortColumn(1, true);
 }

@@ -4,6 +4,7 @@
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
 {
@@ -34,11 +35,7 @@ void CUpdateFields::FillPayeeList()
     CWaitCursor wait;
     m_bFilling = true;
     const std::vector<PayeeRow> rows = PayeesRequiringUpdateRows();
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     SetDlgItemText(kCount, PayeesRequiringUpdateCount(rows));
     List().SortColumn(1, true);
     m_bFilling = false;
