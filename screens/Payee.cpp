@@ -6,6 +6,7 @@
 #include "model/FieldChecks.h"
 #include "model/PayeeTransactionChanges.h"
 #include "model/PayeeTransactionList.h"
+#include "model/PayeesNotIncluded.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
@@ -165,12 +166,12 @@ CString YesNoMark(const CString& mark)
 void OpenPayeeScreen(int payeeId)
 {
     g_nTransListPayeeId = payeeId;
-    if (g_nAddPayeesChoice != 4) {
+    if (g_nAddPayeesChoice != kAddNewPayee) {
         if (!FindPayeeOrSay(payeeId))
             return;
         CPayee existing(payeeId);
         existing.DoModal();
-        if (g_nAddPayeesChoice != 4)
+        if (g_nAddPayeesChoice != kAddNewPayee)
             return;
     }
     CPayee added(0);
