@@ -48,26 +48,22 @@ bool CABNLookUp::OnInitDialog()
 
 void CABNLookUp::OnAbnLookup()
 {
-    if (m_bSearching)
-        return;
-    CAbnLookupSettings settings;
-    try {
-        CWaitCursor wait;
-        g_strLookupMatches.Empty();
-        settings = CAbnLookupSettings::Load();
-        CAbnLookupRequest request;
-        CString refusal;
-        if (!CAbnLookupSearch::PrepareAbn(GetDlgItemText(kAbn), settings, request, refusal)) {
-            AfxMessageBox(refusal, MB_OK);
-            return;
-        }
-        Search(CAbnLookupSearch::Kind::Abn, request, settings);
-    } catch (...) {
-        Show(CAbnLookupSearch::Failure(kUnknownErrorText, settings));
-    }
+    Lookup(CAbnLookupSearch::Kind::Abn,
+           [this](const CAbnLookupSettings& settings, CAbnLookupRequest& request, CString& refusal) {
+               return CAbnLookupSearch::PrepareAbn(GetDlgItemText(kAbn), settings, request, refusal);
+           });
 }
 
 void CABNLookUp::OnNameLookup()
+{
+    Lookup(CAbnLookupSearch::Kind::Name,
+           [this](const CAbnLookupSettings& settings, CAbnLookupRequest& request, CString& refusal) {
+               return CAbnLookupSearch::PrepareName(GetDlgItemText(kName), GetDlgItemText(kResults), settings,
+                                                   request, refusal);
+           });
+}
+
+void CABNLookUp::Lookup(CAbnLookupSearch::Kind kind, const Prepare& prepare)
 {
     if (m_bSearching)
         return;
@@ -78,12 +74,11 @@ void CABNLookUp::OnNameLookup()
         settings = CAbnLookupSettings::Load();
         CAbnLookupRequest request;
         CString refusal;
-        if (!CAbnLookupSearch::PrepareName(GetDlgItemText(kName), GetDlgItemText(kResults), settings, request,
-                                           refusal)) {
+        if (!prepare(settings, request, refusal)) {
             AfxMessageBox(refusal, MB_OK);
             return;
         }
-        Search(CAbnLookupSearch::Kind::Name, request, settings);
+        Search(kind, request, settings);
     } catch (...) {
         Show(CAbnLookupSearch::Failure(kUnknownErrorText, settings));
     }

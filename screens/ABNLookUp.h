@@ -12,6 +12,8 @@
 #include "model/AbnLookupSearch.h"
 #include "ui/Dialog.h"
 
+#include <functional>
+
 class CABNLookUp : public CDialog {
 public:
     enum { IDD = 228 };
@@ -56,6 +58,12 @@ private:
     void OnAbnLookup();
     void OnNameLookup();
     void OnCopyMatches();
+    // What a search sends, from the screen's fields: false with the refusal
+    // to show when they cannot be sent.
+    using Prepare = std::function<bool(const CAbnLookupSettings&, CAbnLookupRequest&, CString& refusal)>;
+    // A search of either kind: the settings, the request, then Search; a
+    // failure on the way ends as the unknown-error text.
+    void Lookup(CAbnLookupSearch::Kind kind, const Prepare& prepare);
     // Sends the request and shows the outcome.
     void Search(CAbnLookupSearch::Kind kind, const CAbnLookupRequest& request, const CAbnLookupSettings& settings);
     void Show(const CAbnLookupSearch::Outcome& outcome);

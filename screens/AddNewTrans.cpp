@@ -10,6 +10,7 @@
 #include "model/ReportState.h"
 #include "model/TransactionAmounts.h"
 #include "platform/DateTime.h"
+#include "screens/ScreenSupport.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -25,9 +26,8 @@ void CAddNewTrans::SetDate(int year, int month, int day)
 
 bool CAddNewTrans::OnInitDialog()
 {
-    const CCards* payee = FindPayee(g_nCurrentPayeeId);
+    const CCards* payee = FindPayeeOrSay(g_nCurrentPayeeId);
     if (!payee) {
-        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nCurrentPayeeId));
         EndDialog(IDCANCEL);
         return true;
     }
@@ -51,11 +51,9 @@ void CAddNewTrans::OnOK()
                                                 TransactionScreen::New);
     if (!amounts)
         return;
-    CCards* payee = FindPayee(g_nCurrentPayeeId);
-    if (!payee) {
-        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nCurrentPayeeId));
+    CCards* payee = FindPayeeOrSay(g_nCurrentPayeeId);
+    if (!payee)
         return;
-    }
     const auto id = CheckNewTransId(GetDlgItemText(kTransId), *payee);
     if (!id)
         return;

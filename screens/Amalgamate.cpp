@@ -1,7 +1,8 @@
 #include "screens/Amalgamate.h"
 
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "platform/Services.h"
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& cAmalgamate::JoinColumns()
 {
@@ -30,9 +31,7 @@ bool cAmalgamate::OnInitDialog()
 void cAmalgamate::FillPayeeLists()
 {
     CWaitCursor wait;
-    std::vector<std::vector<CString>> texts;
-    for (const JoinPayeeRow& row : JoinPayeeRows())
-        texts.emplace_back(row.texts.begin(), row.texts.end());
+    const std::vector<std::vector<CString>> texts = RowTexts(JoinPayeeRows());
     // Both lists keep the payees in id order: they are not sorted after filling.
     m_retain.Fill(texts);
     m_lose.Fill(texts);
@@ -57,9 +56,7 @@ void cAmalgamate::OnOK()
     if (AfxMessageBox(request.question, MB_YESNOCANCEL) != IDYES)
         return;
     const JoinOutcome outcome = MoveTransactions(request.retainId, request.loseId);
-    if (outcome.modified)
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(outcome.modified);
     if (!outcome.joined) {
         AfxMessageBox(outcome.refusal, MB_OK);
         return;

@@ -1,6 +1,6 @@
 #include "screens/Choose.h"
 
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ReviewHub.h"
 #include "platform/Services.h"
@@ -54,9 +54,7 @@ void CChoose::OnStep(int step)
         CUnique2 review;
         review.DoModal();
         EndDuplicateAbnAcceptance();
-        if (g_bDuplicateAbnsAccepted != acceptedBefore)
-            if (CQuillonDoc* doc = GetActiveDocument())
-                doc->SetModifiedFlag(true);
+        MarkDocumentModifiedIf(g_bDuplicateAbnsAccepted != acceptedBefore);
     } else if (step == 2) {
         CNoGST review;
         review.DoModal();

@@ -7,13 +7,7 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CManualReview::ReviewColumns()
 {
@@ -50,11 +44,7 @@ void CManualReview::FillPayeeList()
     CWaitCursor wait;
     const ManualReviewList filled = FillManualReview();
     MarkDocumentModifiedIf(filled.modified);
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(filled.rows.size());
-    for (const ManualReviewRow& row : filled.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    m_list.Fill(rows);
+    m_list.Fill(RowTexts(filled.rows));
     EnableItem(kList, true);
     SetDlgItemText(kCount, filled.countText);
     List().SortColumn(g_nSortColumnOther, g_bSortAscendingOther != 0);
@@ -71,7 +61,7 @@ void CManualReview::OnEdit()
     g_nSortColumn = 1;
     g_bSortAscending = 1;
     g_nAddPayeesChoice = 0;
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;

@@ -1,12 +1,10 @@
 #include "screens/NoGST.h"
 
 #include "model/NoGstReview.h"
-#include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-#include <QMetaObject>
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CNoGST::NoGstColumns()
 {
@@ -45,11 +43,7 @@ void CNoGST::ShowRows(const std::vector<PayeeRow>& rows)
 {
     CWaitCursor wait;
     m_bFilling = true;
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     List().SortColumn(1, true);
     m_bFilling = false;
 }

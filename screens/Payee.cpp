@@ -6,12 +6,14 @@
 #include "model/FieldChecks.h"
 #include "model/PayeeTransactionChanges.h"
 #include "model/PayeeTransactionList.h"
+#include "model/PayeesNotIncluded.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/CGenSingleAdvice.h"
 #include "screens/EditTrans.h"
+#include "screens/ScreenSupport.h"
 #include "screens/UnselTrans.h"
 #include "ui/SortListCtrl.h"
 
@@ -164,14 +166,12 @@ CString YesNoMark(const CString& mark)
 void OpenPayeeScreen(int payeeId)
 {
     g_nTransListPayeeId = payeeId;
-    if (g_nAddPayeesChoice != 4) {
-        if (!FindPayee(payeeId)) {
-            AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", payeeId));
+    if (g_nAddPayeesChoice != kAddNewPayee) {
+        if (!FindPayeeOrSay(payeeId))
             return;
-        }
         CPayee existing(payeeId);
         existing.DoModal();
-        if (g_nAddPayeesChoice != 4)
+        if (g_nAddPayeesChoice != kAddNewPayee)
             return;
     }
     CPayee added(0);
@@ -198,10 +198,7 @@ CPayee::CPayee(int payeeId, QWidget* parent)
         CABNLookUp lookup;
         lookup.DoModal();
     });
-    OnClicked(kGenAdvice, [this] {
-        g_strAdviceSingle = "Yes";
-        GenPdfAdviceForPayee(m_nPayeeId);
-    });
+    OnClicked(kGenAdvice, [this] { GenPdfAdviceForPayee(m_nPayeeId); });
     OnClicked(kMyobNote, [] {
         CDialog note(kMyobNoteDialog);
         note.DoModal();
@@ -448,11 +445,9 @@ void CPayee::UpdateExisting()
     PayeeScreenCheck check;
     if (!RunCheck(check))
         return;
-    CCards* payee = FindPayee(m_nPayeeId);
-    if (!payee) {
-        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", m_nPayeeId));
+    CCards* payee = FindPayeeOrSay(m_nPayeeId);
+    if (!payee)
         return;
-    }
     const CString grossText = GetDlgItemText(kGrossTotal);
     const bool zeroGross = IsWholeNumber(grossText) && StrToIntChecked(grossText) == 0;
     if (zeroGross && m_nIncludeZeroGross == 0) {
@@ -583,8 +578,7 @@ void CPayee::FillList()
         ids.push_back(row.transId);
     }
     m_trans.Fill(rows, ids);
-    if (StorePayeeTransactionTotals(*payee, list))
-        GetActiveDocument()->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(StorePayeeTransactionTotals(*payee, list));
     SetDlgItemText(kCount, CString::Formatted("%d", int(list.rows.size())));
     SetDlgItemText(kGrossTotal, CString::Formatted("%d", list.totals.gross));
     SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));

@@ -1,8 +1,8 @@
 // The payee screen "Quillon - Payee Screen": one payee's details, every field
 // checked and marked on Update (model/PayeeScreenCheck.h), and the payee's
 // transactions in the report with their whole-dollar totals.  It works for an
-// existing payee or, while g_nAddPayeesChoice is 4, for a new one; a new payee
-// that passes Update becomes the screen's existing payee.
+// existing payee or, while g_nAddPayeesChoice is kAddNewPayee, for a new one; a
+// new payee that passes Update becomes the screen's existing payee.
 // Its ABN Lookup button hands the opening ABN and entity name to the ABN Lookup
 // screen (g_strLookupAbn, g_strLookupName); nothing comes back.
 #pragma once
@@ -14,9 +14,10 @@
 #include <functional>
 
 // Opens the payee screen for the payee `payeeId` (g_nAddPayeesChoice other than
-// 4), or for a new payee (4; the id is not used).  An id the report does not
-// hold opens nothing and says so.  When the screen of an existing payee closes
-// with g_nAddPayeesChoice 4, one new-payee screen follows.
+// kAddNewPayee), or for a new payee (kAddNewPayee; the id is not used).  An id
+// the report does not hold opens nothing and says so.  When the screen of an
+// existing payee closes with g_nAddPayeesChoice kAddNewPayee, one new-payee
+// screen follows.
 void OpenPayeeScreen(int payeeId);
 
 class CPayee : public CDialog {

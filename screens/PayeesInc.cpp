@@ -8,15 +8,9 @@
 #include "platform/Services.h"
 #include "screens/Amalgamate.h"
 #include "screens/Payee.h"
+#include "screens/ScreenSupport.h"
 #include "screens/dialogmfc2.h"
 #include "ui/Look.h"
-
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
 
 const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
 {
@@ -59,11 +53,7 @@ void CPayeesInc::FillPayeeList()
     CWaitCursor wait;
     m_rows = FillIncludedPayees();
     MarkDocumentModifiedIf(m_rows.modified);
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(m_rows.rows.size());
-    for (const IncludedPayeeRow& row : m_rows.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    m_list.Fill(rows);
+    m_list.Fill(RowTexts(m_rows.rows));
     SetDlgItemText(kGross, m_rows.grossText);
     SetDlgItemText(kGst, m_rows.gstText);
     SetDlgItemText(kTax, m_rows.taxText);
@@ -124,7 +114,7 @@ void CPayeesInc::OnEdit()
     g_bSortAscending = 1;
     g_bPayeesChanged = 0;
     g_nAddPayeesChoice = 0;
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;

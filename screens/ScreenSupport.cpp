@@ -1,5 +1,7 @@
 #include "screens/ScreenSupport.h"
 
+#include "model/PayeeTransactionChanges.h"
+#include "platform/Services.h"
 #include "ui/SmallControls.h"
 
 #include <QLineEdit>
@@ -27,4 +29,12 @@ void AttachToolTips(CToolTipCtrlExt& tips, CDialog& screen, std::span<const Cont
         tips.Create(&screen);
     for (const ControlTip& t : texts)
         tips.AddWindowTool(t.text, screen.GetDlgItem(t.control));
+}
+
+CCards* FindPayeeOrSay(int payeeId)
+{
+    CCards* payee = FindPayee(payeeId);
+    if (!payee)
+        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", payeeId));
+    return payee;
 }

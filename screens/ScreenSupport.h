@@ -1,5 +1,6 @@
-// Small pieces the payer and sender screens share: the digit boxes, the tips on
-// their controls and their "E" marks over a field table.
+// Small pieces several screens share: the payee look-up with its message, the
+// texts of list rows, and for the payer and sender screens the digit boxes, the
+// tips on their controls and their "E" marks over a field table.
 #pragma once
 
 #include "platform/CString.h"
@@ -11,7 +12,23 @@
 #include <span>
 #include <vector>
 
+class CCards;
 class CToolTipCtrlExt;
+
+// The report's payee `payeeId`; when the report holds none, says so and gives nullptr.
+CCards* FindPayeeOrSay(int payeeId);
+
+// The cells of list rows (each `Row` holds them in `texts`), in order, as
+// CListPattern::Fill takes them.
+template <class Row>
+std::vector<std::vector<CString>> RowTexts(const std::vector<Row>& rows)
+{
+    std::vector<std::vector<CString>> texts;
+    texts.reserve(rows.size());
+    for (const Row& row : rows)
+        texts.emplace_back(row.texts.begin(), row.texts.end());
+    return texts;
+}
 
 // An edit box that takes digits only (postcodes), or digits and blanks (ABNs).
 void MakeDigitsOnly(CControlHost& screen, int id);

@@ -2,18 +2,13 @@
 #include "screens/Amalgamate.h"
 
 #include "model/DuplicateAbns.h"
+#include "model/PayeeListText.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-namespace {
-
-const char* const kEditNone = "Please place a tick next to the Payee you want to edit.";
-const char* const kEditMany = "You can only edit one Payee at a time. Please remove multiple ticks.";
-
-}  // namespace
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CUnique2::DuplicateColumns()
 {
@@ -51,18 +46,14 @@ void CUnique2::FillPayeeList()
 {
     CWaitCursor wait;
     const std::vector<PayeeRow> rows = DuplicateAbnRows();
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     SetDlgItemText(kCount, DuplicateAbnCount(rows));
     List().SortColumn(1, true);
 }
 
 void CUnique2::OnEdit()
 {
-    const int row = m_list.OneTickedRow(kEditNone, kEditMany);
+    const int row = m_list.OneTickedRow(kEditNoTick, kEditManyTicks);
     if (row < 0)
         return;
     int id = 0;

@@ -8,6 +8,7 @@
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "screens/AddNewTrans.h"
+#include "screens/ScreenSupport.h"
 #include "ui/SortListCtrl.h"
 
 CUnselTrans::CUnselTrans(QWidget* parent)
@@ -30,8 +31,7 @@ bool CUnselTrans::OnInitDialog()
     SetItemTextColor(kGroup, RGBRef(0, 0, 255));
     m_list.Setup(CListPattern::Lines::None);
     SetCheck(kAll, false);
-    if (!FindPayee(g_nTransListPayeeId))
-        AfxMessageBox(CString::Formatted("There is no payee with the ID %d in this report.", g_nTransListPayeeId));
+    FindPayeeOrSay(g_nTransListPayeeId);
     FillTransactionList(g_nTransListPayeeId);
     return true;
 }

@@ -1,11 +1,10 @@
 #include "screens/UpdateFields.h"
 
 #include "model/PayeesRequiringUpdate.h"
-#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
-
-#include <QMetaObject>
+#include "screens/ScreenSupport.h"
 
 const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
 {
@@ -36,11 +35,7 @@ void CUpdateFields::FillPayeeList()
     CWaitCursor wait;
     m_bFilling = true;
     const std::vector<PayeeRow> rows = PayeesRequiringUpdateRows();
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const PayeeRow& row : rows)
-        texts.push_back(row.texts);
-    m_list.Fill(texts);
+    m_list.Fill(RowTexts(rows));
     SetDlgItemText(kCount, PayeesRequiringUpdateCount(rows));
     List().SortColumn(1, true);
     m_bFilling = false;
@@ -72,7 +67,5 @@ void CUpdateFields::OnCancel()
 {
     EndDialog(IDCANCEL);
     // The step follows the payees actually left, not the count box.
-    if (PayeesRequiringUpdateDone())
-        if (CQuillonDoc* doc = GetActiveDocument())
-            doc->SetModifiedFlag(true);
+    MarkDocumentModifiedIf(PayeesRequiringUpdateDone());
 }

@@ -3,6 +3,7 @@
 // setting), each recording the requests it received.
 #include "screens/ABNLookUp.h"
 
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/AbnLookupInput.h"
 #include "model/AbnLookupReply.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -126,12 +126,6 @@ protected:
         return testsupport::RunScreen(dlg, step);
     }
 
-    static void Screenshot(CABNLookUp& d, const char* name)
-    {
-        if (const char* dir = std::getenv("QUILLON_SCREENSHOTS"))
-            d.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
-    }
-
     CurlHttpService m_curl;
 };
 
@@ -184,7 +178,7 @@ TEST_F(ABNLookUpTest, AbnSearchFillsTheSixFieldsAndTheSummary)
         EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAddress), "NSW 2000");
         // "Matches:" keeps what it showed; Copy Matches copies this search's summary
         EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), "from an earlier name search");
-        Screenshot(d, "abn-lookup-by-abn.png");
+        screenstest::Snap(d, "abn-lookup-by-abn.png");
         d.Click(CABNLookUp::kCopyMatches);
         d.Click(CABNLookUp::kClose);
     });
@@ -215,7 +209,7 @@ TEST_F(ABNLookUpTest, NameSearchListsItsRecords)
                                                              "33051775556 - JOHN SMITH\r\n"));
         for (int id : kResultIds)
             EXPECT_EQ(d.GetDlgItemText(id), "") << id;
-        Screenshot(d, "abn-lookup-by-name.png");
+        screenstest::Snap(d, "abn-lookup-by-name.png");
         d.Click(CABNLookUp::kCopyMatches);
         d.Click(CABNLookUp::kClose);
     });

@@ -1,5 +1,6 @@
 // The advice naming screen and the single-advice screen: their layouts, what
 // they store, and the runs they start.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 
 #include "advice/AdviceFields.h"
@@ -14,21 +15,12 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace shelltest;
+using screenstest::Snap;
 
 namespace {
-
-// Saves a picture of the screen when QUILLON_SCREENSHOTS names a folder.
-void Snap(CDialog& d, const char* name)
-{
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
-        d.show();
-        d.grab().save(QString::fromUtf8(folder) + "/" + name);
-    }
-}
 
 class AdviceScreensTest : public ShellTest {
 protected:

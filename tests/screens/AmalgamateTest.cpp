@@ -1,5 +1,6 @@
 // The join screen driven as the user would: its refusals in order, the
 // question, the moved transactions, and the Join buttons that open it.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
 #include "model/PayeeJoin.h"
@@ -9,22 +10,13 @@
 #include "support/ListClicks.h"
 #include "support/ScreenTest.h"
 
-#include <cstdlib>
-
 using namespace shelltest;
+using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
 using testsupport::RunScreen;
 
 namespace {
-
-void Snap(CDialog& d, const char* name)
-{
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
-        d.show();
-        d.grab().save(QString::fromUtf8(folder) + "/" + name);
-    }
-}
 
 void Tick(CSortListCtrl& list, int row)
 {

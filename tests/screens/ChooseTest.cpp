@@ -1,5 +1,6 @@
 // The data review hub: its labels follow the step states, steps 2 and 3 wait
 // for step 1, and closing it changes nothing.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
 #include "model/DuplicateAbns.h"
@@ -18,20 +19,11 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-#include <cstdlib>
-
 using namespace shelltest;
+using screenstest::Snap;
 using testsupport::RunScreen;
 
 namespace {
-
-void Snap(CDialog& d, const char* name)
-{
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
-        d.show();
-        d.grab().save(QString::fromUtf8(folder) + "/" + name);
-    }
-}
 
 class ChooseTest : public ShellTest {};
 

@@ -1,6 +1,7 @@
 // The payee screen with its transaction list, the two transaction screens, the
 // add-payees choice, the payees not included and the transactions available
 // for inclusion, driven as the user would with scripted answers.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/PayeeTransactionChanges.h"
 #include "model/ModelBuilders.h"
@@ -19,9 +20,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 using namespace shelltest;
+using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
 using testsupport::RunScreen;
@@ -30,14 +31,6 @@ namespace {
 
 const char kCreated[] = "The new Payee has been created. \n\nYou can now add transaction details below.";
 const char kUpdated[] = "Payee Details checked and updated.";
-
-void Snap(CDialog& d, const char* name)
-{
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
-        d.show();
-        d.grab().save(QString::fromUtf8(folder) + "/" + name);
-    }
-}
 
 class PayeeScreenTest : public ShellTest {
 protected:

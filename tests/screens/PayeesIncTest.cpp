@@ -1,6 +1,7 @@
 // The included-payees screen driven as the user would: its rows, counts and
 // totals, the ticks, Remove, Un-Check All, Check All, Edit, Copy and when the
 // document counts as modified.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
 #include "screens/Payee.h"
@@ -9,22 +10,13 @@
 #include "support/ScreenTest.h"
 #include "ui/SortListCtrl.h"
 
-#include <cstdlib>
-
 using namespace shelltest;
+using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
 using testsupport::RunScreen;
 
 namespace {
-
-void Snap(CDialog& d, const char* name)
-{
-    if (const char* folder = std::getenv("QUILLON_SCREENSHOTS")) {
-        d.show();
-        d.grab().save(QString::fromUtf8(folder) + "/" + name);
-    }
-}
 
 class PayeesIncTest : public ShellTest {
 protected:

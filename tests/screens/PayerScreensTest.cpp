@@ -2,6 +2,7 @@
 // as the user drives them, with a temporary payer list folder and scripted
 // answers.
 #include "ImportScreensSupport.h"
+#include "ScreenShot.h"
 
 #include "model/PayerList.h"
 #include "model/PayerListOps.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -58,14 +58,6 @@ PayerSlots Entry(const char* name, const char* abn, const char* branch)
 std::vector<int> TickedRows(Payer_List& d)
 {
     return d.Pattern().TickedRows();
-}
-
-// Saves a picture of the screen when QUILLON_SCREENSHOTS names a folder.
-void Shoot(QWidget& w, const char* name)
-{
-    const char* dir = std::getenv("QUILLON_SCREENSHOTS");
-    if (dir && *dir)
-        w.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
 }
 
 class PayerScreensTest : public ImportScreenTest {
@@ -167,7 +159,7 @@ TEST_F(PayerScreensTest, FailedChecksLeaveTheReportsPayerAlone)
                       EXPECT_TRUE(d.IsItemShown(mark)) << mark;
                   for (int mark : {1222, 1224, 1226, 1229, 1233, 1234, 1236})
                       EXPECT_FALSE(d.IsItemShown(mark)) << mark;
-                  Shoot(d, "add-payer-marks");
+                  screenstest::Snap(d, "add-payer-marks.png");
                   d.Click(CPayerForm::kCancel);
               }}});
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kPayerCheckMessage});
@@ -274,7 +266,7 @@ TEST_F(PayerScreensTest, CopyTableTextOfAnEmptyAndAFilledList)
     PutPayers({Entry("Alpha", "51824753556", "001")});
     RunList([&](Payer_List& list) {
         list.Pattern().CopyTableToClipboard();
-        Shoot(list, "payer-list");
+        screenstest::Snap(list, "payer-list.png");
     });
     EXPECT_EQ(svc.clipboard.text,
               "Key\tRef\tLegal Name\tTrading Name\tABN\r\n\r\n51824753556001\t\tAlpha\t\t51 824 753 556\r\n");
@@ -301,7 +293,7 @@ TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)
     {
         CPayer3 dlg;
         testsupport::RunScreen(dlg, [](CPayer3& d) {
-            Shoot(d, "payer-screen");
+            screenstest::Snap(d, "payer-screen.png");
             d.Click(CPayer3::kCancel);
             EXPECT_FALSE(d.IsRunning());
         });
@@ -355,7 +347,7 @@ TEST_F(PayerScreensTest, EditScreenPicture)
         EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - Payer List - Edit Payer");
         EXPECT_EQ(d.GetDlgItemText(CPayerForm::kTitle), "Payer List - Edit an existing Payer");
         EXPECT_FALSE(d.HasItem(Add_Payer::kLoadC01));
-        Shoot(d, "edit-payer");
+        screenstest::Snap(d, "edit-payer.png");
     });
 }
 

@@ -1,13 +1,12 @@
 // The sender screen: Update with its checks, the defaults in the profile, Same
 // as Payer, and Close with its question.
 #include "ImportScreensSupport.h"
+#include "ScreenShot.h"
 
 #include "model/SenderOps.h"
 #include "screens/CSupplier.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
-
-#include <cstdlib>
 
 using namespace importscreenstest;
 
@@ -49,13 +48,6 @@ void Type(CDialog& d, const SenderSlots& s)
     }
 }
 
-void Shoot(QWidget& w, const char* name)
-{
-    const char* dir = std::getenv("QUILLON_SCREENSHOTS");
-    if (dir && *dir)
-        w.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
-
 class SenderScreenTest : public ImportScreenTest {
 protected:
     void Run(const std::function<void(CSupplier&)>& step)
@@ -80,7 +72,7 @@ TEST_F(SenderScreenTest, UpdateChecksThenConfirmsTheSender)
         EXPECT_TRUE(d.IsRunning());
         EXPECT_TRUE(d.IsItemShown(1221));
         EXPECT_TRUE(d.IsItemShown(1226));   // street postcode empty
-        Shoot(d, "sender-marks");
+        screenstest::Snap(d, "sender-marks.png");
         EXPECT_EQ(g_strStepSender, "0");
         EXPECT_TRUE(g_strSenderName.IsEmpty());   // nothing reached the report
         SenderSlots s = ValidSender();
@@ -109,7 +101,7 @@ TEST_F(SenderScreenTest, SetAsDefaultAndLoadDefaultRoundTripAllNineteenValues)
         d.SetDlgItemText(1239, "Bookkeeping Co");
         svc.messages.answers = {IDYES};
         d.Click(CSupplier::kSetAsDefault);
-        Shoot(d, "sender");
+        screenstest::Snap(d, "sender.png");
         d.Click(CSupplier::kClose);
     });
     const std::vector<CString> texts = svc.messages.Texts();
