@@ -1,5 +1,6 @@
 #include "model/DuplicateAbns.h"
 
+#include "model/FieldChecks.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 
@@ -89,7 +90,7 @@ std::vector<PayeeRow> DuplicateAbnRows()
         if (payee.m_strInclude != "1" || payee.m_strDuplicateAbn != "2")
             continue;
         rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
+                        {PayeeIdText(id), PayeeListName(payee), AbnDisplayForm(payee.m_strAbn),
                          PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
                          payee.m_strSuburb}});
     }

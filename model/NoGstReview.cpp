@@ -1,5 +1,6 @@
 #include "model/NoGstReview.h"
 
+#include "model/FieldChecks.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 
@@ -19,7 +20,7 @@ std::vector<PayeeRow> NoGstRows()
         if (!Listed(payee))
             continue;
         rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
+                        {PayeeIdText(id), PayeeListName(payee), AbnDisplayForm(payee.m_strAbn),
                          PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
                          payee.m_strSuburb}});
     }

@@ -22,13 +22,6 @@ CString PayeeRoleText(const CCards& payee)
     return IsIndividualPayee(payee) ? CString("Individual") : CString("Entity");
 }
 
-CString PayeeAbnDisplay(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Left(2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Right(3);
-}
-
 CString PayeeIdText(int payeeId)
 {
     return CString::Formatted("%d", payeeId);

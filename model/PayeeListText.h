@@ -1,6 +1,6 @@
-// Texts that every payee list shows the same way: the payee's name, its ABN in
-// groups, its role, and the table text that "Copy Table to Clipboard" puts on
-// the clipboard.
+// Texts that every payee list shows the same way: the payee's name, its role,
+// and the table text that "Copy Table to Clipboard" puts on the clipboard.  (The
+// ABN in groups is AbnDisplayForm.)
 #pragma once
 
 #include "model/Cards.h"
@@ -15,9 +15,6 @@ bool IsIndividualPayee(const CCards& payee);
 CString PayeeListName(const CCards& payee);
 // "Individual" or "Entity".
 CString PayeeRoleText(const CCards& payee);
-// An ABN text of exactly 11 characters as 2, 3, 3 and 3 characters separated by
-// single blanks; any other text unchanged.
-CString PayeeAbnDisplay(const CString& abn);
 // The payee id as the first column shows it (decimal).
 CString PayeeIdText(int payeeId);
 

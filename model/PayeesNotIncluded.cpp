@@ -32,7 +32,7 @@ std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& pay
         row.payeeId = id;
         row.texts = {CString::Formatted("%d", id),
                      PayeeListName(p),
-                     PayeeAbnDisplay(p.m_strAbn),
+                     AbnDisplayForm(p.m_strAbn),
                      PayeeRoleText(p),
                      p.m_strCardType,
                      p.m_strAddressLine1,

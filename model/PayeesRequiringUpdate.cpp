@@ -1,5 +1,6 @@
 #include "model/PayeesRequiringUpdate.h"
 
+#include "model/FieldChecks.h"
 #include "model/IncludedPayees.h"
 #include "model/ReportOperations.h"
 #include "model/PayeeValidation.h"
@@ -30,7 +31,7 @@ std::vector<PayeeRow> PayeesRequiringUpdateRows()
         if (!NeedsUpdate(payee))
             continue;
         rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
+                        {PayeeIdText(id), PayeeListName(payee), AbnDisplayForm(payee.m_strAbn),
                          PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
                          payee.m_strSuburb, UpdateCheckedText(payee.m_strCheckStatus)}});
     }
