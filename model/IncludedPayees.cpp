@@ -154,11 +154,7 @@ std::vector<bool> TicksWhereGrossZero(const IncludedPayeesList& list, std::vecto
 
 CString IncludedPayeesCopyText(const IncludedPayeesList& list)
 {
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(list.rows.size());
-    for (const auto& row : list.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    return ListCopyText(kIncludedCopyHeader, rows);
+    return RowsCopyText(kIncludedCopyHeader, list.rows);
 }
 
 void BeginPayeeEdit(int payeeId)

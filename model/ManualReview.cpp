@@ -72,11 +72,7 @@ ManualReviewList FillManualReview()
 
 CString ManualReviewCopyText(const ManualReviewList& list)
 {
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(list.rows.size());
-    for (const auto& row : list.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    return ListCopyText(kManualReviewCopyHeader, rows);
+    return RowsCopyText(kManualReviewCopyHeader, list.rows);
 }
 
 bool ManualReviewDone()

@@ -1,7 +1,6 @@
 #include "model/PayeeListText.h"
 
 #include "model/FieldChecks.h"
-#include "model/ListTable.h"
 
 bool IsIndividualPayee(const CCards& payee)
 {
@@ -27,18 +26,6 @@ CString PayeeIdText(int payeeId)
     return CString::Formatted("%d", payeeId);
 }
 
-CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows)
-{
-    std::vector<CString> headings;
-    int start = 0;
-    for (int tab = header.Find('\t'); tab >= 0; tab = header.Find('\t', start)) {
-        headings.push_back(header.Mid(start, tab - start));
-        start = tab + 1;
-    }
-    headings.push_back(header.Mid(start));
-    return ListTableText(headings, rows);
-}
-
 bool PayeeIdFromRowText(const CString& text, int& id)
 {
     id = 0;
@@ -59,9 +46,5 @@ CString EditOneTickRefusal(int ticked)
 
 CString PayeeRowsCopyText(const CString& header, const std::vector<PayeeRow>& rows)
 {
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const auto& row : rows)
-        texts.push_back(row.texts);
-    return ListCopyText(header, texts);
+    return RowsCopyText(header, rows);
 }

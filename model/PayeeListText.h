@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Cards.h"
+#include "model/ListTable.h"
 #include "platform/CString.h"
 
 #include <vector>
@@ -23,10 +24,6 @@ struct PayeeRow {
     int payeeId = 0;
     std::vector<CString> texts;
 };
-
-// The clipboard table of a list: the header line, CR LF, an empty line (CR LF),
-// then each row's texts separated by TAB, each row ending with CR LF.
-CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows);
 
 // A ticked row's first column as a payee id: false (and id 0) when the text is
 // not a whole number (the lists then show their "does not convert" message).

@@ -2,6 +2,7 @@
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/ListTable.h"
 #include "model/PayeeListText.h"
 #include "model/Tran.h"
 
@@ -54,11 +55,5 @@ bool HasIncludedTransactionWithoutGst(const CCards& payee)
 
 CString PayeeListClipboardText(const std::vector<PayeeListRow>& rows)
 {
-    CString text = "Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb\r\n\r\n";
-    for (const PayeeListRow& row : rows)
-        for (int c = 0; c < kPayeeListColumns; ++c) {
-            text += row.texts[size_t(c)];
-            text += c + 1 < kPayeeListColumns ? "\t" : "\r\n";
-        }
-    return text;
+    return RowsCopyText("Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb", rows);
 }
