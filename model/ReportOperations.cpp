@@ -70,7 +70,7 @@ bool SenderRefused()
 
 void PayeesAdded()
 {
-    GetActiveDocument()->SetModifiedFlag();
+    MarkDocumentModified();
     g_bPayeesChanged = 1;
     g_strStepPayeeFields = "1";
     g_strStepDuplicateAbn = "1";
@@ -79,7 +79,7 @@ void PayeesAdded()
 
 void PayeeUpdated(bool existingPayee)
 {
-    GetActiveDocument()->SetModifiedFlag();
+    MarkDocumentModified();
     g_bPayeesChanged = 1;
     if (existingPayee)
         g_strStepDuplicateAbn = "0";
