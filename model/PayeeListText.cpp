@@ -26,6 +26,13 @@ CString PayeeIdText(int payeeId)
     return CString::Formatted("%d", payeeId);
 }
 
+PayeeRow ReviewPayeeRow(int payeeId, const CCards& payee)
+{
+    return {payeeId,
+            {PayeeIdText(payeeId), PayeeListName(payee), AbnDisplayForm(payee.m_strAbn), PayeeRoleText(payee),
+             payee.m_strPaymentType, payee.m_strAddressLine1, payee.m_strSuburb}};
+}
+
 bool PayeeIdFromRowText(const CString& text, int& id)
 {
     id = 0;

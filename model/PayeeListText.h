@@ -25,6 +25,10 @@ struct PayeeRow {
     std::vector<CString> texts;
 };
 
+// The columns the review lists share: Payee ID, Name, ABN (in groups), Role,
+// Payment Type, Street, Suburb.
+PayeeRow ReviewPayeeRow(int payeeId, const CCards& payee);
+
 // A ticked row's first column as a payee id: false (and id 0) when the text is
 // not a whole number (the lists then show their "does not convert" message).
 bool PayeeIdFromRowText(const CString& text, int& id);
