@@ -88,10 +88,7 @@ std::vector<PayeeRow> DuplicateAbnRows()
     for (const auto& [id, payee] : g_mapPayees) {
         if (payee.m_strInclude != "1" || payee.m_strDuplicateAbn != "2")
             continue;
-        rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
-                         PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
-                         payee.m_strSuburb}});
+        rows.push_back(ReviewPayeeRow(id, payee));
     }
     return rows;
 }

@@ -245,6 +245,20 @@ CString BytesToHex(const char* bytes)
     return BytesToHex(reinterpret_cast<const unsigned char*>(bytes));
 }
 
+bool IsAcceptableEmail(const CString& email)
+{
+    const int n = email.GetLength();
+    if (n == 0)
+        return true;
+    const int at = email.Find('@');
+    if (at <= 0)
+        return false;
+    const int dot = email.Find('.', at + 1);
+    if (dot < 0 || dot == n - 1)
+        return false;
+    return email[n - 1] != '.';
+}
+
 CString AbnDisplayForm(const CString& abn)
 {
     if (abn.GetLength() != 11)

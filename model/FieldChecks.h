@@ -59,6 +59,11 @@ CString AbnDisplayForm(const CString& abn);
 // divisible by 11.
 bool IsValidWpn(const CString& text);
 
+// The e-mail rule of the payer, sender and payee checks, on a text without
+// blanks: empty passes; else an "@" not at the start, a "." after the first "@"
+// that is not the last character, and no "." at the end.
+bool IsAcceptableEmail(const CString& email);
+
 // A set of allowed characters.
 class CCharCheck {
 public:

@@ -1,5 +1,6 @@
 #include "model/IncludedPayees.h"
 
+#include "model/FieldChecks.h"
 #include "model/Money.h"
 #include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
@@ -95,7 +96,7 @@ IncludedPayeesList FillIncludedPayees()
         row.texts[0] = PayeeIdText(id);
         row.texts[1] = payee.m_strYourRef;
         row.texts[2] = PayeeListName(payee);
-        row.texts[3] = PayeeAbnDisplay(payee.m_strAbn);
+        row.texts[3] = AbnDisplayForm(payee.m_strAbn);
         row.texts[4] = PayeeRoleText(payee);
         row.texts[5] = payee.m_strPaymentType;
         row.texts[6] = CString::Formatted("%d", row.gross);
@@ -153,11 +154,7 @@ std::vector<bool> TicksWhereGrossZero(const IncludedPayeesList& list, std::vecto
 
 CString IncludedPayeesCopyText(const IncludedPayeesList& list)
 {
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(list.rows.size());
-    for (const auto& row : list.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    return ListCopyText(kIncludedCopyHeader, rows);
+    return RowsCopyText(kIncludedCopyHeader, list.rows);
 }
 
 void BeginPayeeEdit(int payeeId)

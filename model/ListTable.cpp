@@ -21,6 +21,18 @@ CString ListTableText(const std::vector<CString>& headings, const std::vector<st
     return out;
 }
 
+CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows)
+{
+    std::vector<CString> headings;
+    int start = 0;
+    for (int tab = header.Find('\t'); tab >= 0; tab = header.Find('\t', start)) {
+        headings.push_back(header.Mid(start, tab - start));
+        start = tab + 1;
+    }
+    headings.push_back(header.Mid(start));
+    return ListTableText(headings, rows);
+}
+
 float ListScaleFactor(int logPixelsX)
 {
     if (logPixelsX <= 0)

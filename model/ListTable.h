@@ -9,6 +9,19 @@
 // The column names joined by TAB, CR LF, an empty line (CR LF); then for every
 // row its texts joined by TAB, each row ending with CR LF.
 CString ListTableText(const std::vector<CString>& headings, const std::vector<std::vector<CString>>& rows);
+// The same with the column names given as one text, TAB between them.
+CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows);
+
+// The same for list rows that hold their column texts in a member `texts`.
+template <typename Row>
+CString RowsCopyText(const CString& header, const std::vector<Row>& rows)
+{
+    std::vector<std::vector<CString>> texts;
+    texts.reserve(rows.size());
+    for (const Row& row : rows)
+        texts.emplace_back(row.texts.begin(), row.texts.end());
+    return ListCopyText(header, texts);
+}
 
 // The list scale factor at `logPixelsX` dots per inch (96 when unknown):
 // round(100 * dpi / 96) / 100, times 0.95 at exactly 120.

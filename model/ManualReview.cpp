@@ -1,5 +1,6 @@
 #include "model/ManualReview.h"
 
+#include "model/FieldChecks.h"
 #include "model/Money.h"
 #include "model/ReportOperations.h"
 #include "model/PayeeListText.h"
@@ -34,7 +35,7 @@ ManualReviewList FillManualReview()
         ManualReviewRow row;
         row.payeeId = id;
         row.texts = {PayeeIdText(id),
-                     PayeeAbnDisplay(p.m_strAbn),
+                     AbnDisplayForm(p.m_strAbn),
                      p.m_strPaymentType,
                      PayeeRoleText(p),
                      individual ? CString() : p.m_strEntityName,
@@ -71,11 +72,7 @@ ManualReviewList FillManualReview()
 
 CString ManualReviewCopyText(const ManualReviewList& list)
 {
-    std::vector<std::vector<CString>> rows;
-    rows.reserve(list.rows.size());
-    for (const auto& row : list.rows)
-        rows.emplace_back(row.texts.begin(), row.texts.end());
-    return ListCopyText(kManualReviewCopyHeader, rows);
+    return RowsCopyText(kManualReviewCopyHeader, list.rows);
 }
 
 bool ManualReviewDone()

@@ -17,6 +17,16 @@ std::int64_t AmountToCents(double dollars)
     return static_cast<std::int64_t>(cents);
 }
 
+namespace {
+
+bool DollarsFitInt(std::int64_t cents)
+{
+    const std::int64_t dollars = cents / 100;
+    return dollars >= INT_MIN && dollars <= INT_MAX;
+}
+
+}  // namespace
+
 int CentsToWholeDollars(std::int64_t cents)
 {
     const std::int64_t dollars = cents / 100;   // C++ division cuts toward zero
@@ -35,9 +45,9 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
         (void)id;
         if (tran.m_strInclude != wanted || !tran.IsCountedKind())
             continue;
-        const auto add = [&t](std::int64_t& sum, bool& overflow, double amount) {
+        const auto add = [](std::int64_t& sum, bool& overflow, double amount) {
             if (!overflow && __builtin_add_overflow(sum, AmountToCents(amount), &sum))
-                overflow = t.overflow = true;
+                overflow = true;
         };
         add(t.gross, t.grossOverflow, tran.m_dGross);
         add(t.gst, t.gstOverflow, tran.m_dGst);
@@ -54,21 +64,10 @@ DollarTotals ToWholeDollars(const CentTotals& cents)
     d.gst = CentsToWholeDollars(cents.gst);
     d.taxWithheld = CentsToWholeDollars(cents.taxWithheld);
     d.count = cents.count;
-    int unused = 0;
-    d.grossOverflow = cents.grossOverflow || !CentsToWholeDollarsChecked(cents.gross, unused);
-    d.gstOverflow = cents.gstOverflow || !CentsToWholeDollarsChecked(cents.gst, unused);
-    d.taxOverflow = cents.taxOverflow || !CentsToWholeDollarsChecked(cents.taxWithheld, unused);
-    d.overflow = d.grossOverflow || d.gstOverflow || d.taxOverflow;
+    d.grossOverflow = cents.grossOverflow || !DollarsFitInt(cents.gross);
+    d.gstOverflow = cents.gstOverflow || !DollarsFitInt(cents.gst);
+    d.taxOverflow = cents.taxOverflow || !DollarsFitInt(cents.taxWithheld);
     return d;
-}
-
-bool CentsToWholeDollarsChecked(std::int64_t cents, int& dollars)
-{
-    const std::int64_t whole = cents / 100;
-    if (whole > INT_MAX || whole < INT_MIN)
-        return false;
-    dollars = static_cast<int>(whole);
-    return true;
 }
 
 DollarTotals PayeeTotalsInDollars(const std::map<int, Ctran>& trans, const char* include)

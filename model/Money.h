@@ -19,8 +19,8 @@ struct CentTotals {
     std::int64_t gst = 0;
     std::int64_t taxWithheld = 0;
     int count = 0;               // transactions summed
-    bool overflow = false;       // a sum passed the 64-bit range (that sum stops there)
-    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;   // which one
+    // a sum passed the 64-bit range (that sum stops there)
+    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
 };
 
 struct DollarTotals {
@@ -28,20 +28,17 @@ struct DollarTotals {
     int gst = 0;
     int taxWithheld = 0;
     int count = 0;               // transactions summed
-    bool overflow = false;       // a total does not fit an int (it is then clamped)
-    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;   // which one
+    // a total does not fit an int (it is then clamped) or its cent sum overflowed
+    bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
 };
 
 // Sums, in cents, the transactions that count (Ctran::IsCountedKind) and whose
 // include flag equals `include` ("1": those in the report; "0": those available).
 CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char* include = "1");
 
-// Cuts each total to whole dollars; `overflow` is set when a cent sum overflowed
-// or a dollar total lies outside the int range.
+// Cuts each total to whole dollars; a total's overflow flag is set when its cent
+// sum overflowed or its dollars lie outside the int range.
 DollarTotals ToWholeDollars(const CentTotals& cents);
-
-// Whole dollars out of cents, or false when they do not fit an int.
-bool CentsToWholeDollarsChecked(std::int64_t cents, int& dollars);
 
 // The payee's totals in whole dollars: its counted transactions in the report
 // (include "1") summed in cents, then cut toward zero.

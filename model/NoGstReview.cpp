@@ -18,10 +18,7 @@ std::vector<PayeeRow> NoGstRows()
     for (const auto& [id, payee] : g_mapPayees) {
         if (!Listed(payee))
             continue;
-        rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
-                         PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
-                         payee.m_strSuburb}});
+        rows.push_back(ReviewPayeeRow(id, payee));
     }
     return rows;
 }

@@ -1,7 +1,6 @@
 #include "model/PayeeListText.h"
 
 #include "model/FieldChecks.h"
-#include "model/ListTable.h"
 
 bool IsIndividualPayee(const CCards& payee)
 {
@@ -22,28 +21,16 @@ CString PayeeRoleText(const CCards& payee)
     return IsIndividualPayee(payee) ? CString("Individual") : CString("Entity");
 }
 
-CString PayeeAbnDisplay(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Left(2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Right(3);
-}
-
 CString PayeeIdText(int payeeId)
 {
     return CString::Formatted("%d", payeeId);
 }
 
-CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows)
+PayeeRow ReviewPayeeRow(int payeeId, const CCards& payee)
 {
-    std::vector<CString> headings;
-    int start = 0;
-    for (int tab = header.Find('\t'); tab >= 0; tab = header.Find('\t', start)) {
-        headings.push_back(header.Mid(start, tab - start));
-        start = tab + 1;
-    }
-    headings.push_back(header.Mid(start));
-    return ListTableText(headings, rows);
+    return {payeeId,
+            {PayeeIdText(payeeId), PayeeListName(payee), AbnDisplayForm(payee.m_strAbn), PayeeRoleText(payee),
+             payee.m_strPaymentType, payee.m_strAddressLine1, payee.m_strSuburb}};
 }
 
 bool PayeeIdFromRowText(const CString& text, int& id)
@@ -66,9 +53,5 @@ CString EditOneTickRefusal(int ticked)
 
 CString PayeeRowsCopyText(const CString& header, const std::vector<PayeeRow>& rows)
 {
-    std::vector<std::vector<CString>> texts;
-    texts.reserve(rows.size());
-    for (const auto& row : rows)
-        texts.push_back(row.texts);
-    return ListCopyText(header, texts);
+    return RowsCopyText(header, rows);
 }

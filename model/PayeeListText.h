@@ -1,9 +1,10 @@
-// Texts that every payee list shows the same way: the payee's name, its ABN in
-// groups, its role, and the table text that "Copy Table to Clipboard" puts on
-// the clipboard.
+// Texts that every payee list shows the same way: the payee's name, its role,
+// and the table text that "Copy Table to Clipboard" puts on the clipboard.  (The
+// ABN in groups is AbnDisplayForm.)
 #pragma once
 
 #include "model/Cards.h"
+#include "model/ListTable.h"
 #include "platform/CString.h"
 
 #include <vector>
@@ -15,9 +16,6 @@ bool IsIndividualPayee(const CCards& payee);
 CString PayeeListName(const CCards& payee);
 // "Individual" or "Entity".
 CString PayeeRoleText(const CCards& payee);
-// An ABN text of exactly 11 characters as 2, 3, 3 and 3 characters separated by
-// single blanks; any other text unchanged.
-CString PayeeAbnDisplay(const CString& abn);
 // The payee id as the first column shows it (decimal).
 CString PayeeIdText(int payeeId);
 
@@ -27,9 +25,9 @@ struct PayeeRow {
     std::vector<CString> texts;
 };
 
-// The clipboard table of a list: the header line, CR LF, an empty line (CR LF),
-// then each row's texts separated by TAB, each row ending with CR LF.
-CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows);
+// The columns the review lists share: Payee ID, Name, ABN (in groups), Role,
+// Payment Type, Street, Suburb.
+PayeeRow ReviewPayeeRow(int payeeId, const CCards& payee);
 
 // A ticked row's first column as a payee id: false (and id 0) when the text is
 // not a whole number (the lists then show their "does not convert" message).

@@ -60,21 +60,6 @@ bool IsValidPayeeAbn(const CString& abn)
     return IsNumber(abn) && (abn == "00000000000" || IsValidAbn(abn));
 }
 
-// An e-mail address: something before the "@", a "." after it that is not the
-// last character, and no "." at the end.
-bool IsEmailShapeBad(const CString& t)
-{
-    if (t.IsEmpty())
-        return false;
-    const int at = t.Find('@');
-    if (at <= 0)
-        return true;
-    const int dot = t.Find('.', at + 1);
-    if (dot < 0 || dot == t.GetLength() - 1)
-        return true;
-    return t.GetAt(t.GetLength() - 1) == '.';
-}
-
 // A grant day or month: cleaned, one character padded with "0", blanks removed,
 // empty as "00".  Marked when "00", not a number or 0.
 CString GrantDayOrMonth(const CString& text, bool& bad)
@@ -278,7 +263,7 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         c.grantName = in.grantName;
     } else {
         c.email = Without(Clean(in.email), " ");
-        if (IsEmailShapeBad(c.email))
+        if (!IsAcceptableEmail(c.email))
             set({PayeeMark::Email});
         c.paymentType = CleanUpper(in.paymentType);
         if (!IsOneOf(c.paymentType, {"GRANT", "PAYMENT"}))

@@ -1,6 +1,7 @@
 #include "model/PayeeTransactionList.h"
 
 #include "model/Cards.h"
+#include "model/ListTable.h"
 #include "model/Tran.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
@@ -65,12 +66,5 @@ bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list
 
 CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows, const char* heading)
 {
-    CString text = CString(heading) + "\r\n\r\n";
-    for (const PayeeTransactionRow& row : rows) {
-        for (int c = 0; c < kTransactionListColumns; ++c) {
-            text += row.texts[size_t(c)];
-            text += c + 1 < kTransactionListColumns ? "\t" : "\r\n";
-        }
-    }
-    return text;
+    return RowsCopyText(heading, rows);
 }

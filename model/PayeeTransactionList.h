@@ -40,7 +40,7 @@ bool StorePayeeTransactionTotals(CCards& payee, const PayeeTransactionList& list
 
 // The clipboard text of "Copy Table to Clipboard": the heading line, a blank
 // line, then each row's columns separated by tabs and ended by "\r\n".
-// `heading` is the first line without its "\r\n" (the available
-// transactions call their third column "Type").
+// `heading` is the first line without its "\r\n", the eight column names
+// separated by tabs (the available transactions call their third column "Type").
 CString TransactionListClipboardText(const std::vector<PayeeTransactionRow>& rows,
                                      const char* heading = "Trans ID\tDate\tMethod\tCheq ID\tMemo\tGross\tGST\tTax");

@@ -133,26 +133,6 @@ int GrantDateErrors(const CString& dayText, const CString& monthText, const CStr
     return errors;
 }
 
-int EmailErrors(const CString& t)
-{
-    if (t.IsEmpty())
-        return 0;
-    const int n = t.GetLength();
-    const int p = t.Find('@');
-    if (p < 0 || p == 0)
-        return 1;
-    // the first "." among the characters after the "@", counted from there
-    const int dot = t.Find('.', p + 1);
-    if (dot < 0)
-        return 1;
-    const int q = dot - (p + 1);
-    if (p + q + 2 >= n)
-        return 1;
-    if (t.GetAt(n - 1) == '.')
-        return 1;
-    return 0;
-}
-
 } // namespace
 
 int CheckPayeeFields(CCards& c, int nYearEnded)
@@ -324,7 +304,7 @@ int CheckPayeeFields(CCards& c, int nYearEnded)
     }
 
     // 32. e-mail
-    errors += EmailErrors(c.m_strEmail);
+    error(!IsAcceptableEmail(c.m_strEmail));
     return errors;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/ListTable.h"
 #include "model/PayeeListText.h"
 #include "model/Tran.h"
 
@@ -32,7 +33,7 @@ std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& pay
         row.payeeId = id;
         row.texts = {CString::Formatted("%d", id),
                      PayeeListName(p),
-                     PayeeAbnDisplay(p.m_strAbn),
+                     AbnDisplayForm(p.m_strAbn),
                      PayeeRoleText(p),
                      p.m_strCardType,
                      p.m_strAddressLine1,
@@ -54,11 +55,5 @@ bool HasIncludedTransactionWithoutGst(const CCards& payee)
 
 CString PayeeListClipboardText(const std::vector<PayeeListRow>& rows)
 {
-    CString text = "Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb\r\n\r\n";
-    for (const PayeeListRow& row : rows)
-        for (int c = 0; c < kPayeeListColumns; ++c) {
-            text += row.texts[size_t(c)];
-            text += c + 1 < kPayeeListColumns ? "\t" : "\r\n";
-        }
-    return text;
+    return RowsCopyText("Payee ID\tName\tABN\tRole\tType\tStreet\tSuburb", rows);
 }

@@ -29,10 +29,9 @@ std::vector<PayeeRow> PayeesRequiringUpdateRows()
     for (const auto& [id, payee] : g_mapPayees) {
         if (!NeedsUpdate(payee))
             continue;
-        rows.push_back({id,
-                        {PayeeIdText(id), PayeeListName(payee), PayeeAbnDisplay(payee.m_strAbn),
-                         PayeeRoleText(payee), payee.m_strPaymentType, payee.m_strAddressLine1,
-                         payee.m_strSuburb, UpdateCheckedText(payee.m_strCheckStatus)}});
+        PayeeRow row = ReviewPayeeRow(id, payee);
+        row.texts.push_back(UpdateCheckedText(payee.m_strCheckStatus));
+        rows.push_back(std::move(row));
     }
     return rows;
 }

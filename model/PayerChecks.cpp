@@ -114,20 +114,6 @@ const std::array<const char*, 10>& BranchChoices()
     return branches;
 }
 
-bool IsAcceptableEmail(const CString& email)
-{
-    const int n = email.GetLength();
-    if (n == 0)
-        return true;
-    const int at = email.Find('@');
-    if (at <= 0)
-        return false;
-    const int dot = email.Mid(at + 1).Find('.');
-    if (dot < 0 || at + 2 + dot >= n)
-        return false;
-    return email[n - 1] != '.';
-}
-
 std::bitset<kPayerSlots> PayerCheckResult::IdentityMarks() const
 {
     std::bitset<kPayerSlots> identity;

@@ -75,10 +75,6 @@ const std::array<const char*, 9>& StateChoices();
 // The branch numbers offered by the payer screens' branch box.
 const std::array<const char*, 10>& BranchChoices();
 
-// The e-mail rule of both screens, on a text without blanks: empty passes; else
-// an "@" not at the start, and a "." after it that is not the last character.
-bool IsAcceptableEmail(const CString& email);
-
 struct PayerCheckResult {
     PayerSlots cleaned;            // trimmed, blanks collapsed; ABN and e-mail without blanks;
                                    // state and country in capitals; slots not on the screen unchanged

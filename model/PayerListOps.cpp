@@ -1,7 +1,6 @@
 #include "model/PayerListOps.h"
 
 #include "model/PayerList.h"
-#include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/FolderWriteTest.h"
@@ -18,12 +17,6 @@ const char* const kPayerListNoWriteAccess =
     "Administrator, or see your Network Administrator to obtain WRITE permission to this location.";
 
 namespace {
-
-void MarkModified()
-{
-    if (CQuillonDoc* doc = GetActiveDocument())
-        doc->SetModifiedFlag(true);
-}
 
 // The payer slots a payer list entry fills (0-12 and 17; the reference apart).
 constexpr int kEntrySlots[] = {kPayerName,     kPayerAbn,     kPayerTradingName, kPayerBranch, kPayerLine1,
@@ -51,8 +44,7 @@ bool SetReportPayerSlots(const PayerSlots& slots)
     bool changed = false;
     for (int i = 0; i < kPayerSlots; ++i)
         changed |= SetIfChanged(*block[i], slots[i]);
-    if (changed)
-        MarkModified();
+    MarkDocumentModifiedIf(changed);
     return changed;
 }
 
@@ -129,8 +121,7 @@ PayerListChange EditPayerInList(const CString& oldKey, const PayerSlots& checked
     g_mapPayers.erase(oldKey);
     g_mapPayers[newKey] = entry;
     if (!g_strPayerKey.IsEmpty() && g_strPayerKey == oldKey) {
-        if (SetIfChanged(g_strPayerKey, newKey))
-            MarkModified();
+        MarkDocumentModifiedIf(SetIfChanged(g_strPayerKey, newKey));
         CopyEntryToReportPayer(entry);
     }
     g_strPayerEditKey = newKey;
@@ -181,8 +172,7 @@ void TakePayerSnapshot()
         changed |= SetIfChanged(g_astrPayerReport[i], *block[i]);
     changed |= SetIfChanged(g_astrPayerReport[19], "checked");
     changed |= SetIfChanged(g_astrPayerReport[20], g_strPayerRef);
-    if (changed)
-        MarkModified();
+    MarkDocumentModifiedIf(changed);
 }
 
 bool PayerDiffersFromSnapshot()

@@ -27,6 +27,20 @@ int LowestUnusedId(const std::vector<int>& used, const char* what)
     return candidate;
 }
 
+// The report's transaction ids in the range fresh ids come from (1 to
+// kMaxRecordId), ascending, each once.
+std::vector<int> UsedTransIds()
+{
+    std::vector<int> used;
+    for (const auto& [payeeId, payee] : g_mapPayees)
+        for (const auto& [id, tran] : payee.m_mapTrans)
+            if (id >= 1 && id <= kMaxRecordId)
+                used.push_back(id);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return used;
+}
+
 void MarkDocumentModified()
 {
     if (CQuillonDoc* doc = GetActiveDocument())
@@ -70,7 +84,7 @@ bool SenderRefused()
 
 void PayeesAdded()
 {
-    GetActiveDocument()->SetModifiedFlag();
+    MarkDocumentModified();
     g_bPayeesChanged = 1;
     g_strStepPayeeFields = "1";
     g_strStepDuplicateAbn = "1";
@@ -79,7 +93,7 @@ void PayeesAdded()
 
 void PayeeUpdated(bool existingPayee)
 {
-    GetActiveDocument()->SetModifiedFlag();
+    MarkDocumentModified();
     g_bPayeesChanged = 1;
     if (existingPayee)
         g_strStepDuplicateAbn = "0";
@@ -157,24 +171,12 @@ int ProposedTransId()
     // note the ids they read), so the id after it is free
     if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId)
         return g_nLastTransId + 1;
-    std::vector<int> used;
-    for (const auto& [payeeId, payee] : g_mapPayees)
-        for (const auto& [id, tran] : payee.m_mapTrans)
-            used.push_back(id);
-    std::sort(used.begin(), used.end());
-    return LowestUnusedId(used, "transaction");
+    return LowestUnusedId(UsedTransIds(), "transaction");
 }
 
 long long TransactionIdsLeft()
 {
-    std::vector<int> used;
-    for (const auto& [payeeId, payee] : g_mapPayees)
-        for (const auto& [id, tran] : payee.m_mapTrans)
-            if (id >= 1 && id <= kMaxRecordId)
-                used.push_back(id);
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    return static_cast<long long>(kMaxRecordId) - static_cast<long long>(used.size());
+    return static_cast<long long>(kMaxRecordId) - static_cast<long long>(UsedTransIds().size());
 }
 
 int NextTransId()

@@ -95,14 +95,19 @@ void ResetReport()
     g_mapTransLinks.clear();
 }
 
-void ForgetDataSource()
+void ForgetLoadedC01Copies()
 {
-    g_nDataSource = 0;
-    g_bDataFromFile = 0;
     g_strC01Loaded.Empty();
     g_strC01Year.Empty();
     for (CString& s : g_astrSenderC01)
         s.Empty();
     for (CString& s : g_astrPayerC01)
         s.Empty();
+}
+
+void ForgetDataSource()
+{
+    g_nDataSource = 0;
+    g_bDataFromFile = 0;
+    ForgetLoadedC01Copies();
 }

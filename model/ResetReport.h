@@ -10,3 +10,6 @@ void ResetReport();
 // a report that is started anew or whose file was refused, so that nothing of
 // a refused or earlier file shows or is saved with it.
 void ForgetDataSource();
+// The copies read from a "TPAR.C01" file only (g_strC01Loaded, g_strC01Year,
+// the sender and payer copies): what a refused report file leaves.
+void ForgetLoadedC01Copies();

@@ -25,21 +25,13 @@ PayerSlots ValidPayer()
     return p;
 }
 
-std::set<int> Marked(const std::bitset<kPayerSlots>& marks)
+template <size_t N>
+std::set<int> Marked(const std::bitset<N>& marks)
 {
     std::set<int> s;
-    for (int i = 0; i < kPayerSlots; ++i)
+    for (size_t i = 0; i < N; ++i)
         if (marks.test(i))
-            s.insert(i);
-    return s;
-}
-
-std::set<int> MarkedSender(const std::bitset<kSenderSlots>& marks)
-{
-    std::set<int> s;
-    for (int i = 0; i < kSenderSlots; ++i)
-        if (marks.test(i))
-            s.insert(i);
+            s.insert(int(i));
     return s;
 }
 
@@ -232,7 +224,7 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
         SenderSlots form = ValidSender();
         c.change(form);
         const SenderCheckResult r = CheckSenderFields(form);
-        EXPECT_EQ(MarkedSender(r.marks), c.marked) << c.what;
+        EXPECT_EQ(Marked(r.marks), c.marked) << c.what;
     }
 }
 

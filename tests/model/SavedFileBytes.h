@@ -73,14 +73,7 @@ public:
 inline void CleanReportState()
 {
     ResetReport();
-    g_nDataSource = 0;
-    g_bDataFromFile = 0;
-    g_strC01Loaded.Empty();
-    g_strC01Year.Empty();
-    for (CString& s : g_astrSenderC01)
-        s.Empty();
-    for (CString& s : g_astrPayerC01)
-        s.Empty();
+    ForgetDataSource();
     g_mapPayers.clear();
     g_strPayerListExportPath.Empty();
     g_strPrefSet1.Empty();
