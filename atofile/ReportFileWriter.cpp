@@ -220,7 +220,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 
         // The stored totals are whole dollars in an int: transactions that add up
         // to more would be written as the int's largest value.
-        if (PayeeTotalsInDollars(payee).overflow) {
+        if (PayeeTotalsInDollars(payee).AnyOverflow()) {
             progress.reset();
             return Refused(build, CString(kNotCreated) + "The transactions of " + PayeeNameForMessages(payee) +
                                       " add up to more than a report can hold ($2,147,483,647 for each of Gross, "

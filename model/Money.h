@@ -30,6 +30,7 @@ struct DollarTotals {
     int count = 0;               // transactions summed
     // a total does not fit an int (it is then clamped) or its cent sum overflowed
     bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
+    bool AnyOverflow() const { return grossOverflow || gstOverflow || taxOverflow; }
 };
 
 // Sums, in cents, the transactions that count (Ctran::IsCountedKind) and whose

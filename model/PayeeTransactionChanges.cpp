@@ -5,7 +5,7 @@
 #include "model/ReportState.h"
 #include "model/Tran.h"
 
-#include <utility>
+#include <cstdint>
 
 CCards* FindPayee(int payeeId)
 {
@@ -35,19 +35,17 @@ void NoteTransactionAmountsEdited(CCards& payee, const TransactionAmountValues& 
 CString PayeeTotalsRefusal(const CCards& payee, int transId, const TransactionAmountValues& a)
 {
     CentTotals t = SumTransactionsInCents(payee.m_mapTrans, "1");
-    if (t.overflow)
-        return kPayeeTotalsTooLarge;
     const auto old = payee.m_mapTrans.find(transId);
-    if (old != payee.m_mapTrans.end() && old->second.m_strInclude == "1" && old->second.IsCountedKind()) {
-        t.gross -= AmountToCents(old->second.m_dGross);
-        t.gst -= AmountToCents(old->second.m_dGst);
-        t.taxWithheld -= AmountToCents(old->second.m_dTaxWithheld);
-    }
-    int dollars = 0;
-    for (auto [sum, amount] : {std::pair{t.gross, a.gross}, {t.gst, a.gst}, {t.taxWithheld, a.tax}})
-        if (__builtin_add_overflow(sum, AmountToCents(amount), &sum) || !CentsToWholeDollarsChecked(sum, dollars))
-            return kPayeeTotalsTooLarge;
-    return CString();
+    const bool replaces =
+        old != payee.m_mapTrans.end() && old->second.m_strInclude == "1" && old->second.IsCountedKind();
+    const auto change = [](std::int64_t& sum, bool& overflow, double was, double now) {
+        if (!overflow && __builtin_add_overflow(sum, AmountToCents(now) - AmountToCents(was), &sum))
+            overflow = true;
+    };
+    change(t.gross, t.grossOverflow, replaces ? old->second.m_dGross : 0.0, a.gross);
+    change(t.gst, t.gstOverflow, replaces ? old->second.m_dGst : 0.0, a.gst);
+    change(t.taxWithheld, t.taxOverflow, replaces ? old->second.m_dTaxWithheld : 0.0, a.tax);
+    return ToWholeDollars(t).AnyOverflow() ? CString(kPayeeTotalsTooLarge) : CString();
 }
 
 bool SetTransactionAmounts(CCards& payee, int transId, const TransactionAmountValues& a)
