@@ -184,12 +184,6 @@ IYearChooser* GetYearChooser()
     return s_pYearChooser;
 }
 
-CString TparTextOfFileBytes(const std::string& bytes)
-{
-    const size_t end = bytes.find_first_of(std::string("\n\0", 2));
-    return CString(end == std::string::npos ? bytes : bytes.substr(0, end));
-}
-
 bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
 {
     const bool layout996 = L == 996;
