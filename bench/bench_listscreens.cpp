@@ -30,7 +30,7 @@ double PlainPass(long long& sink)
     const auto t0 = Clock::now();
     double sum = 0;
     for (const auto& [id, p] : g_mapPayees) {
-        for (const auto& [tid, t] : p.GetTransactions())
+        for (const auto& [tid, t] : p.m_mapTrans)
             sum += t.m_dGross + t.m_dGst + t.m_dTaxWithheld + t.m_strMemo.GetLength();
         sink += id + p.m_strEntityName.GetLength() + p.m_strAbn.GetLength();
     }
