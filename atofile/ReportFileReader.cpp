@@ -9,7 +9,6 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"

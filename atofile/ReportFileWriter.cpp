@@ -5,7 +5,6 @@
 #include "model/FieldChecks.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"

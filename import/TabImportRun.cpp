@@ -7,7 +7,6 @@
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
