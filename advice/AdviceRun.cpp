@@ -8,16 +8,9 @@
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 
 int g_nAdvicesCreated = 0;
 

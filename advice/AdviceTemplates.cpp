@@ -18,7 +18,7 @@ constexpr double kGap = 6;   // between a label's end and the value printed afte
 
 class FormPainter {
 public:
-    FormPainter(PdfMemDocument& doc, PdfPage* page) : m_doc(doc)
+    FormPainter(PdfMemDocument& doc, PdfPage* page)
     {
         m_painter.SetPage(page);
         const PdfEncoding* winAnsi = PdfEncodingFactory::GlobalWinAnsiEncodingInstance();
@@ -70,7 +70,6 @@ private:
         m_painter.SetFont(f);
         return f;
     }
-    PdfMemDocument& m_doc;
     PdfPainter m_painter;
     PdfFont* m_regular = nullptr;
     PdfFont* m_bold = nullptr;

@@ -9,7 +9,6 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -182,12 +181,6 @@ void SetYearChooser(IYearChooser* chooser)
 IYearChooser* GetYearChooser()
 {
     return s_pYearChooser;
-}
-
-CString TparTextOfFileBytes(const std::string& bytes)
-{
-    const size_t end = bytes.find_first_of(std::string("\n\0", 2));
-    return CString(end == std::string::npos ? bytes : bytes.substr(0, end));
 }
 
 bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)

@@ -24,14 +24,9 @@
 
 #include "platform/CString.h"
 
-#include <string>
 #include <string_view>
 
 bool LoadTparFile();
-
-// The part of a file's bytes that the reader takes: everything before the first
-// line feed or NUL byte.
-CString TparTextOfFileBytes(const std::string& bytes);
 
 // The records of a file's bytes: the text before the first line feed or NUL
 // byte, read record by record.  False when the file is not a report file: it

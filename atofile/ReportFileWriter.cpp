@@ -6,7 +6,6 @@
 #include "model/Money.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"

@@ -1,7 +1,6 @@
 #include "atofile/SummaryText.h"
 
 #include "model/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 

@@ -6,10 +6,8 @@
 // in the same run.  Targets: the lists under 0.3 s, the 28-column table under
 // 1 s, the duplicate screen (its scan and its short list) under 50 ms plus the
 // list's own time.
+#include "bench/BenchPayees.h"
 #include "model/ReportState.h"
-#include "model/ResetReport.h"
-#include "model/Tran.h"
-#include "platform/DateTime.h"
 #include "screens/ManualReview.h"
 #include "screens/Payee.h"
 #include "screens/PayeesInc.h"
@@ -19,77 +17,12 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void AddPayee(int id, const char* abn)
-{
-    CCards& p = g_mapPayees[id];
-    p.m_nPayeeId = id;
-    p.m_strInclude = "1";
-    p.m_strCheckStatus = id % 3 ? "4" : "3";
-    p.m_strIndividual = id % 2 ? "no" : "yes";
-    p.m_strEntityName.Format("Contractor number %d Pty Ltd", id);
-    p.m_strSurname.Format("Surname%d", id);
-    p.m_strFirstName = "Jo";
-    p.m_strAbn = abn;
-    p.m_strPaymentType = "PAYMENT";
-    p.m_strAddressLine1.Format("%d Long Street Name Road", id);
-    p.m_strSuburb = "Parramatta";
-    p.m_strState = "NSW";
-    p.m_strPostcode = "2150";
-    p.m_strPhone = "02 9999 1234";
-    p.m_strEmail = "accounts@example.com.au";
-    p.m_strOriginal = "yes";
-    p.m_strStatementBySupplier = "N";
-}
-
-void AddTransaction(CCards& p, int transId, double day, double gross)
-{
-    Ctran t(transId, 0, 0, p.m_nPayeeId, 0, 0, 0, 0, 0, 0, 0, day, 0, 0, Ctran::kPayBills, 0, "CHQ", 0, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, "Plumbing repairs at the warehouse", gross, gross / 11.0, 0.0, "1", 0, "Pay Bills", "0");
-    p.AddTransaction(t);
-}
-
-// 20,000 included payees, 10 transactions each; one payee in 50 shares its ABN
-// with the one before it.
-void BuildManyPayees(int payees)
-{
-    ResetReport();
-    g_nYearEnded = 2020;
-    const double day = *DateToSeconds(2019, 7, 1);
-    int transId = 0;
-    for (int id = 1; id <= payees; ++id) {
-        AddPayee(id, CString::Formatted("%011d", id % 50 == 0 ? id - 1 : id).GetString());
-        for (int t = 0; t < 10; ++t)
-            AddTransaction(g_mapPayees[id], ++transId, day + 86400.0 * t, 1000.0 + t * 0.01);
-    }
-    g_nLastPayeeId = payees;
-    g_nLastTransId = transId;
-}
-
-// One payee with `count` transactions.
-void BuildOneLargePayee(int count)
-{
-    ResetReport();
-    g_nYearEnded = 2020;
-    AddPayee(1, "51824753556");
-    const double day = *DateToSeconds(2019, 7, 1);
-    for (int id = 1; id <= count; ++id)
-        AddTransaction(g_mapPayees[1], id, day + 86400.0 * (id % 365), 110.0 + id % 100);
-    g_nLastPayeeId = 1;
-    g_nLastTransId = count;
-}
+using namespace bench;
 
 // A plain pass: every transaction of every payee read and summed.
 double PlainPass(long long& sink)
@@ -97,7 +30,7 @@ double PlainPass(long long& sink)
     const auto t0 = Clock::now();
     double sum = 0;
     for (const auto& [id, p] : g_mapPayees) {
-        for (const auto& [tid, t] : p.GetTransactions())
+        for (const auto& [tid, t] : p.m_mapTrans)
             sum += t.m_dGross + t.m_dGst + t.m_dTaxWithheld + t.m_strMemo.GetLength();
         sink += id + p.m_strEntityName.GetLength() + p.m_strAbn.GetLength();
     }

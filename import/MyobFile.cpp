@@ -76,27 +76,20 @@ bool CMyobFile::Open(const CString& path)
     // The file is mapped: records in any order cost no more than records in
     // file order, and memory follows the pages read, not the file's size.  A
     // device or a pipe is not opened at all.
-    if (m_map.Open(path) != CMappedFile::Status::Ok) {
-        m_map.Close();
-        return false;
-    }
-    m_data = reinterpret_cast<const unsigned char*>(m_map.Bytes().data());
-    m_size = m_map.Size();
-    return true;
+    return m_map.Open(path) == CMappedFile::Status::Ok;
 }
 
 void CMyobFile::Close()
 {
     m_map.Close();
-    m_data = nullptr;
-    m_size = 0;
 }
 
 const unsigned char* CMyobFile::View(std::int64_t offset, int count)
 {
-    if (!m_map.IsOpen() || count < 0 || count > kMaxView || !Contains(offset, count) || !m_data)
+    const auto* data = reinterpret_cast<const unsigned char*>(m_map.Bytes().data());
+    if (!data || count < 0 || count > kMaxView || !Contains(offset, count))
         return nullptr;
-    return m_data + offset;
+    return data + offset;
 }
 
 bool CMyobFile::Read(std::int64_t offset, void* dest, int count)

@@ -28,9 +28,7 @@
 #include "platform/MappedFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,11 +114,11 @@ public:
     bool Open(const CString& path);   // binary, shared; false when it cannot be opened
     void Close();
     bool IsOpen() const { return m_map.IsOpen(); }
-    std::int64_t Size() const { return m_size; }
+    std::int64_t Size() const { return m_map.Size(); }
     // True when [offset, offset+count) lies inside the file.
     bool Contains(std::int64_t offset, std::int64_t count) const
     {
-        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
+        return offset >= 0 && count >= 0 && offset <= Size() && count <= Size() - offset;
     }
     // The bytes [offset, offset+count), valid until the next View; null when the
     // span is outside the file or cannot be read.  count is at most kMaxView.
@@ -132,8 +130,6 @@ public:
 
 private:
     CMappedFile m_map;
-    const unsigned char* m_data = nullptr;
-    std::int64_t m_size = 0;
 };
 
 // --- the table directory

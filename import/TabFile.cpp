@@ -2,7 +2,6 @@
 
 #include "model/Money.h"
 #include "model/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 

@@ -7,7 +7,6 @@
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -44,42 +43,7 @@ bool KeepImportingAfterBadLine(const CString& idText)
     return answer == IDYES;
 }
 
-} // namespace
-
-namespace {
-
-TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added);
-
-} // namespace
-
-TabImportResult RunTabImport(std::string_view bytes)
-{
-    CWaitCursor wait;
-    const int lastPayeeId = g_nLastPayeeId;
-    const int lastTransId = g_nLastTransId;
-    std::vector<int> added;
-    TabImportResult result;
-    try {
-        result = RunTabImportRows(bytes, added);
-    } catch (const std::bad_alloc&) {
-        result = TabImportResult();
-        result.noMemory = true;
-    }
-    if (result.damaged || result.noMemory) {
-        // A file that turns out not to be a tab-delimited file, or one too large
-        // to hold, adds nothing: the payees taken from it so far go again.
-        for (const int id : added)
-            g_mapPayees.erase(id);
-        g_nLastPayeeId = lastPayeeId;
-        g_nLastTransId = lastTransId;
-        result.imported = 0;
-        result.renumbered = 0;
-    }
-    return result;
-}
-
-namespace {
-
+// The file's rows into the report; `added` receives the id of every payee stored.
 TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added)
 {
     TabImportResult result;
@@ -151,6 +115,32 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 }
 
 } // namespace
+
+TabImportResult RunTabImport(std::string_view bytes)
+{
+    CWaitCursor wait;
+    const int lastPayeeId = g_nLastPayeeId;
+    const int lastTransId = g_nLastTransId;
+    std::vector<int> added;
+    TabImportResult result;
+    try {
+        result = RunTabImportRows(bytes, added);
+    } catch (const std::bad_alloc&) {
+        result = TabImportResult();
+        result.noMemory = true;
+    }
+    if (result.damaged || result.noMemory) {
+        // A file that turns out not to be a tab-delimited file, or one too large
+        // to hold, adds nothing: the payees taken from it so far go again.
+        for (const int id : added)
+            g_mapPayees.erase(id);
+        g_nLastPayeeId = lastPayeeId;
+        g_nLastTransId = lastTransId;
+        result.imported = 0;
+        result.renumbered = 0;
+    }
+    return result;
+}
 
 void FinishTabImport(const TabImportResult& result)
 {

@@ -115,6 +115,7 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
     curl_slist_free_all(headers);
 
     reply.transportCode = int(rc);
+    reply.status = status;
     reply.body = std::move(transfer.body);
     reply.error = errorText[0] ? CString(errorText) : CString(curl_easy_strerror(rc));
     if (transfer.tooLarge) {
@@ -125,10 +126,7 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
         reply.outcome = HttpReply::Outcome::Failed;
     } else {
         reply.outcome = HttpReply::Outcome::Answered;
-        reply.status = status;
         reply.error.Empty();
     }
-    if (reply.outcome != HttpReply::Outcome::Answered)
-        reply.status = status;
     return reply;
 }

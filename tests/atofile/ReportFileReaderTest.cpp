@@ -473,7 +473,9 @@ TEST_F(ReaderTest, RecordsAreReadByTheirOwnFieldsOnly)
 TEST_F(ReaderTest, ThePayeeStepContinuesTheTransactionIdsAndKeepsHeldTransactions)
 {
     const std::string path = WriteReport(2023);
-    const CString text = TparTextOfFileBytes(ReadBytes(path));
+    CString text;
+    int recordLength = 0;
+    ASSERT_TRUE(TakeTparRecords(ReadBytes(path), text, recordLength));
     ResetReport();
     g_nYearHighBound = *DaySerialFromDate(2023, 7, 1);
     g_nLastPayeeId = 40;
