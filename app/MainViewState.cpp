@@ -5,6 +5,23 @@
 #include "model/ReportState.h"
 #include "model/Tran.h"
 
+namespace {
+
+// Adds `part` to `total` while the total is still good (`ok`); false from the
+// first part that overflowed or that does not fit.
+bool AddToTotal(bool ok, int& total, int part, bool partOverflow)
+{
+    return ok && !partOverflow && !__builtin_add_overflow(total, part, &total);
+}
+
+// A total that does not fit is told as such, never shown wrapped or cut.
+CString TotalText(bool ok, int total)
+{
+    return ok ? CString::Formatted("%d", total) : CString(kTotalTooLarge);
+}
+
+}  // namespace
+
 CString DataSourceText(int dataSource)
 {
     switch (dataSource) {
@@ -76,28 +93,15 @@ MainViewState ComputeMainViewState()
         payee.SetNoGst(noGst ? 1 : 0);
         // summed in whole cents, then cut toward zero to whole dollars
         const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
-        grossOk = grossOk && !totals.grossOverflow &&
-                  !__builtin_add_overflow(v.grossTotal, totals.gross, &v.grossTotal);
-        gstOk = gstOk && !totals.gstOverflow && !__builtin_add_overflow(v.gstTotal, totals.gst, &v.gstTotal);
-        taxOk = taxOk && !totals.taxOverflow &&
-                !__builtin_add_overflow(v.taxTotal, totals.taxWithheld, &v.taxTotal);
+        grossOk = AddToTotal(grossOk, v.grossTotal, totals.gross, totals.grossOverflow);
+        gstOk = AddToTotal(gstOk, v.gstTotal, totals.gst, totals.gstOverflow);
+        taxOk = AddToTotal(taxOk, v.taxTotal, totals.taxWithheld, totals.taxOverflow);
     }
 
-    // A total that does not fit is told as such, never shown wrapped or cut.
-    v.totalsOverflow = !grossOk || !gstOk || !taxOk;
     v.countText.Format("%d of %d", v.includedCount, v.totalCount);
-    if (grossOk)
-        v.grossText.Format("%d", v.grossTotal);
-    else
-        v.grossText = kTotalTooLarge;
-    if (gstOk)
-        v.gstText.Format("%d", v.gstTotal);
-    else
-        v.gstText = kTotalTooLarge;
-    if (taxOk)
-        v.taxText.Format("%d", v.taxTotal);
-    else
-        v.taxText = kTotalTooLarge;
+    v.grossText = TotalText(grossOk, v.grossTotal);
+    v.gstText = TotalText(gstOk, v.gstTotal);
+    v.taxText = TotalText(taxOk, v.taxTotal);
     v.includedText.Format("%d", v.includedCount);
 
     g_strStepPayeeFields = done == v.includedCount ? "2" : "1";

@@ -30,7 +30,6 @@ struct MainViewState {
     int grossTotal = 0;
     int gstTotal = 0;
     int taxTotal = 0;
-    bool totalsOverflow = false;   // a total cannot be represented: its text is kTotalTooLarge
 };
 
 // Shown in place of a total that cannot be represented (never a wrapped number).

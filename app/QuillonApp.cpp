@@ -217,9 +217,7 @@ void CQuillonApp::OnOpenSavedFile()
         g_nDataSource = 4;
         g_bDataFromFile = 1;
         if (doc->BaseOpenDocument(path)) {
-            g_strFileTitle = FileTitleOfPath(path);
-            doc->SetPathName(path, true);
-            doc->SetTitle(g_strFileTitle);
+            TitleDocumentAfter(path);
         } else {
             g_strFileTitle = "untitled";
         }
@@ -252,9 +250,7 @@ void CQuillonApp::OnSaveFile()
     if (!GetServices().files->Run(request, path))
         return;
     if (doc->BaseSaveDocument(path)) {
-        g_strFileTitle = FileTitleOfPath(path);
-        doc->SetPathName(path, true);
-        doc->SetTitle(g_strFileTitle);
+        TitleDocumentAfter(path);
         RefreshMainViewIfAny();
     }
 }

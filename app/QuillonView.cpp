@@ -2,12 +2,12 @@
 
 #include "app/DateSet.h"
 #include "app/Generate.h"
+#include "app/QuillonApp.h"
 #include "app/NilReports.h"
 #include "app/Summary.h"
 #include "app/StartupScreens.h"
 #include "atofile/ReportFileReader.h"
 #include "model/ReportState.h"
-#include "model/ResetReport.h"
 #include "platform/Services.h"
 #include "screens/CCDF.h"
 #include "screens/ImportCSV.h"
@@ -203,23 +203,12 @@ void CQuillonView::OnNilReports()
 
 void CQuillonView::StartNewFile(int choice)
 {
-    CQuillonDoc* doc = GetActiveDocument();
-    if (doc->IsModified()) {
-        const int answer = AfxMessageBox(
-            "Changes have not been saved. Do you want save this TPAR before opening a new TPAR?", MB_YESNOCANCEL);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDNO)
-            doc->SetModifiedFlag(false);
-        else if (!SaveDocumentAndRefresh())
-            return;   // the save did not complete: the report stays as it is
-    }
+    // Yes goes on only when the save completed: otherwise the report stays as it is
+    if (!AskToSaveChanges("Changes have not been saved. Do you want save this TPAR before opening a new TPAR?",
+                          true))
+        return;
     // a new report has no data source until the chosen load completes
-    ResetReport();
-    g_nDataSource = 0;
-    g_bDataFromFile = 0;
-    g_strFileTitle = "untitled";
-    doc->MakeUntitled();
+    StartFromEmptyReport();
     EmptyTotals(false);
     update();
 

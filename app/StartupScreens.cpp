@@ -42,6 +42,14 @@ void SetDataSourceLoaded(int source)
     g_bDataFromFile = source == 3 || source == 4 ? 1 : 0;
 }
 
+void TitleDocumentAfter(const CString& path)
+{
+    g_strFileTitle = FileTitleOfPath(path);
+    CQuillonDoc* doc = GetActiveDocument();
+    doc->SetPathName(path, true);
+    doc->SetTitle(g_strFileTitle);
+}
+
 void OpenSavedFileAtStartup()
 {
     FileDialogRequest request;
@@ -55,9 +63,7 @@ void OpenSavedFileAtStartup()
     g_nDataSource = 4;   // what the file holds replaces it
     if (doc->BaseOpenDocument(path)) {
         g_bDataFromFile = 1;
-        g_strFileTitle = FileTitleOfPath(path);
-        doc->SetPathName(path, true);
-        doc->SetTitle(g_strFileTitle);
+        TitleDocumentAfter(path);
     }
 }
 

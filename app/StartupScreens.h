@@ -15,6 +15,9 @@ void OpenSavedFileAtStartup();
 void StartFromEmptyReport();
 // The end of a completed load of source `source`: the report's data source.
 void SetDataSourceLoaded(int source);
+// The document named after the file `path` it was read from or saved to: its
+// path (added to the recent files), its title and g_strFileTitle.
+void TitleDocumentAfter(const CString& path);
 // The framework's save of the document, then a refresh of the main view; true
 // when the document was saved (false after a cancelled dialog or a failed save).
 bool SaveDocumentAndRefresh();

@@ -5,13 +5,8 @@
 #include "platform/Profile.h"
 #include "platform/Services.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 
 int g_bPathSavedFilesChecked = 0;
 int g_bPathC01FilesChecked = 0;

@@ -11,8 +11,6 @@
 #include "platform/CString.h"
 #include "platform/FolderWriteTest.h"
 
-#include <functional>
-
 // Per-run marks: 1 once the folder in effect was chosen with its Browse button or
 // passed Save's write test in this run; Save does not test it again.
 extern int g_bPathSavedFilesChecked;

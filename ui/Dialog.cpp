@@ -197,21 +197,21 @@ void CControlHost::Dispatch(int id)
     auto it = m_handlers.find(id);
     const ExceptionTexts texts = it != m_handlers.end() ? it->second.texts : DefaultExceptionTexts();
     try {
-        if (it != m_handlers.end() && it->second.run) {
-            auto handler = it->second.run;   // the handler may rebind itself
-            handler();
-        } else {
-            OnUnhandledClick(id);
-        }
+        RunShowingExceptions(
+            [&] {
+                if (it != m_handlers.end() && it->second.run) {
+                    auto handler = it->second.run;   // the handler may rebind itself
+                    handler();
+                } else {
+                    OnUnhandledClick(id);
+                }
+            },
+            texts);
     } catch (const ControlIdError& e) {
         // a fault of the program itself: said on the console, kept for Click
         std::fprintf(stderr, "Quillon: %s\n", e.what());
         m_idError = std::make_unique<ControlIdError>(e);
         AfxMessageBox(texts.framework);
-    } catch (const std::exception&) {
-        AfxMessageBox(texts.framework);
-    } catch (...) {
-        AfxMessageBox(texts.unknown);
     }
 }
 

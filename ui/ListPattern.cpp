@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 
-#include <stdexcept>
-
 namespace {
 
 // Grid lines: each cell draws its right and bottom edge in light grey.
@@ -49,16 +47,11 @@ int CListPattern::ScreenDpi()
 
 void CListPattern::Setup(Lines lines)
 {
-    m_list = CSortListCtrl::Attach(m_screen, m_listId);
-    if (!m_list)
-        throw std::logic_error("list screen without its list control " + std::to_string(m_listId));
+    m_list = CSortListCtrl::Attach(m_screen, m_listId);   // a wrong id throws ControlIdError
     m_list->SetCheckBoxes(true);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(false);
     if (lines == Lines::Grid)
         m_list->setItemDelegate(new GridLineDelegate(m_list));
-    m_list->DeleteAllItems();
     const int dpi = ScreenDpi();
     for (size_t c = 0; c < m_columns.size(); ++c)
         m_list->InsertColumn(int(c), m_columns[c].name, m_columns[c].format,

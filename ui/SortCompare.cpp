@@ -206,14 +206,8 @@ int CompareSortTexts(const char* a, const char* b, bool ascending)
     return ascending ? CompareSortTexts(a, b) : CompareSortTexts(b, a);
 }
 
-void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts,
-                      int column, bool ascending)
+void SortRowsByText(std::vector<int>& rows, const std::function<const char*(int row)>& cell, bool ascending)
 {
-    auto cell = [&](int row) -> const char* {
-        if (row < 0 || size_t(row) >= texts.size() || column < 0 || size_t(column) >= texts[row].size())
-            return "";
-        return texts[row][column];
-    };
     std::vector<std::pair<SortKey, int>> keyed;
     keyed.reserve(rows.size());
     for (int r : rows)
@@ -224,6 +218,19 @@ void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CStr
     });
     for (size_t i = 0; i < keyed.size(); ++i)
         rows[i] = keyed[i].second;
+}
+
+void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts,
+                      int column, bool ascending)
+{
+    SortRowsByText(
+        rows,
+        [&](int row) -> const char* {
+            if (row < 0 || size_t(row) >= texts.size() || column < 0 || size_t(column) >= texts[row].size())
+                return "";
+            return texts[row][column];
+        },
+        ascending);
 }
 
 bool NextSortAscending(int clickedColumn, int sortedColumn, bool sortedAscending)

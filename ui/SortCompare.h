@@ -16,6 +16,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ struct SortKey {
 SortKey MakeSortKey(const char* text);
 int CompareSortKeys(const SortKey& a, const SortKey& b);
 
-// Sorts row indexes by one column of `texts` (texts[row][column]); rows that compare
-// equal keep their present order.
+// Sorts row indexes by the text `cell` gives for each row (read once per row);
+// rows that compare equal keep their present order.
+void SortRowsByText(std::vector<int>& rows, const std::function<const char*(int row)>& cell, bool ascending);
+// The same by one column of `texts` (texts[row][column]).
 void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts,
                       int column, bool ascending);
 

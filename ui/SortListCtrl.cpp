@@ -1,5 +1,6 @@
 #include "ui/SortListCtrl.h"
 
+#include "model/ListTable.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"
 #include "ui/SortCompare.h"
@@ -11,6 +12,7 @@
 #include <QStyleOptionHeaderV2>
 
 #include <algorithm>
+#include <numeric>
 
 // ---------------------------------------------------------------- header
 
@@ -292,44 +294,27 @@ void CSortListCtrl::ApplyOrder()
     if (n < 2)
         return;
     const size_t column = size_t(std::max(m_nSortColumn, 0));
-    const bool ascending = m_bSortAscending != 0;
-    // each cell worked out once, then sorted; equal rows keep their order
-    std::vector<std::pair<SortKey, int>> rows;
-    rows.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const CSortListModel::Row* r = m_rows->At(i);
-        rows.emplace_back(MakeSortKey(column < r->texts.size() ? r->texts[column].GetString() : ""), i);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-        const int c = CompareSortKeys(a.first, b.first);
-        return ascending ? c < 0 : c > 0;
-    });
-    std::vector<int> order;
-    order.reserve(rows.size());
-    for (const auto& r : rows)
-        order.push_back(r.second);
-    rows.clear();   // the keys point into the texts that the reorder moves
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    SortRowsByText(
+        order,
+        [&](int row) {
+            const CSortListModel::Row* r = m_rows->At(row);
+            return column < r->texts.size() ? r->texts[column].GetString() : "";
+        },
+        m_bSortAscending != 0);
     m_rows->Reorder(order);
     viewport()->update();
 }
 
 CString CSortListCtrl::TableText() const
 {
-    CString out;
-    const int columns = m_rows->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        if (c)
-            out += '\t';
-        out += FromQt(m_rows->headerData(c, Qt::Horizontal).toString());
-    }
-    out += "\r\n\r\n";
-    for (int r = 0; r < m_rows->Count(); ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (c)
-                out += '\t';
-            out += GetItemText(r, c);
-        }
-        out += "\r\n";
-    }
-    return out;
+    std::vector<CString> headings;
+    for (int c = 0; c < m_rows->columnCount(); ++c)
+        headings.push_back(FromQt(m_rows->headerData(c, Qt::Horizontal).toString()));
+    std::vector<std::vector<CString>> rows;
+    rows.reserve(size_t(m_rows->Count()));
+    for (int r = 0; r < m_rows->Count(); ++r)
+        rows.push_back(m_rows->At(r)->texts);
+    return ListTableText(headings, rows);
 }

@@ -45,6 +45,15 @@ void BuildSmallReport()
     g_nLastTransId = 2;
 }
 
+// The Startup Options screen's step: the source button `button`, then `close`.
+ScopedModalScript::Step StartupChoice(int button, int close = IDOK)
+{
+    return [button, close](CDialog& d) {
+        d.Click(button);
+        d.Click(close);
+    };
+}
+
 class FileCommandsTest : public ShellTest {
 protected:
     // A saved report of year 2015 with one payee, at the head of the recent list.
@@ -307,10 +316,7 @@ TEST_F(FileCommandsTest, ARefusedOpenClearsTheDataSourceAndTheCopiesOnEveryPath)
         case Startup: {
             svc.files.answers = {damaged};
             ScopedModalScript script;
-            script.Then(173, [](CDialog& d) {
-                d.Click(1144);
-                d.Click(IDOK);
-            });
+            script.Then(CStartingFile::IDD, StartupChoice(CStartingFile::kOpenSaved));
             RunStartupOptions();
             break;
         }
@@ -405,10 +411,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
         svc.files.answers.assign(c.files.begin(), c.files.end());
         {
             ScopedModalScript script;
-            script.Then(173, [&c](CDialog& d) {
-                d.Click(c.button);
-                d.Click(IDOK);
-            });
+            script.Then(CStartingFile::IDD, StartupChoice(c.button));
             c.loader(script);
             RunStartupOptions();
             EXPECT_TRUE(script.unexpected.empty());
@@ -437,10 +440,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
     GetActiveDocument()->SetPathName(cmdline, false);
     g_strFileTitle = "cmdline.quillon";
     ScopedModalScript script;
-    script.Then(173, [](CDialog& d) {
-        d.Click(1141);
-        d.Click(IDCANCEL);
-    });
+    script.Then(CStartingFile::IDD, StartupChoice(CStartingFile::kManual, IDCANCEL));
     RunStartupOptions();
     EXPECT_EQ(g_mapPayees.size(), 2u);
     EXPECT_EQ(g_nDataSource, 3);
@@ -571,10 +571,7 @@ TEST_F(FileCommandsTest, StartupOpenOfASavedFileStartsFromAnEmptyReport)
     {
         svc.files.answers = {other};
         ScopedModalScript script;
-        script.Then(173, [](CDialog& d) {
-            d.Click(1144);
-            d.Click(IDOK);
-        });
+        script.Then(CStartingFile::IDD, StartupChoice(CStartingFile::kOpenSaved));
         RunStartupOptions();
     }
     EXPECT_EQ(g_mapPayees.size(), 1u);   // only the chosen file's payee
@@ -587,10 +584,7 @@ TEST_F(FileCommandsTest, StartupOpenOfASavedFileStartsFromAnEmptyReport)
     GetActiveDocument()->SetPathName(other, false);
     svc.files.answers = {""};
     ScopedModalScript script;
-    script.Then(173, [](CDialog& d) {
-        d.Click(1144);
-        d.Click(IDOK);
-    });
+    script.Then(CStartingFile::IDD, StartupChoice(CStartingFile::kOpenSaved));
     RunStartupOptions();
     EXPECT_TRUE(g_mapPayees.empty());
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
@@ -680,10 +674,7 @@ TEST_F(FileCommandsTest, StartupC01ChoiceStartsFromAnEmptyReport)
     GetActiveDocument()->SetPathName(File("cmdline.quillon").c_str(), false);
     svc.files.answers = {""};   // the report file's open dialog cancelled
     ScopedModalScript script;
-    script.Then(173, [](CDialog& d) {
-        d.Click(1145);
-        d.Click(IDOK);
-    });
+    script.Then(CStartingFile::IDD, StartupChoice(CStartingFile::kC01File));
     RunStartupOptions();
     EXPECT_EQ(g_nDataSource, 0);   // nothing was loaded
     EXPECT_TRUE(g_mapPayees.empty());

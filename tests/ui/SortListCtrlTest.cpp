@@ -19,6 +19,17 @@
 
 namespace {
 
+// A left mouse button press and release at `at` on `port`, as the user's click.
+void LeftClick(QWidget* port, const QPointF& at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(port, &press);
+    QApplication::sendEvent(port, &release);
+}
+
 class SortListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,12 +101,7 @@ TEST_F(SortListCtrlTest, HeaderClicksSortToggleAndMoveTheArrow)
                         list.header()->height());
     QWidget* port = list.header()->viewport();
     const QPointF at(section.center());
-    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(port, &press);
-    QApplication::sendEvent(port, &release);
+    LeftClick(port, at);
     EXPECT_EQ(Column(list, 3), (std::vector<CString>{"bricks", "Labour", "Refund", "Timber"}));
     EXPECT_EQ(list.GetSortColumn(), 3);
     EXPECT_EQ(g_nSortColumnOther, 3);
@@ -251,12 +257,7 @@ TEST_F(SortListCtrlTest, MouseClickOnABoxTicksItsRow)
         const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
         const QPointF at(box.center());
         QWidget* port = list.viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(port, &press);
-        QApplication::sendEvent(port, &release);
+        LeftClick(port, at);
     };
     click(1);
     click(499);
