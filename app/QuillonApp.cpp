@@ -14,6 +14,7 @@
 #include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
 
@@ -239,13 +240,7 @@ void CQuillonApp::OnSaveFile()
     CString name = FileTitleOfPath(doc->GetPathName());
     if (name.IsEmpty())
         name = "untitled";
-    FileDialogRequest request;
-    request.open = false;
-    request.defaultExt = "quillon";
-    request.fileName = name;
-    request.filter = kQuillonFilter;
-    request.initialFolder = g_strPathSavedFiles;
-    request.overwritePrompt = true;
+    const FileDialogRequest request = SaveDialogRequest(name, "quillon", kQuillonFilter, g_strPathSavedFiles);
     CString path;
     if (!GetServices().files->Run(request, path))
         return;

@@ -10,7 +10,7 @@
 #include "platform/Services.h"
 #include "screens/CCDF.h"
 #include "screens/ImportCSV.h"
-#include "screens/StandIns.h"
+#include "screens/PayeesInc.h"
 
 #include <QApplication>
 

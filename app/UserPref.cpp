@@ -2,6 +2,7 @@
 
 #include "model/HelpPages.h"
 #include "model/ReportState.h"
+#include "platform/FolderWriteTest.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
 
@@ -17,14 +18,6 @@ const char* const kPrefSection = "User Preferences";
 const char* const kPreferencesHelpPath = "/quillon/quillon5help/PreferencesScreen.html";
 
 namespace {
-
-CString JoinPath(const CString& folder, const char* name)
-{
-    if (folder.IsEmpty())
-        return CString(name);
-    const char last = folder[folder.GetLength() - 1];
-    return last == '/' ? folder + name : folder + "/" + name;
-}
 
 // Per-folder value names and marks, in the order of the PrefFolder numbers.
 struct FolderRow {

@@ -67,23 +67,13 @@ CString Read(const CString& text, int recordLength, int record, int offset, int 
     return s;
 }
 
-void ClearLoadedCopies()
-{
-    g_strC01Loaded.Empty();
-    g_strC01Year.Empty();
-    for (CString& s : g_astrSenderC01)
-        s.Empty();
-    for (CString& s : g_astrPayerC01)
-        s.Empty();
-}
-
 // Every failure ends the same way: its message, an empty report, and nothing of
 // the refused file kept for the sender and payer screens to offer.
 void Fail(const char* message)
 {
     AfxMessageBox(message, MB_OK);
     ResetReport();
-    ClearLoadedCopies();
+    ForgetLoadedC01Copies();
 }
 
 // A whole number in the manner of the runtime's strtol (leading white space,
@@ -287,7 +277,7 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
 
 bool LoadTparFile()
 {
-    ClearLoadedCopies();
+    ForgetLoadedC01Copies();
 
     CString path;
     if (!ChooseSourceFile("TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|"

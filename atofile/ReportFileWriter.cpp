@@ -3,6 +3,7 @@
 #include "atofile/SummaryText.h"
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
 #include "model/Money.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
@@ -122,7 +123,7 @@ CString PayeeNameForMessages(const CCards& payee)
 
 const ReportLayout& LayoutForYear(int yearEnded)
 {
-    return yearEnded < 2018 ? Layout704() : Layout996();
+    return YearHasPaymentDetails(yearEnded) ? Layout996() : Layout704();
 }
 
 ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)

@@ -1,5 +1,6 @@
 #include "import/TabFile.h"
 
+#include "model/FinancialYear.h"
 #include "model/Money.h"
 #include "model/ReportState.h"
 #include "platform/SaveWithDialog.h"
@@ -184,7 +185,7 @@ TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRo
         || !ReadTabWholeNumber(f[29], 10, row.tax))
         return row.status;
 
-    const bool grantYears = yearEnded >= 2018;
+    const bool grantYears = YearHasPaymentDetails(yearEnded);
     CCards& p = row.payee;
     p.m_nPayeeId = row.id;
     p.m_strPaymentType = f[1];
@@ -272,7 +273,7 @@ CString QuoteTabValue(const CString& value)
 
 std::vector<CString> TabExportValues(const CCards& p, int yearEnded)
 {
-    const bool grantYears = yearEnded >= 2018;
+    const bool grantYears = YearHasPaymentDetails(yearEnded);
     const bool individual = p.m_strIndividual != "no";
     const CString paymentType = grantYears ? p.m_strPaymentType : CString("PAYMENT");
     const bool grant = IsGrant(paymentType);

@@ -22,3 +22,9 @@ inline constexpr int kFirstReportYear = 2012;
 int LastEndedFinancialYear(int year, int month, int day);
 int LastEndedFinancialYear();                 // by today's local date
 std::vector<CString> ReportYearChoices();     // "2012" ... last ended year, ascending
+
+// From the year ended 30 June 2018 a report carries each payee's payment type,
+// grant, statement by supplier and e-mail (the 996-character records); earlier
+// years have the 704-character records without them.
+inline constexpr int kFirstYearWithPaymentDetails = 2018;
+inline bool YearHasPaymentDetails(int yearEnded) { return yearEnded >= kFirstYearWithPaymentDetails; }

@@ -2,6 +2,7 @@
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
@@ -252,7 +253,7 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         set({PayeeMark::SecondName});
 
     // the fields of the 996-character report (2018 on)
-    r.lateFieldsChecked = yearEnded >= 2018;
+    r.lateFieldsChecked = YearHasPaymentDetails(yearEnded);
     if (!r.lateFieldsChecked) {
         c.paymentType = in.paymentType;
         c.statement = in.statement;
@@ -338,4 +339,25 @@ void StorePayeeScreenValues(CCards& p, const PayeeScreenCheck& check, const CStr
         p.m_strEmail = c.email;
         p.m_strStatementBySupplier = c.statement;
     }
+}
+
+void StoreNewPayeeScreenValues(CCards& p, int payeeId, const PayeeScreenCheck& check,
+                               const CString& individual, const CString& original, bool noFirstName)
+{
+    StorePayeeScreenValues(p, check, individual, original, noFirstName, 0);
+    const PayeeScreenFields& c = check.cleaned;
+    p.m_nPayeeId = payeeId;
+    p.m_strEntityName = c.entityName;
+    p.m_strEntityName2 = c.entityName;
+    p.m_strCardType = c.paymentType;
+    // not yet checked: Check All decides (a new payee has no transactions yet)
+    p.m_strCheckStatus = "0";
+    p.m_strInclude = "1";
+    p.m_strPaymentType = c.paymentType;
+    p.m_strGrantDay = c.grantDay;
+    p.m_strGrantMonth = c.grantMonth;
+    p.m_strGrantYear = c.grantYear;
+    p.m_strGrantName = c.grantName;
+    p.m_strEmail = c.email;
+    p.m_strStatementBySupplier = c.statement;
 }

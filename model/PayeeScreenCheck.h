@@ -105,3 +105,11 @@ void ShowPayeeScreenCheckMessages(const PayeeScreenCheck& check);
 // operation decides those).
 void StorePayeeScreenValues(CCards& payee, const PayeeScreenCheck& check, const CString& individual,
                             const CString& original, bool noFirstName, int includeZeroGross);
+
+// Fills a fresh record as a new payee's Update does from a passed check: the values as
+// StorePayeeScreenValues writes them, and also the id, the entity name in both
+// name fields, the card type (the payment type), not yet checked ("0"), in the
+// report ("1"), and the payment type, statement, e-mail and grant fields in
+// every year (before 2018 the screen holds "PAYMENT" and "N" there).
+void StoreNewPayeeScreenValues(CCards& fresh, int payeeId, const PayeeScreenCheck& check,
+                               const CString& individual, const CString& original, bool noFirstName);

@@ -1,6 +1,7 @@
 #include "model/PayeeValidation.h"
 
 #include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "platform/DateTime.h"
@@ -269,7 +270,7 @@ int CheckPayeeFields(CCards& c, int nYearEnded)
     error(!bsb.IsEmpty() && account.IsEmpty());
 
     // 27-32 are fields of the 996-character report only (years from 2018)
-    if (nYearEnded < 2018)
+    if (!YearHasPaymentDetails(nYearEnded))
         return errors;
 
     // 27. payment type

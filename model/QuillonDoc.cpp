@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -191,15 +192,9 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 {
     CString target = path;
     if (target.IsEmpty()) {
-        FileDialogRequest req;
-        req.open = false;
+        FileDialogRequest req =
+            SaveDialogRequest(m_strTitle, ".quillon", "Quillon Files (*.quillon)|*.quillon||", SavedFilesFolder());
         req.title = "Save As";
-        req.defaultExt = ".quillon";
-        req.fileName = m_strTitle;
-        req.filter = "Quillon Files (*.quillon)|*.quillon||";
-        req.initialFolder = SavedFilesFolder();
-        req.overwritePrompt = true;
-        req.fileMustExist = false;
         if (!GetServices().files->Run(req, target))
             return false;
     }

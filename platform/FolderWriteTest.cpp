@@ -18,14 +18,6 @@ std::function<FolderWriteResult(const CString&)>& WriteTestHook()
 
 bool IsAccessDenied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-CString JoinPath(const CString& folder, const char* name)
-{
-    if (folder.IsEmpty())
-        return CString(name);
-    const char last = folder[folder.GetLength() - 1];
-    return last == '/' ? folder + name : folder + "/" + name;
-}
-
 // A name no other file is likely to have; the exclusive create below makes sure.
 CString UniqueTestName()
 {
@@ -37,6 +29,14 @@ CString UniqueTestName()
 }
 
 } // namespace
+
+CString JoinPath(const CString& folder, const char* name)
+{
+    if (folder.IsEmpty())
+        return CString(name);
+    const char last = folder[folder.GetLength() - 1];
+    return last == '/' ? folder + name : folder + "/" + name;
+}
 
 FolderWriteResult TestFolderWritable(const CString& folder)
 {

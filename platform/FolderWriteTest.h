@@ -14,6 +14,9 @@ struct FolderWriteResult {
     explicit operator bool() const { return writable; }
 };
 
+// `name` in `folder` ("/" between them unless the folder ends in one).
+CString JoinPath(const CString& folder, const char* name);
+
 // Proves a folder writable by creating a new, uniquely named file in it (never
 // one that exists already), closing it and removing it again.
 FolderWriteResult TestFolderWritable(const CString& folder);

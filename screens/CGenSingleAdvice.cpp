@@ -2,6 +2,7 @@
 
 #include "advice/AdviceRun.h"
 #include "model/ReportState.h"
+#include "platform/SaveWithDialog.h"
 
 #include <QDateEdit>
 
@@ -21,14 +22,8 @@ void CGenSingleAdvice::OnOK()
     g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date.day(), date.month(), date.year());
     g_strAdviceSingleDone.Empty();
 
-    FileDialogRequest request;
-    request.open = false;
-    request.defaultExt = "*.pdf";
-    request.fileName = "PDF Advice";
-    request.filter = "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||";
-    request.initialFolder = g_strPathPdfAdvices;
-    request.overwritePrompt = true;
-    request.fileMustExist = false;
+    const FileDialogRequest request = SaveDialogRequest(
+        "PDF Advice", "*.pdf", "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||", g_strPathPdfAdvices);
     CString path;
     if (GetServices().files->Run(request, path)) {
         g_strAdvicePath = AdvicePdfPath(path);

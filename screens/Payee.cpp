@@ -4,6 +4,7 @@
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
+#include "model/FinancialYear.h"
 #include "model/PayeeTransactionChanges.h"
 #include "model/PayeeTransactionList.h"
 #include "model/PayeesNotIncluded.h"
@@ -263,7 +264,7 @@ PayeeScreenFields CPayee::ReadFields() const
 
 void CPayee::ShowFields(const PayeeScreenFields& f)
 {
-    const bool late = g_nYearEnded >= 2018;
+    const bool late = YearHasPaymentDetails(g_nYearEnded);
     for (const auto& [id, member] : FieldControls()) {
         if (!late && IsLateField(id))
             continue;
@@ -319,7 +320,7 @@ bool CPayee::OnInitDialog()
 
     m_trans.Setup(CListPattern::Lines::None);
 
-    const bool late = g_nYearEnded >= 2018;
+    const bool late = YearHasPaymentDetails(g_nYearEnded);
     LoadOpeningValues();
     if (IsNewPayee()) {
         ShowItem(kPayeeId, true);
@@ -501,41 +502,8 @@ void CPayee::UpdateNew()
     if (!RunCheck(check))
         return;
 
-    const PayeeScreenFields& c = check.cleaned;
-    CCards& p = g_mapPayees[id];
-    p.m_nPayeeId = id;
-    p.m_strEntityName = c.entityName;
-    p.m_strEntityName2 = c.entityName;
-    p.m_nNoAddress = check.noAddressMark == "1" ? 1 : 0;
-    // not yet checked: Check All decides (a new payee has no transactions yet)
-    p.m_strCheckStatus = "0";
-    p.m_strInclude = "1";
-    p.m_strAbn = c.abn;
-    p.m_strPaymentType = c.paymentType;
-    p.m_strAddressLine1 = c.line1;
-    p.m_strAddressLine2 = c.line2;
-    p.m_strSuburb = c.suburb;
-    p.m_strState = c.state;
-    p.m_strPostcode = c.postcode;
-    p.m_strCountry = c.country;
-    p.m_strPhone = c.phone;
-    p.m_strEmail = c.email;
-    p.m_strGrantName = c.grantName;
-    p.m_strCardType = c.paymentType;
-    p.m_strOriginal = IsChecked(kOriginal) ? "yes" : "no";
-    p.m_strTradingName = c.tradingName;
-    p.m_strBsb = c.bsb;
-    p.m_strAccountNumber = c.account;
-    p.m_strSurname = c.surname;
-    p.m_strFirstName = c.firstName;
-    p.m_strSecondName = c.secondName;
-    p.m_strIndividual = IsChecked(kIndividual) ? "yes" : "no";
-    p.m_strYourRef = c.yourRef;
-    p.m_strNoFirstName = IsChecked(kNoFirstName) ? "1" : "0";
-    p.m_strStatementBySupplier = c.statement;
-    p.m_strGrantDay = c.grantDay;
-    p.m_strGrantMonth = c.grantMonth;
-    p.m_strGrantYear = c.grantYear;
+    StoreNewPayeeScreenValues(g_mapPayees[id], id, check, IsChecked(kIndividual) ? "yes" : "no",
+                              IsChecked(kOriginal) ? "yes" : "no", IsChecked(kNoFirstName));
     NotePayeeId(id);
     PayeesAdded();
     AfxMessageBox("The new Payee has been created. \n\nYou can now add transaction details below.");
@@ -652,7 +620,7 @@ void CPayee::OnRemoveTrans()
 int CPayee::ChangedFieldCount() const
 {
     const PayeeScreenFields now = ReadFields();
-    const bool late = g_nYearEnded >= 2018;
+    const bool late = YearHasPaymentDetails(g_nYearEnded);
     int changed = 0;
     for (const auto& [id, member] : FieldControls()) {
         if (id == kPaymentType || id == kStatement)
@@ -681,7 +649,7 @@ void CPayee::OnCancel()
     int changed = ChangedFieldCount();
     const bool blank = (now.surname + now.entityName + now.tradingName + now.abn).IsEmpty();
     if (!(blank && changed == 0)) {
-        if (g_nYearEnded >= 2018) {
+        if (YearHasPaymentDetails(g_nYearEnded)) {
             if (now.paymentType != m_opening.paymentType)
                 ++changed;
             if (now.statement != m_opening.statement)

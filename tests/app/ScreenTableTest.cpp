@@ -32,7 +32,11 @@
 #include "screens/UnselTrans.h"
 #include "screens/Unselected1.h"
 #include "screens/dialogmfc2.h"
-#include "screens/StandIns.h"
+#include "screens/AdviceName.h"
+#include "screens/CPayer3.h"
+#include "screens/CSupplier.h"
+#include "screens/Choose.h"
+#include "screens/PayeesInc.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 

@@ -520,6 +520,43 @@ TEST(PayeeScreenCheck, StoringKeepsWhatTheScreenDoesNotShow)
     EXPECT_EQ(p.m_strSurname, "Smith");
 }
 
+// A new payee is made in full: its id, not yet checked, in the report, the
+// entity name in both name fields, and the payment details written also
+// before 2018 (the screen then holds PAYMENT and N).
+TEST(PayeeScreenCheck, NewPayeeRecordFromTheScreen)
+{
+    Screen s = ValidEntity();
+    s.year = 2017;
+    s.f.paymentType = "PAYMENT";
+    s.f.statement = "N";
+    const PayeeScreenCheck r = RunCheck(s);
+    ASSERT_TRUE(r.passed);
+    CCards p;
+    StoreNewPayeeScreenValues(p, 42, r, "no", "yes", false);
+    EXPECT_EQ(p.m_nPayeeId, 42);
+    EXPECT_EQ(p.m_strCheckStatus, "0");
+    EXPECT_EQ(p.m_strInclude, "1");
+    EXPECT_EQ(p.m_strEntityName, r.cleaned.entityName);
+    EXPECT_EQ(p.m_strEntityName2, r.cleaned.entityName);
+    EXPECT_EQ(p.m_strCardType, "PAYMENT");
+    EXPECT_EQ(p.m_strPaymentType, "PAYMENT");
+    EXPECT_EQ(p.m_strStatementBySupplier, "N");
+    EXPECT_EQ(p.m_strOriginal, "yes");
+    EXPECT_EQ(p.m_strIndividual, "no");
+    EXPECT_EQ(p.m_strAbn, r.cleaned.abn);
+    EXPECT_EQ(p.m_nIncludeZeroGross, 0);
+    EXPECT_TRUE(p.m_mapTrans.empty());
+
+    // an individual keeps the (empty) entity name in both fields too
+    Screen i = ValidEntity();
+    Individual(i, "Smith", "John");
+    CCards q;
+    StoreNewPayeeScreenValues(q, 43, RunCheck(i), "yes", "no", false);
+    EXPECT_EQ(q.m_strSurname, "Smith");
+    EXPECT_EQ(q.m_strEntityName, RunCheck(i).cleaned.entityName);
+    EXPECT_EQ(q.m_strEntityName2, q.m_strEntityName);
+}
+
 TEST(PayeeScreenCheck, TwentyThousandPayeesQuickly)
 {
     Screen s = ValidEntity();
