@@ -139,14 +139,14 @@ IncludedPayeesList FillIncludedPayees()
     return list;
 }
 
-std::vector<bool> TicksWhereGrossZero(const IncludedPayeesList& list, std::vector<bool> ticks,
+std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks,
                                       bool boxTicked)
 {
-    ticks.resize(list.rows.size(), false);
-    for (size_t i = 0; i < list.rows.size(); ++i) {
+    ticks.resize(grossTexts.size(), false);
+    for (size_t i = 0; i < grossTexts.size(); ++i) {
         if (!boxTicked)
             ticks[i] = false;
-        else if (list.rows[i].texts[6] == "0")
+        else if (grossTexts[i] == "0")
             ticks[i] = true;
     }
     return ticks;

@@ -50,8 +50,9 @@ IncludedPayeesList FillIncludedPayees();
 int RenumberPayeesBelowOne();
 
 // "Where TPAR Gross = 0": ticked, ticks every row whose TPAR Gross text is "0"
-// and leaves the other ticks; cleared, unticks every row.
-std::vector<bool> TicksWhereGrossZero(const IncludedPayeesList& list, std::vector<bool> ticks,
+// and leaves the other ticks; cleared, unticks every row.  `grossTexts` holds
+// the rows' TPAR Gross texts in list order.
+std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks,
                                       bool boxTicked);
 
 inline constexpr const char* kIncludedCopyHeader =

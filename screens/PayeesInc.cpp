@@ -92,18 +92,14 @@ void CPayeesInc::OnAdd()
 
 void CPayeesInc::OnGrossZero()
 {
+    // the ticks and texts as listed (the list may be sorted)
     std::vector<bool> ticks;
-    for (int r = 0; r < List().GetItemCount(); ++r)
-        ticks.push_back(List().GetCheck(r));
-    // The ticks follow the rows as listed (the list may be sorted): build the
-    // rule's input from the list's own texts.
-    IncludedPayeesList listed;
+    std::vector<CString> gross;
     for (int r = 0; r < List().GetItemCount(); ++r) {
-        IncludedPayeeRow row;
-        row.texts[6] = List().GetItemText(r, 6);
-        listed.rows.push_back(row);
+        ticks.push_back(List().GetCheck(r));
+        gross.push_back(List().GetItemText(r, 6));
     }
-    const std::vector<bool> result = TicksWhereGrossZero(listed, ticks, IsChecked(kGrossZero));
+    const std::vector<bool> result = TicksWhereGrossZero(gross, ticks, IsChecked(kGrossZero));
     for (int r = 0; r < int(result.size()); ++r)
         List().SetCheck(r, result[size_t(r)]);
 }

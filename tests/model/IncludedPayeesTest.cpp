@@ -116,11 +116,14 @@ TEST_F(IncludedPayeesTest, WhereGrossIsZeroTicksOnlyThoseRows)
     Pay(Entity(2, "Paid"), 2, 5.0);
     Entity(3, "Nothing");
     const IncludedPayeesList list = FillIncludedPayees();
+    std::vector<CString> gross;
+    for (const IncludedPayeeRow& row : list.rows)
+        gross.push_back(row.texts[6]);
     const std::vector<bool> before = {false, true, false};
-    EXPECT_EQ(TicksWhereGrossZero(list, before, true), (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(TicksWhereGrossZero(list, {false, false, false}, true),
+    EXPECT_EQ(TicksWhereGrossZero(gross, before, true), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(TicksWhereGrossZero(gross, {false, false, false}, true),
               (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(TicksWhereGrossZero(list, {true, true, true}, false),
+    EXPECT_EQ(TicksWhereGrossZero(gross, {true, true, true}, false),
               (std::vector<bool>{false, false, false}));
 }
 
