@@ -8,6 +8,7 @@
 #include "app/StartupScreens.h"
 #include "platform/Archive.h"
 #include "screens/PayeesInc.h"
+#include "support/ScreenTest.h"
 
 #include <QAction>
 #include <QDialog>
@@ -339,7 +340,7 @@ TEST_F(FileCommandsTest, TheDataSourceChangesOnlyWhenALoadCompletes)
     };
     const std::vector<Case> cases = {
         {"MYOB, Escape", 1143, 1139,
-         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { static_cast<QDialog&>(d).reject(); }); }, {}},
+         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); }, {}},
         {"MYOB, Cancel", 1143, 1139,
          [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { d.Click(1094); }); }, {}},
         {"TPAR.C01, dialog cancelled", 1145, 1214, [](ScopedModalScript&) {}, {""}},
@@ -395,7 +396,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
              s.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
          },
          {}, 0},
-        {"MYOB", 1143, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { static_cast<QDialog&>(d).reject(); }); },
+        {"MYOB", 1143, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); },
          {}, 0},
         {"TPAR.C01", 1145, [](ScopedModalScript&) {}, {""}, 0},
     };

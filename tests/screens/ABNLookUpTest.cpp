@@ -26,6 +26,8 @@
 #include <memory>
 
 using testsupport::LoopbackServer;
+using testsupport::PressCloseBox;
+using testsupport::PressEscape;
 using testsupport::ReceivedRequest;
 using namespace shelltest;
 
@@ -474,7 +476,16 @@ TEST_F(ABNLookUpTest, HelpCloseAndEscape)
               IDOK);
     ASSERT_EQ(svc.web.opened.size(), 1u);
     EXPECT_EQ(svc.web.opened[0], HelpPageAddress("/quillon/quillon8help/index.html?ABNLookup.html"));
-    EXPECT_EQ(Run([](CABNLookUp& d) { d.reject(); }), IDCANCEL);
+    EXPECT_EQ(Run([](CABNLookUp& d) {
+                  PressEscape(d);
+                  EXPECT_FALSE(d.IsRunning());
+              }),
+              IDCANCEL);
+    EXPECT_EQ(Run([](CABNLookUp& d) {
+                  PressCloseBox(d);
+                  EXPECT_FALSE(d.IsRunning());
+              }),
+              IDCANCEL);
     // the last search's text outlives the screen
     g_strLookupMatches = "kept\r\n";
     Run([](CABNLookUp& d) {

@@ -24,6 +24,8 @@
 using namespace importscreenstest;
 using namespace myobtest;
 using namespace shelltest;
+using testsupport::PressCloseBox;
+using testsupport::PressEscape;
 
 namespace {
 
@@ -31,6 +33,9 @@ const char kChooseFile[] = "Please press Browse to select a MYOB Company File to
 const char kNoYear[] = "You must specify the Year Ended.";
 const char kCancelled[] = "Load process Cancelled! \n\nYou will need to start a New Report.";
 const char kCompletedStart[] = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
+// A screen still open after this long is closed by the test: a guard against a
+// hang only, far above the second a load of the test's files takes.
+constexpr int kStuckScreenMs = 60000;
 
 class CCDFTest : public ImportScreenTest {
 protected:
@@ -286,8 +291,16 @@ TEST_F(CCDFTest, CancelEmptiesTheReportAndItsSourceWhileEscapeOnlyCloses)
     g_strYearEnded = "2020";
     GetActiveDocument()->SetPathName(File("old.quillon").c_str(), false);
 
-    const int escaped = Run([](CCDF& d) { d.reject(); });
-    EXPECT_EQ(escaped, IDCANCEL);
+    for (const bool closeBox : {false, true}) {
+        const int escaped = Run([closeBox](CCDF& d) {
+            if (closeBox)
+                PressCloseBox(d);
+            else
+                PressEscape(d);
+            EXPECT_FALSE(d.IsRunning());
+        });
+        EXPECT_EQ(escaped, IDCANCEL);
+    }
     EXPECT_EQ(g_mapPayees.size(), 1u);
     EXPECT_EQ(g_nDataSource, 3);
     EXPECT_EQ(g_nYearEnded, 2020);
@@ -345,8 +358,11 @@ TEST_F(CCDFTest, WhileTheLoadRunsNothingElseTakesCommands)
         for (int id : {CCDF::kYear, CCDF::kBrowse, CCDF::kLoad, CCDF::kHelp, CCDF::kCancel})
             controlsOffDuringLoad = controlsOffDuringLoad && !dlg.IsItemEnabled(id);
         if (stagesSeen == 3) {
-            dlg.reject();                                  // Escape or the close box
-            QMetaObject::invokeMethod(&dlg, [&] { dlg.reject(); }, Qt::QueuedConnection);
+            // Escape and the close box, at once and as events the load's pumping delivers
+            PressEscape(dlg);
+            dlg.close();
+            QMetaObject::invokeMethod(&dlg, [&] { PressEscape(dlg); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&dlg, [&] { dlg.close(); }, Qt::QueuedConnection);
             QCoreApplication::processEvents();
         }
     });
@@ -357,8 +373,9 @@ TEST_F(CCDFTest, WhileTheLoadRunsNothingElseTakesCommands)
         dlg.Click(CCDF::kBrowse);
         dlg.Click(CCDF::kLoad);
     });
-    // a screen that somehow stayed open is closed rather than left waiting
-    QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-5); });
+    // only a safety net: a screen that somehow stayed open is closed rather
+    // than left waiting (the load takes well under a second)
+    QTimer::singleShot(kStuckScreenMs, &dlg, [&] { dlg.EndDialog(-5); });
     const int result = dlg.DoModal();
 
     EXPECT_EQ(result, IDOK);
@@ -401,7 +418,7 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
         dlg.Click(CCDF::kBrowse);
         dlg.Click(CCDF::kLoad);
     });
-    QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-5); });
+    QTimer::singleShot(kStuckScreenMs, &dlg, [&] { dlg.EndDialog(-5); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(windows, 6);
     EXPECT_EQ(reachable, 6);

@@ -17,10 +17,15 @@
 #include "support/ScreenTest.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
 #include <QLineEdit>
 
 using namespace shelltest;
 using screenstest::Snap;
+using testsupport::PressCloseBox;
+using testsupport::PressEscape;
 using testsupport::RunScreen;
 
 namespace {
@@ -166,20 +171,53 @@ TEST_F(ManualReviewTest, StoresTheTotalsAndShowsEveryIncludedPayee)
 
 TEST_F(ManualReviewTest, OnlyDoneMarksTheManualCheckDone)
 {
+    // the stored totals brought up to date once, so that what follows changes nothing
     {
-        CManualReview escape;
-        RunScreen(escape, [](CManualReview& d) { d.reject(); });
+        CManualReview first;
+        RunScreen(first, [](CManualReview& d) { d.Click(CManualReview::kCancel); });
     }
-    EXPECT_EQ(g_strStepManualCheck, "1");
+    // Escape wherever the focus is, the close box and Cancel leave the step as
+    // it was (the "Done" button carries the id Escape stands for)
+    const struct {
+        const char* what;
+        std::function<void(CManualReview&)> close;
+    } closes[] = {
+        {"Escape", [](CManualReview& d) { PressEscape(d); }},
+        {"Escape on the list", [](CManualReview& d) { PressEscape(*d.GetDlgItem(CManualReview::kList)); }},
+        {"Escape on Done", [](CManualReview& d) { PressEscape(*d.GetDlgItem(CManualReview::kDone)); }},
+        {"Escape on Copy", [](CManualReview& d) { PressEscape(*d.GetDlgItem(CManualReview::kCopy)); }},
+        {"the close box", [](CManualReview& d) { PressCloseBox(d); }},
+        {"Cancel", [](CManualReview& d) { d.Click(CManualReview::kCancel); }},
+    };
+    for (const auto& c : closes) {
+        GetActiveDocument()->SetModifiedFlag(false);
+        CManualReview review;
+        EXPECT_EQ(RunScreen(review, [&c](CManualReview& d) {
+                      c.close(d);
+                      EXPECT_FALSE(d.IsRunning()) << c.what;
+                  }),
+                  IDCANCEL)
+            << c.what;
+        EXPECT_EQ(g_strStepManualCheck, "1") << c.what;
+        EXPECT_FALSE(GetActiveDocument()->IsModified()) << c.what;
+    }
     GetActiveDocument()->SetModifiedFlag(false);
     g_strStepPayeeFields = "";
     CChoose hub;
     RunScreen(hub, [](CChoose& d) {
+        d.Click(CChoose::kManualCheck);   // left with Escape: the hub shows no "Done"
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
         d.Click(CChoose::kManualCheck);
         EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
-    }, {{CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kDone); }}});
+    }, {{CManualReview::IDD, [](CDialog& r) { PressEscape(r); }},
+        {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kDone); }}});
     EXPECT_EQ(g_strStepManualCheck, "2");
     EXPECT_TRUE(GetActiveDocument()->IsModified());
+
+    // a step done stays done when the review is left with Escape
+    CManualReview again;
+    RunScreen(again, [](CManualReview& d) { PressEscape(d); });
+    EXPECT_EQ(g_strStepManualCheck, "2");
 }
 
 }  // namespace

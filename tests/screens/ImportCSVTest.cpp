@@ -14,6 +14,7 @@
 using namespace importscreenstest;
 using namespace shelltest;
 using namespace tabtest;
+using testsupport::PressEscape;
 
 namespace {
 
@@ -130,7 +131,8 @@ TEST_F(ImportCSVTest, LoadImportsOnlyTheFileTheScreenShows)
         EXPECT_EQ(d.GetDlgItemText(CImportCSV::kPath), "");
         d.Click(CImportCSV::kLoad);
         EXPECT_TRUE(d.IsRunning());
-        d.reject();
+        PressEscape(d);
+        EXPECT_FALSE(d.IsRunning());
     });
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kChooseFile}));
     EXPECT_TRUE(g_mapPayees.empty());
@@ -253,7 +255,11 @@ TEST_F(ImportCSVTest, CancelFromTheStartUpEmptiesTheReportAndFromAddPayeesLeaves
     // opened by the Add Payees choice; Escape is the same Cancel
     ReportOf2016WithPayeesUpTo40();
     GetActiveDocument()->SetPathName(File("kept.quillon").c_str(), false);
-    EXPECT_EQ(Run([](CImportCSV& d) { d.reject(); }), IDCANCEL);
+    EXPECT_EQ(Run([](CImportCSV& d) {
+                  PressEscape(d);
+                  EXPECT_FALSE(d.IsRunning());
+              }),
+              IDCANCEL);
     EXPECT_EQ(g_bImportFromAddPayees, 0);
     EXPECT_EQ(g_mapPayees.size(), 2u);
     EXPECT_EQ(g_nYearEnded, 2016);

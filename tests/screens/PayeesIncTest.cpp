@@ -14,6 +14,7 @@ using namespace shelltest;
 using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
+using testsupport::PressEscape;
 using testsupport::RunScreen;
 
 namespace {
@@ -256,7 +257,11 @@ TEST_F(PayeesIncTest, CloseLeavesTheMainViewAndEscapeRefreshesIt)
     CPayeesInc dlg;
     EXPECT_EQ(RunScreen(dlg, [](CPayeesInc& d) { d.Click(CPayeesInc::kClose); }), IDCANCEL);
     CPayeesInc again;
-    EXPECT_EQ(RunScreen(again, [](CPayeesInc& d) { d.reject(); }), IDCANCEL);
+    EXPECT_EQ(RunScreen(again, [](CPayeesInc& d) {
+                  PressEscape(d);
+                  EXPECT_FALSE(d.IsRunning());
+              }),
+              IDCANCEL);
     EXPECT_EQ(g_bIncludedListViewed, 1);
 }
 

@@ -9,6 +9,9 @@
 
 #include "ui/Dialog.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +32,21 @@ inline int RunDialog(CDialog& screen, const std::function<void(CDialog&)>& step,
     EXPECT_TRUE(script.unexpected.empty()) << "a screen no step expected opened: " << script.unexpected.front();
     EXPECT_TRUE(script.Done()) << "a screen the test expected did not open";
     return result;
+}
+
+// Escape as the user presses it, where `at` (a screen or one of its controls)
+// has the focus: the key goes to that control first and on to its screen.
+inline void PressEscape(QWidget& at)
+{
+    QTest::keyClick(&at, Qt::Key_Escape);
+}
+
+// The close box of a screen's title bar: the screen is on view and is asked to
+// close, as the window system asks it.
+inline void PressCloseBox(QWidget& screen)
+{
+    screen.show();
+    screen.close();
 }
 
 // The step receives the screen as its own class.

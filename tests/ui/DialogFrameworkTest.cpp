@@ -7,6 +7,7 @@
 #include "ui/QtServices.h"
 #include "ui/SmallControls.h"
 #include "model/ReportState.h"
+#include "support/ScreenTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -234,11 +235,24 @@ TEST(DialogTest, BuiltFromItsLayoutInDialogUnits)
 TEST(DialogTest, EscapeCancelsAndUnexpectedScreensAreCancelled)
 {
     {
-        ProbeDialog dlg;
-        ScopedModalScript script;
-        script.Then(206, [](CDialog& d) { d.reject(); });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-        EXPECT_EQ(dlg.cancels, 1);
+        // Escape on the screen or on one of its controls, and the close box
+        const std::function<void(CDialog&)> closes[] = {
+            [](CDialog& d) { testsupport::PressEscape(d); },
+            [](CDialog& d) { testsupport::PressEscape(*d.GetDlgItem(1000)); },
+            [](CDialog& d) { testsupport::PressEscape(*d.GetDlgItem(IDOK)); },
+            [](CDialog& d) { testsupport::PressCloseBox(d); },
+        };
+        for (const auto& close : closes) {
+            ProbeDialog dlg;
+            ScopedModalScript script;
+            script.Then(206, [&close](CDialog& d) {
+                close(d);
+                EXPECT_FALSE(d.IsRunning());
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+            EXPECT_EQ(dlg.cancels, 1);
+            EXPECT_EQ(dlg.oks, 0);
+        }
     }
     ProbeDialog dlg;
     ScopedModalScript script;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(QtDialogsTest, MessageBoxLineBreaks)
         QString text;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
-            box->done(0);
+            QTest::keyClick(box, Qt::Key_Escape);   // the box's one button, OK
         });
         AfxMessageBox(c.text);
         EXPECT_EQ(text, c.shown);
@@ -136,7 +137,7 @@ TEST(QtDialogsTest, SaveDialogOffersNameFolderAndExtension)
     ASSERT_TRUE(GetServices().files->Run(request, path));
     EXPECT_EQ(QString::fromStdString(path.ToUtf8()), QDir(dir.path()).filePath(QStringLiteral("untitled.quillon")));
 
-    WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    WhenShown<QFileDialog>([](QFileDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_FALSE(GetServices().files->Run(request, path));
 }
 
