@@ -5,7 +5,8 @@
 // its list is on view, printed beside a plain pass over the same data measured
 // in the same run.  Targets: the lists under 0.3 s, the 28-column table under
 // 1 s, the duplicate screen (its scan and its short list) under 50 ms plus the
-// list's own time.
+// list's own time.  Also the payee screen's All box ticking every one of its
+// 20,000 rows and clearing them again, beside the same plain pass (target 0.3 s).
 #include "bench/BenchPayees.h"
 #include "model/ReportState.h"
 #include "screens/ManualReview.h"
@@ -87,10 +88,18 @@ int main(int argc, char** argv)
     TimeScreen<CPayee>([] { return new CPayee(1); }, rows);   // warm-up: fonts, styles, first touches
     double plain = PlainPass(sink);
     double fillMs = 0;
-    double ms = TimeScreen<CPayee>([] { return new CPayee(1); }, rows,
-                                   [&](CPayee& d) { fillMs = d.LastFillSeconds() * 1000; });
+    double tickMs = 0;
+    double ms = TimeScreen<CPayee>([] { return new CPayee(1); }, rows, [&](CPayee& d) {
+        fillMs = d.LastFillSeconds() * 1000;
+        const auto t0 = Clock::now();
+        d.Click(CPayee::kAll);   // every row ticked
+        d.Click(CPayee::kAll);   // and cleared
+        QApplication::processEvents();
+        tickMs = Ms(t0, Clock::now());
+    });
     Report("payee screen, 20,000 transactions", ms, plain, rows, 300);
     std::printf("  of which the list's fill %.1f ms\n", fillMs);
+    Report("  All ticked and cleared", tickMs, plain, rows, 300);
 
     BuildManyPayees(20000);
     TimeScreen<CPayeesInc>([] { return new CPayeesInc; }, rows);

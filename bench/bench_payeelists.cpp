@@ -2,12 +2,15 @@
 // transactions each.  The included payees list, the 28-column manual review and
 // the duplicate-ABN scan, each beside a plain pass over the same payees that
 // reads every transaction (the included list and the review) or every ABN (the
-// scan), measured in the same run.  Targets: the lists under 0.3 s, the
-// 28-column table under 1 s, the scan under 50 ms.
+// scan), measured in the same run; and the Check All run of the payee fields
+// beside a plain pass that copies every payee's text fields.  Targets: the lists
+// under 0.3 s, the 28-column table under 1 s, the scan under 50 ms, Check All
+// under 0.3 s.
 #include "bench/BenchPayees.h"
 #include "model/DuplicateAbns.h"
 #include "model/IncludedPayees.h"
 #include "model/ManualReview.h"
+#include "model/PayeeValidation.h"
 #include "model/ReportState.h"
 
 #include <algorithm>
@@ -41,6 +44,24 @@ double PlainAbnPass(long long& sink)
     for (const auto& [id, p] : g_mapPayees)
         if (p.m_strInclude == "1")
             sink += p.m_strAbn.GetLength() + id;
+    return Ms(t0, Clock::now());
+}
+
+// A plain pass: every included payee's text fields copied, as a check that
+// cleans them would read them.
+double PlainFieldPass(long long& sink)
+{
+    const auto t0 = Clock::now();
+    for (const auto& [id, p] : g_mapPayees) {
+        if (p.m_strInclude != "1")
+            continue;
+        for (const CString* f : {&p.m_strEntityName, &p.m_strSurname, &p.m_strFirstName, &p.m_strAbn,
+                                 &p.m_strAddressLine1, &p.m_strSuburb, &p.m_strState, &p.m_strPostcode,
+                                 &p.m_strPhone, &p.m_strEmail, &p.m_strPaymentType, &p.m_strStatementBySupplier}) {
+            const CString copy = *f;
+            sink += copy.GetLength();
+        }
+    }
     return Ms(t0, Clock::now());
 }
 
@@ -86,6 +107,15 @@ int main()
     const auto rows = DuplicateAbnRows();
     ms = Ms(t0, Clock::now());
     Report("duplicate-ABN rows", ms, plain, 300);
+
+    // last: the run writes the cleaned fields and the check marks back
+    plain = PlainFieldPass(sink);
+    t0 = Clock::now();
+    CheckAllPayees();
+    ms = Ms(t0, Clock::now());
+    Report("Check All of the payee fields", ms, plain, 300);
+    sink += g_strPayeeCheckResult.GetLength();
+
     std::printf("%d payees, %zu rows, %zu review rows, %d duplicates, %zu duplicate rows (%lld)\n", kPayees,
                 included.rows.size(), review.rows.size(), scan.duplicates, rows.size(), sink);
     return 0;

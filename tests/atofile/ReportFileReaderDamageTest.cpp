@@ -273,7 +273,7 @@ TEST_F(ReaderDamageTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
         ResetReport();
         svc.messages.shown.clear();
         svc.files.answers = {c.path.c_str()};
-        const hostile::Cost cost = hostile::Measure([] { LoadTparFile(); });
+        const hostile::Cost cost = hostile::Measure(c.path, [] { LoadTparFile(); });
         hostile::ExpectCheap(cost, c.what);
         ASSERT_FALSE(svc.messages.shown.empty()) << c.what;
         EXPECT_EQ(svc.messages.shown.back().text, c.message) << c.what;

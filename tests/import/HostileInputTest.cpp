@@ -1,6 +1,7 @@
 // The tab-delimited import (its Browse check and the run) and the MYOB load
 // given files that are not of their kind, however large: each is refused
-// within 2 seconds and 100 MB, without reading the whole file.
+// having taken little of the file and little memory (tests/HostileInput.h),
+// far from reading the whole file.
 #include "import/MyobLoad.h"
 #include "import/TabFile.h"
 #include "import/TabImportRun.h"
@@ -14,6 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
 using namespace myobtest;
 
 namespace {
@@ -21,6 +30,59 @@ namespace {
 const char* const kNotThirty =
     "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
     "importtemplateR5.xls from our website \n\nSee Help for more information.";
+
+// The measure itself: it sees a reader that takes the whole file, through its
+// mapping or through read(), that copies it, or that keeps memory; and a reader
+// that looks at the first page only costs next to nothing.
+TEST(HostileMeasure, SeesWhatAReaderTakes)
+{
+    hostile::Files files;
+    std::string path = files.Sparse("greedy.bin", 0);
+    // larger than what the measure allows of it, and than a copy may grow
+    const std::int64_t size =
+        std::max<std::int64_t>(2 * hostile::FileLimitKb(path) * 1024, 2 * hostile::kPeakLimitKb * 1024);
+    path = files.Sparse("greedy.bin", size, "head");
+    volatile char sink = 0;
+    const auto mapped = [&](const std::function<void(std::string_view)>& use) {
+        return [&path, use] {
+            CMappedFile file;
+            ASSERT_EQ(file.Open(path.c_str()), CMappedFile::Status::Ok);
+            use(file.Bytes());
+        };
+    };
+
+    const hostile::Cost firstPage = hostile::Measure(path, mapped([&](std::string_view b) { sink = b[0]; }));
+    EXPECT_LT(firstPage.fileKb, firstPage.fileLimitKb);
+    EXPECT_LT(firstPage.peakGrowthKb, hostile::kPeakLimitKb);
+    EXPECT_LT(firstPage.anonGrowthKb, hostile::kAnonLimitKb);
+
+    const hostile::Cost touched = hostile::Measure(path, mapped([&](std::string_view b) {
+        for (size_t i = 0; i < b.size(); i += 4096)
+            sink = b[i];
+    }));
+    EXPECT_GT(touched.fileKb, touched.fileLimitKb);
+
+    const hostile::Cost copied = hostile::Measure(path, mapped([&](std::string_view b) {
+        const std::string copy(b);
+        sink = copy[copy.size() / 2];
+    }));
+    EXPECT_GT(copied.peakGrowthKb, hostile::kPeakLimitKb);
+
+    const hostile::Cost read = hostile::Measure(path, [&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::vector<char> buffer(1 << 20);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(::read(fd, buffer.data(), buffer.size()), ssize_t(buffer.size()));
+        ::close(fd);
+    });
+    EXPECT_GE(read.readKb, 8 * 1024);
+    EXPECT_GE(read.fileKb, 8 * 1024);
+
+    std::string kept;
+    const hostile::Cost keeps = hostile::Measure(path, [&] { kept.assign(std::size_t(96) << 20, 'x'); });
+    EXPECT_GT(keeps.anonGrowthKb, hostile::kAnonLimitKb);
+    (void)sink;
+}
 
 TEST(TabHostileInput, BrowseAndRunRefuseOtherKindsAtOnce)
 {
@@ -44,7 +106,7 @@ TEST(TabHostileInput, BrowseAndRunRefuseOtherKindsAtOnce)
         svc.files.answers = {c.path.c_str()};
         CTabImportForm form;
         form.Init();
-        hostile::ExpectCheap(hostile::Measure([&] { form.OnBrowse(); }), c.what + " browse");
+        hostile::ExpectCheap(hostile::Measure(c.path, [&] { form.OnBrowse(); }), c.what + " browse");
         EXPECT_TRUE(form.m_strPath.IsEmpty()) << c.what;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.browseMessage}) << c.what;
 
@@ -56,7 +118,7 @@ TEST(TabHostileInput, BrowseAndRunRefuseOtherKindsAtOnce)
         }
         g_nYearEnded = 2019;
         TabImportResult result;
-        hostile::ExpectCheap(hostile::Measure([&] { result = RunTabImport(file.Bytes()); }), c.what + " run");
+        hostile::ExpectCheap(hostile::Measure(c.path, [&] { result = RunTabImport(file.Bytes()); }), c.what + " run");
         EXPECT_TRUE(result.damaged) << c.what;
         EXPECT_EQ(result.imported, 0) << c.what;
         EXPECT_TRUE(g_mapPayees.empty()) << c.what;
@@ -156,7 +218,7 @@ TEST(MyobHostileInput, RefusedAtOnceWhateverTheSize)
         PrepareReportBeforeLoad(c.path.c_str());
         const std::string before = ReportFingerprint(false);
         MyobLoadResult result = MyobLoadResult::Completed;
-        hostile::ExpectCheap(hostile::Measure([&] { result = RunMyobLoad(c.path.c_str(), 2013); }), c.what);
+        hostile::ExpectCheap(hostile::Measure(c.path, [&] { result = RunMyobLoad(c.path.c_str(), 2013); }), c.what);
         EXPECT_EQ(result, MyobLoadResult::Failed) << c.what;
         EXPECT_EQ(svc.messages.Texts().size(), 1u) << c.what;
         EXPECT_EQ(ReportFingerprint(false), before) << c.what;

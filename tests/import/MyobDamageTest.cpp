@@ -2,7 +2,8 @@
 // rewrites.  Each load ends, loaded or refused with a message, without a crash
 // (the tests run under the sanitizers); it reads no more index pages and
 // records than the file's size allows (a walk that runs away fails this however
-// fast the machine); and a refused load leaves the report exactly as it was.
+// fast or slow the machine); and a refused load leaves the report exactly as it
+// was.  (How long such loads take is bench_hostile's.)
 #include "import/MyobLoad.h"
 
 #include "MyobTestSupport.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 #include <fcntl.h>
@@ -41,7 +41,6 @@ struct Outcome {
     int completed = 0;
     int failed = 0;
     int cancelled = 0;
-    double slowest = 0.0;
     std::int64_t mostPages = 0;
     std::int64_t mostRecords = 0;
 };
@@ -52,11 +51,6 @@ struct Outcome {
 // at most the records its leaf pages name, 252 per page.
 std::int64_t PageBound(size_t size) { return 6 * (std::int64_t(size) / 1024 + 16 + 4); }
 std::int64_t RecordBound(size_t size) { return 252 * PageBound(size); }
-
-// A wall-clock bound far above any sound load of these small files, kept only
-// as a guard against a hang of another kind: the read bounds above are what
-// catch a runaway walk, and they do not depend on the machine's load.
-constexpr double kGenerousSeconds = 10.0;
 
 class DamageRunner {
 public:
@@ -98,18 +92,13 @@ public:
         m_dirty = false;
         const std::string& before = m_before;
         const MyobReadTally tally = MyobReadTallySoFar();
-        const auto start = std::chrono::steady_clock::now();
         const MyobLoadResult r = RunMyobLoad(m_file.Path().c_str(), 2013);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::int64_t pages = MyobReadTallySoFar().pages - tally.pages;
         const std::int64_t records = MyobReadTallySoFar().records - tally.records;
-        out.slowest = std::max(out.slowest, seconds);
         out.mostPages = std::max(out.mostPages, pages);
         out.mostRecords = std::max(out.mostRecords, records);
         EXPECT_LE(pages, PageBound(m_size)) << what;
         EXPECT_LE(records, RecordBound(m_size)) << what;
-        EXPECT_LT(seconds, kGenerousSeconds) << what;
         switch (r) {
         case MyobLoadResult::Completed:
             ++out.completed;
@@ -182,7 +171,6 @@ TEST_F(MyobDamage, EveryTruncationPointNearData)
     runner.Run(base.substr(0, base.size() / 2), "cut, length word unchanged", out);
     EXPECT_EQ(out.cancelled, 0);
     EXPECT_GT(out.failed, 0);
-    RecordProperty("slowest_ms", int(out.slowest * 1000));
     RecordProperty("most_pages", int(out.mostPages));
     RecordProperty("most_records", int(out.mostRecords));
 }
@@ -271,7 +259,6 @@ TEST_F(MyobDamage, SeededByteFlipsAndAddressRewrites)
     EXPECT_EQ(out.cancelled, 0);
     EXPECT_GT(out.failed, 50);
     EXPECT_GT(out.completed, 10);
-    RecordProperty("slowest_ms", int(out.slowest * 1000));
     RecordProperty("most_pages", int(out.mostPages));
     RecordProperty("most_records", int(out.mostRecords));
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <set>
 
@@ -557,20 +556,18 @@ TEST(PayeeScreenCheck, NewPayeeRecordFromTheScreen)
     EXPECT_EQ(q.m_strEntityName2, q.m_strEntityName);
 }
 
-TEST(PayeeScreenCheck, TwentyThousandPayeesQuickly)
+// The check keeps nothing between runs: the same screen passes every time.
+// (Its speed over 20,000 screens is bench_payeescreen's.)
+TEST(PayeeScreenCheck, TwentyThousandRunsOfOneScreenAllPass)
 {
     Screen s = ValidEntity();
     s.f.phone = "(02) 9999 1234";
     s.f.bsb = "062-000";
     s.f.account = "12345678";
-    const auto start = std::chrono::steady_clock::now();
     int passed = 0;
     for (int i = 0; i < 20000; ++i)
         passed += RunCheck(s).passed ? 1 : 0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(passed, 20000);
-    // generous under the sanitizers; the benchmark measures the release build
-    EXPECT_LT(seconds, 5.0);
 }
 
 }   // namespace

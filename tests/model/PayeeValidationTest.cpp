@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 using modeltest::FillValidPayee;
@@ -271,7 +270,9 @@ TEST_F(PayeeValidationTest, ErrorsMarkOnlyTheFailingPayees)
     EXPECT_EQ(last.m_strCheckStatus, "4");
 }
 
-TEST_F(PayeeValidationTest, TwentyThousandPayeesRunInLinearTime)
+// Every one of 20,000 payees is checked and marked.  (The run's speed over
+// them is bench_payeelists'.)
+TEST_F(PayeeValidationTest, TwentyThousandPayeesAreEachCheckedAndMarked)
 {
     for (int id = 1; id <= 20000; ++id) {
         CCards& c = g_mapPayees[id];
@@ -281,17 +282,16 @@ TEST_F(PayeeValidationTest, TwentyThousandPayeesRunInLinearTime)
         if (id % 7 == 0)
             c.m_strState = "vic";
     }
-    const auto start = std::chrono::steady_clock::now();
     CheckAllPayees();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(g_strPayeeCheckResult, "2");
-    EXPECT_EQ(g_mapPayees.at(7).m_strCheckStatus, "3");
-    EXPECT_EQ(g_mapPayees.at(8).m_strCheckStatus, "4");
-    RecordProperty("CheckAllPayeesMilliseconds", int(seconds * 1000));
-    // An optimised build takes a few milliseconds; the bound only has to catch a
-    // quadratic walk (hundreds of seconds here) on a loaded, sanitized test run.
-    EXPECT_LT(seconds, 10.0);
+    int wrongMarks = 0, uncleaned = 0;
+    for (const auto& [id, c] : g_mapPayees) {
+        wrongMarks += c.m_strCheckStatus != (id % 7 == 0 ? "3" : "4") ? 1 : 0;
+        uncleaned += c.m_strTradingName != "Trading Name Pty Ltd" ? 1 : 0;   // cleaned and written back
+    }
+    EXPECT_EQ(g_mapPayees.size(), 20000u);
+    EXPECT_EQ(wrongMarks, 0);
+    EXPECT_EQ(uncleaned, 0);
 }
 
 } // namespace

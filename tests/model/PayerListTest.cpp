@@ -415,7 +415,7 @@ TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
         PutTwoPayers();
         svc.messages.shown.clear();
         svc.files.answers = {CString(c.path.c_str())};
-        hostile::ExpectCheap(hostile::Measure([] { ImportPayerList(); }), c.what + " import");
+        hostile::ExpectCheap(hostile::Measure(c.path, [] { ImportPayerList(); }), c.what + " import");
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.importMessage}) << c.what;
         EXPECT_EQ(g_mapPayers.size(), 2u) << c.what;
         EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl"))) << c.what;   // nothing saved
@@ -426,7 +426,7 @@ TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
         std::filesystem::rename(c.path, folder.File("QLPayerList.mpl").GetString());
         svc.messages.shown.clear();
         bool loaded = true;
-        hostile::ExpectCheap(hostile::Measure([&] { loaded = LoadPayerList(); }), c.what + " load");
+        hostile::ExpectCheap(hostile::Measure(folder.File("QLPayerList.mpl").GetString(), [&] { loaded = LoadPayerList(); }), c.what + " load");
         EXPECT_FALSE(loaded) << c.what;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"}) << c.what;
         EXPECT_EQ(g_mapPayers.size(), 2u) << c.what;

@@ -904,7 +904,7 @@ TEST_F(WorkingFileTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
     for (const auto& c : cases) {
         svc.messages.shown.clear();
         bool opened = true;
-        hostile::ExpectCheap(hostile::Measure([&] { opened = GetActiveDocument()->OnOpenDocument(c.path.c_str()); }),
+        hostile::ExpectCheap(hostile::Measure(c.path, [&] { opened = GetActiveDocument()->OnOpenDocument(c.path.c_str()); }),
                              c.what);
         EXPECT_FALSE(opened) << c.what;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.message}) << c.what;

@@ -18,9 +18,6 @@
 
 #include <QLineEdit>
 
-#include <chrono>
-#include <cstdio>
-
 using namespace shelltest;
 using screenstest::Snap;
 using modeltest::FillValidPayee;
@@ -581,27 +578,30 @@ TEST_F(PayeeScreenTest, NewPayeeIdChecks)
 
 namespace {
 
-// A payee with 20,000 transactions: the list fills and the screen opens in
-// reasonable time even under the sanitizers (the release figure is far lower).
+// A payee with 20,000 transactions: every one is listed, and All ticks every
+// row and clears them again.  (How fast is bench_listscreens'.)
 TEST_F(PayeeScreenTest, TwentyThousandTransactionsFill)
 {
     CCards& p = AddPayee(9);
     for (int id = 1; id <= 20000; ++id)
         p.AddTransaction(MakeTran(id, 9, 110 + id % 100, 10));
     CPayee screen(9);
-    double seconds = 0;
-    RunScreen(screen, [&seconds](CPayee& d) {
-        const auto start = std::chrono::steady_clock::now();
-        d.Click(CPayee::kAll);   // ticks every row
-        d.Click(CPayee::kAll);
+    RunScreen(screen, [](CPayee& d) {
+        const auto ticked = [&d] {
+            int n = 0;
+            for (int row = 0; row < d.List()->GetItemCount(); ++row)
+                n += d.List()->GetCheck(row) ? 1 : 0;
+            return n;
+        };
         EXPECT_EQ(d.List()->GetItemCount(), 20000);
         EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "20000");
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("list fill of 20,000: %.3f s; ticking every row twice: %.3f s\n", d.LastFillSeconds(), seconds);
-        EXPECT_LT(d.LastFillSeconds(), 20.0);
+        d.Click(CPayee::kAll);   // ticks every row
+        EXPECT_EQ(ticked(), 20000);
+        d.Click(CPayee::kAll);   // and clears them
+        EXPECT_EQ(ticked(), 0);
+        EXPECT_EQ(d.List()->GetItemCount(), 20000);
         d.Click(IDCANCEL);
     });
-    EXPECT_LT(seconds, 20.0);
 }
 
 }   // namespace
