@@ -55,8 +55,9 @@ protected:
         g_strRunVersion = "";
         g_bUpdateCheckFailed = 0;
         g_strPrefCheckUpdates = "2";
-        g_nConnectTimeout = 5;
-        g_nTransferTimeout = 10;
+        // time-outs only as a guard against a hang: far above an exchange on this machine
+        g_nConnectTimeout = 30;
+        g_nTransferTimeout = 60;
         svc.connection.connected = true;
         GetServices().http = &curl;   // the real transfer, to the tests' own servers
     }
@@ -340,8 +341,8 @@ TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
     const HttpRequest& r = svc.http.requests[0];
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.url, "https://versions.example/v.txt");
-    EXPECT_EQ(r.connectTimeoutSeconds, 5);
-    EXPECT_EQ(r.totalTimeoutSeconds, 10);
+    EXPECT_EQ(r.connectTimeoutSeconds, 30);
+    EXPECT_EQ(r.totalTimeoutSeconds, 60);
     EXPECT_EQ(r.maxReplyBytes, kMaxVersionReplyBytes);
     EXPECT_TRUE(r.caFile.IsEmpty());
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerMenu});

@@ -72,7 +72,7 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     {
         HttpRequest r;
         r.url = ("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/").c_str();
-        r.connectTimeoutSeconds = 5;
+        r.connectTimeoutSeconds = 30;   // refused at once; the time-out only guards
         const HttpReply reply = http.Send(r);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
         EXPECT_EQ(reply.status, 0);
@@ -101,8 +101,8 @@ TEST(CurlHttpService, HttpsTrustsOnlyTheGivenCertificates)
     r.url = server.Url("/lookup").c_str();
     r.body = "abn=51824753556";
     r.contentType = "application/x-www-form-urlencoded";
-    r.connectTimeoutSeconds = 5;
-    r.totalTimeoutSeconds = 15;
+    r.connectTimeoutSeconds = 30;   // guards against a hang only
+    r.totalTimeoutSeconds = 60;
     EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::Failed);
 
     r.caFile = LoopbackServer::CaFile().c_str();

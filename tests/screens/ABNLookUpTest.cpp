@@ -19,8 +19,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <memory>
@@ -96,8 +99,9 @@ protected:
         // the program's own web access, against the tests' servers
         GetServices().http = &m_curl;
         WriteProfileString("ABN Lookup", "Host", "127.0.0.1");
-        WriteProfileInt("ABN Lookup", "Connect Timeout", 5);
-        WriteProfileInt("ABN Lookup", "Total Timeout", 20);
+        // time-outs only as a guard against a hang: far above an exchange on this machine
+        WriteProfileInt("ABN Lookup", "Connect Timeout", 30);
+        WriteProfileInt("ABN Lookup", "Total Timeout", 60);
         g_strLookupAbn = "51 824 753 556";
         g_strLookupName = "Smith & Sons=1";
         g_strLookupMatches = "earlier";
@@ -129,6 +133,36 @@ protected:
     }
 
     CurlHttpService m_curl;
+};
+
+// The real transfer, with what each exchange was asked and how it ended on
+// record (it runs on the search's own thread; read it after the search).
+class WatchedCurl : public IHttpService {
+public:
+    HttpReply Send(const HttpRequest& request) override
+    {
+        HttpReply reply = m_curl.Send(request);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(request);
+        m_replies.push_back(reply);
+        return reply;
+    }
+    std::vector<HttpRequest> Requests() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    std::vector<HttpReply> Replies() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_replies;
+    }
+
+private:
+    CurlHttpService m_curl;
+    mutable std::mutex m_mutex;
+    std::vector<HttpRequest> m_requests;
+    std::vector<HttpReply> m_replies;
 };
 
 TEST_F(ABNLookUpTest, OpensWithThePayeesAbnAndNameAndTheLayoutsControls)
@@ -344,12 +378,16 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
     }
 }
 
-TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsWithinTheTimeOut)
+// The settings' time-out is the transfer's: with a server that takes the
+// request and never answers (and outlives the time-out many times over), the
+// transfer is ended by its own time-out.
+TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsByTheTimeOut)
 {
     WriteProfileInt("ABN Lookup", "Connect Timeout", 1);
     WriteProfileInt("ABN Lookup", "Total Timeout", 2);
     auto server = Server(-1, "");
-    const auto start = std::chrono::steady_clock::now();
+    WatchedCurl http;
+    GetServices().http = &http;
     Run([&](CABNLookUp& d) {
         d.Click(CABNLookUp::kAbnLookup);
         const CString matches = d.GetDlgItemText(CABNLookUp::kMatches);
@@ -357,9 +395,15 @@ TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsWithinTheTimeOut)
         EXPECT_NE(matches.Find("timed out"), -1) << matches.GetString();
         d.Click(CABNLookUp::kClose);
     });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
-    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    GetServices().http = &m_curl;
+    const std::vector<HttpRequest> asked = http.Requests();
+    const std::vector<HttpReply> ended = http.Replies();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].connectTimeoutSeconds, 1);
+    EXPECT_EQ(asked[0].totalTimeoutSeconds, 2);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].outcome, HttpReply::Outcome::Failed);
+    EXPECT_EQ(ended[0].transportCode, int(CURLE_OPERATION_TIMEDOUT)) << ended[0].error.GetString();
     ASSERT_EQ(server->Requests(), 1);   // the request arrived; no answer came
     EXPECT_EQ(server->Received()[0].body, kAbnBody);
     // the window was pumped while waiting
@@ -368,10 +412,12 @@ TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsWithinTheTimeOut)
 
 TEST_F(ABNLookUpTest, CancelEndsARunningSearch)
 {
+    // the time-out only a guard: the search ends by Cancel long before it
     WriteProfileInt("ABN Lookup", "Total Timeout", 60);
     auto server = Server(-1, "");
+    WatchedCurl http;
+    GetServices().http = &http;
     svc.progress.log.cancelAtPump = 15;   // Cancel pressed a moment after the search began
-    const auto start = std::chrono::steady_clock::now();
     Run([&](CABNLookUp& d) {
         for (int id : kResultIds)
             d.SetDlgItemText(id, "kept");
@@ -383,7 +429,12 @@ TEST_F(ABNLookUpTest, CancelEndsARunningSearch)
         EXPECT_FALSE(d.IsSearching());
         d.Click(CABNLookUp::kClose);
     });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    GetServices().http = &m_curl;
+    // the transfer itself was cancelled, not ended by its time-out or the server
+    const std::vector<HttpReply> ended = http.Replies();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].outcome, HttpReply::Outcome::Cancelled) << ended[0].error.GetString();
+    EXPECT_GE(svc.progress.log.pumps, 15);
     EXPECT_EQ(svc.progress.log.titles, std::vector<CString>{"Quillon - ABN Lookup"});
     EXPECT_FALSE(svc.progress.IsOpen());
 }
@@ -460,8 +511,8 @@ TEST_F(ABNLookUpTest, TheWebServiceIsHandedTheSearch)
     EXPECT_EQ(r.url, "https://127.0.0.1:443/abrxmlsearch/ABRXMLSearch.asmx/SearchByABNv201408");
     EXPECT_EQ(r.body, kAbnBody);
     EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(r.connectTimeoutSeconds, 5);
-    EXPECT_EQ(r.totalTimeoutSeconds, 20);
+    EXPECT_EQ(r.connectTimeoutSeconds, 30);
+    EXPECT_EQ(r.totalTimeoutSeconds, 60);
     EXPECT_EQ(r.maxReplyBytes, 4u * 1024u * 1024u);
     EXPECT_TRUE(r.httpsOnly);
     GetServices().http = &m_curl;

@@ -155,7 +155,7 @@ void LoopbackServer::Impl::Run()
         if (fd < 0)
             continue;
         ++connections;
-        timeval tv{5, 0};
+        timeval tv{30, 0};   // a guard against a client that stops mid-request
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         Connection c{fd};

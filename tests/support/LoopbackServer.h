@@ -28,7 +28,8 @@ public:
         int status = 200;
         std::string body;
         int maxRequests = 3;
-        std::chrono::seconds lifetime = std::chrono::seconds(20);
+        // a guard against a client that never ends: far above any test's exchanges
+        std::chrono::seconds lifetime = std::chrono::seconds(60);
         std::string contentType = "text/html";
         bool answers = true;   // false: read each request and never answer it
     };
