@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "HostileInput.h"
+#include "OwnMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -311,39 +312,6 @@ TEST_F(MyobDamage, IndexPagesThatNameEachOtherStayWithinTheReadBound)
 
 namespace {
 
-// The process's own memory (anonymous pages: not the pages of mapped files).
-std::int64_t OwnMemoryKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::stoll(line.substr(8));
-    return -1;
-}
-
-// The most the process's own memory grew while `run` ran, watched from a
-// second thread.
-std::int64_t OwnMemoryGrowthKb(const std::function<void()>& run)
-{
-    const std::int64_t before = OwnMemoryKb();
-    std::atomic<bool> done{false};
-    std::atomic<std::int64_t> peak{before};
-    std::thread watcher([&] {
-        while (!done.load()) {
-            const std::int64_t now = OwnMemoryKb();
-            if (now > peak.load())
-                peak.store(now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    run();
-    const std::int64_t after = OwnMemoryKb();
-    done.store(true);
-    watcher.join();
-    return std::max(peak.load(), after) - before;
-}
-
 // A progress window that, the first time it is pumped, has a second thread
 // cut the file to `size` bytes, as another program rewriting the file would.
 class ShorteningProgress : public IProgressService {
@@ -448,7 +416,7 @@ TEST_F(MyobDamage, OverlappingIndexPagesOfALargeSparseFileAreRefusedAtOnce)
     ScopedRecordingServices svc;
     const MyobReadTally tally = MyobReadTallySoFar();
     MyobLoadResult result = MyobLoadResult::Completed;
-    const std::int64_t growthKb = OwnMemoryGrowthKb([&] { result = RunMyobLoad(path.c_str(), 2013); });
+    const std::int64_t growthKb = ownmemory::GrowthKb([&] { result = RunMyobLoad(path.c_str(), 2013); });
     EXPECT_EQ(result, MyobLoadResult::Failed);
     ASSERT_FALSE(svc.messages.shown.empty());
     EXPECT_EQ(svc.messages.Texts().back(),
