@@ -30,6 +30,31 @@ const char* const kNotReportFile =
     "Consult Help regarding invalid TPAR.C01 files.";
 const char* const kErrorInFile = "Error in file - this is not a valid TPAR.C01 file";
 
+// The file-total record, the last of the file, counts every record of the file
+// itself included: a file cut short, or missing a record, says so there.
+constexpr int kTotalIdOffset = 3;
+constexpr int kTotalCountOffset = 13;
+constexpr int kTotalCountWidth = 8;
+
+// Why the records read do not make a whole file, or empty when they do.
+CString FileTotalProblem(const CString& text, int recordLength, int recordCount)
+{
+    const int last = (recordCount - 1) * recordLength;
+    if (text.Mid(last + kTotalIdOffset, 10) != "FILE-TOTAL")
+        return CString::Formatted("The file holds %d records, but the last of them is not its file-total "
+                                  "record.",
+                                  recordCount);
+    const CString counted = text.Mid(last + kTotalCountOffset, kTotalCountWidth);
+    if (counted.GetLength() != kTotalCountWidth || !IsDigitsOnly(counted))
+        return "Its file-total record counts \"" + counted +
+               CString::Formatted("\" records, but the file holds %d.", recordCount);
+    const int count = StrToIntChecked(counted);
+    if (count != recordCount)
+        return CString::Formatted("Its file-total record counts %d records, but the file holds %d.", count,
+                                  recordCount);
+    return CString();
+}
+
 enum class Treat { AsRead, Trim, NoBlanks };
 
 struct CopyField {
@@ -69,7 +94,7 @@ CString Read(const CString& text, int recordLength, int record, int offset, int 
 
 // Every failure ends the same way: its message, an empty report, and nothing of
 // the refused file kept for the sender and payer screens to offer.
-void Fail(const char* message)
+void Fail(const CString& message)
 {
     AfxMessageBox(message, MB_OK);
     ResetReport();
@@ -298,7 +323,14 @@ bool LoadTparFile()
             Fail(kCannotOpen);
             return false;
         }
-        if (!TakeTparRecords(file.Bytes(), text, recordLength)) {
+        const bool taken = TakeTparRecords(file.Bytes(), text, recordLength);
+        // A file that another program shortened while it was read: whatever
+        // was read from it is not the file.
+        if (!file.Intact()) {
+            Fail(CString(kErrorInFile) + "\n\nThe file was shortened while it was read.");
+            return false;
+        }
+        if (!taken) {
             Fail(kNotReportFile);
             return false;
         }
@@ -310,6 +342,11 @@ bool LoadTparFile()
 
     int loaded = 0;
     if (recordCount != 1) {
+        const CString totalProblem = FileTotalProblem(text, recordLength, recordCount);
+        if (!totalProblem.IsEmpty()) {
+            Fail(CString(kErrorInFile) + "\n\n" + totalProblem);
+            return false;
+        }
         const int payeeRecords = recordCount - 6;
 
         // The year ended: four digits of a year that every date of the

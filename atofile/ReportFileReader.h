@@ -16,8 +16,10 @@
 //      one transaction per payee record (ReadPayeeRecord);
 //   6. refreshes the main view and tells how many payees were loaded.
 // A file of a single record loads nothing ("No data loaded. ...").  Every
-// failure - the file cannot be read, it is not a report file, its year is not a
-// number, a payee record holds an unreadable number - shows its message, resets
+// failure - the file cannot be read, it is not a report file, its last record is
+// not a file-total record counting the records read (a record lost, a file cut
+// short), its year is not a number, a payee record holds an unreadable number,
+// another program shortened the file while it was read - shows its message, resets
 // the report and empties the loaded-file copies, so that nothing of a refused
 // file is left behind.
 #pragma once

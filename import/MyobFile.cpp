@@ -5,10 +5,10 @@
 #include "platform/ProgressWnd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
-#include <map>
-#include <set>
+#include <utility>
 
 namespace {
 
@@ -216,7 +216,8 @@ class CIndexReader {
 public:
     CIndexReader(CMyobFile& file, CString& problem, const std::function<bool()>& cancelled)
         : m_file(file), m_problem(problem), m_cancelled(cancelled),
-          // Pages are distinct 2048-byte blocks: no more of them than the file holds.
+          // Pages are 2048-byte blocks that do not overlap: no more of them than
+          // the file holds.
           m_pageLimit(file.Size() / kMyobPageBlockSize),
           // Every leaf entry names a record, and no record is shorter than a text
           // record's head.
@@ -224,13 +225,13 @@ public:
     {
     }
 
-    // A page is the whole 2048-byte block from P-18, on a block boundary,
-    // inside the file.
+    // A page is the whole 2048-byte block from P-18, inside the file, at any
+    // offset.
     bool IsSoundPage(int page)
     {
         const std::int64_t block = std::int64_t(page) - kMyobPageBlockLead;
-        if (page <= 0 || block % kMyobPageBlockSize != 0 || !m_file.Contains(block, kMyobPageBlockSize))
-            return Fail("an index page lies outside the file or across a page boundary");
+        if (page <= 0 || !m_file.Contains(block, kMyobPageBlockSize))
+            return Fail("an index page lies outside the file");
         return true;
     }
 
@@ -251,17 +252,53 @@ public:
         return true;
     }
 
-    // Reads one page's block; false (and the problem set) when it is damaged.
-    // A page named twice - a loop back to an ancestor, or two parents sharing a
-    // child - is damage: a sound index is a tree.
+    // Takes a page named by the descriptor or by an index entry, as soon as its
+    // address is read: its block lies inside the file, and it is neither a page
+    // named before (a loop back to an ancestor, or two parents sharing a child:
+    // a sound index is a tree) nor one whose block overlaps another page's.
+    // So the pages taken, and the entries gathered for them, never outnumber
+    // the blocks the file can hold.
+    bool Claim(int page)
+    {
+        if (!IsSoundPage(page))
+            return false;
+        if (++m_claimed > m_pageLimit)
+            return Fail("its index holds more pages than the file can hold");
+        // No two blocks that do not overlap start within the same 2048 bytes:
+        // each 2048-byte stretch of the file holds at most one block start,
+        // kept as its offset in the stretch plus 1.  A new block can only meet
+        // the blocks starting in its own stretch and the two beside it.
+        if (m_starts.empty()) {
+            // Addresses are 31-bit: no block starts past 2 GB, however large the file.
+            const std::int64_t stretches = std::min<std::int64_t>(m_pageLimit, INT32_MAX / kMyobPageBlockSize + 1);
+            m_starts.assign(size_t(stretches) + 2, 0);
+        }
+        const std::int64_t block = std::int64_t(page) - kMyobPageBlockLead;
+        const size_t k = size_t(block / kMyobPageBlockSize);
+        const auto startIn = [&](size_t stretch) -> std::int64_t {
+            const std::uint16_t v = stretch < m_starts.size() ? m_starts[stretch] : 0;
+            return v == 0 ? -1 : std::int64_t(stretch) * kMyobPageBlockSize + (v - 1);
+        };
+        const std::int64_t here = startIn(k);
+        if (here == block)
+            return Fail("an index page is named twice (the index loops)");
+        const std::int64_t before = k > 0 ? startIn(k - 1) : -1;
+        const std::int64_t after = startIn(k + 1);
+        if (here >= 0 || (before >= 0 && before + kMyobPageBlockSize > block) ||
+            (after >= 0 && block + kMyobPageBlockSize > after))
+            return Fail("two index pages overlap");
+        if (k >= m_starts.size())
+            return Fail("an index page lies outside the file");
+        m_starts[k] = std::uint16_t(block % kMyobPageBlockSize + 1);
+        return true;
+    }
+
+    // Reads the block of a page already claimed; false (and the problem set)
+    // when it is damaged.
     bool ReadPage(int page, const unsigned char*& block, int& count)
     {
         if (Cancelled())
             return false;
-        if (!IsSoundPage(page))
-            return false;
-        if (!m_seen.insert(page).second)
-            return Fail("an index page is named twice (the index loops)");
         if (++m_pagesRead > m_pageLimit)
             return Fail("its index holds more pages than the file can hold");
         ++g_myobTally.pages;
@@ -306,13 +343,32 @@ private:
     std::int64_t m_pageLimit;
     std::int64_t m_entryLimit;
     std::int64_t m_pagesRead = 0;
-    std::set<int> m_seen;
+    std::int64_t m_claimed = 0;
+    std::vector<std::uint16_t> m_starts;   // per 2048 bytes of the file: the block starting there
     std::vector<int> m_path;
     bool m_wasCancelled = false;
 };
 
 inline int EntryKey(const unsigned char* block, int i) { return ReadU32BE(block + 32 + 8 * i); }
 inline int EntryAddress(const unsigned char* block, int i) { return ReadU32LE(block + 36 + 8 * i); }
+
+// One level of the index: (key, child) in the order read.
+using IndexLevel = std::vector<std::pair<int, int>>;
+
+// Into ascending key order (signed), a later entry with the same key replacing
+// an earlier one.
+void SortLevel(IndexLevel& level)
+{
+    std::stable_sort(level.begin(), level.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t out = 0;
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (i + 1 < level.size() && level[i + 1].first == level[i].first)
+            continue;
+        level[out++] = level[i];
+    }
+    level.resize(out);
+}
 
 } // namespace
 
@@ -344,6 +400,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
         ++levels;
     }
     walk.levels = levels;
+    if (!reader.Claim(root))
+        return failed();
 
     auto readLeaf = [&](int leafPage, int parentKey) -> bool {
         const unsigned char* block = nullptr;
@@ -371,33 +429,38 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
         return ok ? MyobWalkStatus::Ok : failed();
     }
 
-    // The top level: the root's entries.
-    std::map<int, int> level;
-    {
+    // The entries of an index page into `into`, each child page claimed as its
+    // address is read; a key of 0 below the root takes its parent's key.
+    const auto readIndexPage = [&](int indexPage, int parentKey, bool belowRoot, IndexLevel& into) {
         const unsigned char* block = nullptr;
         int n = 0;
-        if (!reader.ReadPage(root, block, n))
-            return failed();
-        for (int i = 0; i < n; ++i)
-            level[EntryKey(block, i)] = EntryAddress(block, i);
-    }
-    // Down to the lowest index level; a key of 0 takes its parent's key.
+        if (!reader.ReadPage(indexPage, block, n))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const int k = EntryKey(block, i);
+            const int child = EntryAddress(block, i);
+            if (child != 0 && !reader.Claim(child))
+                return false;
+            into.emplace_back(belowRoot && k == 0 ? parentKey : k, child);
+        }
+        return reader.Gathered(into.size());
+    };
+
+    // The top level: the root's entries.
+    IndexLevel level;
+    if (!readIndexPage(root, 0, false, level))
+        return failed();
+    SortLevel(level);
+    // Down to the lowest index level.
     for (int l = levels; l > 1; --l) {
-        std::map<int, int> lower;
+        IndexLevel lower;
         for (const auto& [key, child] : level) {
             if (child == 0)   // an entry without a page below it holds nothing
                 continue;
-            const unsigned char* block = nullptr;
-            int n = 0;
-            if (!reader.ReadPage(child, block, n))
-                return failed();
-            for (int i = 0; i < n; ++i) {
-                const int k = EntryKey(block, i);
-                lower[k == 0 ? key : k] = EntryAddress(block, i);
-            }
-            if (!reader.Gathered(lower.size()))
+            if (!readIndexPage(child, key, true, lower))
                 return failed();
         }
+        SortLevel(lower);
         level.swap(lower);
     }
     // The leaves; a child address of 0 ends them all.

@@ -125,6 +125,9 @@ public:
     const unsigned char* View(std::int64_t offset, int count);
     // Copies bytes out; false when the span is outside the file or unreadable.
     bool Read(std::int64_t offset, void* dest, int count);
+    // False when the file lost bytes while it was open (another program
+    // shortened it): whatever was read from it since is not to be kept.
+    bool Intact() const { return m_map.Intact(); }
 
     static constexpr int kMaxView = 1 << 16;
 
@@ -169,11 +172,13 @@ enum class MyobWalkStatus { Ok, TooDeep, Damaged, Cancelled };
 // Walks the index from the root page: the depth (0 to 3 levels), the index
 // entries level by level in key order (a key of 0 below the root takes its
 // parent's key; an entry whose child address is 0 has no page below it, and in
-// the lowest index level it ends the leaves), then every leaf page.  Every page
-// is a whole 2048-byte block on a block boundary inside the file; a page named
-// twice (a loop) is damage; the pages read and the entries gathered are bounded
-// by what the file's size can hold.  `cancelled`, when given, is asked before
-// each page: true ends the walk as Cancelled.
+// the lowest index level it ends the leaves), then every leaf page.  A page may
+// lie at any offset; its 2048-byte block must lie wholly inside the file.  Each
+// child address is checked as it is read: a page named twice (a loop, or two
+// parents sharing a child) and two pages whose blocks overlap are damage, so
+// the pages read and the entries gathered are bounded by what the file's size
+// can hold.  `cancelled`, when given, is asked before each page: true ends the
+// walk as Cancelled.
 MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem,
                              const std::function<bool()>& cancelled = {});
 

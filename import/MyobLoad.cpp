@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 CString MyobLoadCompletedMessage(int nUnlinkedTrans)
@@ -80,7 +81,7 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
         return MyobLoadResult::Failed;
     }
     std::string directory;
-    if (!ReadDirectoryBlock(file, kMyobDirectoryOffset, directory)) {
+    if (!ReadDirectoryBlock(file, kMyobDirectoryOffset, directory) || !file.Intact()) {
         message = "The MYOB company file could not be loaded.\n\nIts table directory could not "
                   "be read.\n\nNothing from this file has been loaded into the report.";
         return MyobLoadResult::Failed;
@@ -90,8 +91,14 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
     static const Stage kStages[] = {ReadMyobAlphaTable, ReadMyobAddressTable,
                                     ReadMyobCardTable,  ReadMyobMemoTable,
                                     ReadMyobInvoiceTable, ReadMyobTransactionTable};
-    for (const Stage stage : kStages) {
-        const MyobStageOutcome out = stage(file, directory, data);
+    for (size_t i = 0; i < std::size(kStages); ++i) {
+        const MyobStageOutcome out = kStages[i](file, directory, data);
+        // A file that another program shortened while it was read: what the
+        // stage made of it is not kept, however the stage ended.
+        if (!file.Intact()) {
+            message = MyobDamageMessage(MyobTable(i), "the file was shortened while it was read");
+            return MyobLoadResult::Failed;
+        }
         if (out.result == MyobStageResult::Failed) {
             message = out.message;
             return MyobLoadResult::Failed;

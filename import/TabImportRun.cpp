@@ -116,7 +116,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 
 } // namespace
 
-TabImportResult RunTabImport(std::string_view bytes)
+TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact)
 {
     CWaitCursor wait;
     const int lastPayeeId = g_nLastPayeeId;
@@ -129,6 +129,10 @@ TabImportResult RunTabImport(std::string_view bytes)
         result = TabImportResult();
         result.noMemory = true;
     }
+    // A file that another program shortened while it was read is damaged,
+    // whatever was made of it.
+    if (intact && !intact())
+        result.damaged = true;
     if (result.damaged || result.noMemory) {
         // A file that turns out not to be a tab-delimited file, or one too large
         // to hold, adds nothing: the payees taken from it so far go again.
@@ -203,7 +207,7 @@ void CTabImportForm::OnBrowse()
         ++lineNo;
     if (lineNo == kTabHeadingRows + 1)
         SplitTabLine(fields, line);
-    if (int(fields.size()) == kTabColumnCount) {
+    if (int(fields.size()) == kTabColumnCount && file.Intact()) {
         m_strPath = g_strSourcePathName;
     } else {
         RejectSourceFile();
@@ -244,7 +248,7 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
         return false;
     }
 
-    const TabImportResult result = RunTabImport(file.Bytes());
+    const TabImportResult result = RunTabImport(file.Bytes(), [&file] { return file.Intact(); });
     file.Close();
     g_bImportFromAddPayees = 0;
     if (endDialog)

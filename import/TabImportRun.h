@@ -36,7 +36,8 @@ struct TabImportResult {
     int blankRows = 0;       // empty spreadsheet rows passed over
     int renumbered = 0;      // payees stored under another id than the file's
     bool stoppedByUser = false;   // No or Cancel to the bad-line question
-    bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB)
+    bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB),
+                             // or one shortened while it was read
     bool noMemory = false;   // too large to hold
 };
 
@@ -47,8 +48,10 @@ struct TabImportResult {
 // An id already in use, or of 0 or less, is given the next id above the highest
 // in use (g_nLastPayeeId).  A file that shows it is not a tab-delimited text
 // file, or that cannot be held in memory, adds nothing (damaged / noMemory).
+// `intact`, when given, is asked once the rows are read: false (another program
+// shortened the file while it was read) is damage too.
 // Shows the wait cursor; shows no closing message.
-TabImportResult RunTabImport(std::string_view bytes);
+TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact = {});
 
 // The end of an import run after the screen has closed: when payees were added,
 // marks the document modified, sets g_bPayeesChanged and puts the payee-fields,

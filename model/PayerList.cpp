@@ -10,12 +10,14 @@
 #include "platform/Services.h"
 
 #include <cerrno>
+#include <functional>
 #include <new>
 
 namespace {
 
-// Key, 17 strings (one byte each when empty) and the time value.
-constexpr uint64_t kMinEntryBytes = 18 + 8;
+// Key (at least one character), 17 strings (one byte each when empty) and the
+// time value.
+constexpr uint64_t kMinEntryBytes = 2 + 17 + 8;
 
 const char* const kPayerListFilter = "MPL Files (*.mpl)|*.mpl|All Files (*.*)|*.*||";
 
@@ -71,6 +73,31 @@ void ReadEntry(CArchive& ar, CString& key, CPayers& p)
     p.m_timeSpare = CTime(ar.ReadInt64());
 }
 
+// Reads the entries of a list file one at a time, each checked as it is read,
+// and hands each to `take` (which may move from them).  Throws
+// CArchiveException at the first damage: the data ends early, a count or length
+// does not fit the bytes that remain, an entry has no key (the program files
+// every payer under its ABN and branch, so it never writes one), or bytes
+// follow the last entry.  Nothing is kept here: memory follows what `take` keeps.
+void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key, CPayers& payer)>& take)
+{
+    CArchive ar{bytes};
+    const int32_t n = ar.ReadInt();
+    if (n < 0)
+        throw CArchiveException(CArchiveException::badIndex, "negative count");
+    ar.Require(uint64_t(n) * kMinEntryBytes);
+    CString key;
+    for (int32_t i = 0; i < n; ++i) {
+        CPayers payer;
+        ReadEntry(ar, key, payer);
+        if (key.IsEmpty())
+            throw CArchiveException(CArchiveException::badSchema, "an entry without a key");
+        take(key, payer);
+    }
+    if (!ar.AtEnd())
+        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
+}
+
 // The payer list load messages: archive errors and exhausted memory read as the
 // framework's own failures, anything else as a library failure.
 enum class LoadFailure { None, Archive, Library };
@@ -89,16 +116,23 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     case CMappedFile::Status::NoMemory:
         return LoadFailure::Archive;
     }
+    LoadFailure failure = LoadFailure::None;
     try {
         out = ReadPayerListBytes(file.Bytes());
-        return LoadFailure::None;
     } catch (const CArchiveException&) {
-        return LoadFailure::Archive;
+        failure = LoadFailure::Archive;
     } catch (const std::bad_alloc&) {
-        return LoadFailure::Archive;
+        failure = LoadFailure::Archive;
     } catch (const std::exception&) {
-        return LoadFailure::Library;
+        failure = LoadFailure::Library;
     }
+    // A file that another program shortened while it was read is damaged,
+    // whatever was made of it.
+    if (!file.Intact()) {
+        out.clear();
+        return LoadFailure::Archive;
+    }
+    return failure;
 }
 
 void ShowLoadFailure(LoadFailure f)
@@ -129,24 +163,15 @@ std::string PayerListToBytes(const PayerMap& payers)
 
 std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes)
 {
-    CArchive ar{bytes};
-    const int32_t n = ar.ReadInt();
-    if (n < 0)
-        throw CArchiveException(CArchiveException::badIndex, "negative count");
-    ar.Require(uint64_t(n) * kMinEntryBytes);
-    std::vector<std::pair<CString, CPayers>> entries(static_cast<size_t>(n));
-    for (auto& [key, payer] : entries)
-        ReadEntry(ar, key, payer);
-    if (!ar.AtEnd())
-        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
+    std::vector<std::pair<CString, CPayers>> entries;
+    ReadEachEntry(bytes, [&](CString& key, CPayers& payer) { entries.emplace_back(key, std::move(payer)); });
     return entries;
 }
 
 PayerMap ReadPayerListBytes(std::string_view bytes)
 {
     PayerMap map;
-    for (auto& [key, payer] : ReadPayerListEntries(bytes))
-        map[key] = std::move(payer);
+    ReadEachEntry(bytes, [&](CString& key, CPayers& payer) { map[key] = std::move(payer); });
     return map;
 }
 
@@ -270,23 +295,33 @@ void ImportPayerList()
         return;
     }
 
-    // The whole file is read before anything is merged: a damaged file changes nothing.
-    std::vector<std::pair<CString, CPayers>> entries;
+    // The whole file is read and checked before anything is merged, keeping
+    // nothing, and the merge goes into a copy of the list: a damaged file, or
+    // one shortened while it is read, changes nothing.
+    const auto refuse = [&] { AfxMessageBox(kRefused, MB_OK); };
+    PayerMap merged;
     try {
-        entries = ReadPayerListEntries(file.Bytes());
+        ReadEachEntry(file.Bytes(), [](CString&, CPayers&) {});
+        if (!file.Intact())
+            return refuse();
+        merged = g_mapPayers;
+        ReadEachEntry(file.Bytes(), [&merged](CString& key, CPayers& payer) {
+            const auto it = merged.find(key);
+            if (it == merged.end()) {
+                merged.emplace(key, std::move(payer));
+                return;
+            }
+            const CString question = key + " " + payer.m_strName +
+                                     "\n\nThis Payer with this ABN/Branch combination already exists in the "
+                                     "Payer List.\r\n\r\nDo you want to replace with the imported Payer.";
+            if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
+                it->second = std::move(payer);
+            // No and Cancel keep the existing entry and go on with the next one.
+        });
     } catch (const CArchiveException&) {
-        entries.clear();
-        AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
-                      "Open File > Preferences and select a location for the Payer List file where you have "
-                      "Write permission - Ref #1019.",
-                      MB_OK);
-        return;
+        return refuse();
     } catch (const std::bad_alloc&) {
-        AfxMessageBox("Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
-                      "Open File > Preferences and select a location for the Payer List file where you have "
-                      "Write permission - Ref #1019.",
-                      MB_OK);
-        return;
+        return refuse();
     } catch (const std::exception&) {
         AfxMessageBox("An error has occurred while trying to import Payer List data. \n\nYou may not have "
                       "permission to Write here. \n\nOpen File > Preferences and select a location for the Payer "
@@ -294,19 +329,9 @@ void ImportPayerList()
                       MB_OK);
         return;
     }
-
-    for (auto& [key, payer] : entries) {
-        const auto it = g_mapPayers.find(key);
-        if (it == g_mapPayers.end()) {
-            g_mapPayers.emplace(key, payer);
-            continue;
-        }
-        const CString question = key + " " + payer.m_strName +
-                                 "\n\nThis Payer with this ABN/Branch combination already exists in the Payer "
-                                 "List.\r\n\r\nDo you want to replace with the imported Payer.";
-        if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
-            it->second = payer;
-        // No and Cancel keep the existing entry and go on with the next one.
-    }
+    if (!file.Intact())
+        return refuse();
+    file.Close();
+    g_mapPayers = std::move(merged);
     SavePayerList();
 }

@@ -28,9 +28,11 @@ CString PayerListFilePath();
 
 // The file bytes of a list (entries in key order).
 std::string PayerListToBytes(const PayerMap& payers);
-// Reads the entries of a payer list file in file order.  Throws CArchiveException
-// when the data ends early, a count or length does not fit the bytes that remain,
-// or bytes follow the last entry (a list file holds its entries and nothing else).
+// Reads the entries of a payer list file in file order, each checked as it is
+// read.  Throws CArchiveException when the data ends early, a count or length
+// does not fit the bytes that remain, an entry has no key (the program never
+// writes one), or bytes follow the last entry (a list file holds its entries and
+// nothing else).
 std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes);
 // The same, as a map (a later entry with the same key replaces an earlier one).
 PayerMap ReadPayerListBytes(std::string_view bytes);

@@ -82,15 +82,15 @@ bool CQuillonDoc::FailOpen(const CString& message)
     return false;
 }
 
-bool CQuillonDoc::LoadFromBytes(std::string_view bytes)
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact)
 {
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
     g_astrSenderC01[0].Empty();
-    if (bytes.empty()) {        // an empty file is an empty report
-        m_bModified = false;
-        return true;
-    }
+    // Every working file begins with its version mark: an empty file is a
+    // damaged one (cut off before its first byte), not an empty report.
+    if (bytes.empty())
+        return FailOpen("Unexpected file format.");
     m_bModified = true;         // the report changes while it is read
     try {
         CArchive ar{bytes};
@@ -102,6 +102,11 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes)
     } catch (const std::exception&) {
         return FailOpen("Failed to open document.");
     }
+    // A file that another program shortened while it was read: what was read
+    // from it is not the file.
+    // (A version mark lost that way has had its message already.)
+    if (intact && !intact())
+        return FailOpen(g_bWrongFormat ? CString() : CString("Unexpected file format."));
     if (g_bWrongFormat) {
         // The reader has shown "Wrong Format, cannot open this file.".
         FailOpen(CString());
@@ -137,7 +142,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     case CMappedFile::Status::NotRegular:
         return FailOpen("Cannot open the file " + path + ".");
     }
-    return LoadFromBytes(file.Bytes());
+    return LoadFromBytes(file.Bytes(), [&file] { return file.Intact(); });
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

@@ -47,6 +47,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <functional>
 #include <string_view>
 
 class CArchive;
@@ -112,7 +113,10 @@ public:
 
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
-    bool LoadFromBytes(std::string_view bytes);
+    // An empty file is no working file ("Unexpected file format.").  `intact`,
+    // when given, is asked once the bytes are read: false (the file lost bytes
+    // while it was read) fails the open as damage.
+    bool LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact = {});
     // The working file of the current report state.
     std::string SaveToBytes();
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include "HostileInput.h"
 
@@ -104,10 +105,13 @@ protected:
 
         ASSERT_FALSE(svc.messages.shown.empty());
         const CString last = svc.messages.shown.back().text;
-        if (last == kNotReportFile || last == kErrorInFile) {
+        // "Error in file ..." alone, or followed by what is wrong with the file's records
+        const bool errorInFile =
+            last == kErrorInFile || last.Left(int(strlen(kErrorInFile)) + 2) == CString(kErrorInFile) + "\n\n";
+        if (last == kNotReportFile || errorInFile) {
             ++outcome.refused;
-            if (last == kErrorInFile)
-                ++outcome.refusedContent;   // a bad year or payee record
+            if (errorInFile)
+                ++outcome.refusedContent;   // a bad year, payee record or file total
             ExpectNothingLoaded();
             EXPECT_EQ(g_strC01Loaded, "");
             EXPECT_EQ(g_strC01Year, "");

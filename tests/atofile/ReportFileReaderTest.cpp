@@ -15,6 +15,8 @@
 
 #include <fstream>
 
+#include "ShortenedFile.h"
+
 using namespace atotest;
 using ::testing::HasSubstr;
 
@@ -513,3 +515,88 @@ TEST_F(ReaderTest, CancelledFileDialogOnlyEmptiesTheCopies)
 }
 
 } // namespace
+
+TEST_F(ReaderTest, AFileWhoseTotalDoesNotCountItsRecordsIsRefused)
+{
+    // Fifty payees, built from the layouts; the file-total record counts 56.
+    const std::string headers996 = ExpectedHeaders(996, "FPAIVV02.0", "2023");
+    const std::vector<std::string> payees = PayeeRecords996(50);
+    std::string all;
+    for (const std::string& r : payees)
+        all += r;
+    const std::string whole = headers996 + all + ExpectedFileTotal(996, 56);
+    std::string withoutOne = headers996;
+    for (size_t i = 0; i < payees.size(); ++i)
+        if (i != 19)
+            withoutOne += payees[i];
+    withoutOne += ExpectedFileTotal(996, 56);
+    std::string countNotANumber = whole;
+    countNotANumber.replace(whole.size() - 996 + 13, 8, "0000005X");
+    const std::string file704 = ExpectedFile704("2017");
+    const std::string file704WithoutOne = file704.substr(0, 5 * 704) + file704.substr(6 * 704);
+
+    const std::string refused = std::string(kErrorInFile) + "\n\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;   // empty: loads
+        size_t payees;
+    } cases[] = {
+        {"whole", whole, "", 50},
+        {"one payee record removed", withoutOne,
+         refused + "Its file-total record counts 56 records, but the file holds 55.", 0},
+        {"cut just before its file-total record", whole.substr(0, whole.size() - 996),
+         refused + "The file holds 55 records, but the last of them is not its file-total record.", 0},
+        {"a record more than it counts", headers996 + all + payees[0] + ExpectedFileTotal(996, 56),
+         refused + "Its file-total record counts 56 records, but the file holds 57.", 0},
+        {"a count that is no number", countNotANumber,
+         refused + "Its file-total record counts \"0000005X\" records, but the file holds 56.", 0},
+        {"headers only, without a file-total record", headers996,
+         refused + "The file holds 5 records, but the last of them is not its file-total record.", 0},
+        {"704 layout, whole", file704, "", 3},
+        {"704 layout, one payee record removed", file704WithoutOne,
+         refused + "Its file-total record counts 9 records, but the file holds 8.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_strC01Loaded = "Yes";
+        g_astrSenderC01[0] = "earlier sender";
+        Load(WriteBytes("total.C01", c.bytes));
+        ASSERT_FALSE(svc.messages.Texts().empty());
+        EXPECT_EQ(g_mapPayees.size(), c.payees);
+        if (c.message.empty()) {
+            EXPECT_EQ(svc.messages.Texts().back(),
+                      CString::Formatted("Loaded data for %d payees. \n\n", int(c.payees)) +
+                          "You can now update Sender, Payer and Payee details as necessary.");
+            continue;
+        }
+        // Refused before the year question: the one message, nothing kept.
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.message.c_str()});
+        EXPECT_EQ(g_strYearEnded, "");
+        ExpectCopiesEmpty();
+    }
+}
+
+TEST_F(ReaderTest, AFileShortenedWhileItIsReadIsRefused)
+{
+    const std::string whole = ExpectedHeaders(996, "FPAIVV02.0", "2023") + [] {
+        std::string all;
+        for (const std::string& r : PayeeRecords996(50))
+            all += r;
+        return all;
+    }() + ExpectedFileTotal(996, 56);
+    const std::string message =
+        std::string(kErrorInFile) + "\n\nThe file was shortened while it was read.";
+    // Cut to its first page (the pages after it are gone while the file is
+    // mapped), or by a few bytes at its end.
+    for (const off_t cut : {off_t(4096), off_t(-10)}) {
+        SCOPED_TRACE(cut);
+        const std::string path = WriteBytes("shortened.C01", whole);
+        shortened::ScopedShortenOnOpen shorten(cut);
+        Load(path);
+        EXPECT_EQ(shorten.cuts, 1);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{message.c_str()});
+        EXPECT_TRUE(g_mapPayees.empty());
+        ExpectCopiesEmpty();
+    }
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace atotest {
@@ -460,6 +461,26 @@ inline std::string ExpectedFileTotal(int L, int records)
     Put(r, 4, "FILE-TOTAL");
     Put(r, 14, ZeroLeft(std::to_string(records), 8));
     return r;
+}
+
+// A 996-character file of `payees` payee records, built from the layouts: the
+// five header records, payee i (1, 2, ...) named "Payee i" with gross i, and
+// FILE-TOTAL counting every record.
+inline std::vector<std::string> PayeeRecords996(int payees)
+{
+    std::vector<std::string> records;
+    for (int i = 1; i <= payees; ++i) {
+        PayeeRecordValues v;
+        v.abn = "83914571673";
+        v.businessName = "Payee " + std::to_string(i);
+        v.line1 = std::to_string(i) + " Long Road";
+        v.suburb = "Darwin";
+        v.state = "NT";
+        v.postcode = "0800";
+        v.gross = i;
+        records.push_back(PayeeRecord996(v));
+    }
+    return records;
 }
 
 inline std::string ExpectedFile996(const std::string& year)

@@ -10,8 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "HostileInput.h"
+#include "OwnMemory.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -288,4 +296,123 @@ TEST_F(MyobDamage, IndexPagesThatNameEachOtherStayWithinTheReadBound)
     runner.Run(bytes, "pages naming each other", out);
     EXPECT_EQ(out.completed + out.failed, 1);
     RecordProperty("most_pages", int(out.mostPages));
+}
+
+namespace {
+
+// A progress window that, the first time it is pumped, has a second thread
+// cut the file to `size` bytes, as another program rewriting the file would.
+class ShorteningProgress : public IProgressService {
+public:
+    ShorteningProgress(std::string path, off_t size) : m_path(std::move(path)), m_size(size) {}
+    std::unique_ptr<IProgressView> Create(const CString&) override { return std::make_unique<View>(*this); }
+    int cuts = 0;
+
+private:
+    struct View : IProgressView {
+        explicit View(ShorteningProgress& owner) : m_owner(owner) {}
+        void SetTitle(const CString&) override {}
+        void SetText(const CString&) override {}
+        void SetRange(int, int) override {}
+        void SetPos(int) override {}
+        bool Pump() override
+        {
+            if (m_owner.cuts++ == 0) {
+                std::thread other([this] { EXPECT_EQ(::truncate(m_owner.m_path.c_str(), m_owner.m_size), 0); });
+                other.join();
+            }
+            return false;
+        }
+        void Close() override {}
+        ShorteningProgress& m_owner;
+    };
+    std::string m_path;
+    off_t m_size;
+};
+
+} // namespace
+
+TEST_F(MyobDamage, AFileShortenedWhileItIsReadIsRefusedAndTheReportKept)
+{
+    // The file is cut at the first record of the first table: the pages past
+    // the cut are gone (they would stop the process with a bus error), or just
+    // the last few bytes, which the load may never look at.
+    MyobFileBuilder b = SampleCompany();
+    b.alpha().records.push_back(AlphaRecord(503, "1", "2", "3"));
+    const std::string bytes = b.Build();
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    const struct {
+        const char* what;
+        off_t size;
+    } cuts[] = {
+        {"to its first page", 4096},
+        {"to its first two pages and a bit", 2 * 4096 + 100},
+        {"by ten bytes", off_t(bytes.size()) - 10},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.what);
+        TempCompanyFile f(bytes);
+        PrepareReportBeforeLoad(f.Path().c_str());
+        const std::string before = ReportFingerprint(false);
+        ScopedRecordingServices svc;
+        ShorteningProgress progress(f.Path(), c.size);
+        Services services = GetServices();
+        services.progress = &progress;
+        InstallServices(services);
+        EXPECT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Failed);
+        EXPECT_EQ(progress.cuts > 0, true);
+        ASSERT_FALSE(svc.messages.shown.empty());
+        EXPECT_EQ(svc.messages.Texts().back(),
+                  "The MYOB company file could not be loaded.\n\nThe text store (alpha) table is damaged: the "
+                  "file was shortened while it was read.\n\nNothing from this file has been loaded into the "
+                  "report.");
+        EXPECT_EQ(ReportFingerprint(false), before);
+    }
+}
+
+TEST_F(MyobDamage, OverlappingIndexPagesOfALargeSparseFileAreRefusedAtOnce)
+{
+    // A 2 GB file, nearly all of it a hole, whose memo index is three levels of
+    // pages at odd offsets, each naming 252 children that overlap one another:
+    // refused at the second child, whatever the file's size would allow.
+    MyobFileBuilder b = SampleCompany();
+    Layout layout;
+    std::string head = b.Build(&layout);
+    const size_t base = head.size() + 5;   // off any 2048-byte boundary
+    const size_t root = base + 18, first = root + 4096, second = first + 4096, leaf = second + 4096;
+    const auto indexPage = [&](size_t page, size_t child) {
+        Put8(head, page + 8, 252);
+        for (size_t i = 0; i < 252; ++i) {
+            Put32BE(head, page + 14 + 8 * i, std::uint32_t(i * 256));   // key 0's last byte 0: an index page
+            Put32(head, page + 18 + 8 * i, std::uint32_t(child + 8 * i));
+        }
+    };
+    indexPage(root, first);
+    indexPage(first, second);
+    indexPage(second, leaf);
+    Put8(head, leaf + 8, 1);
+    Put32BE(head, leaf + 14, 0x15);   // a leaf
+    Put32(head, leaf + 18, std::uint32_t(layout.records[kMemo][0]));
+    Put32(head, layout.descriptor[kMemo] + 460, std::uint32_t(root));
+    head.resize(leaf - 18 + 2048, '\0');
+    Put32(head, 0, std::uint32_t(hostile::kTwoGigabytes - 1));
+
+    hostile::Files files;
+    const std::string path = files.Sparse("overlapping.myo", hostile::kTwoGigabytes, head);
+    PrepareReportBeforeLoad(path.c_str());
+    const std::string before = ReportFingerprint(false);
+    ScopedRecordingServices svc;
+    const MyobReadTally tally = MyobReadTallySoFar();
+    MyobLoadResult result = MyobLoadResult::Completed;
+    const std::int64_t growthKb = ownmemory::GrowthKb([&] { result = RunMyobLoad(path.c_str(), 2013); });
+    EXPECT_EQ(result, MyobLoadResult::Failed);
+    ASSERT_FALSE(svc.messages.shown.empty());
+    EXPECT_EQ(svc.messages.Texts().back(),
+              "The MYOB company file could not be loaded.\n\nThe Memo (memo) table is damaged: two index pages "
+              "overlap.\n\nNothing from this file has been loaded into the report.");
+    EXPECT_EQ(ReportFingerprint(false), before);
+    EXPECT_LT(growthKb, 100 * 1024);
+    // The three tables before it, and the memo root with the depth test.
+    EXPECT_LT(MyobReadTallySoFar().pages - tally.pages, 40);
+    RecordProperty("own_memory_growth_kb", int(growthKb));
 }

@@ -5,7 +5,8 @@
 //   6144   2046-byte directory holding, per table, a u32 descriptor address,
 //          one byte, then the table's pattern (marker byte and file-name tail);
 //   D+456  record count;          D+460 root page address;
-//   pages  2048-byte blocks; the page address P is 18 bytes into its block;
+//   pages  2048-byte blocks (on 2048-byte boundaries, or anywhere with
+//          pageGap); the page address P is 18 bytes into its block;
 //          P+8 entry count, P+14+8i key (u32 BE), P+18+8i address (u32 LE);
 //          the last byte of key 0 is 0 in an index page and not 0 in a leaf;
 //   records: text records (length at +2, end mark +18, ID +26, link +34, u16
@@ -314,6 +315,10 @@ public:
     // bytes apart (their fields still do not overlap).  Pages stay whole
     // 2048-byte blocks.
     bool compact = false;
+    // When not 0, every page's block starts this many bytes after what the file
+    // already holds, at whatever offset that gives, instead of on the next
+    // 2048-byte boundary: a company file may hold its pages anywhere.
+    size_t pageGap = 0;
 
     TableSpec& alpha() { return tables[kAlpha]; }
     TableSpec& addr() { return tables[kAddr]; }
@@ -377,12 +382,12 @@ public:
 private:
     size_t NewPage(std::string& f, size_t entries) const
     {
-        // Pages start on a 2048-byte boundary, as the reader requires; P is 18
-        // bytes into the block.
+        // Pages start on a 2048-byte boundary (or `pageGap` bytes after the
+        // end of the file so far); P is 18 bytes into the block.
         const size_t spacing = 2048;
         if (18 + 14 + 8 * entries > spacing)
             throw std::logic_error("MyobFileBuilder: too many entries for a page");
-        size_t block = (f.size() + spacing - 1) / spacing * spacing;
+        size_t block = pageGap > 0 ? f.size() + pageGap : (f.size() + spacing - 1) / spacing * spacing;
         f.resize(block + spacing, '\0');
         return block + 18;
     }

@@ -7,6 +7,7 @@
 #include "platform/RecordingServices.h"
 
 #include "import/MyobFileBuilder.h"
+#include "MyobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -328,15 +329,16 @@ TEST(MyobIndexWalk, PagesThatPointAtEachOtherAreReadOnce)
     EXPECT_EQ(problem, "an index page holds more entries than fit in it");
 }
 
-TEST(MyobIndexWalk, PagesAreWholeAlignedBlocksAndTheWalkCanBeCancelled)
+TEST(MyobIndexWalk, PagesAreWholeBlocksThatDoNotOverlapAndTheWalkCanBeCancelled)
 {
     MyobFileBuilder b;
     b.memo().records = {MemoRecord(1, "a"), MemoRecord(2, "b")};
     b.memo().levels = 1;
+    b.memo().leafCapacity = 1;
     Layout layout;
     std::string bytes = b.Build(&layout);
     const size_t root = layout.pages[kMemo].back();
-    const size_t leaf = layout.pages[kMemo][0];
+    const size_t leaf = layout.pages[kMemo][1];   // the root's second child
     TempCompanyFile f(bytes);
     CMyobFile file;
     MyobIndexWalk walk;
@@ -350,15 +352,145 @@ TEST(MyobIndexWalk, PagesAreWholeAlignedBlocksAndTheWalkCanBeCancelled)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(problem.IsEmpty());
 
-    // A child page off its block boundary (overlapping its neighbours) is damage.
+    // A child page moved up so that its block runs into the root's, the block
+    // that follows it, is damage.
+    ASSERT_EQ(root, leaf + 2048);
     for (const std::uint32_t off : {1u, 64u, 1024u}) {
         std::string moved = bytes;
-        Put32(moved, root + 18, std::uint32_t(leaf + off));
+        Put32(moved, root + 18 + 8, std::uint32_t(leaf + off));
         f.Write(moved);
         ASSERT_TRUE(file.Open(f.Path().c_str()));
         problem.Empty();
         EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Damaged) << off;
-        EXPECT_EQ(problem, "an index page lies outside the file or across a page boundary") << off;
+        EXPECT_EQ(problem, "two index pages overlap") << off;
+    }
+}
+
+TEST(MyobIndexWalk, PagesAtAnyOffsetAreRead)
+{
+    // Addresses are byte offsets: a page's block may start anywhere, odd
+    // offsets included, as long as it lies in the file and meets no other.
+    for (const size_t gap : {size_t(1), size_t(7), size_t(18), size_t(1001)}) {
+        for (int levels = 0; levels <= 3; ++levels) {
+            MyobFileBuilder b;
+            b.pageGap = gap;
+            for (int i = 0; i < 12; ++i)
+                b.memo().records.push_back(MemoRecord(100 + i, "m" + std::to_string(i)));
+            const int leafCap[] = {252, 3, 2, 1};
+            const int indexCap[] = {252, 4, 3, 3};
+            b.memo().levels = levels;
+            b.memo().leafCapacity = leafCap[levels];
+            b.memo().indexCapacity = indexCap[levels];
+            Layout layout;
+            TempCompanyFile f(b.Build(&layout));
+            bool offBoundary = false;
+            for (const size_t page : layout.pages[kMemo])
+                offBoundary = offBoundary || (page - 18) % 2048 != 0;
+            ASSERT_TRUE(offBoundary) << gap;
+            CMyobFile file;
+            ASSERT_TRUE(file.Open(f.Path().c_str()));
+            MyobIndexWalk walk;
+            CString problem;
+            ASSERT_EQ(WalkMyobIndex(file, int(layout.root[kMemo]), walk, problem), MyobWalkStatus::Ok)
+                << gap << " " << levels << " " << problem.GetString();
+            EXPECT_EQ(walk.levels, levels);
+            EXPECT_EQ(CollectRecordAddresses(walk), Sorted(layout.records[kMemo])) << gap << " " << levels;
+            EXPECT_EQ(walk.pagesRead, int(layout.pages[kMemo].size())) << gap << " " << levels;
+        }
+    }
+}
+
+TEST(MyobIndexWalk, EachChildIsCheckedAsItsAddressIsRead)
+{
+    // Two leaves under one index page, their blocks 2048 bytes apart and the
+    // root's block right after them.
+    MyobFileBuilder b;
+    b.memo().records = {MemoRecord(1, "a"), MemoRecord(2, "b"), MemoRecord(3, "c"), MemoRecord(4, "d")};
+    b.memo().levels = 1;
+    b.memo().leafCapacity = 2;
+    Layout layout;
+    const std::string bytes = b.Build(&layout);
+    const size_t leaf1 = layout.pages[kMemo][0];
+    const size_t leaf2 = layout.pages[kMemo][1];
+    const size_t root = layout.root[kMemo];
+    ASSERT_EQ(leaf2, leaf1 + 2048);
+    ASSERT_EQ(root, leaf2 + 2048);
+
+    struct Case {
+        const char* what;
+        std::uint32_t second;   // the root's second child
+        MyobWalkStatus status;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"blocks side by side", std::uint32_t(leaf2), MyobWalkStatus::Ok, ""},
+        {"one byte into the first leaf's block", std::uint32_t(leaf1 + 2047), MyobWalkStatus::Damaged,
+         "two index pages overlap"},
+        {"one byte into the root's block", std::uint32_t(leaf2 + 1), MyobWalkStatus::Damaged,
+         "two index pages overlap"},
+        {"the first leaf again", std::uint32_t(leaf1), MyobWalkStatus::Damaged,
+         "an index page is named twice (the index loops)"},
+        {"the root itself", std::uint32_t(root), MyobWalkStatus::Damaged,
+         "an index page is named twice (the index loops)"},
+        {"its block one byte past the end", std::uint32_t(bytes.size() - 2048 + 18 + 1),
+         MyobWalkStatus::Damaged, "an index page lies outside the file"},
+        {"before the file's start", 17u, MyobWalkStatus::Damaged, "an index page lies outside the file"},
+    };
+    TempCompanyFile f(bytes);
+    for (const Case& c : cases) {
+        std::string changed = bytes;
+        Put32(changed, root + 18 + 8, c.second);
+        f.Write(changed);
+        CMyobFile file;
+        ASSERT_TRUE(file.Open(f.Path().c_str()));
+        MyobIndexWalk walk;
+        CString problem;
+        EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), c.status) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+        // Refused at the root's entries: no leaf was read.
+        if (c.status != MyobWalkStatus::Ok)
+            EXPECT_EQ(walk.pagesRead, 1) << c.what;
+    }
+}
+
+TEST(MyobLoadOddPages, ACompanyFileWithPagesAtOddOffsetsLoads)
+{
+    // The sample company with every page of every table at an odd offset and
+    // index levels on three tables loads exactly as with its pages on 2048-byte
+    // boundaries.
+    MyobFileBuilder aligned = SampleCompany();
+    aligned.cards().levels = 1;
+    aligned.cards().leafCapacity = 2;
+    aligned.ctran().levels = 2;
+    aligned.ctran().leafCapacity = 2;
+    aligned.ctran().indexCapacity = 2;
+    aligned.memo().levels = 3;
+    aligned.memo().leafCapacity = 1;
+    aligned.memo().indexCapacity = 2;
+    MyobFileBuilder odd = aligned;
+    odd.pageGap = 13;
+    Layout layout;
+    const std::string bytes = odd.Build(&layout);
+    for (int t = 0; t < kTables; ++t)
+        for (const size_t page : layout.pages[t])
+            ASSERT_NE((page - 18) % 2048, 0u) << t;
+
+    const Loaded a = Load(aligned);
+    const Loaded o = LoadBytes(bytes);
+    ASSERT_EQ(a.result, MyobLoadResult::Completed) << a.message.GetString();
+    ASSERT_EQ(o.result, MyobLoadResult::Completed) << o.message.GetString();
+    EXPECT_EQ(o.shown, a.shown);
+    EXPECT_EQ(o.data.mapAlpha.size(), a.data.mapAlpha.size());
+    EXPECT_EQ(o.data.mapAddr.size(), a.data.mapAddr.size());
+    EXPECT_EQ(o.data.mapMemo.size(), a.data.mapMemo.size());
+    EXPECT_EQ(o.data.mapInvoices.size(), a.data.mapInvoices.size());
+    EXPECT_EQ(o.data.mapMyobTrans.size(), a.data.mapMyobTrans.size());
+    ASSERT_EQ(o.data.mapPayees.size(), a.data.mapPayees.size());
+    EXPECT_FALSE(o.data.mapPayees.empty());
+    for (const auto& [id, payee] : a.data.mapPayees) {
+        ASSERT_TRUE(o.data.mapPayees.count(id)) << id;
+        EXPECT_EQ(o.data.mapPayees.at(id).m_strAbn, payee.m_strAbn) << id;
+        EXPECT_EQ(o.data.mapPayees.at(id).m_mapTrans.size(), payee.m_mapTrans.size()) << id;
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ShortenedFile.h"
+
 using namespace tabtest;
 
 namespace {
@@ -526,5 +528,52 @@ TEST(TabImportYears, RunFrom2012ToTheLastEndedYear)
         const std::vector<CString> years = ReportYearChoices();
         EXPECT_EQ(years.back(), "2029");
         EXPECT_EQ(years.size(), 18u);
+    }
+}
+
+TEST_F(TabImport, AFileShortenedWhileItIsReadAddsNothing)
+{
+    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
+    std::string rows;
+    for (int id = 1; id <= 300; ++id)
+        rows += JoinRow(EntityRow(std::to_string(id)));
+    const std::string bytes = HeadingRows() + rows;
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    // Cut to its first page (the pages after it are gone while the file is
+    // mapped), or by a few bytes at its end.
+    for (const off_t cut : {off_t(4096), off_t(-10)}) {
+        SCOPED_TRACE(cut);
+        // At Load: the screen closes and the file's payees are not added.
+        ResetReport();
+        g_mapPayees[7].m_nPayeeId = 7;
+        const std::string path = dir.Write("shortened.txt", bytes);
+        svc.messages.shown.clear();
+        svc.files.answers = {CString(path)};
+        form.Init();
+        form.OnBrowse();
+        ASSERT_EQ(form.m_strPath, CString(path));
+        form.m_strYear = "2019";
+        ended = 0;
+        {
+            shortened::ScopedShortenOnOpen shorten(cut);
+            EXPECT_TRUE(form.OnLoadData([this] { ++ended; }));
+            EXPECT_EQ(shorten.cuts, 1);
+        }
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+        EXPECT_EQ(g_mapPayees.size(), 1u);
+        EXPECT_EQ(g_nLastTransId, 0);
+
+        // At Browse: the file is not accepted.
+        dir.Write("shortened.txt", bytes);
+        svc.messages.shown.clear();
+        svc.files.answers = {CString(path)};
+        {
+            shortened::ScopedShortenOnOpen shorten(cut);
+            form.OnBrowse();
+            EXPECT_EQ(shorten.cuts, 1);
+        }
+        EXPECT_EQ(form.m_strPath, "");
+        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
     }
 }

@@ -11,6 +11,8 @@
 #include "platform/RecordingServices.h"
 
 #include "HostileInput.h"
+#include "OwnMemory.h"
+#include "ShortenedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -441,4 +443,105 @@ TEST_F(PayerListTest, BytesAfterTheLastEntryAreDamage)
     EXPECT_EQ(ReadPayerListEntries(bytes).size(), 2u);
     bytes.push_back('\0');
     EXPECT_THROW(ReadPayerListEntries(bytes), CArchiveException);
+}
+
+TEST_F(PayerListTest, EntriesWithoutAKeyAreDamageFoundAsTheyAreRead)
+{
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write "
+                                 "here. \n\nOpen File > Preferences and select a location for the Payer List "
+                                 "file where you have Write permission - Ref #1019.";
+    // The program files every payer under its ABN and branch: an entry without
+    // a key is not one it wrote, wherever it stands in the list.
+    Bytes first, middle;
+    first.Int(2);
+    EntryBytes(first, "", MakePayer("1", "001", "keyless"));
+    EntryBytes(first, "51824753556001", MakePayer("51824753556", "001", "Alpha"));
+    middle.Int(3);
+    EntryBytes(middle, "51824753556001", MakePayer("51824753556", "001", "Alpha"));
+    EntryBytes(middle, "", MakePayer("1", "001", "keyless"));
+    EntryBytes(middle, "51824753556002", MakePayer("51824753556", "002", "Beta"));
+    for (const std::string& bytes : {first.s, middle.s, Bytes().Int(1).EmptyStrs(18).Int64(0).s}) {
+        EXPECT_THROW(ReadPayerListBytes(bytes), CArchiveException);
+        EXPECT_THROW(ReadPayerListEntries(bytes), CArchiveException);
+    }
+
+    // Two million empty entries (52 MB): refused at the first, by the import
+    // and by the program's own list, with little memory of the process's own.
+    Bytes empty;
+    empty.Int(2000000);
+    std::string bytes = empty.s;
+    const std::string entry = Bytes().EmptyStrs(18).Int64(0).s;
+    bytes.reserve(4 + 2000000 * entry.size());
+    for (int i = 0; i < 2000000; ++i)
+        bytes += entry;
+    ASSERT_EQ(bytes.size(), 52000004u);
+    const CString path = folder.File("empty-entries.mpl");
+    WriteFileBytes(path, bytes);
+    bytes = std::string();
+
+    PutTwoPayers();
+    svc.files.answers = {path};
+    const std::int64_t importKb = ownmemory::GrowthKb([] { ImportPayerList(); });
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kRefused});
+    EXPECT_EQ(g_mapPayers.size(), 2u);
+    EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
+    EXPECT_LT(importKb, 100 * 1024);
+
+    std::filesystem::rename(path.GetString(), folder.File("QLPayerList.mpl").GetString());
+    svc.messages.shown.clear();
+    bool loaded = true;
+    const std::int64_t loadKb = ownmemory::GrowthKb([&] { loaded = LoadPayerList(); });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"});
+    EXPECT_EQ(g_mapPayers.size(), 2u);
+    EXPECT_LT(loadKb, 100 * 1024);
+    RecordProperty("import_own_memory_kb", int(importKb));
+    RecordProperty("load_own_memory_kb", int(loadKb));
+}
+
+TEST_F(PayerListTest, AFileShortenedWhileItIsReadChangesNothing)
+{
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write "
+                                 "here. \n\nOpen File > Preferences and select a location for the Payer List "
+                                 "file where you have Write permission - Ref #1019.";
+    PayerMap many;
+    for (int i = 0; i < 200; ++i)
+        many[CString::Formatted("51824753%03d001", i)] = MakePayer("51824753556", "001", "Payer");
+    const std::string bytes = PayerListToBytes(many);
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    // Cut to its first page (the pages after it are gone while the file is
+    // mapped), or by a few bytes at its end.
+    for (const off_t cut : {off_t(4096), off_t(-10)}) {
+        SCOPED_TRACE(cut);
+        const CString exported = folder.File("shortened.mpl");
+        WriteFileBytes(exported, bytes);
+        PutTwoPayers();
+        svc.messages.shown.clear();
+        svc.files.answers = {exported};
+        {
+            shortened::ScopedShortenOnOpen shorten(cut);
+            ImportPayerList();
+            EXPECT_EQ(shorten.cuts, 1);
+        }
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kRefused});
+        EXPECT_EQ(g_mapPayers.size(), 2u);
+        EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
+
+        // The program's own list, by the list screen's load and by the lookup.
+        for (int way = 0; way < 2; ++way) {
+            WriteFileBytes(folder.File("QLPayerList.mpl"), bytes);
+            svc.messages.shown.clear();
+            g_strPayerKey = "51824753556001";
+            g_strPayerAbn = "51824753556";
+            shortened::ScopedShortenOnOpen shorten(cut);
+            if (way == 0)
+                EXPECT_FALSE(LoadPayerList());
+            else
+                MatchPayerWithList();
+            EXPECT_EQ(shorten.cuts, 1);
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"});
+            EXPECT_EQ(g_mapPayers.size(), 2u);
+        }
+        std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include "ShortenedFile.h"
+
 using testbytes::CleanReportState;
 using testbytes::ReadFileBytes;
 using testbytes::TempFolder;
@@ -140,16 +142,61 @@ TEST_F(QuillonDocTest, BaseOpenReadsWithoutResetTitleOrRefresh)
     EXPECT_FALSE(doc->IsModified());
 }
 
-TEST_F(QuillonDocTest, EmptyFileOpensAsAnEmptyReport)
+TEST_F(QuillonDocTest, AnEmptyFileIsAFailedOpen)
 {
+    // Every working file begins with its version mark: a file of no bytes is
+    // one cut off before its first, by each of the open paths.
     const CString path = folder.File("empty.quillon");
     WriteFileBytes(path, "");
+    for (int way = 0; way < 3; ++way) {
+        CleanReportState();
+        g_nYearEnded = 2019;
+        g_strFileTitle = "Before.quillon";
+        doc->SetPathName("/reports/Before.quillon", false);
+        doc->SetModifiedFlag();
+        view.refreshes = 0;
+        svc.messages.shown.clear();
+        const bool ok = way == 0 ? doc->OnOpenDocument(path)
+                        : way == 1 ? doc->BaseOpenDocument(path)
+                                   : doc->OpenDocumentFile(path);
+        EXPECT_FALSE(ok) << way;
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."}) << way;
+        EXPECT_EQ(0, g_nYearEnded) << way;
+        EXPECT_NE("empty.quillon", g_strFileTitle) << way;
+        EXPECT_EQ("untitled", doc->GetTitle()) << way;
+        EXPECT_FALSE(doc->IsModified()) << way;
+        EXPECT_EQ(0, view.refreshes) << way;
+    }
+    EXPECT_TRUE(recent.added.empty());
+}
+
+TEST_F(QuillonDocTest, AFileShortenedWhileItIsReadIsAFailedOpen)
+{
+    // A report large enough to span several pages of memory, cut while it is
+    // read: to its first page (the later pages are gone), or by a few bytes.
     g_nYearEnded = 2019;
-    doc->SetModifiedFlag();
-    ASSERT_TRUE(doc->OnOpenDocument(path));
-    EXPECT_EQ(0, g_nYearEnded);
-    EXPECT_EQ("empty.quillon", g_strFileTitle);
-    EXPECT_FALSE(doc->IsModified());
+    for (int id = 1; id <= 200; ++id) {
+        g_mapPayees[id].m_nPayeeId = id;
+        g_mapPayees[id].m_strEntityName = "A payee with a long enough name to fill the file";
+    }
+    const CString path = folder.File("Shortened.quillon");
+    const std::string bytes = doc->SaveToBytes();
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    for (const off_t cut : {off_t(4096), off_t(-10)}) {
+        SCOPED_TRACE(cut);
+        WriteFileBytes(path, bytes);
+        CleanReportState();
+        doc->SetPathName("/reports/Before.quillon", false);
+        svc.messages.shown.clear();
+        shortened::ScopedShortenOnOpen shorten(cut);
+        EXPECT_FALSE(doc->OpenDocumentFile(path));
+        EXPECT_EQ(shorten.cuts, 1);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."});
+        EXPECT_TRUE(g_mapPayees.empty());
+        EXPECT_EQ(0, g_nYearEnded);
+        EXPECT_EQ("untitled", doc->GetTitle());
+        EXPECT_TRUE(recent.added.empty());
+    }
 }
 
 TEST_F(QuillonDocTest, FailedOpenLeavesAnEmptyUntitledReport)

@@ -70,7 +70,7 @@ TEST(WorkingFileRobustnessTest, EveryTruncationIsRefusedWithAnEmptyReport)
 {
     ScopedRecordingServices svc;
     const std::string valid = ValidWorkingFile();
-    for (size_t len = 1; len < valid.size(); ++len) {
+    for (size_t len = 0; len < valid.size(); ++len) {   // an empty file as well
         PutPreviousReport();
         svc.messages.shown.clear();
         ASSERT_FALSE(GetActiveDocument()->LoadFromBytes(valid.substr(0, len))) << len;
