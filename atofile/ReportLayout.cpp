@@ -1,5 +1,7 @@
 #include "atofile/ReportLayout.h"
 
+#include "model/FieldChecks.h"
+
 #include <iterator>
 
 namespace {
@@ -162,12 +164,6 @@ CString BlankFill(const CString& text, int width)
     return text + CString(' ', width - text.GetLength());
 }
 
-bool IsControlByte(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-}
-
 FieldProblem KindProblem(FillRule rule, const CString& field)
 {
     if (IsNumericRule(rule)) {
@@ -177,7 +173,7 @@ FieldProblem KindProblem(FillRule rule, const CString& field)
         return FieldProblem::None;
     }
     for (const char c : field.str())
-        if (IsControlByte(c))
+        if (IsControlChar(c))
             return FieldProblem::ControlByte;
     return FieldProblem::None;
 }
@@ -283,7 +279,7 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
     } else if (built.problem == FieldProblem::ControlByte) {
         int code = 0;
         for (const char c : field.str())
-            if (IsControlByte(c)) {
+            if (IsControlChar(c)) {
                 code = static_cast<unsigned char>(c);
                 break;
             }

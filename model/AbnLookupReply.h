@@ -21,8 +21,11 @@ public:
     CAbnLookupReply(CAbnLookupReply&&) noexcept;
     CAbnLookupReply& operator=(CAbnLookupReply&&) noexcept;
 
-    // Reads the body.  False, with `error` set, when it is not XML or not a
-    // reply of the service (no "response" element under the root).
+    // Reads the body.  False, with `error` set, when it is not well-formed XML
+    // (checked strictly: an undefined entity such as "&nbsp;", a control
+    // character, text or an element after the root element, a document type
+    // declaration) or not a reply of the service (no "response" element under
+    // the root).  Nothing of a refused body can be read.
     bool Load(std::string_view body, CString& error);
 
     // The text of the element at `path`; "" when there is none.

@@ -63,9 +63,12 @@ CAbnLookupSearch::Outcome CAbnLookupSearch::Finish(Kind kind, const HttpReply& h
     if (kind == Kind::Abn) {
         o.setFields = true;
         o.entity = CAbnEntityResult::FromReply(reply);
-        // the service's own texts are shown as they are, the GUID excepted
-        o.entity.m_strEntityName = settings.Scrub(o.entity.m_strEntityName);
-        o.lookupMatches = o.entity.MatchesText();
+        // the service's own texts are shown as they are, the GUID excepted, in
+        // every field (and so in the summary that Copy Matches copies)
+        for (CString* field : {&o.entity.m_strEntityName, &o.entity.m_strEntityType, &o.entity.m_strOtherNames,
+                               &o.entity.m_strAbnStatus, &o.entity.m_strGstStatus, &o.entity.m_strAddress})
+            *field = settings.Scrub(*field);
+        o.lookupMatches = settings.Scrub(o.entity.MatchesText());
     } else {
         o.setMatches = true;
         o.matchesBox = settings.Scrub(CAbnNameMatches::FromReply(reply).m_strText);

@@ -245,11 +245,28 @@ CString BytesToHex(const char* bytes)
     return BytesToHex(reinterpret_cast<const unsigned char*>(bytes));
 }
 
+bool IsControlChar(char ch)
+{
+    const auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 || b == 0x7F;
+}
+
+int FindControlChar(const CString& text)
+{
+    const std::string& s = text.str();
+    for (size_t i = 0; i < s.size(); ++i)
+        if (IsControlChar(s[i]))
+            return int(i) + 1;
+    return 0;
+}
+
 bool IsAcceptableEmail(const CString& email)
 {
     const int n = email.GetLength();
     if (n == 0)
         return true;
+    if (FindControlChar(email) > 0)
+        return false;
     const int at = email.Find('@');
     if (at <= 0)
         return false;

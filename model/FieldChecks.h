@@ -60,9 +60,17 @@ CString AbnDisplayForm(const CString& abn);
 bool IsValidWpn(const CString& text);
 
 // The e-mail rule of the payer, sender and payee checks, on a text without
-// blanks: empty passes; else an "@" not at the start, a "." after the first "@"
-// that is not the last character, and no "." at the end.
+// blanks: empty passes; else no control character (the report file cannot hold
+// one), an "@" not at the start, a "." after the first "@" that is not the last
+// character, and no "." at the end.
 bool IsAcceptableEmail(const CString& email);
+
+// A byte the report file cannot hold in a text field: below 0x20 (NUL, tab,
+// line feed, ...) or DEL (0x7F).  The report writer refuses a field holding
+// one; the field checks refuse it first.
+bool IsControlChar(char ch);
+// 0, or the 1-based position of the first control character.
+int FindControlChar(const CString& text);
 
 // A set of allowed characters.
 class CCharCheck {

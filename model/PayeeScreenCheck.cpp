@@ -30,6 +30,14 @@ CString Without(CString text, const char* chars)
     return text;
 }
 
+// The characters removed first, then cleaned: removing them cannot bring white
+// space to an end (")\t)" gives "", not "\t"), so cleaning the result again
+// changes nothing and a second Update decides as the first.
+CString CleanWithout(const CString& text, const char* chars)
+{
+    return Clean(Without(text, chars));
+}
+
 bool HasBadChars(const CString& text)
 {
     return CheckNameChars(text) > 0;
@@ -81,7 +89,7 @@ void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yea
     bool bad = false;
     out.grantDay = GrantDayOrMonth(in.grantDay, bad);
     out.grantMonth = GrantDayOrMonth(in.grantMonth, bad);
-    CString year = Without(Clean(in.grantYear), " ");
+    CString year = CleanWithout(in.grantYear, " ");
     if (year.IsEmpty())
         year = "0000";
     if (year == "0000" || !IsNumber(year))
@@ -160,7 +168,7 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         c.suburb = CleanUpper(in.suburb);
         if (c.suburb.IsEmpty() || HasBadChars(c.suburb))
             set({PayeeMark::Suburb});
-        c.postcode = Without(Clean(in.postcode), " ");
+        c.postcode = CleanWithout(in.postcode, " ");
         if (c.postcode.GetLength() != 4 || !IsNumber(c.postcode))
             set({PayeeMark::Postcode});
         c.state = CleanUpper(in.state);
@@ -178,12 +186,21 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
     } else {
         r.noAddressMark = "1";
         const CString typed =
-            Clean(in.line1) + Clean(in.suburb) + Without(Clean(in.postcode), " ") + CleanUpper(in.state);
+            Clean(in.line1) + Clean(in.suburb) + CleanWithout(in.postcode, " ") + CleanUpper(in.state);
         if (!typed.IsEmpty()) {
             set({PayeeMark::NoAddressConflict});
             r.addressConflict = true;
+            // The typed address stays on the screen (cleaned, as it would be
+            // stored) for the user to remove or to untick the box: a second
+            // Update decides as the first.
+            c.line1 = Clean(in.line1);
+            c.line2 = Clean(in.line2);
+            c.country = CleanUpper(in.country);
+            c.suburb = CleanUpper(in.suburb);
+            c.postcode = CleanWithout(in.postcode, " ");
+            c.state = CleanUpper(in.state);
         }
-        // the six address texts are left empty
+        // without a conflict the six address texts are left empty
     }
 
     // ABN: eleven digits with valid check digits, or eleven zeros
@@ -192,15 +209,15 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         set({PayeeMark::Abn});
 
     // phone: blanks and brackets removed; digits, at most 15 characters
-    c.phone = Without(Clean(in.phone), " ()");
+    c.phone = CleanWithout(in.phone, " ()");
     if (!c.phone.IsEmpty() && (c.phone.GetLength() > 15 || !IsPhoneNumber(c.phone)))
         set({PayeeMark::Phone});
 
     // bank account: BSB of six digits, account of at most nine, both or neither
-    c.bsb = Without(Clean(in.bsb), " -");
+    c.bsb = CleanWithout(in.bsb, " -");
     if (!c.bsb.IsEmpty() && (c.bsb.GetLength() != 6 || !IsNumber(c.bsb)))
         set({PayeeMark::Bsb});
-    c.account = Without(Clean(in.account), " -");
+    c.account = CleanWithout(in.account, " -");
     if (c.account.GetLength() > 9 || (!c.account.IsEmpty() && !IsNumber(c.account)))
         set({PayeeMark::Account});
     if (c.bsb.IsEmpty() && !c.account.IsEmpty())
@@ -263,7 +280,7 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         c.grantYear = in.grantYear;
         c.grantName = in.grantName;
     } else {
-        c.email = Without(Clean(in.email), " ");
+        c.email = CleanWithout(in.email, " ");
         if (!IsAcceptableEmail(c.email))
             set({PayeeMark::Email});
         c.paymentType = CleanUpper(in.paymentType);

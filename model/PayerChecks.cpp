@@ -176,7 +176,8 @@ SenderCheckResult CheckSenderFields(const SenderSlots& typed)
     if (abn.IsEmpty() || abn == " ")
         mark(kSenderAbn);
     abn = WithoutBlanks(abn);
-    if (abn.GetLength() != 11 || !IsDigitsOnly(abn))
+    // Eleven zeros is no ABN, nor "00" and a WPN (nine zeros pass the WPN sum).
+    if (abn.GetLength() != 11 || !IsDigitsOnly(abn) || abn == "00000000000")
         mark(kSenderAbn);
     else if (abn.Left(2) == "00" ? !IsValidWpn(abn.Mid(2)) : !IsValidAbn(abn))
         mark(kSenderAbn);

@@ -474,6 +474,34 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
         {"response as the root", "<response><exception/></response>", CAbnLookupReply::kNotReplyText},
         {"two roots", "<a><response/></a><b/>", CAbnLookupReply::kNotXmlText},
         {"nul bytes", std::string("\0\0\0\0", 4), CAbnLookupReply::kNotXmlText},
+        // not well-formed, although a lenient parser would read the fields
+        {"undefined entity &nbsp;",
+         Envelope("<businessEntity201408><mainName><organisationName>ACME&nbsp;PTY</organisationName></mainName>"
+                  "</businessEntity201408>"),
+         CAbnLookupReply::kNotXmlText},
+        {"undefined entity in an attribute", Envelope("<exception a=\"&copy;\"/>"), CAbnLookupReply::kNotXmlText},
+        {"bare ampersand", Envelope("<exception><exceptionDescription>AT&T</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"control character", Envelope("<exception><exceptionDescription>A\x01" "B</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"form feed", Envelope("<exception><exceptionDescription>A\fB</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"reference to a control character",
+         Envelope("<exception><exceptionDescription>A&#1;B</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"reference to NUL", Envelope("<exception><exceptionDescription>&#0;</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"control character between elements", Envelope("<exception/>\x02"), CAbnLookupReply::kNotXmlText},
+        {"text after the root element", Envelope("") + "trailing text", CAbnLookupReply::kNotXmlText},
+        {"control character after the root element", Envelope("") + "\x01", CAbnLookupReply::kNotXmlText},
+        {"element after the root element", Envelope("") + "<more/>", CAbnLookupReply::kNotXmlText},
+        {"< in an attribute value", Envelope("<exception a=\"x<y\"/>"), CAbnLookupReply::kNotXmlText},
+        {"unquoted attribute", Envelope("<exception a=1/>"), CAbnLookupReply::kNotXmlText},
+        {"not UTF-8", Envelope("<exception><exceptionDescription>Caf\xE9</exceptionDescription></exception>"),
+         CAbnLookupReply::kNotXmlText},
+        {"entity declared in a document type",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY nbsp \"&#160;\">]><r><response>&nbsp;</response></r>",
+         CAbnLookupReply::kNotXmlText},
     };
     for (const auto& c : cases) {
         CAbnLookupReply reply;
@@ -482,10 +510,88 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
         EXPECT_EQ(error, c.error) << c.what;
         EXPECT_EQ(reply.GetChildContent("response|exception|exceptionDescription"), "") << c.what;
     }
-    // a byte-order mark and white space before the document are fine
+    // a byte-order mark and white space before the document are fine, and so are
+    // comments, processing instructions and white space after it
     CAbnLookupReply reply;
     CString error;
     EXPECT_TRUE(reply.Load("\xEF\xBB\xBF \r\n" + Envelope(""), error));
+    EXPECT_TRUE(reply.Load(Envelope("<exception/>") + "\r\n<!-- served by x -->\r\n<?pi x?>\r\n", error));
+    EXPECT_TRUE(reply.Load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><response>Caf\xE9</response></r>", error));
+    EXPECT_EQ(reply.GetChildContent("response"), "Caf\xE9");
+}
+
+// A reply that is not well-formed changes no field: the error text goes to
+// "Matches:" and is what Copy Matches copies.
+TEST(AbnLookupSearch, RepliesThatAreNotWellFormedChangeNoField)
+{
+    CAbnLookupSettings settings;
+    const std::string entity = "<businessEntity201408><mainName><organisationName>ACME";
+    const std::string rest = "</organisationName></mainName><mainBusinessPhysicalAddress><postcode>2000</postcode>"
+                             "</mainBusinessPhysicalAddress></businessEntity201408>";
+    const std::string bodies[] = {
+        Envelope(entity + "&nbsp;PTY" + rest),
+        Envelope(entity + "\x1b[31m" + rest),
+        Envelope(entity + rest) + "<!-- end --> trailing",
+        Envelope(entity + rest + "<searchResultsList>" + Record("51824753556", "") + "</searchResultsList>") + "x",
+    };
+    for (const std::string& body : bodies) {
+        HttpReply t;
+        t.outcome = HttpReply::Outcome::Answered;
+        t.status = 200;
+        t.body = body;
+        for (auto kind : {CAbnLookupSearch::Kind::Abn, CAbnLookupSearch::Kind::Name}) {
+            const CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(kind, t, settings);
+            EXPECT_TRUE(o.failed) << body;
+            EXPECT_FALSE(o.setFields) << body;
+            EXPECT_TRUE(o.setMatches) << body;
+            EXPECT_EQ(o.matchesBox, CString(CAbnLookupReply::kNotXmlText) + "\r\n") << body;
+            EXPECT_EQ(o.lookupMatches, o.matchesBox) << body;
+        }
+    }
+}
+
+// The GUID is scrubbed from every text shown or copied, whichever field of the
+// reply carries it, in capitals too.
+TEST(AbnLookupSearch, TheGuidIsScrubbedFromEveryField)
+{
+    CAbnLookupSettings settings;
+    const std::string guid = kGuid;
+    std::string upper = guid;
+    for (char& c : upper)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    HttpReply t;
+    t.outcome = HttpReply::Outcome::Answered;
+    t.status = 200;
+    t.body = Envelope("<businessEntity201408>"
+                      "<entityStatus><entityStatusCode>S " + guid + "</entityStatusCode></entityStatus>"
+                      "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>T " + upper +
+                      "</entityDescription></entityType>"
+                      "<goodsAndServicesTax><effectiveFrom>G " + guid + "</effectiveFrom></goodsAndServicesTax>"
+                      "<mainName><organisationName>N " + guid + "</organisationName></mainName>"
+                      "<businessName><organisationName>B " + guid + guid + "</organisationName></businessName>"
+                      "<mainBusinessPhysicalAddress><stateCode>" + guid + "</stateCode><postcode>" + upper +
+                      "</postcode></mainBusinessPhysicalAddress></businessEntity201408>");
+    const CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Abn, t, settings);
+    ASSERT_TRUE(o.setFields);
+    EXPECT_EQ(o.entity.m_strEntityName, "N (GUID)");
+    EXPECT_EQ(o.entity.m_strEntityType, "T (GUID)");
+    EXPECT_EQ(o.entity.m_strOtherNames, "B (GUID)(GUID)");
+    EXPECT_EQ(o.entity.m_strAbnStatus, "S (GUID)");
+    EXPECT_EQ(o.entity.m_strGstStatus, "G (GUID)");
+    EXPECT_EQ(o.entity.m_strAddress, "(GUID) (GUID)");
+    EXPECT_EQ(o.lookupMatches, "\r\n\r\nN (GUID)\r\nT (GUID)\r\nB (GUID)(GUID)\r\nS (GUID)\r\nG (GUID)\r\n(GUID) (GUID)");
+    const CString copied = CAbnLookupSearch::CopyText(o.lookupMatches);
+    CString lower = copied;
+    lower.MakeLower();
+    EXPECT_EQ(lower.Find(kGuid), -1);
+
+    // a search by name: the record's ABN and name
+    t.body = Envelope("<searchResultsList>" +
+                      Record(upper.c_str(), "<mainName><organisationName>M " + guid + "</organisationName></mainName>") +
+                      "</searchResultsList>");
+    const CAbnLookupSearch::Outcome n = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Name, t, settings);
+    EXPECT_EQ(n.matchesBox, "(GUID) - M (GUID)\r\n");
+    EXPECT_EQ(n.lookupMatches, n.matchesBox);
 }
 
 // ---------------------------------------------------------------- outcome of a search

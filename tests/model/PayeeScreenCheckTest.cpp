@@ -1,5 +1,6 @@
 #include "model/PayeeScreenCheck.h"
 #include "ModelBuilders.h"
+#include "TrickyTexts.h"
 #include "model/Cards.h"
 #include "model/PayeeValidation.h"
 #include "platform/RecordingServices.h"
@@ -100,6 +101,31 @@ const std::vector<CheckCase>& Cases()
          {},
          [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "+442079460000"); }},
         {"phone with a minus sign", [](Screen& s) { s.f.phone = "-0299991234"; }, {Phone}, nullptr},
+        // brackets and blanks go before the white space at the ends is trimmed
+        {"phone of brackets around a tab",
+         [](Screen& s) { s.f.phone = ")\t)"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, ""); }},
+        {"phone with a tab inside", [](Screen& s) { s.f.phone = "02\t9999"; }, {Phone}, nullptr},
+        {"phone with a tab after its bracket",
+         [](Screen& s) { s.f.phone = "(02)\t9999 1234)"; },
+         {Phone},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "02\t99991234"); }},
+        {"phone in brackets and tabs",
+         [](Screen& s) { s.f.phone = "(\t02 9999 1234\t)"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.phone, "0299991234"); }},
+        {"BSB of hyphens around a tab",
+         [](Screen& s) { s.f.bsb = "-\t-"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.bsb, ""); }},
+        {"account of hyphens around a tab",
+         [](Screen& s) {
+             s.f.bsb = "062000";
+             s.f.account = "-\t1234\t-";
+         },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.account, "1234"); }},
         // bank account
         {"BSB 062-000",
          [](Screen& s) {
@@ -286,8 +312,14 @@ const std::vector<CheckCase>& Cases()
          [](const PayeeScreenCheck& r) {
              EXPECT_TRUE(r.addressConflict);
              EXPECT_EQ(r.noAddressMark, "1");
+             // the typed address stays for the user to remove (or to untick the box)
              const auto& c = r.cleaned;
-             EXPECT_EQ(c.line1 + c.line2 + c.suburb + c.postcode + c.state + c.country, "");
+             EXPECT_EQ(c.line1, "1 Main Street");
+             EXPECT_EQ(c.line2, "Level 2");
+             EXPECT_EQ(c.suburb, "SYDNEY");
+             EXPECT_EQ(c.postcode, "2000");
+             EXPECT_EQ(c.state, "NSW");
+             EXPECT_EQ(c.country, "X");
          }},
         {"no address, nothing typed",
          [](Screen& s) {
@@ -306,6 +338,15 @@ const std::vector<CheckCase>& Cases()
         {"e-mail @ first", [](Screen& s) { s.f.email = "@acme.com"; }, {Email}, nullptr},
         {"e-mail no dot after @", [](Screen& s) { s.f.email = "a.b@acme"; }, {Email}, nullptr},
         {"e-mail dot last", [](Screen& s) { s.f.email = "a@acme."; }, {Email}, nullptr},
+        // the report file holds no control character
+        {"e-mail with a tab", [](Screen& s) { s.f.email = "info\t@acme.com"; }, {Email}, nullptr},
+        {"e-mail with a line feed", [](Screen& s) { s.f.email = "info@acme.com\nx"; }, {Email}, nullptr},
+        {"e-mail with code 1", [](Screen& s) { s.f.email = "info@\x01" "acme.com"; }, {Email}, nullptr},
+        {"e-mail with DEL", [](Screen& s) { s.f.email = "info@acme\x7f.com"; }, {Email}, nullptr},
+        {"e-mail with a tab at the end",
+         [](Screen& s) { s.f.email = "info@acme.com\t"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.email, "info@acme.com"); }},
         // payment type and statement
         {"payment type Choose", [](Screen& s) { s.f.paymentType = "Choose"; }, {PaymentType}, nullptr},
         {"payment type BRANCH", [](Screen& s) { s.f.paymentType = "BRANCH"; }, {PaymentType}, nullptr},
@@ -453,6 +494,71 @@ TEST(PayeeScreenCheck, StoredValuesPassCheckAllUnchanged)
         EXPECT_EQ(fields(checked), fields(payee)) << c.name;
     }
     EXPECT_GT(passing, 20);
+}
+
+// Every text field of the screen, for the stability test below.
+using FieldOf = CString PayeeScreenFields::*;
+const std::vector<std::pair<const char*, FieldOf>>& ScreenFields()
+{
+    using F = PayeeScreenFields;
+    static const std::vector<std::pair<const char*, FieldOf>> fields = {
+        {"your ref", &F::yourRef},       {"surname", &F::surname},         {"entity name", &F::entityName},
+        {"trading name", &F::tradingName}, {"line 1", &F::line1},         {"line 2", &F::line2},
+        {"country", &F::country},        {"suburb", &F::suburb},           {"postcode", &F::postcode},
+        {"state", &F::state},            {"ABN", &F::abn},                 {"e-mail", &F::email},
+        {"phone", &F::phone},            {"BSB", &F::bsb},                 {"account", &F::account},
+        {"first name", &F::firstName},   {"second name", &F::secondName},  {"payment type", &F::paymentType},
+        {"grant day", &F::grantDay},     {"grant month", &F::grantMonth},  {"grant year", &F::grantYear},
+        {"grant name", &F::grantName},   {"statement", &F::statement},
+    };
+    return fields;
+}
+
+// Update writes the cleaned texts back into the screen; a second Update over
+// them must clean them to themselves and decide as the first did.
+TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
+{
+    std::vector<std::pair<const char*, Screen>> forms;
+    forms.emplace_back("entity", ValidEntity());
+    Screen individual = ValidEntity();
+    Individual(individual, "Smith", "John");
+    individual.f.phone = "(02) 9999 1234";
+    individual.f.bsb = "062-000";
+    individual.f.account = "1234 5678";
+    individual.f.email = "john@example.com";
+    forms.emplace_back("individual", individual);
+    Screen grant = ValidEntity();
+    Grant(grant, "01", "02", "2019");
+    forms.emplace_back("grant", grant);
+    Screen noAddress = ValidEntity();
+    noAddress.t.noAddress = true;
+    noAddress.f.line1 = noAddress.f.suburb = noAddress.f.postcode = noAddress.f.state = "";
+    forms.emplace_back("no address", noAddress);
+    Screen before2018 = ValidEntity();
+    before2018.year = 2017;
+    forms.emplace_back("2017", before2018);
+
+    int tried = 0;
+    for (const auto& [formName, form] : forms) {
+        for (const auto& [fieldName, field] : ScreenFields()) {
+            for (const CString& text : modeltest::TrickyVariants(form.f.*field)) {
+                Screen first = form;
+                first.f.*field = text;
+                const PayeeScreenCheck r1 = RunCheck(first);
+                Screen second = first;
+                second.f = r1.cleaned;
+                const PayeeScreenCheck r2 = RunCheck(second);
+                ++tried;
+                const std::string what = std::string(formName) + ", " + fieldName + " \"" + text.str() + "\"";
+                EXPECT_EQ(MarksOf(r2), MarksOf(r1)) << what;
+                EXPECT_EQ(r2.passed, r1.passed) << what;
+                EXPECT_EQ(r2.noAddressMark, r1.noAddressMark) << what;
+                for (const auto& [name, f] : ScreenFields())
+                    EXPECT_EQ(r2.cleaned.*f, r1.cleaned.*f) << what << ": cleaned " << name;
+            }
+        }
+    }
+    EXPECT_GT(tried, 5000);
 }
 
 TEST(PayeeScreenCheck, GrossMarkIsKeptAndTheRestDecidedAfresh)

@@ -1,4 +1,5 @@
 #include "ModelBuilders.h"
+#include "TrickyTexts.h"
 #include "model/PayeeValidation.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
@@ -157,6 +158,11 @@ TEST_F(PayeeValidationTest, FieldRules)
         {"e-mail without . after @", [](CCards& c) { c.m_strEmail = "info@acme"; }, false},
         {"e-mail . last after @", [](CCards& c) { c.m_strEmail = "info@acme."; }, false},
         {"e-mail ending with .", [](CCards& c) { c.m_strEmail = "info@acme.com."; }, false},
+        // the report file holds no control character
+        {"e-mail with a tab", [](CCards& c) { c.m_strEmail = "info\t@acme.com"; }, false},
+        {"e-mail ending with a tab", [](CCards& c) { c.m_strEmail = "info@acme.com\t"; }, false},
+        {"e-mail with a line feed", [](CCards& c) { c.m_strEmail = "info@acme.com\nx"; }, false},
+        {"e-mail with DEL", [](CCards& c) { c.m_strEmail = "info@ac\x7fme.com"; }, false},
     };
     for (const auto& fc : cases) {
         CCards c;
@@ -165,6 +171,54 @@ TEST_F(PayeeValidationTest, FieldRules)
         const int errors = CheckPayeeFields(c, 2019);
         EXPECT_EQ(errors == 0, fc.passes) << fc.name << " (" << errors << " errors)";
     }
+}
+
+// Check All writes its cleaned values back: a second run finds them as it
+// left them and counts the same errors.
+TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
+{
+    using M = CString CCards::*;
+    const M fields[] = {
+        &CCards::m_strAbn,         &CCards::m_strYourRef,      &CCards::m_strOriginal,
+        &CCards::m_strTradingName, &CCards::m_strCardType,     &CCards::m_strSurname,
+        &CCards::m_strFirstName,   &CCards::m_strSecondName,   &CCards::m_strEntityName,
+        &CCards::m_strIndividual,  &CCards::m_strAddressLine1, &CCards::m_strAddressLine2,
+        &CCards::m_strSuburb,      &CCards::m_strPostcode,     &CCards::m_strCountry,
+        &CCards::m_strState,       &CCards::m_strPhone,        &CCards::m_strBsb,
+        &CCards::m_strAccountNumber, &CCards::m_strPaymentType, &CCards::m_strStatementBySupplier,
+        &CCards::m_strGrantName,   &CCards::m_strGrantDay,     &CCards::m_strGrantMonth,
+        &CCards::m_strGrantYear,   &CCards::m_strEmail,
+    };
+    std::vector<CCards> forms(3);
+    FillValidPayee(forms[0], 1);
+    FillValidPayee(forms[1], 2);
+    Individual(forms[1], "Smith", "John");
+    forms[1].m_strBsb = "062000";
+    forms[1].m_strAccountNumber = "12345678";
+    forms[1].m_strEmail = "john@example.com";
+    FillValidPayee(forms[2], 3);
+    Grant(forms[2], "01", "07", "2018");
+    int tried = 0;
+    for (const CCards& form : forms) {
+        for (size_t k = 0; k < std::size(fields); ++k) {
+            for (const CString& text : modeltest::TrickyVariants(form.*fields[k])) {
+                CCards c;
+                c = form;
+                c.*fields[k] = text;
+                const int first = CheckPayeeFields(c, 2019);
+                CCards again;
+                again = c;
+                const int second = CheckPayeeFields(again, 2019);
+                ++tried;
+                const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k) +
+                                         " \"" + text.str() + "\"";
+                EXPECT_EQ(second, first) << what;
+                for (const M f : fields)
+                    EXPECT_EQ(again.*f, c.*f) << what;
+            }
+        }
+    }
+    EXPECT_GT(tried, 1000);
 }
 
 TEST_F(PayeeValidationTest, GrantDatesWithoutAYearAreNotBounded)

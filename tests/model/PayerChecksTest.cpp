@@ -2,6 +2,8 @@
 // texts, as tables of forms that differ from a valid one in one respect.
 #include "model/PayerChecks.h"
 
+#include "TrickyTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -102,6 +104,12 @@ TEST(CheckPayerFields, MarksExactlyTheFaultyFields)
         {"e-mail beginning with @", [](PayerSlots& p) { p[kPayerEmail] = "@b.c"; }, {kPayerEmail}},
         {"e-mail without @", [](PayerSlots& p) { p[kPayerEmail] = "ab.c"; }, {kPayerEmail}},
         {"e-mail with blanks", [](PayerSlots& p) { p[kPayerEmail] = " a @ b.c "; }, {}},
+        // the report file holds no control character: what the check passes, the writer takes
+        {"e-mail with a tab inside", [](PayerSlots& p) { p[kPayerEmail] = "a\t@b.c"; }, {kPayerEmail}},
+        {"e-mail with code 1", [](PayerSlots& p) { p[kPayerEmail] = "a@b\x01.c"; }, {kPayerEmail}},
+        {"e-mail with a carriage return", [](PayerSlots& p) { p[kPayerEmail] = "a@b.c\rd"; }, {kPayerEmail}},
+        {"e-mail with DEL", [](PayerSlots& p) { p[kPayerEmail] = "a\x7f@b.c"; }, {kPayerEmail}},
+        {"e-mail with a tab at the end", [](PayerSlots& p) { p[kPayerEmail] = "a@b.c\t"; }, {}},
     };
     for (const PayerCase& c : cases) {
         PayerSlots form = ValidPayer();
@@ -194,6 +202,11 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
         {"WPN form that passes", [](SenderSlots& s) { s[kSenderAbn] = "00123456782"; }, {}},
         {"WPN form that fails", [](SenderSlots& s) { s[kSenderAbn] = "00123456783"; }, {kSenderAbn}},
         {"WPN form with a sign", [](SenderSlots& s) { s[kSenderAbn] = "00-23456782"; }, {kSenderAbn}},
+        {"ABN of eleven zeros", [](SenderSlots& s) { s[kSenderAbn] = "00000000000"; }, {kSenderAbn}},
+        {"ABN of eleven zeros in groups", [](SenderSlots& s) { s[kSenderAbn] = "00 000 000 000"; }, {kSenderAbn}},
+        {"e-mail with a tab", [](SenderSlots& s) { s[kSenderEmail] = "sam\t@x.com"; }, {kSenderEmail}},
+        {"e-mail with a line feed", [](SenderSlots& s) { s[kSenderEmail] = "sam@x.com\nz"; }, {kSenderEmail}},
+        {"e-mail with DEL", [](SenderSlots& s) { s[kSenderEmail] = "sam@x\x7f.com"; }, {kSenderEmail}},
         {"street 3-digit postcode with NT", [](SenderSlots& s) { s[kSenderStreetPostcode] = "800"; }, {}},
         {"street 3-digit postcode with WA",
          [](SenderSlots& s) { s[kSenderStreetPostcode] = "600"; s[kSenderStreetState] = "WA"; },
@@ -244,6 +257,46 @@ TEST(CheckSenderFields, CleansTheTextsAndKeepsTheGatewayId)
     EXPECT_EQ(r.cleaned[kSenderStreetState], "NT");
     EXPECT_EQ(r.cleaned[kSenderEmail], "sam@x.com");
     EXPECT_EQ(r.cleaned[kSenderGatewayId], "  GW  1 ");
+}
+
+// Save / Update writes the cleaned texts (the ABN in its display form) back
+// into the screen; checking them again cleans them to themselves and marks the
+// same fields.
+template <size_t N, typename Result>
+void ExpectStableCleaning(const std::array<CString, N>& valid, int abnSlot, Result (*check)(const std::array<CString, N>&))
+{
+    int tried = 0;
+    for (size_t slot = 0; slot < N; ++slot) {
+        for (const CString& text : modeltest::TrickyVariants(valid[slot])) {
+            std::array<CString, N> form = valid;
+            form[slot] = text;
+            const Result r1 = check(form);
+            std::array<CString, N> shown = r1.cleaned;
+            shown[size_t(abnSlot)] = r1.abnDisplay;
+            const Result r2 = check(shown);
+            ++tried;
+            const std::string what = "slot " + std::to_string(slot) + " \"" + text.str() + "\"";
+            EXPECT_EQ(Marked(r2.marks), Marked(r1.marks)) << what;
+            EXPECT_EQ(r2.cleaned, r1.cleaned) << what;
+            EXPECT_EQ(r2.abnDisplay, r1.abnDisplay) << what;
+        }
+    }
+    EXPECT_GT(tried, 1000);
+}
+
+TEST(CheckPayerFields, CheckingTheCleanedTextsAgainDecidesTheSame)
+{
+    PayerSlots valid = ValidPayer();
+    valid[kPayerEmail] = "jo@example.com";
+    valid[kPayerFax] = "(08) 9000 0001";
+    ExpectStableCleaning<kPayerSlots, PayerCheckResult>(valid, kPayerAbn, &CheckPayerFields);
+}
+
+TEST(CheckSenderFields, CheckingTheCleanedTextsAgainDecidesTheSame)
+{
+    SenderSlots valid = ValidSender();
+    valid[kSenderEmail] = "sam@example.com";
+    ExpectStableCleaning<kSenderSlots, SenderCheckResult>(valid, kSenderAbn, &CheckSenderFields);
 }
 
 TEST(CheckSenderFields, TheSummaryMessageNamesTheButton)

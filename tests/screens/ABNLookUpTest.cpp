@@ -234,6 +234,29 @@ TEST_F(ABNLookUpTest, AbnSearchFillsTheSixFieldsAndTheSummary)
     EXPECT_FALSE(svc.progress.IsOpen());
 }
 
+// The GUID, wherever the reply carries it, is neither shown nor copied.
+TEST_F(ABNLookUpTest, TheGuidIsNeitherShownNorCopiedFromAnyField)
+{
+    std::string body = kEntityReply;
+    body.replace(body.find("<postcode>2000"), 14, std::string("<postcode>") + kGuid);
+    body.replace(body.find("Australian Private Company"), 26, std::string("Company ") + kGuid);
+    auto server = Server(200, body);
+    Run([&](CABNLookUp& d) {
+        d.Click(CABNLookUp::kAbnLookup);
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kEntityName), "SMITH & SONS PTY LTD");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kEntityType), "Company (GUID)");
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kAddress), "NSW (GUID)");
+        for (int id : kResultIds)
+            EXPECT_EQ(d.GetDlgItemText(id).Find(kGuid), -1) << id;
+        d.Click(CABNLookUp::kCopyMatches);
+        d.Click(CABNLookUp::kClose);
+    });
+    EXPECT_EQ(server->Requests(), 1);
+    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n\r\n\r\nSMITH & SONS PTY LTD\r\n"
+                                  "Company (GUID)\r\nSmith Plumbing\r\nActive\r\n2000-07-01\r\nNSW (GUID) \r\n");
+    EXPECT_EQ(svc.clipboard.text.Find(kGuid), -1);
+}
+
 TEST_F(ABNLookUpTest, NameSearchListsItsRecords)
 {
     auto server = Server(200, kNamesReply);
@@ -347,6 +370,17 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
         {"HTTP 500", [&] { return Server(500, kEntityReply); },
          "The ABN Lookup service answered with HTTP status 500.\r\n", true},
         {"HTML page", [&] { return Server(200, "<html><body><h1>Server Error</h1><br></body></html>", "text/html"); },
+         "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
+        {"undefined entity",
+         [&] {
+             std::string body = kEntityReply;
+             body.replace(body.find("SMITH &amp; SONS"), 16, "SMITH&nbsp;SONS");
+             return Server(200, body);
+         },
+         "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
+        {"control character", [&] { return Server(200, Envelope("<exception><exceptionDescription>\x07</exceptionDescription></exception>")); },
+         "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
+        {"text after the root element", [&] { return Server(200, kEntityReply + "\r\nserved by node 7"); },
          "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
         {"XHTML page", [&] { return Server(200, "<html><body><p>Down for maintenance</p></body></html>", "text/html"); },
          "The ABN Lookup service's reply could not be read: it is not an ABN Lookup result.\r\n", true},

@@ -1,0 +1,245 @@
+// What the field checks pass, the report writer takes: the payer, sender and
+// payee screens' checks and Check All, each given one unusual text in one
+// field of an otherwise sound form; whenever the check passes, its cleaned
+// values are stored as the screens store them and the report file is built
+// from them in both layouts without a refusal.
+#include "atofile/ReportFileWriter.h"
+#include "atofile/ReportFixture.h"
+#include "model/TrickyTexts.h"
+
+#include "model/Cards.h"
+#include "model/PayeeScreenCheck.h"
+#include "model/PayeeValidation.h"
+#include "model/PayerChecks.h"
+#include "model/ReportState.h"
+#include "platform/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace atotest;
+
+namespace {
+
+// The tricky texts, and texts longer than any field.
+std::vector<CString> Variants(const CString& value)
+{
+    std::vector<CString> out = modeltest::TrickyVariants(value);
+    out.emplace_back(std::string(300, 'a'));
+    out.emplace_back(std::string(90, 'a') + "@example.com");
+    out.emplace_back("a@example.com" + std::string(70, 'b') + "\t" + "c");
+    out.emplace_back(std::string(20, '1'));
+    return out;
+}
+
+struct Year {
+    int year;
+    const ReportLayout& (*layout)();
+};
+const Year kYears[] = {{2023, &Layout996}, {2017, &Layout704}};
+
+class ChecksWriterAgreement : public ::testing::Test {
+protected:
+    // The fixture's report, in which the payee of id 1 is replaced below.
+    void Start(int year) { BuildReport(year); }
+
+    // Built, or the refusal's text.
+    static std::string Build(const ReportLayout& layout)
+    {
+        const ReportFileBuild build = BuildReportFile(layout, false);
+        return build.outcome == ReportFileBuild::Outcome::Built ? std::string("built") : build.refusal.str();
+    }
+
+    ScopedRecordingServices svc;
+};
+
+TEST_F(ChecksWriterAgreement, WhatThePayerCheckPassesIsWritten)
+{
+    PayerSlots valid;
+    for (size_t i = 0; i < valid.size(); ++i)
+        valid[i] = CString();
+    valid[kPayerName] = "Alpha Builders Pty Ltd";
+    valid[kPayerAbn] = "51824753556";
+    valid[kPayerBranch] = "001";
+    valid[kPayerLine1] = "1 Main St";
+    valid[kPayerSuburb] = "Perth";
+    valid[kPayerState] = "WA";
+    valid[kPayerPostcode] = "6000";
+    valid[kPayerContact] = "Jo Smith";
+    valid[kPayerPhone] = "08 9000 0000";
+    valid[kPayerEmail] = "jo@example.com";
+    int written = 0;
+    for (const Year& y : kYears) {
+        for (size_t slot = 0; slot < valid.size(); ++slot) {
+            for (const CString& text : Variants(valid[slot])) {
+                PayerSlots form = valid;
+                form[slot] = text;
+                const PayerCheckResult r = CheckPayerFields(form);
+                if (!r.Passed())
+                    continue;
+                Start(y.year);
+                const auto block = PayerBlock();
+                for (size_t i = 0; i < block.size(); ++i)
+                    *block[i] = r.cleaned[i];
+                ++written;
+                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payer slot " << slot << " \"" << text.str() << "\"";
+            }
+        }
+    }
+    EXPECT_GT(written, 100);
+}
+
+TEST_F(ChecksWriterAgreement, WhatTheSenderCheckPassesIsWritten)
+{
+    SenderSlots valid;
+    valid[kSenderName] = "Bookkeeping Co";
+    valid[kSenderAbn] = "51824753556";
+    valid[kSenderStreetLine1] = "2 High St";
+    valid[kSenderStreetSuburb] = "Darwin";
+    valid[kSenderStreetState] = "NT";
+    valid[kSenderStreetPostcode] = "0800";
+    valid[kSenderPostalLine1] = "PO Box 1";
+    valid[kSenderPostalSuburb] = "Darwin";
+    valid[kSenderPostalState] = "NT";
+    valid[kSenderPostalPostcode] = "0801";
+    valid[kSenderContact] = "Sam";
+    valid[kSenderPhone] = "08 8900 0000";
+    valid[kSenderEmail] = "sam@example.com";
+    int written = 0;
+    for (const Year& y : kYears) {
+        for (size_t slot = 0; slot < valid.size(); ++slot) {
+            for (const CString& text : Variants(valid[slot])) {
+                SenderSlots form = valid;
+                form[slot] = text;
+                const SenderCheckResult r = CheckSenderFields(form);
+                if (!r.Passed())
+                    continue;
+                Start(y.year);
+                const auto fields = SenderFields();
+                for (size_t i = 0; i < fields.size(); ++i)
+                    *fields[i] = r.cleaned[i];
+                ++written;
+                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", sender slot " << slot << " \"" << text.str() << "\"";
+            }
+        }
+    }
+    EXPECT_GT(written, 100);
+}
+
+// The payee screen: a passed check stored as a new payee's Update stores it.
+TEST_F(ChecksWriterAgreement, WhatThePayeeScreenPassesIsWritten)
+{
+    using F = PayeeScreenFields;
+    using FieldOf = CString F::*;
+    const FieldOf fields[] = {&F::yourRef,   &F::surname,     &F::entityName, &F::tradingName, &F::line1,
+                              &F::line2,     &F::country,     &F::suburb,     &F::postcode,    &F::state,
+                              &F::abn,       &F::email,       &F::phone,      &F::bsb,         &F::account,
+                              &F::firstName, &F::secondName,  &F::paymentType, &F::grantDay,   &F::grantMonth,
+                              &F::grantYear, &F::grantName,   &F::statement};
+    int written = 0;
+    for (const Year& y : kYears) {
+        for (bool individual : {false, true}) {
+            PayeeScreenFields valid;
+            PayeeScreenTicks ticks;
+            if (individual) {
+                valid.surname = "Smith";
+                valid.firstName = "John";
+                valid.secondName = "Paul";
+                ticks.individual = true;
+            } else {
+                valid.entityName = "Acme Plumbing";
+                ticks.entity = true;
+            }
+            valid.tradingName = "Acme";
+            valid.line1 = "1 Main Street";
+            valid.suburb = "Sydney";
+            valid.postcode = "2000";
+            valid.state = "NSW";
+            valid.abn = "51824753556";
+            valid.phone = "(02) 9999 1234";
+            valid.bsb = "062-000";
+            valid.account = "1234 5678";
+            valid.email = "info@example.com";
+            valid.paymentType = "PAYMENT";
+            valid.statement = "N";
+            for (const FieldOf field : fields) {
+                for (const CString& text : Variants(valid.*field)) {
+                    PayeeScreenFields form = valid;
+                    form.*field = text;
+                    const PayeeScreenCheck r = CheckPayeeScreen(form, ticks, y.year);
+                    if (!r.passed)
+                        continue;
+                    Start(y.year);
+                    CCards& payee = g_mapPayees[1];
+                    payee = CCards();
+                    StoreNewPayeeScreenValues(payee, 1, r, individual ? "yes" : "no", "yes", false);
+                    payee.m_nGross = 100;
+                    ++written;
+                    EXPECT_EQ(Build(y.layout()), "built")
+                        << y.year << (individual ? ", individual" : ", entity") << " \"" << text.str() << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_GT(written, 200);
+}
+
+// Check All over stored records as an import or an older file may hold them.
+TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
+{
+    using M = CString CCards::*;
+    const M fields[] = {
+        &CCards::m_strAbn,         &CCards::m_strYourRef,       &CCards::m_strTradingName, &CCards::m_strSurname,
+        &CCards::m_strFirstName,   &CCards::m_strSecondName,    &CCards::m_strEntityName,  &CCards::m_strAddressLine1,
+        &CCards::m_strAddressLine2, &CCards::m_strSuburb,       &CCards::m_strPostcode,    &CCards::m_strCountry,
+        &CCards::m_strState,       &CCards::m_strPhone,         &CCards::m_strBsb,         &CCards::m_strAccountNumber,
+        &CCards::m_strPaymentType, &CCards::m_strStatementBySupplier, &CCards::m_strGrantName, &CCards::m_strGrantDay,
+        &CCards::m_strGrantMonth,  &CCards::m_strGrantYear,     &CCards::m_strEmail,       &CCards::m_strOriginal,
+        &CCards::m_strIndividual,
+    };
+    int written = 0;
+    for (const Year& y : kYears) {
+        for (int which : {1, 5, 9}) {   // the fixture's individual, business and grant
+            for (const M field : fields) {
+                Start(y.year);
+                CCards valid;
+                valid = g_mapPayees[which];
+                valid.m_nHasGross = 1;
+                valid.m_strCountry = "";
+                valid.m_strPostcode = "0800";
+                valid.m_strBsb = "062000";
+                valid.m_strAccountNumber = "12345678";
+                valid.m_strIndividual = which == 1 ? "yes" : "no";
+                if (which == 1) {
+                    valid.m_strEntityName = "";
+                } else {
+                    valid.m_strSurname = "";
+                    valid.m_strFirstName = "";
+                    valid.m_strSecondName = "";
+                }
+                if (which == 9) {
+                    valid.m_strAddressLine1 = "1 Main Street";
+                    valid.m_strSuburb = "Sydney";
+                    valid.m_strState = "NSW";
+                    valid.m_strPostcode = "2000";
+                    valid.m_strGrantYear = y.year == 2023 ? "2022" : "2016";
+                }
+                for (const CString& text : Variants(valid.*field)) {
+                    Start(y.year);
+                    CCards& payee = g_mapPayees[which];
+                    payee = valid;
+                    payee.*field = text;
+                    if (CheckPayeeFields(payee, y.year) != 0)
+                        continue;
+                    ++written;
+                    EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payee " << which << " \"" << text.str() << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_GT(written, 200);
+}
+
+} // namespace
