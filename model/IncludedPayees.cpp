@@ -42,6 +42,7 @@ CString IncludedCheckedText(const CString& checkStatus)
 int RenumberPayeesBelowOne()
 {
     int renumbered = 0;
+    const FreshIdRun freshIds;   // payees are only moved to ids above 0
     while (!g_mapPayees.empty() && g_mapPayees.begin()->first < 1) {
         const int oldId = g_mapPayees.begin()->first;
         int newId = 0;
