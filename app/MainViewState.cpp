@@ -7,17 +7,21 @@
 
 namespace {
 
-// Adds `part` to `total` while the total is still good (`ok`); false from the
-// first part that overflowed or that does not fit.
-bool AddToTotal(bool ok, int& total, int part, bool partOverflow)
+// Adds a payee's whole-dollar total to the report's total while that is still
+// good (`ok`); false from the first payee total that does not fit.  Ints added
+// in 64 bits cannot pass its range.
+bool AddToTotal(bool ok, long long& total, int part, bool partOverflow)
 {
-    return ok && !partOverflow && !__builtin_add_overflow(total, part, &total);
+    if (!ok || partOverflow)
+        return false;
+    total += part;
+    return true;
 }
 
-// A total that does not fit is told as such, never shown wrapped or cut.
-CString TotalText(bool ok, int total)
+// A total with a payee total that does not fit is told as such, never shown cut.
+CString TotalText(bool ok, long long total)
 {
-    return ok ? CString::Formatted("%d", total) : CString(kTotalTooLarge);
+    return ok ? CString::Formatted("%lld", total) : CString(kTotalTooLarge);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // payee's no-GST mark.  The view only copies these texts into its controls.
 #pragma once
 
+#include "model/Money.h"   // kTotalTooLarge
 #include "platform/CString.h"
 
 struct MainViewState {
@@ -27,13 +28,14 @@ struct MainViewState {
 
     int includedCount = 0;
     int totalCount = 0;
-    int grossTotal = 0;
-    int gstTotal = 0;
-    int taxTotal = 0;
+    // The report's totals: the included payees' whole-dollar totals summed in
+    // 64 bits.  Only a payee's own total is limited (to an int, as the files
+    // hold it): with one that does not fit, the report's total shows
+    // kTotalTooLarge.
+    long long grossTotal = 0;
+    long long gstTotal = 0;
+    long long taxTotal = 0;
 };
-
-// Shown in place of a total that cannot be represented (never a wrapped number).
-inline constexpr const char* kTotalTooLarge = "Error: too large";
 
 // Recomputes the view from the report state (and writes back the three results).
 MainViewState ComputeMainViewState();

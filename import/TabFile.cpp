@@ -2,6 +2,7 @@
 
 #include "model/FinancialYear.h"
 #include "model/Money.h"
+#include "model/PayeeListText.h"
 #include "model/ReportState.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
@@ -308,11 +309,46 @@ std::vector<CString> TabExportValues(const CCards& p, int yearEnded)
     v.push_back(grant ? p.m_strGrantMonth : CString());
     v.push_back(grant ? p.m_strGrantYear : CString());
     v.push_back(grant ? p.m_strGrantName : CString());
-    v.push_back(CString::Formatted("%d", totals.gross));
-    v.push_back(CString::Formatted("%d", totals.gst));
-    v.push_back(CString::Formatted("%d", totals.taxWithheld));
+    v.push_back(DollarTotalText(totals.gross, totals.grossOverflow));
+    v.push_back(DollarTotalText(totals.gst, totals.gstOverflow));
+    v.push_back(DollarTotalText(totals.taxWithheld, totals.taxOverflow));
     return v;
 }
+
+CString TabExportValueProblem(int column, const CString& value)
+{
+    int number = 0;
+    if (column == 0)
+        return ReadTabWholeNumber(value, kTabMaxIdDigits, number)
+                   ? CString()
+                   : value + CString::Formatted(" (the import reads ids of at most %d digits)", kTabMaxIdDigits);
+    if (column >= 27)
+        return ReadTabWholeNumber(value, 10, number)
+                   ? CString()
+                   : value + " (the import reads whole dollars from -2147483648 to 2147483647)";
+    for (const char c : value.str()) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F)
+            return CString::Formatted("holds a control character (byte 0x%02X)", b);
+    }
+    return CString();
+}
+
+namespace {
+
+// The export's refusal of a payee's value.
+CString TabExportRefusal(const CCards& payee, int column, const CString& problem)
+{
+    std::string name = PayeeListName(payee).str();
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';   // the message names the payee without the bytes it is refused for
+    return "The Payees were not exported: the import could not read this value back.\n\nPayee " +
+           CString::Formatted("%d", payee.m_nPayeeId) + " (" + CString(name) + "), " + kTabHeadings[column] +
+           ": " + problem + ".\n\nPlease correct this payee and export again.";
+}
+
+} // namespace
 
 std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
 {
@@ -338,6 +374,9 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
             continue;
         const std::vector<CString> values = TabExportValues(payee, yearEnded);
         for (size_t i = 0; i < values.size(); ++i) {
+            const CString problem = TabExportValueProblem(int(i), values[i]);
+            if (!problem.IsEmpty())
+                throw TabExportRefused(TabExportRefusal(payee, int(i), problem).str());
             if (i > 0)
                 text += '\t';
             text += QuoteTabValue(values[i]).str();
@@ -369,6 +408,9 @@ bool ExportTabPayees(int listedRows)
         messages.failed = "An unknown error has occurred during \nthe file save process - Ref #2005a.";
         messages.exception = kExportException;
         return SaveWithDialog(request, [&text](const CString&) { return text; }, messages) == SaveOutcome::Saved;
+    } catch (const TabExportRefused& refused) {
+        AfxMessageBox(CString(refused.what()), MB_ICONEXCLAMATION);
+        return false;
     } catch (const std::exception&) {
         AfxMessageBox(kExportException);
         return false;

@@ -19,6 +19,7 @@
 #include "platform/CString.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,11 +99,26 @@ TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRo
 // quotes with its quotes doubled, so that SplitTabLine reads it back whole.
 CString QuoteTabValue(const CString& value);
 
-// The 30 values the export writes for one payee, before quoting.
+// The 30 values the export writes for one payee, before quoting.  A total that
+// does not fit an int is kTotalTooLarge (which BuildTabExport refuses).
 std::vector<CString> TabExportValues(const CCards& payee, int yearEnded);
 
+// Why the import would not read `value`, written in column `column` (0 to 29),
+// back as it is; empty when it would.  Ids and amounts must be whole numbers the
+// reader takes; a text must hold no control character (a TAB is quoted and a
+// line break becomes a blank, so those two are read back).
+CString TabExportValueProblem(int column, const CString& value);
+
+// What BuildTabExport throws for a payee value the import would not read back:
+// what() is the message that names the payee and the column.
+class TabExportRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The whole export text: the four heading rows, then one CR LF line per payee
-// whose include state is "1", in ascending id.
+// whose include state is "1", in ascending id.  Throws TabExportRefused for the
+// first value the import would not read back (nothing is written then).
 std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded);
 
 // "Export Payees" of the included-payees screen: `listedRows` is the number of

@@ -51,6 +51,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
     // The counters must lie above every id in the report, or a renumbered payee
     // or a new transaction could land on one that exists.
     NoteReportIds();
+    const FreshIdRun freshIds;   // the rows only add payees and transactions
 
     const int june30 = g_nYearHighBound - 1;
     TabLineReader reader(bytes);

@@ -42,6 +42,7 @@ CString IncludedCheckedText(const CString& checkStatus)
 int RenumberPayeesBelowOne()
 {
     int renumbered = 0;
+    const FreshIdRun freshIds;   // payees are only moved to ids above 0
     while (!g_mapPayees.empty() && g_mapPayees.begin()->first < 1) {
         const int oldId = g_mapPayees.begin()->first;
         int newId = 0;
@@ -72,6 +73,7 @@ IncludedPayeesList FillIncludedPayees()
     list.modified = list.renumberedPayees > 0;
 
     list.rows.reserve(g_mapPayees.size());
+    bool grossTooLarge = false, gstTooLarge = false, taxTooLarge = false;   // a row's total does not fit
     for (auto& [id, payee] : g_mapPayees) {
         if (payee.m_strInclude != "1")
             continue;
@@ -99,9 +101,12 @@ IncludedPayeesList FillIncludedPayees()
         row.texts[3] = AbnDisplayForm(payee.m_strAbn);
         row.texts[4] = PayeeRoleText(payee);
         row.texts[5] = payee.m_strPaymentType;
-        row.texts[6] = CString::Formatted("%d", row.gross);
-        row.texts[7] = CString::Formatted("%d", row.gst);
-        row.texts[8] = CString::Formatted("%d", row.tax);
+        row.texts[6] = DollarTotalText(row.gross, dollars.grossOverflow);
+        row.texts[7] = DollarTotalText(row.gst, dollars.gstOverflow);
+        row.texts[8] = DollarTotalText(row.tax, dollars.taxOverflow);
+        grossTooLarge |= dollars.grossOverflow;
+        gstTooLarge |= dollars.gstOverflow;
+        taxTooLarge |= dollars.taxOverflow;
         row.texts[9] = IncludedCheckedText(payee.m_strCheckStatus);
         list.grossTotal += row.gross;
         list.gstTotal += row.gst;
@@ -126,9 +131,9 @@ IncludedPayeesList FillIncludedPayees()
     list.includedText = WholeText(list.includedCount);
     list.notIncludedText = WholeText(list.notIncludedCount);
     list.checkedText = WholeText(list.checkedCount);
-    list.grossText = WholeText(list.grossTotal);
-    list.gstText = WholeText(list.gstTotal);
-    list.taxText = WholeText(list.taxTotal);
+    list.grossText = grossTooLarge ? CString(kTotalTooLarge) : WholeText(list.grossTotal);
+    list.gstText = gstTooLarge ? CString(kTotalTooLarge) : WholeText(list.gstTotal);
+    list.taxText = taxTooLarge ? CString(kTotalTooLarge) : WholeText(list.taxTotal);
 
     g_nPayeesListed = list.includedCount;
     list.keepIdOrder = g_nAddPayeesChoice == 4;

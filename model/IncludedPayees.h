@@ -27,7 +27,8 @@ struct IncludedPayeesList {
     long long grossTotal = 0;             // sums of the rows' whole dollars
     long long gstTotal = 0;
     long long taxTotal = 0;
-    // The texts of the count and total boxes ("%d").
+    // The texts of the count and total boxes ("%d"); a total with a row whose
+    // own total does not fit is kTotalTooLarge, as that row's text is.
     CString includedText, notIncludedText, checkedText, grossText, gstText, taxText;
     bool keepIdOrder = false;   // a payee typed in by hand was just added: do not sort
     int renumberedPayees = 0;   // payees with an id below 1 given fresh ids

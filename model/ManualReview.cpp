@@ -59,9 +59,9 @@ ManualReviewList FillManualReview()
                      p.m_strGrantYear,
                      p.m_strGrantName,
                      p.m_strStatementBySupplier,
-                     CString::Formatted("%d", p.m_nGross),
-                     CString::Formatted("%d", p.m_nGst),
-                     CString::Formatted("%d", p.m_nTaxWithheld)};
+                     DollarTotalText(p.m_nGross, totals.grossOverflow),
+                     DollarTotalText(p.m_nGst, totals.gstOverflow),
+                     DollarTotalText(p.m_nTaxWithheld, totals.taxOverflow)};
         list.rows.push_back(std::move(row));
     }
     list.countText = CString::Formatted("%d", static_cast<int>(list.rows.size()));

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 std::int64_t AmountToCents(double dollars)
 {
@@ -37,6 +38,19 @@ int CentsToWholeDollars(std::int64_t cents)
     return static_cast<int>(dollars);
 }
 
+bool AddCentsSaturating(std::int64_t& sum, std::int64_t cents)
+{
+    if (!__builtin_add_overflow(sum, cents, &sum))
+        return true;
+    sum = cents > 0 ? INT64_MAX : INT64_MIN;
+    return false;
+}
+
+CString DollarTotalText(int dollars, bool overflow)
+{
+    return overflow ? CString(kTotalTooLarge) : CString::Formatted("%d", dollars);
+}
+
 CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char* include)
 {
     CentTotals t;
@@ -46,7 +60,7 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
         if (tran.m_strInclude != wanted || !tran.IsCountedKind())
             continue;
         const auto add = [](std::int64_t& sum, bool& overflow, double amount) {
-            if (!overflow && __builtin_add_overflow(sum, AmountToCents(amount), &sum))
+            if (!overflow && !AddCentsSaturating(sum, AmountToCents(amount)))
                 overflow = true;
         };
         add(t.gross, t.grossOverflow, tran.m_dGross);

@@ -9,17 +9,24 @@
 #include <cstdint>
 #include <map>
 
+// Shown in place of a total that does not fit, never a clamped or wrapped figure.
+inline constexpr const char* kTotalTooLarge = "Error: too large";
+
 // One amount in whole cents, rounded to the nearest cent (halves away from zero).
 std::int64_t AmountToCents(double dollars);
 // Cents cut toward zero to whole dollars, clamped to the int range.
 int CentsToWholeDollars(std::int64_t cents);
+
+// Adds `cents` to `sum`; false when the sum would pass the 64-bit range, and
+// the sum then stays at the end of the range it passed.
+bool AddCentsSaturating(std::int64_t& sum, std::int64_t cents);
 
 struct CentTotals {
     std::int64_t gross = 0;
     std::int64_t gst = 0;
     std::int64_t taxWithheld = 0;
     int count = 0;               // transactions summed
-    // a sum passed the 64-bit range (that sum stops there)
+    // a sum passed the 64-bit range (that sum stays at the end it passed)
     bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
 };
 
@@ -40,6 +47,10 @@ CentTotals SumTransactionsInCents(const std::map<int, Ctran>& trans, const char*
 // Cuts each total to whole dollars; a total's overflow flag is set when its cent
 // sum overflowed or its dollars lie outside the int range.
 DollarTotals ToWholeDollars(const CentTotals& cents);
+
+// A whole-dollar total as the lists show it: "%d", or kTotalTooLarge when it
+// does not fit.
+CString DollarTotalText(int dollars, bool overflow);
 
 // The payee's totals in whole dollars: its counted transactions in the report
 // (include "1") summed in cents, then cut toward zero.

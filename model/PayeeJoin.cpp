@@ -89,6 +89,7 @@ JoinOutcome MoveTransactions(int retainId, int loseId)
         return out;
     }
 
+    const FreshIdRun freshIds;   // the join only adds transactions
     const std::map<int, Ctran> copy = lost.GetTransactions();
     for (const auto& [tid, tran] : copy) {
         Ctran moved(tran);

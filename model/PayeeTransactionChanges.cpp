@@ -39,7 +39,7 @@ CString PayeeTotalsRefusal(const CCards& payee, int transId, const TransactionAm
     const bool replaces =
         old != payee.m_mapTrans.end() && old->second.m_strInclude == "1" && old->second.IsCountedKind();
     const auto change = [](std::int64_t& sum, bool& overflow, double was, double now) {
-        if (!overflow && __builtin_add_overflow(sum, AmountToCents(now) - AmountToCents(was), &sum))
+        if (!overflow && !AddCentsSaturating(sum, AmountToCents(now) - AmountToCents(was)))
             overflow = true;
     };
     change(t.gross, t.grossOverflow, replaces ? old->second.m_dGross : 0.0, a.gross);

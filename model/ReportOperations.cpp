@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,71 @@ std::vector<int> UsedTransIds()
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     return used;
+}
+
+// Where a FreshIdRun's searches for the lowest unused id stopped.
+struct FreshIdSearch {
+    int runs = 0;                  // FreshIdRun objects alive
+    int payeeFrom = 1;             // every payee id from 1 up to below this is in use
+    int transFrom = 1;             // every transaction id from 1 up to below this is in use
+    bool transKnown = false;       // transUsed has been read from the report
+    std::vector<int> transUsed;    // the report's transaction ids when first needed
+    size_t transNext = 0;          // the first of transUsed not below transFrom
+    std::set<int> transNoted;      // ids noted while the run lives
+};
+
+FreshIdSearch& Search()
+{
+    static FreshIdSearch search;
+    return search;
+}
+
+// The lowest positive payee id not in g_mapPayees, searched from `from` (every
+// id below it is in use); above kMaxRecordId when there is none.
+int LowestUnusedPayeeId(int from)
+{
+    int candidate = std::max(from, 1);
+    for (auto it = g_mapPayees.lower_bound(candidate);
+         candidate <= kMaxRecordId && it != g_mapPayees.end() && it->first == candidate; ++it)
+        ++candidate;
+    return candidate;
+}
+
+// The lowest unused payee id, from where a run's last search stopped.
+int FreshPayeeIdPastTheLast()
+{
+    FreshIdSearch& s = Search();
+    if (s.runs == 0)
+        return LowestUnusedPayeeId(1);
+    s.payeeFrom = LowestUnusedPayeeId(s.payeeFrom);
+    return s.payeeFrom;
+}
+
+// The lowest transaction id a run has not seen in use, from where its last
+// search stopped; `take` marks it handed out.
+int RunLowestUnusedTransId(bool take)
+{
+    FreshIdSearch& s = Search();
+    if (!s.transKnown) {
+        s.transUsed = UsedTransIds();
+        s.transKnown = true;
+    }
+    int candidate = s.transFrom;
+    while (candidate <= kMaxRecordId) {
+        while (s.transNext < s.transUsed.size() && s.transUsed[s.transNext] < candidate)
+            ++s.transNext;
+        const bool used = (s.transNext < s.transUsed.size() && s.transUsed[s.transNext] == candidate) ||
+                          s.transNoted.count(candidate) != 0;
+        if (!used)
+            break;
+        ++candidate;
+    }
+    s.transFrom = candidate;
+    if (candidate > kMaxRecordId)
+        throw std::length_error("no free transaction id");
+    if (take)
+        s.transFrom = candidate + 1;
+    return candidate;
 }
 
 void MarkDocumentModified()
@@ -150,11 +216,10 @@ int ProposedPayeeId()
 {
     if (g_nLastPayeeId >= 0 && g_nLastPayeeId < kMaxRecordId && !g_mapPayees.count(g_nLastPayeeId + 1))
         return g_nLastPayeeId + 1;
-    std::vector<int> used;
-    used.reserve(g_mapPayees.size());
-    for (const auto& [id, payee] : g_mapPayees)
-        used.push_back(id);   // the map keeps them in order
-    return LowestUnusedId(used, "payee");
+    const int id = FreshPayeeIdPastTheLast();
+    if (id > kMaxRecordId)
+        throw std::length_error("no free payee id");
+    return id;
 }
 
 int NextPayeeId()
@@ -165,13 +230,24 @@ int NextPayeeId()
     return id;
 }
 
-int ProposedTransId()
+namespace {
+
+int FreshTransId(bool take)
 {
     // g_nLastTransId is at least every transaction id in the report (the loaders
     // note the ids they read), so the id after it is free
     if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId)
         return g_nLastTransId + 1;
+    if (Search().runs > 0)
+        return RunLowestUnusedTransId(take);
     return LowestUnusedId(UsedTransIds(), "transaction");
+}
+
+} // namespace
+
+int ProposedTransId()
+{
+    return FreshTransId(false);
 }
 
 long long TransactionIdsLeft()
@@ -181,7 +257,7 @@ long long TransactionIdsLeft()
 
 int NextTransId()
 {
-    const int id = ProposedTransId();
+    const int id = FreshTransId(true);
     if (g_nLastTransId >= 0 && g_nLastTransId < kMaxRecordId && id == g_nLastTransId + 1)
         g_nLastTransId = id;
     return id;
@@ -195,6 +271,21 @@ void NotePayeeId(int id)
 void NoteTransId(int id)
 {
     g_nLastTransId = std::max(g_nLastTransId, id);
+    FreshIdSearch& s = Search();
+    if (s.runs > 0 && s.transKnown && id >= s.transFrom)
+        s.transNoted.insert(id);
+}
+
+FreshIdRun::FreshIdRun()
+{
+    ++Search().runs;
+}
+
+FreshIdRun::~FreshIdRun()
+{
+    FreshIdSearch& s = Search();
+    if (--s.runs == 0)
+        s = FreshIdSearch();
 }
 
 void NoteReportIds()

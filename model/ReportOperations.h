@@ -71,6 +71,21 @@ void NoteTransId(int id);
 // Raises the last ids to the largest payee and transaction ids in g_mapPayees.
 void NoteReportIds();
 
+// A run of many fresh ids (an import, a join): while one lives, NextPayeeId and
+// NextTransId go on searching for the lowest unused id where their last search
+// stopped instead of from 1, so the run takes time that grows with the ids it
+// is given, not with their square.  The ids are the same as without it.  While
+// it lives the report may gain payees (with fresh ids or ids of their own) and
+// transactions (with fresh ids, or ids noted with NoteTransId), and every fresh
+// transaction id it hands out is taken; nothing may be removed.
+class FreshIdRun {
+public:
+    FreshIdRun();
+    ~FreshIdRun();
+    FreshIdRun(const FreshIdRun&) = delete;
+    FreshIdRun& operator=(const FreshIdRun&) = delete;
+};
+
 // --- source file
 // The file a load reads: full path, file name (g_strSourceFileName) and folder.
 void SetSourceFile(const CString& path);

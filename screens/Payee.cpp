@@ -548,9 +548,9 @@ void CPayee::FillList()
     m_trans.Fill(rows, ids);
     MarkDocumentModifiedIf(StorePayeeTransactionTotals(*payee, list));
     SetDlgItemText(kCount, CString::Formatted("%d", int(list.rows.size())));
-    SetDlgItemText(kGrossTotal, CString::Formatted("%d", list.totals.gross));
-    SetDlgItemText(kGstTotal, CString::Formatted("%d", list.totals.gst));
-    SetDlgItemText(kTaxTotal, CString::Formatted("%d", list.totals.taxWithheld));
+    SetDlgItemText(kGrossTotal, DollarTotalText(list.totals.gross, list.totals.grossOverflow));
+    SetDlgItemText(kGstTotal, DollarTotalText(list.totals.gst, list.totals.gstOverflow));
+    SetDlgItemText(kTaxTotal, DollarTotalText(list.totals.taxWithheld, list.totals.taxOverflow));
     m_trans.List().SortColumn(g_nSortColumn, g_bSortAscending != 0);
     m_dLastFillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

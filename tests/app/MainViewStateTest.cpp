@@ -85,13 +85,26 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
         {"a payee's total beyond the int range",
          [] { AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2147483648.0, 0, 0)); },
          "1 of 1", kTotalTooLarge, "0", "0", "1", "2"},
+        // the report's totals are summed in 64 bits: only a payee's own total is limited
         {"payees whose totals fit alone but not together",
          [] {
              AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 1, 2147483647));
              AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 147483647, 1, 1));
              AddPayee(3, "1", "4").AddTransaction(Transaction(3, 3, 1, 1, 0));
          },
-         "3 of 3", kTotalTooLarge, "3", kTotalTooLarge, "3", "2"},
+         "3 of 3", "2147483648", "3", "2147483648", "3", "2"},
+        {"gross past the int range over two payees",
+         [] {
+             AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 0, 0));
+             AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 1000009461.40, 0, 0));
+         },
+         "2 of 2", "3000009461", "0", "0", "2", "2"},
+        {"one payee too large among others",
+         [] {
+             AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 0, 0));
+             AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 3000000000.0, 5, 0));
+         },
+         "2 of 2", kTotalTooLarge, "5", "0", "2", "2"},
         {"the int's limit itself is shown",
          [] {
              AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2000000000, 0, 0));

@@ -6,6 +6,7 @@
 #include "app/QuillonView.h"
 #include "app/RecentFiles.h"
 #include "model/FinancialYear.h"
+#include "model/Money.h"
 #include "platform/DateTime.h"
 
 #include <QAction>
@@ -320,17 +321,43 @@ TEST_F(ShellScreensTest, MainViewTextsFitTheirBoxesInTheFontUsed)
         EXPECT_TRUE(fits(id));
     view->grab().save(QStringLiteral("main-view-large-report.png"));
 
-    // the widest texts each box can be given
+    // a report whose gross passes the int range is shown whole
+    g_mapPayees.at(2).AddTransaction(Transaction(20001, 2, 1500009461.0, 0, 0));
+    view->RefreshMainView();
+    EXPECT_EQ(view->GetDlgItemText(1122), "3000009461");
+    for (int id : {1121, 1122, 1123, 1124})
+        EXPECT_TRUE(fits(id));
+    // and one payee's own total that does not fit
+    g_mapPayees.at(3).AddTransaction(Transaction(20002, 3, 0, 0, 2147483648.0));
+    view->RefreshMainView();
+    EXPECT_EQ(view->GetDlgItemText(1124), kTotalTooLarge);
+    EXPECT_TRUE(fits(1124));
+
+    // the widest texts each box can be given: counts of payees with nine-digit
+    // ids, and report totals of as many payee totals (no wider than 64 bits)
     struct Widest {
         int id;
         const char* text;
     };
     const Widest widest[] = {
-        {1121, "999999 of 999999"}, {1122, "-2147483648"}, {1123, "-2147483648"}, {1124, "-2147483648"},
-        {1003, "999999999"},        {1140, "Data Imported from Tab-Delimited File"},
-        {1126, "53 004 085 616"},   {1001, "9999"},
+        {1121, "1627657 of 1627657"},
+        {1121, "999999999 of 999999999"},
+        {1122, kTotalTooLarge},
+        {1123, kTotalTooLarge},
+        {1124, kTotalTooLarge},
+        {1122, "9223372036854775807"},
+        {1122, "-9223372036854775808"},
+        {1123, "-9223372036854775808"},
+        {1124, "-9223372036854775808"},
+        {1003, "999999999"},
+        {1140, "Data Imported from Tab-Delimited File"},
+        {1140, "Data Loaded from TPAR.C01 File"},
+        {1126, "53 004 085 616"},
+        {1001, "9999"},
+        {1002, "Yes"},
     };
     for (const Widest& w : widest) {
+        SCOPED_TRACE(w.text);
         view->SetDlgItemText(w.id, w.text);
         EXPECT_TRUE(fits(w.id));
     }

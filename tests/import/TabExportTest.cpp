@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include <unistd.h>
 
 using namespace tabtest;
@@ -287,4 +290,111 @@ TEST_F(TabExport, ExportThenImportGivesEveryValueBack)
     EXPECT_EQ(g_mapPayees.at(12).m_strGrantName, "\"Arts\"\tand crafts");
     EXPECT_EQ(g_mapPayees.at(30).m_strSecondName, "\"Paddy\"");
     EXPECT_EQ(g_mapPayees.at(30).m_nGross, 999999);
+}
+
+namespace {
+
+std::string ExportRefusal(const std::string& payee, const std::string& column, const std::string& problem)
+{
+    return "The Payees were not exported: the import could not read this value back.\n\nPayee " + payee + ", " +
+           column + ": " + problem + ".\n\nPlease correct this payee and export again.";
+}
+
+} // namespace
+
+// A value the import would not read back (a NUL byte makes it refuse the whole
+// file) is never written: the export names the payee and the column instead.
+TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CCards&)> set;
+        std::string expected;   // the message; empty: the export is written
+    };
+    const auto control = [](const char* column, int byte) {
+        return ExportRefusal("12 (Acme Pty Ltd)", column, CString::Formatted("holds a control character (byte 0x%02X)", byte).str());
+    };
+    const Case cases[] = {
+        {"NUL in the phone", [](CCards& p) { p.m_strPhone = std::string("03 6200\0 0000", 13); }, control("Phone", 0)},
+        {"SOH in the trading name", [](CCards& p) { p.m_strTradingName = "Acme\x01"; }, control("Trading Name", 1)},
+        {"vertical tab in Your Ref", [](CCards& p) { p.m_strYourRef = "R\v7"; }, control("Your Ref", 0x0B)},
+        {"escape in the e-mail", [](CCards& p) { p.m_strEmail = "a\x1b@example.com"; }, control("Email", 0x1B)},
+        {"DEL in the suburb", [](CCards& p) { p.m_strSuburb = "Hobart\x7f"; }, control("Suburb/City", 0x7F)},
+        {"in the name, which is cut from the message",
+         [](CCards& p) { p.m_strEntityName = std::string("Acme\0Pty Ltd", 12); },
+         ExportRefusal("12 (Acme Pty Ltd)", "Entity Name", "holds a control character (byte 0x00)")},
+        {"a gross that does not fit an int",
+         [](CCards& p) {
+             p.AddTransaction(Payment(1, 12, 2000000000.0, 0.0, 0.0));
+             p.AddTransaction(Payment(2, 12, 1000009461.0, 0.0, 0.0));
+         },
+         ExportRefusal("12 (Acme Pty Ltd)", "Gross(incl)",
+                       "Error: too large (the import reads whole dollars from -2147483648 to 2147483647)")},
+        {"a ten-digit id", [](CCards& p) { p.m_nPayeeId = 1000000000; },
+         ExportRefusal("1000000000 (Acme Pty Ltd)", "Payee ID",
+                       "1000000000 (the import reads ids of at most 9 digits)")},
+        // what the export writes is read back: a TAB is quoted, line breaks become
+        // blanks, and bytes of 128 and above are ordinary characters
+        {"TAB, line breaks and accented letters",
+         [](CCards& p) {
+             p.m_strTradingName = "Caf\xe9\tBar";
+             p.m_strAddressLine1 = "Unit 1\r\nLevel 2";
+             p.m_strSuburb = "S\xfc\xdf\xa0";
+         },
+         ""},
+        {"a control byte in a value the export leaves out",
+         [](CCards& p) {
+             p.m_strIndividual = "yes";
+             p.m_strSurname = "Smith";
+             p.m_strEntityName = std::string("Old\0name", 8);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReport();
+        g_nYearEnded = 2021;
+        g_strYearEnded = "2021";
+        AddPayee(3, "Plain Co").AddTransaction(Payment(5, 3, 100.0, 10.0, 0.0));
+        CCards& p = AddPayee(12, "Acme Pty Ltd");
+        c.set(p);
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        const std::string path = dir.File("Quillonexport.txt");
+        std::remove(path.c_str());
+        svc.files.answers = {CString(path)};
+        const bool saved = ExportTabPayees(2);
+        if (!c.expected.empty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(Texts(), std::vector<std::string>{c.expected});
+            EXPECT_TRUE(svc.files.requests.empty());   // refused before a file is asked for
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(saved);
+        std::map<int, std::vector<CString>> before;
+        for (const auto& [id, payee] : g_mapPayees)
+            before[id] = TabExportValues(payee, 2021);
+
+        // and its own import reads every value back
+        ResetReport();
+        svc.messages.shown.clear();
+        CTabImportForm form;
+        form.Init();
+        svc.files.answers = {CString(path)};
+        form.OnBrowse();
+        ASSERT_EQ(form.m_strPath, CString(path));
+        form.m_strYear = "2021";
+        ASSERT_TRUE(form.OnLoadData());
+        ASSERT_EQ(svc.messages.shown.size(), 1u);
+        EXPECT_EQ(svc.messages.shown[0].text.Left(22), "Imported data for 2 pa");
+        ASSERT_EQ(g_mapPayees.size(), 2u);
+        for (auto [id, values] : before) {
+            ASSERT_EQ(g_mapPayees.count(id), 1u) << id;
+            for (CString& v : values) {
+                v.Replace("\r\n", " ");   // the export's one change: line breaks become blanks
+            }
+            EXPECT_EQ(TabExportValues(g_mapPayees.at(id), 2021), values) << id;
+        }
+    }
 }

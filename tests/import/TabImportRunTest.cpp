@@ -239,6 +239,27 @@ TEST_F(TabImport, FreshIdsNeverPassNineDigits)
     }
 }
 
+TEST_F(TabImport, PastTheLastIdFreshIdsFillTheGapsInFileOrder)
+{
+    AddReportPayee(999999999, 999999999);
+    AddReportPayee(2, 2);
+    ASSERT_TRUE(Import(JoinRow(EntityRow("", "A")) + JoinRow(EntityRow("5", "B")) + JoinRow(EntityRow("2", "C"))
+                       + JoinRow(EntityRow("", "D")) + JoinRow(EntityRow("0", "E"))));
+    const std::pair<int, const char*> expected[] = {{1, "A"}, {5, "B"}, {3, "C"}, {4, "D"}, {6, "E"}};
+    std::vector<int> transIds;
+    for (const auto& [id, name] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(g_mapPayees.count(id), 1u);
+        EXPECT_EQ(g_mapPayees.at(id).m_strEntityName, name);
+        ASSERT_EQ(g_mapPayees.at(id).m_mapTrans.size(), 1u);
+        transIds.push_back(g_mapPayees.at(id).m_mapTrans.begin()->first);
+    }
+    EXPECT_EQ(transIds, (std::vector<int>{1, 3, 4, 5, 6}));
+    EXPECT_EQ(g_mapPayees.size(), 7u);
+    EXPECT_EQ(g_nLastPayeeId, 999999999);
+    EXPECT_EQ(g_nLastTransId, 999999999);
+}
+
 TEST_F(TabImport, SkipsEmptyRowsAndReadsLfLinesLikeCrLf)
 {
     Row noTax = EntityRow("3");

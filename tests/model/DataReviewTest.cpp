@@ -1,7 +1,10 @@
 #include "PayeeListFixture.h"
 #include "model/DuplicateAbns.h"
+#include "model/IncludedPayees.h"
 #include "model/ManualReview.h"
+#include "model/Money.h"
 #include "model/NoGstReview.h"
+#include "model/PayeeTransactionList.h"
 #include "model/PayeesRequiringUpdate.h"
 #include "model/ReviewHub.h"
 
@@ -407,6 +410,50 @@ TEST_F(DataReviewTest, ManualReviewTotalsAtTheIntLimit)
     EXPECT_EQ(big.m_nGross, INT_MAX);
     EXPECT_EQ(g_mapPayees.at(2).m_nGross, INT_MAX);   // clamped, never wrapped
     EXPECT_EQ(list.rows[0].texts[25], "2147483647");
+    EXPECT_EQ(list.rows[1].texts[25], kTotalTooLarge);   // shown as such, never the clamped figure
+}
+
+// Every list that shows a payee's own totals shows the "too large" text for a
+// total that does not fit, never a clamped or wrapped figure.
+TEST_F(DataReviewTest, PayeeTotalsThatDoNotFitShowTheTooLargeText)
+{
+    CCards& over = Entity(1, "Over");
+    Pay(over, 1, 2000000000.0, 5.0, 2147483647.0);
+    Pay(over, 2, 2000000000.0, 0.0, 1.0);
+    CCards& farOver = Entity(2, "Far over");
+    for (int i = 3; i <= 1027; ++i)   // a cent sum past the 64-bit range
+        Pay(farOver, i, 0.0, 9e13, 0.0);
+    Pay(Entity(3, "Fits"), 2000, 10.0, 1.0, 0.0);
+
+    struct Expected {
+        int id;
+        const char *gross, *gst, *tax;
+    };
+    const Expected expected[] = {
+        {1, kTotalTooLarge, "5", kTotalTooLarge},
+        {2, "0", kTotalTooLarge, "0"},
+        {3, "10", "1", "0"},
+    };
+
+    const IncludedPayeesList included = FillIncludedPayees();
+    const ManualReviewList review = FillManualReview();
+    ASSERT_EQ(included.rows.size(), 3u);
+    ASSERT_EQ(review.rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.id);
+        const std::vector<CString> want = {e.gross, e.gst, e.tax};
+        EXPECT_EQ(std::vector<CString>(included.rows[i].texts.begin() + 6, included.rows[i].texts.begin() + 9), want);
+        EXPECT_EQ(std::vector<CString>(review.rows[i].texts.begin() + 25, review.rows[i].texts.end()), want);
+        const DollarTotals t = ListPayeeTransactions(g_mapPayees.at(e.id)).totals;
+        EXPECT_EQ(DollarTotalText(t.gross, t.grossOverflow), e.gross);
+        EXPECT_EQ(DollarTotalText(t.gst, t.gstOverflow), e.gst);
+        EXPECT_EQ(DollarTotalText(t.taxWithheld, t.taxOverflow), e.tax);
+    }
+    // a list's total with a row that does not fit cannot be a number either
+    EXPECT_EQ(included.grossText, kTotalTooLarge);
+    EXPECT_EQ(included.gstText, kTotalTooLarge);
+    EXPECT_EQ(included.taxText, kTotalTooLarge);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <type_traits>
 
 using modeltest::FillValidPayee;
@@ -228,6 +230,48 @@ TEST_F(RecordsTest, WholeDollarTotalsAreSummedInCents)
     EXPECT_EQ(CentsToWholeDollars(int64_t(1) << 50), INT_MAX);
     EXPECT_EQ(AmountToCents(19.999), 2000);
     EXPECT_EQ(AmountToCents(-0.005), -1);
+}
+
+// A cent sum that passes the 64-bit range stays at the end it passed, beside its
+// flag, never at the wrapped value.
+TEST_F(RecordsTest, CentSumsPastTheRangeSaturate)
+{
+    struct Case {
+        const char* what;
+        double amount;           // each of 1,025 transactions: 9e15 cents, the most an amount gives
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"up", 9e13, INT64_MAX},
+        {"down", -9e13, INT64_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, Ctran> trans;
+        for (int i = 1; i <= 1025; ++i)
+            trans.emplace(i, MakeTran(i, 1, c.amount, c.amount, 1.0));
+        trans.emplace(2000, MakeTran(2000, 1, -c.amount, 0.0, 1.0));   // after the pass: the sum stays there
+        const CentTotals t = SumTransactionsInCents(trans, "1");
+        EXPECT_EQ(t.gross, c.expected);
+        EXPECT_TRUE(t.grossOverflow);
+        EXPECT_EQ(t.gst, c.expected);
+        EXPECT_TRUE(t.gstOverflow);
+        EXPECT_EQ(t.taxWithheld, 102600);
+        EXPECT_FALSE(t.taxOverflow);
+        EXPECT_EQ(t.count, 1026);
+        const DollarTotals d = ToWholeDollars(t);
+        EXPECT_TRUE(d.grossOverflow);
+        EXPECT_EQ(DollarTotalText(d.gross, d.grossOverflow), kTotalTooLarge);
+        EXPECT_EQ(DollarTotalText(d.taxWithheld, d.taxOverflow), "1026");
+    }
+    std::int64_t sum = INT64_MAX - 5;
+    EXPECT_TRUE(AddCentsSaturating(sum, 5));
+    EXPECT_EQ(sum, INT64_MAX);
+    EXPECT_FALSE(AddCentsSaturating(sum, 1));
+    EXPECT_EQ(sum, INT64_MAX);
+    sum = INT64_MIN + 1;
+    EXPECT_FALSE(AddCentsSaturating(sum, -2));
+    EXPECT_EQ(sum, INT64_MIN);
 }
 
 TEST(FinancialYear, BoundsForAnyYear)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -147,19 +148,25 @@ TEST_F(ReportOperationsTest, FreshIdsStayWithinNineDigits)
         {"negative last", {}, -5, 1, -5},
         {"negative ids held", {-3, 0, 1}, 1, 2, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        g_mapPayees.clear();
-        for (int id : c.payees)
-            AddPayee(id);
-        g_nLastPayeeId = c.lastId;
-        const int id = NextPayeeId();
-        EXPECT_EQ(id, c.expected);
-        EXPECT_EQ(g_mapPayees.count(id), 0u);
-        EXPECT_GE(id, 1);
-        EXPECT_LE(id, kMaxRecordId);
-        EXPECT_EQ(g_nLastPayeeId, c.lastAfter);
-    }
+    // the same ids inside a run of fresh ids as outside one
+    for (const bool inRun : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(inRun ? "in a run" : "alone");
+            g_mapPayees.clear();
+            for (int id : c.payees)
+                AddPayee(id);
+            g_nLastPayeeId = c.lastId;
+            std::optional<FreshIdRun> run;
+            if (inRun)
+                run.emplace();
+            const int id = NextPayeeId();
+            EXPECT_EQ(id, c.expected);
+            EXPECT_EQ(g_mapPayees.count(id), 0u);
+            EXPECT_GE(id, 1);
+            EXPECT_LE(id, kMaxRecordId);
+            EXPECT_EQ(g_nLastPayeeId, c.lastAfter);
+        }
 }
 
 TEST_F(ReportOperationsTest, FreshTransactionIdsStayWithinNineDigits)
@@ -177,14 +184,20 @@ TEST_F(ReportOperationsTest, FreshTransactionIdsStayWithinNineDigits)
         {"int's largest", INT_MAX, 5},
         {"negative last", -1, 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        g_mapPayees.clear();
-        AddPayee(1, {1, 2, 4});
-        AddPayee(2, {3, 999999999});
-        g_nLastTransId = c.lastId;
-        EXPECT_EQ(NextTransId(), c.expected);
-    }
+    for (const bool inRun : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(inRun ? "in a run" : "alone");
+            g_mapPayees.clear();
+            AddPayee(1, {1, 2, 4});
+            AddPayee(2, {3, 999999999});
+            g_nLastTransId = c.lastId;
+            std::optional<FreshIdRun> run;
+            if (inRun)
+                run.emplace();
+            EXPECT_EQ(ProposedTransId(), c.expected);
+            EXPECT_EQ(NextTransId(), c.expected);
+        }
     // a run of fresh ids past the limit fills the gaps from the lowest up
     g_mapPayees.clear();
     AddPayee(1, {2, INT_MAX});
@@ -193,6 +206,90 @@ TEST_F(ReportOperationsTest, FreshTransactionIdsStayWithinNineDigits)
         const int id = NextTransId();
         EXPECT_EQ(id, expected);
         g_mapPayees[1].AddTransaction(modeltest::MakeTran(id, 1, 1));
+    }
+}
+
+// Past the last id, a run of fresh ids (an import, a join) hands out the lowest
+// unused ids in order, as single calls would: around ids the report gains on
+// the way, and again from 1 once ids have been removed between runs.
+TEST_F(ReportOperationsTest, FreshIdsPastTheLastInARunAreTheLowestUnused)
+{
+    struct Step {
+        int expected;    // the fresh id, stored before the next step
+        int ownId = 0;   // then a payee or transaction with its own id is added
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> removed;            // taken out of the report before the run
+        std::vector<Step> payeeSteps;
+        std::vector<Step> transSteps;
+    };
+    // the report: payees 2, 5, 9 and 999999999; transactions 2 and 4 (payee 2),
+    // 999999999 (payee 999999999), 6 (payee 9)
+    const Case cases[] = {
+        {"gaps from the lowest up", {}, {{1}, {3}, {4}, {6}, {7}, {8}, {10}}, {{1}, {3}, {5}, {7}, {8}}},
+        {"ids added on the way are passed over", {}, {{1, 3}, {4, 7}, {6}, {8}, {10}},
+         {{1, 3}, {5, 7}, {8}, {9}}},
+        {"ids removed before the run are given again", {2}, {{1}, {2}, {3}, {4}, {6}}, {{1}, {2}, {3}, {4}, {5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_mapPayees.clear();
+        AddPayee(2, {2, 4});
+        AddPayee(5);
+        AddPayee(9, {6});
+        AddPayee(999999999, {999999999});
+        NoteReportIds();
+        ASSERT_EQ(g_nLastPayeeId, 999999999);
+        ASSERT_EQ(g_nLastTransId, 999999999);
+        for (int id : c.removed)
+            g_mapPayees.erase(id);
+
+        const FreshIdRun run;
+        for (const Step& step : c.payeeSteps) {
+            const int id = NextPayeeId();
+            EXPECT_EQ(id, step.expected);
+            AddPayee(id);
+            if (step.ownId) {
+                NotePayeeId(step.ownId);
+                AddPayee(step.ownId);
+            }
+        }
+        for (const Step& step : c.transSteps) {
+            EXPECT_EQ(ProposedTransId(), step.expected);
+            const int id = NextTransId();
+            EXPECT_EQ(id, step.expected);
+            g_mapPayees[5].AddTransaction(modeltest::MakeTran(id, 5, 1));
+            if (step.ownId) {
+                g_mapPayees[5].AddTransaction(modeltest::MakeTran(step.ownId, 5, 1));
+                NoteTransId(step.ownId);
+            }
+        }
+        EXPECT_EQ(g_nLastPayeeId, 999999999);
+        EXPECT_EQ(g_nLastTransId, 999999999);
+    }
+
+    // one run after another: what was removed in between is found again
+    g_mapPayees.clear();
+    AddPayee(999999999, {999999999});
+    NoteReportIds();
+    {
+        const FreshIdRun run;
+        for (int expected : {1, 2, 3}) {
+            EXPECT_EQ(NextPayeeId(), expected);
+            AddPayee(expected, {});
+            EXPECT_EQ(NextTransId(), expected);
+            g_mapPayees[expected].AddTransaction(modeltest::MakeTran(expected, expected, 1));
+        }
+    }
+    g_mapPayees.erase(2);
+    {
+        const FreshIdRun run;
+        EXPECT_EQ(NextPayeeId(), 2);
+        AddPayee(2);
+        EXPECT_EQ(NextPayeeId(), 4);
+        EXPECT_EQ(NextTransId(), 2);
+        EXPECT_EQ(NextTransId(), 4);   // a fresh transaction id given in a run is taken
     }
 }
 

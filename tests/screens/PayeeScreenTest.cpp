@@ -3,6 +3,7 @@
 // for inclusion, driven as the user would with scripted answers.
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
+#include "model/Money.h"
 #include "model/PayeeTransactionChanges.h"
 #include "model/ModelBuilders.h"
 #include "model/PayeeScreenCheck.h"
@@ -16,6 +17,7 @@
 #include "support/ScreenTest.h"
 #include "ui/SortListCtrl.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 using namespace shelltest;
@@ -309,6 +311,29 @@ TEST_F(PayeeScreenTest, AbnLookupGetsTheStoredAbnAndName)
     EXPECT_EQ(shownAbn, "51824753556");
     EXPECT_EQ(shownName, "Acme Plumbing");
     EXPECT_TRUE(svc.http.requests.empty());   // nothing is sent until a search is asked for
+}
+
+// The transaction list's totals: one that does not fit shows the "too large"
+// text, never a clamped or wrapped figure, and the text fits its box.
+TEST_F(PayeeScreenTest, TotalsThatDoNotFitShowTheTooLargeText)
+{
+    CCards& p = AddPayee(6);
+    p.AddTransaction(MakeTran(1, 6, 2000000000.0, 5.0, 2147483647.0));
+    p.AddTransaction(MakeTran(2, 6, 2000000000.0, 0.0, 0.99));
+    g_nAddPayeesChoice = 0;
+    CPayee screen(6);
+    RunScreen(screen, [](CPayee& d) {
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kCount), "2");
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), kTotalTooLarge);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kGstTotal), "5");
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kTaxTotal), "2147483647");   // 2147483647.99 cut: it fits
+        auto* box = qobject_cast<QLineEdit*>(d.GetDlgItem(CPayee::kGrossTotal));
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->contentsRect().width() - 8);
+        Snap(d, "payee-totals-too-large.png");
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(p.m_nGross, INT_MAX);   // what the payee stores is the int's largest; never shown
 }
 
 TEST_F(PayeeScreenTest, AMissingIdOpensNothingAndCreatesNothing)
