@@ -136,6 +136,37 @@ bool IsValidDate(int year, int month, int day)
     return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
+bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
+{
+    CString t = text;
+    t.Trim();
+    const std::string s = t.str();
+    int fields[3] = {0, 0, 0};
+    const size_t widths[3][2] = {{1, 2}, {1, 2}, {4, 4}};   // fewest and most digits of each part
+    size_t at = 0;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            if (at >= s.size() || s[at] != '/')
+                return false;
+            ++at;
+        }
+        size_t digits = 0;
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9' && digits < widths[f][1]) {
+            fields[f] = fields[f] * 10 + (s[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits < widths[f][0])
+            return false;
+    }
+    if (at != s.size() || !IsValidDate(fields[2], fields[1], fields[0]))
+        return false;
+    day = fields[0];
+    month = fields[1];
+    year = fields[2];
+    return true;
+}
+
 std::optional<int> DaySerialFromDate(int year, int month, int day)
 {
     if (!IsValidDate(year, month, day))

@@ -48,6 +48,12 @@ std::optional<int> SecondsToDaySerial(double seconds);
 // The seconds of a date at midnight UTC; nothing for an invalid date.
 std::optional<double> DateToSeconds(int year, int month, int day);
 bool SecondsToDate(double seconds, int& year, int& month, int& day);
+// A date as the user types it: day, month and year between "/" ("5/7/2024" or
+// "05/07/2024": one or two digits for the day and the month, four for the year;
+// blanks around the whole allowed).  False for any other text and for a date
+// that IsValidDate refuses; the outputs are then untouched.
+bool ParseTypedDate(const CString& text, int& year, int& month, int& day);
+
 // A transaction date as "dd/mm/yyyy" (e.g. "05/07/2024"), or "Invalid Date" when the
 // value is no valid date.  Same result in every time zone.
 CString FormatSecondsAsDate(double seconds);

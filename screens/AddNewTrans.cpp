@@ -11,8 +11,8 @@
 #include "model/TransactionAmounts.h"
 #include "platform/DateTime.h"
 #include "screens/ScreenSupport.h"
+#include "ui/DatePicker.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -20,8 +20,8 @@ CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
 
 void CAddNewTrans::SetDate(int year, int month, int day)
 {
-    if (auto* picker = Item<QDateEdit>(kDate))
-        picker->setDate(QDate(year, month, day));
+    if (auto* picker = Item<CDatePicker>(kDate))
+        picker->SetDate(QDate(year, month, day));
 }
 
 bool CAddNewTrans::OnInitDialog()
@@ -35,9 +35,10 @@ bool CAddNewTrans::OnInitDialog()
     SetDlgItemText(kTransId, CString::Formatted("%d", ProposedTransId()));
     if (auto* id = Item<QLineEdit>(kTransId))
         id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
-    if (auto* picker = Item<QDateEdit>(kDate)) {
-        picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        picker->setDateRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));
+    if (auto* picker = Item<CDatePicker>(kDate)) {
+        // the report's financial year; the box opens on its first day
+        picker->SetRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));
+        picker->SetDate(picker->First());
     }
     SetComboItems(kMethod, {"Other", "Pay Bills", "Spend Money"});
     SelectComboText(kMethod, "Other");
@@ -61,8 +62,10 @@ void CAddNewTrans::OnOK()
         AfxMessageBox(tooLarge);
         return;
     }
-    const QDate date = Item<QDateEdit>(kDate)->date();
-    const auto seconds = DateToSeconds(date.year(), date.month(), date.day());
+    const auto date = Item<CDatePicker>(kDate)->DateForOK();
+    if (!date)
+        return;
+    const auto seconds = DateToSeconds(date->year(), date->month(), date->day());
     if (!seconds)
         return;
     payee->AddTransaction(MakeTypedTransaction(*id, g_nCurrentPayeeId, *seconds, GetDlgItemText(kChequeId),

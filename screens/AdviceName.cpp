@@ -3,10 +3,10 @@
 #include "advice/AdviceRun.h"
 #include "model/HelpPages.h"
 #include "model/ReportState.h"
+#include "ui/DatePicker.h"
 #include "ui/SmallControls.h"
 
 #include <QApplication>
-#include <QDateEdit>
 
 namespace {
 
@@ -21,7 +21,7 @@ AdviceName::AdviceName(QWidget* parent) : CDialog(IDD, parent)
 
 bool AdviceName::OnInitDialog()
 {
-    Item<QDateEdit>(kDate)->setDate(QDate::currentDate());
+    Item<CDatePicker>(kDate)->SetDate(QDate::currentDate());
     SetDlgItemText(kFirstText, CString());
     for (int id : {kField1, kField2, kField3, kField4})
         SetComboItems(id, kFieldItems);
@@ -35,9 +35,11 @@ bool AdviceName::OnInitDialog()
 
 void AdviceName::OnOK()
 {
+    const auto date = Item<CDatePicker>(kDate)->DateForOK();
+    if (!date)
+        return;
     g_strAdviceSingle = "No";
-    const QDate date = Item<QDateEdit>(kDate)->date();
-    g_strAdviceDate = CString::Formatted("%d/%d/%d", date.day(), date.month(), date.year());
+    g_strAdviceDate = CString::Formatted("%d/%d/%d", date->day(), date->month(), date->year());
     const int ids[6] = {kFirstText, kField1, kField2, kField3, kField4, kLastText};
     for (int i = 0; i < 6; ++i)
         g_astrAdviceNamePart[i] = GetDlgItemText(ids[i]);

@@ -3,8 +3,8 @@
 #include "advice/AdviceRun.h"
 #include "model/ReportState.h"
 #include "platform/SaveWithDialog.h"
+#include "ui/DatePicker.h"
 
-#include <QDateEdit>
 
 CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
 {
@@ -12,14 +12,16 @@ CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
 
 bool CGenSingleAdvice::OnInitDialog()
 {
-    Item<QDateEdit>(kDate)->setDate(QDate::currentDate());
+    Item<CDatePicker>(kDate)->SetDate(QDate::currentDate());
     return true;
 }
 
 void CGenSingleAdvice::OnOK()
 {
-    const QDate date = Item<QDateEdit>(kDate)->date();
-    g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date.day(), date.month(), date.year());
+    const auto date = Item<CDatePicker>(kDate)->DateForOK();
+    if (!date)
+        return;
+    g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date->day(), date->month(), date->year());
     g_strAdviceSingleDone.Empty();
 
     const FileDialogRequest request = SaveDialogRequest(

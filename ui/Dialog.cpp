@@ -2,11 +2,11 @@
 
 #include "model/HelpPages.h"
 #include "platform/Services.h"
+#include "ui/DatePicker.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -146,10 +146,7 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
             w = new QListWidget(parent);
             break;
         case ControlKind::DatePicker: {
-            auto* d = new QDateEdit(parent);
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
-            w = d;
+            w = new CDatePicker(parent);
             break;
         }
         case ControlKind::Custom:

@@ -99,6 +99,35 @@ TEST(DateTime, EverySerialRoundTripsAndFollowsTheDayBefore)
     EXPECT_EQ(DayOfWeekOfDaySerial(-1), 6);      // Friday 29/12/1899
 }
 
+TEST(DateTime, TypedDatesAreReadWholeOrNotAtAll)
+{
+    struct Case {
+        const char* text;
+        int year, month, day;   // year 0: refused
+    };
+    const Case cases[] = {
+        {"20/08/2025", 2025, 8, 20}, {"5/7/2024", 2024, 7, 5},   {"05/7/2024", 2024, 7, 5},
+        {" 29/02/2024 ", 2024, 2, 29}, {"31/12/9999", 9999, 12, 31}, {"01/01/0100", 100, 1, 1},
+        {"29/02/2025", 0, 0, 0},     {"31/04/2026", 0, 0, 0},    {"05/07/0000", 0, 0, 0},
+        {"05/13/2024", 0, 0, 0},     {"00/07/2024", 0, 0, 0},    {"05/07/24", 0, 0, 0},
+        {"05/07/20245", 0, 0, 0},    {"005/07/2024", 0, 0, 0},   {"05-07-2024", 0, 0, 0},
+        {"05/07/2024x", 0, 0, 0},    {"5 /7/2024", 0, 0, 0},     {"", 0, 0, 0},
+        {"//", 0, 0, 0},             {"+5/7/2024", 0, 0, 0},     {"05/07/", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int year = -1, month = -1, day = -1;
+        EXPECT_EQ(ParseTypedDate(c.text, year, month, day), c.year != 0);
+        if (c.year != 0) {
+            EXPECT_EQ(year, c.year);
+            EXPECT_EQ(month, c.month);
+            EXPECT_EQ(day, c.day);
+        } else {
+            EXPECT_EQ(year, -1);   // untouched
+        }
+    }
+}
+
 TEST(DateTime, SecondsSince1970AtMidnightUtc)
 {
     EXPECT_EQ(DaySerialToSeconds(43647), 1561939200.0);

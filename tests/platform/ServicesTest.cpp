@@ -8,7 +8,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -299,6 +305,173 @@ TEST(AtomicFile, FailedSaveLeavesTheOldFileByteForByte)
 
     // With the hook gone, saving works again.
     EXPECT_TRUE(WriteFileAtomically(path, "ok"));
+}
+
+// The names in a folder that begin with `prefix`, sorted.
+std::vector<std::string> NamesStartingWith(const TempFolder& dir, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& n : dir.Names())
+        if (n.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A save in a child process that stops in the moment before its rename: it says
+// so on `ready` and then either dies there (SIGKILL, as a killed program does)
+// or waits for a byte on `go` and finishes.  The child's exit code is 0 when its
+// save succeeded.
+pid_t StartChildSave(const std::string& path, int ready, int go)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    SetAtomicWriteFailHook([=](const CString&) {
+        const char c = 'r';
+        if (write(ready, &c, 1) != 1)
+            _exit(3);
+        if (go < 0)
+            raise(SIGKILL);
+        char g = 0;
+        return read(go, &g, 1) == 1;
+    });
+    _exit(WriteFileAtomically(CString(path), std::string(100000, 'c')) ? 0 : 1);
+}
+
+// Kills and reaps a child that a failed test leaves waiting.
+struct ChildGuard {
+    pid_t pid = -1;
+    ~ChildGuard()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// One byte from `fd`, waiting 60 seconds at most.
+bool ReadByte(int fd)
+{
+    struct pollfd p {fd, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1;
+}
+
+TEST(AtomicFile, LaterSavesRemoveLeftoversOfKilledSavesAndKeepSavesInProgress)
+{
+    TempFolder dir;
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+
+    // a save of another program, running (its own sweep of the folder comes first)
+    ChildGuard running{StartChildSave(dir.File("running.quillon"), ready[1], go[0])};
+    ASSERT_GT(running.pid, 0);
+    ASSERT_TRUE(ReadByte(ready[0]));
+    // a save killed midway leaves its temporary file
+    {
+        ChildGuard killed{StartChildSave(dir.File("killed.quillon"), ready[1], -1)};
+        ASSERT_GT(killed.pid, 0);
+        ASSERT_TRUE(ReadByte(ready[0]));
+        int status = 0;
+        ASSERT_EQ(waitpid(killed.pid, &status, 0), killed.pid);
+        killed.pid = -1;
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const std::vector<std::string> before = NamesStartingWith(dir, ".quillon-sav");
+    ASSERT_EQ(before.size(), 2u);
+
+    // temporary files of the earlier form: one a week old, one of a moment ago;
+    // and a file of the user's that only looks like one
+    for (const char* name : {".quillon-save-a1B2c3", ".quillon-save-d4E5f6", ".quillon-saving-notes.txt"}) {
+        FILE* f = std::fopen(dir.File(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("bytes", f);
+        std::fclose(f);
+    }
+    const struct timespec weekAgo[2] = {{time(nullptr) - 7 * 86400, 0}, {time(nullptr) - 7 * 86400, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File(".quillon-save-a1B2c3").c_str(), weekAgo, 0), 0);
+
+    // this run's first save to the folder clears what no save holds
+    ASSERT_TRUE(WriteFileAtomically(CString(dir.File("later.quillon")), "later"));
+    const std::vector<std::string> left = NamesStartingWith(dir, ".quillon-sav");
+    const std::vector<std::string> expected = {".quillon-save-d4E5f6", ".quillon-saving-notes.txt"};
+    ASSERT_EQ(left.size(), 3u);
+    int runningTemps = 0;   // the running save's temporary file is the one of `before` still there
+    for (const std::string& n : left)
+        if (std::find(before.begin(), before.end(), n) != before.end())
+            ++runningTemps;
+    EXPECT_EQ(runningTemps, 1);
+    for (const std::string& n : expected)
+        EXPECT_NE(std::find(left.begin(), left.end(), n), left.end()) << n;
+    EXPECT_EQ(RemoveSaveLeftovers(CString(dir.Path())), 0);   // a sweep now finds nothing more
+
+    // the running save finishes as if nothing had happened
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(running.pid, &status, 0), running.pid);
+    running.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(CString(dir.File("running.quillon")), back));
+    EXPECT_EQ(back, std::string(100000, 'c'));
+    EXPECT_EQ(NamesStartingWith(dir, ".quillon-sav"), expected);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        close(fd);
+}
+
+// The descriptors this process has open.
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
+{
+    struct Case {
+        const char* label;
+        AtomicWriteStep step;
+        int err;
+        SaveError error;
+    };
+    const Case cases[] = {
+        {"disk full while writing", AtomicWriteStep::Write, ENOSPC, SaveError::Other},
+        {"quota while writing", AtomicWriteStep::Write, EDQUOT, SaveError::Other},
+        {"flush to disk failed", AtomicWriteStep::Sync, EIO, SaveError::Other},
+        {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, SaveError::Other},
+        {"close failed", AtomicWriteStep::Close, EIO, SaveError::Other},
+        {"access refused on close", AtomicWriteStep::Close, EACCES, SaveError::AccessDenied},
+    };
+    TempFolder dir;
+    const CString path(dir.File("TPAR.C01"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) { return step == c.step ? c.err : 0; });
+        const int open = OpenDescriptors();
+        for (int i = 0; i < 50; ++i) {
+            const SaveResult r = WriteFileAtomically(path, "new");
+            EXPECT_FALSE(r);
+            EXPECT_EQ(r.sysError, c.err);
+            EXPECT_EQ(r.error, c.error);
+        }
+        SetAtomicWriteErrorHook(nullptr);
+        EXPECT_EQ(OpenDescriptors(), open);
+        std::string back;
+        ASSERT_TRUE(ReadWholeFile(path, back));
+        EXPECT_EQ(back, "old");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"TPAR.C01"});
+    }
 }
 
 TEST(AtomicFile, FailedSaveOfANewFileCreatesNothing)

@@ -12,7 +12,7 @@
 #include "screens/CGenSingleAdvice.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -75,7 +75,7 @@ TEST_F(AdviceScreensTest, NamingScreenOpensWithTheDefaultName)
         EXPECT_EQ(FromQt(d.windowTitle()), "Quillon");
         EXPECT_EQ(d.GetDlgItemText(AdviceName::kTitle), "Payment Advices");
         EXPECT_GT(d.Item<QWidget>(AdviceName::kTitle)->font().pointSize(), 12);
-        EXPECT_EQ(d.Item<QDateEdit>(AdviceName::kDate)->date(), QDate::currentDate());
+        EXPECT_EQ(d.GetDlgItemText(AdviceName::kDate), FromQt(QDate::currentDate().toString("dd/MM/yyyy")));
         EXPECT_EQ(d.GetDlgItemText(AdviceName::kFirstText), "");
         EXPECT_EQ(d.GetComboItems(AdviceName::kField1),
                   (std::vector<CString>{" ", "ABN", "Payee_ID", "Payee_Name", "Ref_No", "Year"}));
@@ -100,7 +100,7 @@ TEST_F(AdviceScreensTest, SelectFolderStoresTheChoicesAndWritesTheAdvices)
     svc.folders.answers.push_back(out.path().c_str());
     ScopedModalScript script;
     script.Then(214, [](CDialog& d) {
-        d.Item<QDateEdit>(AdviceName::kDate)->setDate(QDate(2024, 7, 5));
+        d.SetDlgItemText(AdviceName::kDate, "05/07/2024");
         d.SetDlgItemText(AdviceName::kFirstText, "Acme");
         d.SelectComboText(AdviceName::kField1, " ");
         d.SelectComboText(AdviceName::kField2, "Payee_ID");
@@ -151,8 +151,8 @@ TEST_F(AdviceScreensTest, SingleAdviceScreenAsksForTheFileAndWritesTheAdvice)
     script.Then(203, [](CDialog& d) {
         Snap(d, "gen-single-advice.png");
         EXPECT_EQ(FromQt(d.windowTitle()), "Quillon - Generate Single PDF");
-        EXPECT_EQ(d.Item<QDateEdit>(CGenSingleAdvice::kDate)->date(), QDate::currentDate());
-        d.Item<QDateEdit>(CGenSingleAdvice::kDate)->setDate(QDate(2024, 7, 5));
+        EXPECT_EQ(d.GetDlgItemText(CGenSingleAdvice::kDate), FromQt(QDate::currentDate().toString("dd/MM/yyyy")));
+        d.SetDlgItemText(CGenSingleAdvice::kDate, "05/07/2024");
         d.Click(CGenSingleAdvice::kOk);
     });
     svc.files.answers.push_back((out.path() + "/Mary").c_str());
