@@ -131,7 +131,11 @@ bool CUpdateCheck::GetLatestVersion()
     m_strReply = CString(reply.body);
 
     if (!reply.Succeeded()) {
-        FailCheck(kServerErrorText);
+        // a host that cannot be resolved or reached is a machine without a
+        // connection, whatever its network interfaces said; anything else is the
+        // server's failure
+        const bool offline = reply.outcome == HttpReply::Outcome::Failed && reply.unreachable;
+        FailCheck(offline ? kNoConnectionText : kServerErrorText);
         return false;
     }
 

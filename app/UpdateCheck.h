@@ -41,6 +41,8 @@ public:
     // False on any failure (no start, no answer, a status other than 2xx, an
     // oversized reply, a reply that is not a version number), after showing its
     // message and setting g_bUpdateCheckFailed to 1, so that no caller compares.
+    // A host that cannot be resolved or reached shows kNoConnectionText, every
+    // other failure of the exchange kServerErrorText.
     bool GetLatestVersion();
 
     // What the last GetLatestVersion saw, for the record.

@@ -39,6 +39,11 @@ struct HttpReply {
     Outcome outcome = Outcome::CannotStart;
     long status = 0;          // HTTP status, 0 when no reply came
     std::string body;         // as received (up to the cap)
+    // Failed without reaching the server: its host name could not be resolved or
+    // no connection to it could be made (refused, no route, timed out while
+    // connecting) - what a machine without a network sees.  False for every other
+    // failure (a refused certificate, a broken or late reply after connecting).
+    bool unreachable = false;
     int transportCode = 0;    // the transfer library's own code, for the record
     CString error;            // its text for the failure, for the record
 

@@ -184,12 +184,55 @@ TEST_F(UpdateCheckTest, ErrorStatusIsAFailedCheck)
     EXPECT_EQ(server.Requests(), 1);
 }
 
-TEST_F(UpdateCheckTest, NoListenerIsAFailedCheck)
+// A machine whose network interfaces look connected but which reaches nothing
+// (no name server, no route) hears that there is no connection, from every
+// caller; a server that was reached and failed keeps the server's text.
+TEST_F(UpdateCheckTest, HostThatCannotBeReachedIsAMissingConnection)
 {
-    PointAt("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/quillon/versioncheck/release5version.html");
-    HelpMenuCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
-    EXPECT_EQ(g_bUpdateCheckFailed, 1);
+    g_nConnectTimeout = 1;
+    g_nTransferTimeout = 2;
+    const std::string unreachable[] = {
+        testsupport::UnresolvableUrl(kVersionPath),
+        "http://127.0.0.1:" + std::to_string(UnusedPort()) + kVersionPath,
+    };
+    for (const std::string& url : unreachable) {
+        PointAt(url);
+        for (int caller = 0; caller < 3; ++caller) {
+            svc.messages.shown.clear();
+            g_bUpdateCheckFailed = 0;
+            if (caller == 0)
+                AboutCheckForUpdate();
+            else if (caller == 1)
+                HelpMenuCheckForUpdate();
+            else
+                StartupVersionCheck("6.0.0.1");
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText}) << url << " caller " << caller;
+            EXPECT_EQ(svc.messages.Texts().at(0),
+                      "Unable to check for updates\nas there is no Internet connection available.");
+            EXPECT_EQ(g_bUpdateCheckFailed, 1);
+        }
+    }
+
+    struct Failing {
+        const char* what;
+        LoopbackServer::Options options;
+    };
+    LoopbackServer::Options error500{LoopbackServer::Scheme::Http, 500, "6.0.0.9"};
+    LoopbackServer::Options garbage;
+    garbage.rawReply = "6.0.0.9\r\n\r\n";
+    LoopbackServer::Options silent;
+    silent.answers = false;
+    silent.lifetime = std::chrono::seconds(10);
+    for (const Failing& f : {Failing{"status 500", error500}, Failing{"not HTTP", garbage},
+                             Failing{"no answer", silent}}) {
+        svc.messages.shown.clear();
+        LoopbackServer server(f.options);
+        PointAt(server.Url(kVersionPath));
+        HelpMenuCheckForUpdate();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText}) << f.what;
+        EXPECT_EQ(g_bUpdateCheckFailed, 1);
+        EXPECT_EQ(server.Requests(), 1) << f.what;
+    }
 }
 
 TEST_F(UpdateCheckTest, ReplyWithoutANumberIsNotComparedWithAnOldOne)
@@ -358,6 +401,15 @@ TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText}) << int(outcome);
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
     }
+    // ... but a host that could not be reached is the missing connection
+    svc.messages.shown.clear();
+    HttpReply unreachable;
+    unreachable.outcome = HttpReply::Outcome::Failed;
+    unreachable.unreachable = true;
+    svc.http.replies.push_back(unreachable);
+    HelpMenuCheckForUpdate();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText});
+    EXPECT_EQ(g_bUpdateCheckFailed, 1);
 }
 
 } // namespace

@@ -4,7 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -84,6 +95,120 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
         HttpRequest r;
         r.url = "http://127.0.0.1:1/";
         EXPECT_EQ(broken.Send(r).outcome, HttpReply::Outcome::CannotStart);
+    }
+}
+
+// A listener on 127.0.0.1 whose queue of waiting connections is full: a new
+// connection to it is neither made nor refused, so connecting times out.
+class FullListener {
+public:
+    FullListener()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listen, 0) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        // connect (never accepting) until one connection stays pending
+        for (int i = 0; i < 16 && !m_full; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            m_clients.push_back(fd);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            pollfd p{fd, POLLOUT, 0};
+            m_full = ::poll(&p, 1, 300) == 0;
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : m_clients)
+            ::close(fd);
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    bool Full() const { return m_full; }
+    int Port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+    bool m_full = false;
+    std::vector<int> m_clients;
+};
+
+// A host that cannot be resolved or reached is told apart from a server that
+// was reached and failed: the one is a missing connection, the other the
+// server's fault.
+TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
+{
+    CurlHttpService http;
+    auto send = [&http](const std::string& url, long totalTimeout = 10) {
+        HttpRequest r;
+        r.url = url.c_str();
+        r.connectTimeoutSeconds = 1;
+        r.totalTimeoutSeconds = totalTimeout;
+        return http.Send(r);
+    };
+
+    // the host is not there
+    {
+        const HttpReply reply = send(testsupport::UnresolvableUrl());
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_COULDNT_RESOLVE_HOST));
+        EXPECT_TRUE(reply.unreachable);
+    }
+    {
+        const HttpReply reply = send("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/");
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_COULDNT_CONNECT));
+        EXPECT_TRUE(reply.unreachable);
+    }
+    {
+        FullListener listener;
+        ASSERT_TRUE(listener.Full()) << "the listener's queue did not fill";
+        const HttpReply reply = send("http://127.0.0.1:" + std::to_string(listener.Port()) + "/");
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
+        EXPECT_TRUE(reply.unreachable) << reply.error.GetString();
+    }
+
+    // the server was reached
+    {
+        LoopbackServer server(500, "broken");
+        const HttpReply reply = send(server.Url());
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Answered);
+        EXPECT_EQ(reply.status, 500);
+        EXPECT_FALSE(reply.unreachable);
+    }
+    {
+        LoopbackServer::Options garbage;
+        garbage.rawReply = "this is no reply\r\n\r\n";
+        LoopbackServer server(garbage);
+        const HttpReply reply = send(server.Url());
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_FALSE(reply.unreachable) << reply.error.GetString();
+    }
+    {
+        LoopbackServer::Options silent;
+        silent.answers = false;
+        silent.lifetime = std::chrono::seconds(10);
+        LoopbackServer server(silent);
+        const HttpReply reply = send(server.Url(), 1);
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
+        EXPECT_FALSE(reply.unreachable);
+    }
+    if (LoopbackServer::HttpsAvailable()) {
+        LoopbackServer server({LoopbackServer::Scheme::HttpsUntrusted, 200, "6.0.0.2"});
+        const HttpReply reply = send(server.Url());
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_PEER_FAILED_VERIFICATION));
+        EXPECT_FALSE(reply.unreachable);
     }
 }
 

@@ -103,6 +103,11 @@ int UnusedLoopbackPort()
     return ntohs(addr.sin_port);
 }
 
+std::string UnresolvableUrl(const std::string& path)
+{
+    return "http://" + std::string(64, 'q') + ".invalid" + path;
+}
+
 struct LoopbackServer::Impl {
     Options options;
     Clock::time_point deadline;
@@ -196,6 +201,10 @@ void LoopbackServer::Impl::Serve(Connection& c)
     if (!options.answers) {
         while (Live())
             std::this_thread::sleep_for(20ms);
+        return;
+    }
+    if (!options.rawReply.empty()) {
+        c.WriteAll(options.rawReply);
         return;
     }
     c.WriteAll("HTTP/1.1 " + std::to_string(options.status) + " Canned\r\nContent-Type: " + options.contentType +

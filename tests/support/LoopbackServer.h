@@ -32,6 +32,7 @@ public:
         std::chrono::seconds lifetime = std::chrono::seconds(60);
         std::string contentType = "text/html";
         bool answers = true;   // false: read each request and never answer it
+        std::string rawReply = std::string();  // when not empty: these bytes in place of an HTTP reply
     };
 
     explicit LoopbackServer(Options options);
@@ -62,5 +63,10 @@ private:
 
 // A port on 127.0.0.1 with nobody listening on it.
 int UnusedLoopbackPort();
+
+// An http address whose host name can never be resolved: one of its labels is
+// longer than the 63 characters a name may have, so the system's resolver
+// refuses it without asking any name server (nothing leaves the machine).
+std::string UnresolvableUrl(const std::string& path = "/");
 
 } // namespace testsupport
