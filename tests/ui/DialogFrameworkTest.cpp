@@ -7,6 +7,7 @@
 #include "ui/QtServices.h"
 #include "ui/SmallControls.h"
 #include "model/ReportState.h"
+#include "support/ProjectVersion.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -278,7 +279,7 @@ TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
     g_bFolderDialogCancelled = 0;
 
     CVersionInfo version;
-    EXPECT_STREQ(version.GetProductVersion(), "6.0.0.1");
+    EXPECT_EQ(std::string(version.GetProductVersion()), testsupport::ProjectVersion());   // the build's version
     EXPECT_STREQ(version.GetProductName(), "Quillon");
 }
 
