@@ -1,4 +1,5 @@
 #include "app/QuillonApp.h"
+#include "platform/ProgramVersion.h"
 #include "ui/Look.h"
 #include "ui/QtProfile.h"
 #include "ui/QtServices.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Borsley"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersionText()));
     ApplyProgramLook(app);
     app.setWindowIcon(ProgramIcon());
     InstallQtServices();

@@ -111,8 +111,11 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t connectedAfter = 0;   // 0 while no connection was ever made
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    // the address of the server's end: empty while no connection was ever made
+    // (the connect time alone would not tell, as it waits for the TLS handshake)
+    const char* serverAddress = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &serverAddress);
+    const bool neverConnected = serverAddress == nullptr || serverAddress[0] == '\0';
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
@@ -128,7 +131,7 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
         reply.outcome = HttpReply::Outcome::Failed;
         reply.unreachable = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
                             rc == CURLE_COULDNT_CONNECT ||
-                            (rc == CURLE_OPERATION_TIMEDOUT && connectedAfter == 0 && status == 0);
+                            (rc == CURLE_OPERATION_TIMEDOUT && neverConnected && status == 0);
     } else {
         reply.outcome = HttpReply::Outcome::Answered;
         reply.error.Empty();

@@ -1,6 +1,7 @@
 #include "ui/SmallControls.h"
 
 #include "model/ReportState.h"
+#include "platform/ProgramVersion.h"
 #include "platform/Services.h"
 
 #include <QLineEdit>
@@ -88,5 +89,5 @@ const char* CVersionInfo::GetProductName() const
 
 const char* CVersionInfo::GetProductVersion() const
 {
-    return m_bHasInfo ? "6.0.0.1" : kNoInfo;
+    return m_bHasInfo ? ProgramVersionText() : kNoInfo;
 }

@@ -64,7 +64,8 @@ public:
 
 // ---- version information
 
-// The program's version information ("6.0.0.1", "Quillon", the copyright).
+// The program's version information: the version of the build (platform/ProgramVersion.h),
+// "Quillon", the copyright.
 class CVersionInfo {
 public:
     CVersionInfo();

@@ -6,9 +6,11 @@
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
+#include "app/UpdateCheck.h"
 #include "platform/Archive.h"
 #include "screens/PayeesInc.h"
 #include "support/ScreenTest.h"
+#include "support/ProjectVersion.h"
 
 #include <QAction>
 #include <QDialog>
@@ -620,6 +622,41 @@ TEST_F(FileCommandsTest, FirstStartCreatesTheFolderAndShowsStartupOptions)
     EXPECT_EQ(GetMainView(), TheApp().MainFrame()->View());
     EXPECT_EQ(g_strRunVersion, "");   // "Check Updates" is "2": the start-up check's business
     TheApp().ExitInstance();
+}
+
+// The running version is the build's (the project version in CMakeLists.txt):
+// the start-up check compares the version page with it.
+TEST_F(FileCommandsTest, StartupVersionCheckComparesWithTheBuildVersion)
+{
+    const CString version = testsupport::ProjectVersion().c_str();
+    std::vector<long> parts;
+    ASSERT_TRUE(ParseVersionText(version, parts)) << version.str();
+    parts.resize(4, 0);
+    const CString newer = CString::Formatted("%ld.%ld.%ld.%ld", parts[0], parts[1], parts[2], parts[3] + 1);
+    svc.connection.connected = true;
+    for (const CString& page : {version, newer}) {
+        svc.messages.shown.clear();
+        svc.http.requests.clear();
+        svc.http.replies.push_back(RecordingHttpService::Answer(page.str()));
+        atotest::TempDir documents;
+        StartupOptions options;
+        options.documentsFolder = documents.path().c_str();
+        options.versionCheck = true;
+        options.showWindow = false;
+        options.runStartupOptions = false;
+        ASSERT_TRUE(TheApp().InitInstance(options));
+        EXPECT_EQ(svc.http.requests.size(), 1u);
+        EXPECT_EQ(g_strProductVersion, version);
+        EXPECT_EQ(g_strVersionLabel, "Version: " + version);
+        if (page == version) {
+            EXPECT_TRUE(svc.messages.Texts().empty());
+        } else {
+            ASSERT_EQ(svc.messages.Texts().size(), 1u);
+            EXPECT_EQ(svc.messages.Texts()[0].Left(("Version " + newer + " is now available").GetLength()),
+                      "Version " + newer + " is now available");
+        }
+        TheApp().ExitInstance();
+    }
 }
 
 TEST_F(FileCommandsTest, GenerateWritesTheReportFileAndItsSummary)

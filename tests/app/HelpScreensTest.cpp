@@ -5,6 +5,7 @@
 #include "app/NilReports.h"
 #include "app/Summary.h"
 #include "model/HelpPages.h"
+#include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
@@ -73,7 +74,9 @@ TEST_F(HelpScreensTest, AboutBoxShowsTheVersionAndItsWebActions)
     svc.connection.connected = false;
     CAboutDLG1 about;
     EXPECT_EQ(RunScreen(about, [](CAboutDLG1& d) {
-                  EXPECT_EQ(d.GetDlgItemText(CAboutDLG1::kVersion), "Version: " + g_strProductVersion);
+                  // the build's version, from the project version in CMakeLists.txt
+                  EXPECT_EQ(d.GetDlgItemText(CAboutDLG1::kVersion),
+                            CString("Version: ") + testsupport::ProjectVersion().c_str());
                   d.Click(CAboutDLG1::kCheckForUpdate);   // offline: only the connection message
                   d.Click(CAboutDLG1::kDownloadUpdate);
                   d.Click(CAboutDLG1::kVisitWebsite);

@@ -147,10 +147,10 @@ private:
 TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
 {
     CurlHttpService http;
-    auto send = [&http](const std::string& url, long totalTimeout = 10) {
+    auto send = [&http](const std::string& url, long connectTimeout = 10, long totalTimeout = 20) {
         HttpRequest r;
         r.url = url.c_str();
-        r.connectTimeoutSeconds = 1;
+        r.connectTimeoutSeconds = connectTimeout;
         r.totalTimeoutSeconds = totalTimeout;
         return http.Send(r);
     };
@@ -171,10 +171,12 @@ TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
     {
         FullListener listener;
         ASSERT_TRUE(listener.Full()) << "the listener's queue did not fill";
-        const HttpReply reply = send("http://127.0.0.1:" + std::to_string(listener.Port()) + "/");
-        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
-        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
-        EXPECT_TRUE(reply.unreachable) << reply.error.GetString();
+        for (const char* scheme : {"http", "https"}) {
+            const HttpReply reply = send(scheme + std::string("://127.0.0.1:") + std::to_string(listener.Port()) + "/", 1);
+            EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+            EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
+            EXPECT_TRUE(reply.unreachable) << scheme << ": " << reply.error.GetString();
+        }
     }
 
     // the server was reached
@@ -198,10 +200,16 @@ TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
         silent.answers = false;
         silent.lifetime = std::chrono::seconds(10);
         LoopbackServer server(silent);
-        const HttpReply reply = send(server.Url(), 1);
+        // no reply to the request
+        HttpReply reply = send(server.Url(), 10, 1);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
         EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
         EXPECT_FALSE(reply.unreachable);
+        // connected, but the secure handshake never ends (within the connect time-out)
+        reply = send("https" + server.Url().substr(4), 1);
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
+        EXPECT_FALSE(reply.unreachable) << reply.error.GetString();
     }
     if (LoopbackServer::HttpsAvailable()) {
         LoopbackServer server({LoopbackServer::Scheme::HttpsUntrusted, 200, "6.0.0.2"});

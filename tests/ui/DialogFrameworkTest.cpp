@@ -8,6 +8,7 @@
 #include "ui/SmallControls.h"
 #include "model/ReportState.h"
 #include "support/ScreenTest.h"
+#include "support/ProjectVersion.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -292,7 +293,7 @@ TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
     g_bFolderDialogCancelled = 0;
 
     CVersionInfo version;
-    EXPECT_STREQ(version.GetProductVersion(), "6.0.0.1");
+    EXPECT_EQ(std::string(version.GetProductVersion()), testsupport::ProjectVersion());   // the build's version
     EXPECT_STREQ(version.GetProductName(), "Quillon");
 }
 

@@ -1,0 +1,276 @@
+// The program's registration with the desktop (res/quillon.desktop,
+// res/quillon-mime.xml, res/quillon.svg, scripts/install-desktop): the files
+// are valid, the install puts them in the user's data folder and, where the
+// system's tools are there, a "*.quillon" file then has Quillon's type and
+// opening it starts the program with the file.
+#include "ShellTestSupport.h"
+
+#include "support/ProjectVersion.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace shelltest;
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    std::string output;   // standard output and error together
+};
+
+Ran RunShell(const std::string& command)
+{
+    Ran ran;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return ran;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        ran.output.append(buf, n);
+    const int status = ::pclose(pipe);
+    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool HaveTool(const char* name)
+{
+    return RunShell(std::string("command -v ") + name).code == 0;
+}
+
+std::string Trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Res(const char* name)
+{
+    return testsupport::SourceDir() + "/res/" + name;
+}
+
+// The value of `key` in the entry's [Desktop Entry] group, as written.
+std::string EntryValue(const std::string& entry, const std::string& key)
+{
+    size_t pos = 0;
+    while (pos < entry.size()) {
+        size_t end = entry.find('\n', pos);
+        if (end == std::string::npos)
+            end = entry.size();
+        const std::string line = entry.substr(pos, end - pos);
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+        pos = end + 1;
+    }
+    return "";
+}
+
+// What a desktop launcher runs for an Exec value with `file` for %f: the
+// string value's escapes undone, then split into arguments at blanks outside
+// double quotes (where \" \` \$ \\ stand for the character), %f replaced by
+// the file and %% by %.
+std::vector<std::string> LaunchArguments(const std::string& execValue, const std::string& file)
+{
+    std::string value;
+    for (size_t i = 0; i < execValue.size(); ++i) {
+        if (execValue[i] == '\\' && i + 1 < execValue.size()) {
+            const char c = execValue[++i];
+            value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            value += execValue[i];
+        }
+    }
+    std::vector<std::string> args;
+    std::string arg;
+    bool inArg = false, quoted = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < value.size() && std::string("\"`$\\").find(value[i + 1]) != std::string::npos)
+                arg += value[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                arg += c;
+        } else if (c == '"') {
+            quoted = inArg = true;
+        } else if (c == ' ') {
+            if (inArg)
+                args.push_back(arg);
+            arg.clear();
+            inArg = false;
+        } else {
+            arg += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args.push_back(arg);
+    for (std::string& a : args) {
+        std::string out;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == '%' && i + 1 < a.size()) {
+                const char code = a[++i];
+                if (code == '%')
+                    out += '%';
+                else if (code == 'f')
+                    out += file;
+                // other field codes are not used by the entry
+            } else {
+                out += a[i];
+            }
+        }
+        a = out;
+    }
+    return args;
+}
+
+TEST(DesktopEntry, FilesAreValid)
+{
+    // scripts/deps installs both tools; without them this check cannot be made
+    ASSERT_TRUE(HaveTool("desktop-file-validate")) << "desktop-file-validate (desktop-file-utils) is missing";
+    ASSERT_TRUE(HaveTool("xmllint")) << "xmllint (libxml2-utils) is missing";
+
+    const Ran entry = RunShell("desktop-file-validate " + Quote(Res("quillon.desktop")));
+    EXPECT_EQ(entry.code, 0) << entry.output;
+    EXPECT_EQ(entry.output, "");
+    const Ran xml = RunShell("xmllint --noout " + Quote(Res("quillon-mime.xml")) + " " + Quote(Res("quillon.svg")));
+    EXPECT_EQ(xml.code, 0) << xml.output;
+    EXPECT_EQ(xml.output, "");
+
+    // the entry takes one file and names the type the MIME file declares
+    const std::string desktop = ReadAll(Res("quillon.desktop"));
+    EXPECT_EQ(EntryValue(desktop, "MimeType"), "application/x-quillon;");
+    EXPECT_EQ(EntryValue(desktop, "Icon"), "quillon");
+    EXPECT_EQ(EntryValue(desktop, "Exec"), "quillon %f");
+    const std::string mime = ReadAll(Res("quillon-mime.xml"));
+    EXPECT_NE(mime.find("<mime-type type=\"application/x-quillon\">"), std::string::npos);
+    EXPECT_NE(mime.find("<glob pattern=\"*.quillon\"/>"), std::string::npos);
+    EXPECT_NE(mime.find("<icon name=\"quillon\"/>"), std::string::npos);
+}
+
+class DesktopInstallTest : public ShellTest {
+protected:
+    // scripts/install-desktop for `program`, with the user's folders in the
+    // test's own folder (the real ones are never touched).
+    Ran Install(const std::string& program)
+    {
+        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome()) +
+                   " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " " +
+                   Quote(testsupport::SourceDir() + "/scripts/install-desktop") + " " + Quote(program));
+    }
+    // A command as the user's desktop runs it, with the same folders.
+    Ran AsUser(const std::string& command)
+    {
+        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome()) +
+                   " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " " + command);
+    }
+    std::string DataHome() const { return home.File("data"); }
+    atotest::TempDir home;
+};
+
+// The install, then a saved file opened as a file manager would: its type is
+// Quillon's, Quillon is its program, and the program's command line receives
+// the file and opens it.  The program's folder has blanks and the characters
+// an Exec line must escape.
+TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = home.File("My Programs $HOME %f \\ \"q\"");
+    fs::create_directories(folder);
+    const std::string program = folder + "/quillon";
+    std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(program, fs::perms::owner_all);
+
+    const Ran install = Install(program);
+    ASSERT_EQ(install.code, 0) << install.output;
+    const std::string entryPath = DataHome() + "/applications/quillon.desktop";
+    ASSERT_TRUE(fs::exists(entryPath));
+    EXPECT_EQ(ReadAll(DataHome() + "/mime/packages/quillon.xml"), ReadAll(Res("quillon-mime.xml")));
+    EXPECT_EQ(ReadAll(DataHome() + "/icons/hicolor/scalable/apps/quillon.svg"), ReadAll(Res("quillon.svg")));
+    if (HaveTool("desktop-file-validate")) {
+        const Ran valid = RunShell("desktop-file-validate " + Quote(entryPath));
+        EXPECT_EQ(valid.code, 0) << valid.output;
+        EXPECT_EQ(valid.output, "");
+    }
+    if (HaveTool("update-mime-database")) {
+        EXPECT_NE(ReadAll(DataHome() + "/mime/globs2").find("application/x-quillon:*.quillon"), std::string::npos);
+    }
+    if (HaveTool("update-desktop-database")) {
+        EXPECT_NE(ReadAll(DataHome() + "/applications/mimeinfo.cache").find("application/x-quillon=quillon.desktop"),
+                  std::string::npos);
+    }
+
+    // a saved report
+    const std::string saved = File("Payments 2020.quillon");
+    AddPayee(1);
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(saved)));
+    ResetReport();
+
+    if (HaveTool("xdg-mime")) {
+        const Ran type = AsUser("xdg-mime query filetype " + Quote(saved));
+        EXPECT_EQ(type.code, 0) << type.output;
+        EXPECT_EQ(Trimmed(type.output), "application/x-quillon");
+        const Ran program = AsUser("xdg-mime query default application/x-quillon");
+        EXPECT_EQ(Trimmed(program.output), "quillon.desktop");
+    }
+
+    // the entry's command with the file, as the desktop starts it
+    const std::vector<std::string> args = LaunchArguments(EntryValue(ReadAll(entryPath), "Exec"), saved);
+    ASSERT_EQ(args.size(), 2u) << EntryValue(ReadAll(entryPath), "Exec");
+    EXPECT_EQ(args[0], program);
+    EXPECT_EQ(args[1], saved);
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    StartupOptions options;
+    ReadCommandLine(int(argv.size()), argv.data(), options);
+    EXPECT_EQ(options.commandLineFile.str(), saved);
+    atotest::TempDir documents;
+    options.documentsFolder = documents.path().c_str();
+    options.versionCheck = false;
+    options.showWindow = false;
+    options.runStartupOptions = false;
+    ASSERT_TRUE(TheApp().InitInstance(options));
+    EXPECT_EQ(g_mapPayees.size(), 1u);
+    EXPECT_EQ(GetActiveDocument()->GetPathName().str(), saved);
+    TheApp().ExitInstance();
+
+    // installing again replaces the files in place
+    const Ran again = Install(program);
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(ReadAll(entryPath).find("Exec="), ReadAll(entryPath).rfind("Exec="));
+}
+
+TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
+{
+    EXPECT_NE(Install(home.File("missing/quillon")).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(DataHome() + "/applications/quillon.desktop"));
+    const std::string folder = home.File("line\nbreak");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/quillon") << "#!/bin/sh\n";
+    std::filesystem::permissions(folder + "/quillon", std::filesystem::perms::owner_all);
+    EXPECT_NE(Install(folder + "/quillon").code, 0);
+    EXPECT_FALSE(std::filesystem::exists(DataHome() + "/applications/quillon.desktop"));
+}
+
+} // namespace
