@@ -12,7 +12,10 @@
 //     quotes exactly the values that need it (a TAB inside, or a leading quote).
 // The reader trims white space from both ends of every field, so an export
 // reads back value for value except for blanks at either end of a value and
-// line breaks, which the export turns into blanks.
+// line breaks, which the export turns into blanks.  A value it would not read
+// back at all (a control character, a total too large for an int, an id of
+// more than nine digits) is never written: the export is refused, naming the
+// payee and the column.
 #pragma once
 
 #include "model/Cards.h"

@@ -71,7 +71,7 @@ TEST(DialogTemplateTest, CompiledInLayoutsCarryTheirControls)
     EXPECT_THROW(GetDialogDef(12345), std::out_of_range);
     const DialogDef& view = GetDialogDef(101);
     EXPECT_EQ(view.cx, 406);
-    EXPECT_EQ(view.cy, 356);
+    EXPECT_EQ(view.cy, 371);   // the totals have a row of their own
     ASSERT_NE(view.Find(1119), nullptr);
     EXPECT_TRUE(view.Find(1119)->Has("DISABLED"));
     EXPECT_EQ(view.Find(1127)->text, "   1. Year");
