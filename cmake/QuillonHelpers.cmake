@@ -26,6 +26,8 @@ function(quillon_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QUILLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # TIMEOUT only guards against a hang: the longest case takes about 10 s alone
+  # under the sanitizers and several minutes on a machine loaded several times over.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${Q_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${Q_ENV}" TIMEOUT 1800)
 endfunction()

@@ -15,17 +15,13 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 using testsupport::LoopbackServer;
 using TinyHttpServer = LoopbackServer;
@@ -290,8 +286,7 @@ TEST_F(UpdateCheckTest, StartupChecksOnlyWhenThePreferenceIsTwo)
         PointAt(server.Url(kVersionPath));
         g_strPrefCheckUpdates = pref;
         g_strRunVersion = "";
-        StartupVersionCheck("6.0.0.1");
-        std::this_thread::sleep_for(100ms);
+        StartupVersionCheck("6.0.0.1");   // runs its check to the end before it returns
         EXPECT_EQ(server.Requests(), 0) << '"' << pref << '"';
         EXPECT_TRUE(svc.messages.shown.empty());
         EXPECT_EQ(svc.connection.asked, 0);

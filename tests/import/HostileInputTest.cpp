@@ -40,7 +40,7 @@ TEST(HostileMeasure, SeesWhatAReaderTakes)
     std::string path = files.Sparse("greedy.bin", 0);
     // larger than what the measure allows of it, and than a copy may grow
     const std::int64_t size =
-        std::max<std::int64_t>(2 * hostile::FileLimitKb(path) * 1024, 2 * hostile::kPeakLimitKb * 1024);
+        (std::max(hostile::FileLimitKb(path), hostile::kPeakLimitKb) + 16 * 1024) * 1024;
     path = files.Sparse("greedy.bin", size, "head");
     volatile char sink = 0;
     const auto mapped = [&](const std::function<void(std::string_view)>& use) {
