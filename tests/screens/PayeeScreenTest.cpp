@@ -500,6 +500,59 @@ TEST_F(PayeeScreenTest, MarksUpdateAndTheCloseQuestion)
     EXPECT_EQ(g_strStepDuplicateAbn, "0");
 }
 
+// Update writes the cleaned texts back; pressing it again over them decides as
+// the first press did.
+TEST_F(PayeeScreenTest, ASecondUpdateDecidesAsTheFirst)
+{
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    p.m_nGross = 100;
+    p.m_nGst = 10;
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        // a tab inside the number: marked, and marked again
+        d.SetDlgItemText(CPayee::kPhone, "(02)\t9999 1234)");
+        for (int press = 0; press < 2; ++press) {
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted) << press;
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Phone], 1) << press;
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kPhone), "02\t99991234") << press;
+        }
+        // brackets around a tab: nothing is left of it, the first time as the second
+        d.SetDlgItemText(CPayee::kPhone, ")\t)");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPhone), "");
+        // a control character in the e-mail: the report file could not hold it
+        d.SetDlgItemText(CPayee::kEmail, "info@acme\x01.com");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Email], 1);
+        d.Click(IDOK);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Email], 1);
+        d.SetDlgItemText(CPayee::kEmail, "info@acme.com");
+        // "No Address" ticked over an address: the address stays until the user
+        // removes it or unticks the box
+        d.Click(CPayee::kNoAddress);
+        for (int press = 0; press < 2; ++press) {
+            d.Click(IDOK);
+            EXPECT_TRUE(WasShown(kPayeeNoAddressConflict)) << press;
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 1) << press;
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kLine1), "1 Main Street") << press;
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kPostcode), "2000") << press;
+            svc.messages.shown.clear();
+        }
+        d.Click(CPayee::kNoAddress);
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(5).m_strPhone, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strEmail, "info@acme.com");
+    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "1 Main Street");
+    EXPECT_EQ(g_mapPayees.at(5).m_nNoAddress, 0);
+}
+
 TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
 {
     AddPayee(5);   // no transactions: gross 0
