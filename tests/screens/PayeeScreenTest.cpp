@@ -531,26 +531,37 @@ TEST_F(PayeeScreenTest, ASecondUpdateDecidesAsTheFirst)
         d.Click(IDOK);
         EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Email], 1);
         d.SetDlgItemText(CPayee::kEmail, "info@acme.com");
-        // "No Address" ticked over an address: the address stays until the user
-        // removes it or unticks the box
+        // the one intended exception: "No Address" ticked over an address is
+        // shown as a conflict and empties the six address fields, so the second
+        // Update passes
+        d.SetDlgItemText(CPayee::kLine2, "Level 2");
+        d.SetDlgItemText(CPayee::kCountry, "Australia");
         d.Click(CPayee::kNoAddress);
-        for (int press = 0; press < 2; ++press) {
-            d.Click(IDOK);
-            EXPECT_TRUE(WasShown(kPayeeNoAddressConflict)) << press;
-            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 1) << press;
-            EXPECT_EQ(d.GetDlgItemText(CPayee::kLine1), "1 Main Street") << press;
-            EXPECT_EQ(d.GetDlgItemText(CPayee::kPostcode), "2000") << press;
-            svc.messages.shown.clear();
-        }
-        d.Click(CPayee::kNoAddress);
+        svc.messages.shown.clear();
         d.Click(IDOK);
+        EXPECT_TRUE(WasShown(kPayeeNoAddressConflict));
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 1);
+        for (int id : {CPayee::kLine1, CPayee::kLine2, CPayee::kCountry, CPayee::kSuburb, CPayee::kPostcode,
+                       CPayee::kState})
+            EXPECT_EQ(d.GetDlgItemText(id), "") << id;
+        EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "1 Main Street");   // nothing stored yet
+        svc.messages.shown.clear();
+        d.Click(IDOK);
+        EXPECT_FALSE(WasShown(kPayeeNoAddressConflict));
         EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 0);
         d.Click(IDCANCEL);
     });
     EXPECT_EQ(g_mapPayees.at(5).m_strPhone, "");
     EXPECT_EQ(g_mapPayees.at(5).m_strEmail, "info@acme.com");
-    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "1 Main Street");
-    EXPECT_EQ(g_mapPayees.at(5).m_nNoAddress, 0);
+    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine2, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strCountry, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strSuburb, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strPostcode, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strState, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_nNoAddress, 1);
 }
 
 TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
