@@ -1,9 +1,9 @@
 #include "model/AbnLookupReply.h"
 
-#include <expat.h>
+#include "model/XmlWellFormed.h"
+
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <string>
 
 struct CAbnLookupReply::Impl {
@@ -44,43 +44,6 @@ bool StartsLikeXml(std::string_view body)
         return c == '<';
     }
     return false;
-}
-
-// The body through a conforming XML parser (pugixml reads what it can and says
-// nothing of an undefined entity such as "&nbsp;", a control character, or text
-// after the root element).  Well-formed XML 1.0 with no document type, so that
-// no entity but the five predefined ones and character references can occur.
-// A byte-order mark and white space before the document are let pass, as by
-// StartsLikeXml.
-bool IsWellFormedXml(std::string_view body)
-{
-    if (body.substr(0, 3) == "\xEF\xBB\xBF")
-        body.remove_prefix(3);
-    const size_t first = body.find_first_not_of(" \t\r\n");
-    body.remove_prefix(first == std::string_view::npos ? body.size() : first);
-
-    const XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser)
-        return false;
-    struct Free {
-        XML_Parser p;
-        ~Free() { XML_ParserFree(p); }
-    } freeParser{parser};
-    XML_SetUserData(parser, parser);
-    // a reply of the service declares no document type: one that does is refused
-    XML_SetStartDoctypeDeclHandler(parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        XML_StopParser(static_cast<XML_Parser>(data), XML_FALSE);
-    });
-    constexpr size_t kChunk = size_t(1) << 20;
-    size_t at = 0;
-    do {
-        const size_t n = std::min(kChunk, body.size() - at);
-        const bool last = at + n == body.size();
-        if (XML_Parse(parser, body.data() + at, int(n), last ? 1 : 0) != XML_STATUS_OK)
-            return false;
-        at += n;
-    } while (at < body.size());
-    return true;
 }
 
 }  // namespace

@@ -190,17 +190,8 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
         if (!typed.IsEmpty()) {
             set({PayeeMark::NoAddressConflict});
             r.addressConflict = true;
-            // The typed address stays on the screen (cleaned, as it would be
-            // stored) for the user to remove or to untick the box: a second
-            // Update decides as the first.
-            c.line1 = Clean(in.line1);
-            c.line2 = Clean(in.line2);
-            c.country = CleanUpper(in.country);
-            c.suburb = CleanUpper(in.suburb);
-            c.postcode = CleanWithout(in.postcode, " ");
-            c.state = CleanUpper(in.state);
         }
-        // without a conflict the six address texts are left empty
+        // the six address texts are left empty
     }
 
     // ABN: eleven digits with valid check digits, or eleven zeros

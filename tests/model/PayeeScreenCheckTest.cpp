@@ -312,14 +312,8 @@ const std::vector<CheckCase>& Cases()
          [](const PayeeScreenCheck& r) {
              EXPECT_TRUE(r.addressConflict);
              EXPECT_EQ(r.noAddressMark, "1");
-             // the typed address stays for the user to remove (or to untick the box)
              const auto& c = r.cleaned;
-             EXPECT_EQ(c.line1, "1 Main Street");
-             EXPECT_EQ(c.line2, "Level 2");
-             EXPECT_EQ(c.suburb, "SYDNEY");
-             EXPECT_EQ(c.postcode, "2000");
-             EXPECT_EQ(c.state, "NSW");
-             EXPECT_EQ(c.country, "X");
+             EXPECT_EQ(c.line1 + c.line2 + c.suburb + c.postcode + c.state + c.country, "");
          }},
         {"no address, nothing typed",
          [](Screen& s) {
@@ -515,7 +509,9 @@ const std::vector<std::pair<const char*, FieldOf>>& ScreenFields()
 }
 
 // Update writes the cleaned texts back into the screen; a second Update over
-// them must clean them to themselves and decide as the first did.
+// them must clean them to themselves and decide as the first did.  The one
+// intended exception: "No Address" ticked over a typed address is shown as a
+// conflict and empties the six address texts, so the second Update passes.
 TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
 {
     std::vector<std::pair<const char*, Screen>> forms;
@@ -539,6 +535,7 @@ TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
     forms.emplace_back("2017", before2018);
 
     int tried = 0;
+    int conflicts = 0;
     for (const auto& [formName, form] : forms) {
         for (const auto& [fieldName, field] : ScreenFields()) {
             for (const CString& text : modeltest::TrickyVariants(form.f.*field)) {
@@ -548,8 +545,18 @@ TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
                 Screen second = first;
                 second.f = r1.cleaned;
                 const PayeeScreenCheck r2 = RunCheck(second);
-                ++tried;
                 const std::string what = std::string(formName) + ", " + fieldName + " \"" + text.str() + "\"";
+                if (r1.addressConflict) {
+                    ++conflicts;
+                    EXPECT_TRUE(first.t.noAddress) << what;
+                    EXPECT_EQ(MarksOf(r1), (M{NoAddressConflict})) << what;
+                    const auto& c = r1.cleaned;
+                    EXPECT_EQ(c.line1 + c.line2 + c.country + c.suburb + c.postcode + c.state, "") << what;
+                    EXPECT_TRUE(r2.passed) << what;
+                    EXPECT_FALSE(r2.addressConflict) << what;
+                    continue;
+                }
+                ++tried;
                 EXPECT_EQ(MarksOf(r2), MarksOf(r1)) << what;
                 EXPECT_EQ(r2.passed, r1.passed) << what;
                 EXPECT_EQ(r2.noAddressMark, r1.noAddressMark) << what;
@@ -559,6 +566,7 @@ TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
         }
     }
     EXPECT_GT(tried, 5000);
+    EXPECT_GT(conflicts, 100);
 }
 
 TEST(PayeeScreenCheck, GrossMarkIsKeptAndTheRestDecidedAfresh)

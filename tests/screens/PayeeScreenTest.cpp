@@ -522,6 +522,70 @@ TEST_F(PayeeScreenTest, MarksUpdateAndTheCloseQuestion)
     EXPECT_EQ(g_strStepDuplicateAbn, "0");
 }
 
+// Update writes the cleaned texts back; pressing it again over them decides as
+// the first press did.
+TEST_F(PayeeScreenTest, ASecondUpdateDecidesAsTheFirst)
+{
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    p.m_nGross = 100;
+    p.m_nGst = 10;
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        // a tab inside the number: marked, and marked again
+        d.SetDlgItemText(CPayee::kPhone, "(02)\t9999 1234)");
+        for (int press = 0; press < 2; ++press) {
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted) << press;
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Phone], 1) << press;
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kPhone), "02\t99991234") << press;
+        }
+        // brackets around a tab: nothing is left of it, the first time as the second
+        d.SetDlgItemText(CPayee::kPhone, ")\t)");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPhone), "");
+        // a control character in the e-mail: the report file could not hold it
+        d.SetDlgItemText(CPayee::kEmail, "info@acme\x01.com");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Email], 1);
+        d.Click(IDOK);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Email], 1);
+        d.SetDlgItemText(CPayee::kEmail, "info@acme.com");
+        // the one intended exception: "No Address" ticked over an address is
+        // shown as a conflict and empties the six address fields, so the second
+        // Update passes
+        d.SetDlgItemText(CPayee::kLine2, "Level 2");
+        d.SetDlgItemText(CPayee::kCountry, "Australia");
+        d.Click(CPayee::kNoAddress);
+        svc.messages.shown.clear();
+        d.Click(IDOK);
+        EXPECT_TRUE(WasShown(kPayeeNoAddressConflict));
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 1);
+        for (int id : {CPayee::kLine1, CPayee::kLine2, CPayee::kCountry, CPayee::kSuburb, CPayee::kPostcode,
+                       CPayee::kState})
+            EXPECT_EQ(d.GetDlgItemText(id), "") << id;
+        EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "1 Main Street");   // nothing stored yet
+        svc.messages.shown.clear();
+        d.Click(IDOK);
+        EXPECT_FALSE(WasShown(kPayeeNoAddressConflict));
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 0);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(5).m_strPhone, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strEmail, "info@acme.com");
+    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine2, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strCountry, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strSuburb, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strPostcode, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_strState, "");
+    EXPECT_EQ(g_mapPayees.at(5).m_nNoAddress, 1);
+}
+
 TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
 {
     AddPayee(5);   // no transactions: gross 0
