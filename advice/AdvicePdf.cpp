@@ -5,6 +5,7 @@
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <podofo/podofo.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -82,11 +84,25 @@ CString FindAdviceFont()
     return CString();
 }
 
+CString FitFileNameStem(const CString& folder, const CString& stem, int endingBytes)
+{
+    errno = 0;
+    const long limit = pathconf(folder.IsEmpty() ? "." : folder.GetString(), _PC_NAME_MAX);
+    const int room = int(limit > 0 ? limit : 255) - endingBytes;
+    const std::string& bytes = stem.str();
+    if (int(bytes.size()) <= room)
+        return stem;
+    size_t cut = room > 0 ? size_t(room) : 0;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;   // not inside a character of several bytes
+    return CString(bytes.substr(0, cut));
+}
+
 CString FreeAdvicePath(const CString& folder, const CString& name)
 {
     // the name is program text (Windows-1252); the file system takes UTF-8
-    const CString base = folder + CString(name.ToUtf8());
     static const char* const kSuffixes[] = {"", "_00", "_01", "_02", "_03", "_04", "_05", "_06"};
+    const CString base = folder + FitFileNameStem(folder, CString(name.ToUtf8()), int(std::strlen("_00.pdf")));
     for (const char* suffix : kSuffixes) {
         const CString path = base + suffix + ".pdf";
         if (!PathExists(path))
@@ -283,6 +299,8 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     return std::move(bytes).str();
 }
 
+CString g_strFolderFailure;
+
 int Failed(bool single)
 {
     if (!single) {
@@ -327,7 +345,18 @@ int WriteAdvicePdf()
     } catch (const std::exception&) {
         return Failed(single);
     }
-    if (!WriteFileAtomically(path, bytes))
+    const SaveResult saved = WriteFileAtomically(path, bytes);
+    if (saved)
+        return 1;
+    g_strFolderFailure = FolderFailureCause(saved);
+    if (g_strFolderFailure.IsEmpty())
         return Failed(single);
-    return 1;
+    if (!single)
+        g_bAdviceFailed = 1;
+    return 3;
+}
+
+CString AdviceFolderFailure()
+{
+    return g_strFolderFailure;
 }

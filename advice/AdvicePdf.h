@@ -25,11 +25,23 @@ CString FindAdviceFont();
 // Writes the advice of the payee in the advice fields.  1 written; 0 not written
 // (in the all-payee run after "Failed to create PDF for <name>." and with
 // g_bAdviceFailed set; in the single-payee run the caller reports it); 2 no font
-// (its message shown; the caller ends its run).
+// (its message shown; the caller ends its run); 3 the folder itself failed (the
+// disk is full, the folder is gone, no permission): nothing shown, g_bAdviceFailed
+// set in the all-payee run, AdviceFolderFailure() says why, and the caller ends
+// its run, since every further advice there would fail the same way.
 //   single-payee run (g_strAdviceSingle "Yes"): to g_strAdvicePath;
 //   all-payee run: to the first free name of g_strAdviceFileName + ".pdf",
 //   "_00.pdf" ... "_06.pdf" in g_strChosenFolder.
 int WriteAdvicePdf();
 
 // The file of the all-payee run for the next advice; empty when all eight names exist.
+// A name too long for the file system is shortened to fit with its ending.
 CString FreeAdvicePath(const CString& folder, const CString& name);
+
+// Why the last WriteAdvicePdf that returned 3 failed: a sentence such as "The disk is full.".
+CString AdviceFolderFailure();
+
+// `stem` (the system's bytes, UTF-8) cut at a character's boundary so that it and
+// `endingBytes` more fit in one file name of `folder` (the system's limit, 255
+// bytes where it gives none).
+CString FitFileNameStem(const CString& folder, const CString& stem, int endingBytes);

@@ -60,9 +60,13 @@ public:
 
 CString AdvicePdfPath(const CString& chosen)
 {
-    if (chosen.GetLength() >= 4 && chosen.Right(4).CompareNoCase(".pdf") == 0)
-        return chosen;
-    return chosen + ".pdf";
+    const bool hasPdf = chosen.GetLength() >= 4 && chosen.Right(4).CompareNoCase(".pdf") == 0;
+    const CString ending = hasPdf ? chosen.Right(4) : CString(".pdf");
+    const CString withoutEnding = hasPdf ? chosen.Left(chosen.GetLength() - 4) : chosen;
+    const int slash = withoutEnding.ReverseFind('/');
+    const CString folder = withoutEnding.Left(slash + 1);
+    const CString stem = withoutEnding.Mid(slash + 1);
+    return folder + FitFileNameStem(folder, stem, ending.GetLength()) + ending;
 }
 
 void WriteAllPdfAdvices()
@@ -112,6 +116,15 @@ void WriteAllPdfAdvices()
         g_strAdviceFileName = ComposeAdviceFileName(payee, g_astrAdviceNamePart);
         FormatAdvicePayeeAbn();
         const int result = WriteAdvicePdf();
+        if (result == 3) {
+            // the folder failed: every further advice would fail the same way, so one message ends the run
+            progress.Close();
+            AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure() +
+                              " No more advices were written.\n\n" + CString::Formatted("%d", g_nAdvicesCreated) +
+                              " PDF files created in " + g_strChosenFolder,
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         if (result == 2)
             break;
         if (result == 1)
@@ -147,6 +160,9 @@ void CreatePayeePdfAdvice(int payeeId)
         break;
     case 1:
         AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK);
+        break;
+    case 3:
+        AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure(), MB_OK);
         break;
     default:
         break;   // the writer has said that no font was found

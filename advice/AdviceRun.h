@@ -12,7 +12,9 @@ extern int g_nAdvicesCreated;
 // The all-payee run once the folder browser has been answered: nothing when it
 // was cancelled; otherwise the folder's write test (one message, no advice, when
 // it fails), the payer check, then one advice per payee included in the report
-// under a progress window with Cancel, ending with the count.  Reads the name
+// under a progress window with Cancel, ending with the count.  When the folder
+// itself fails (disk full, folder gone, no permission) the run ends at once with
+// one message that says why.  Reads the name
 // parts of g_astrAdviceNamePart and the date of g_strAdviceDate.
 void WriteAllPdfAdvices();
 
@@ -21,5 +23,6 @@ void WriteAllPdfAdvices();
 void CreatePayeePdfAdvice(int payeeId);
 
 // The path the single-advice run writes: `chosen`, with ".pdf" added unless it
-// already ends in it (any case).
+// already ends in it (any case), its name shortened where it would not fit the
+// file system with that ending.
 CString AdvicePdfPath(const CString& chosen);

@@ -107,8 +107,13 @@ bool CreateLockedTemp(const CString& folder, TempFile& temp)
         int lockErr = 0;
         if (lockFd < 0)
             lockErr = errno;
-        else if (flock(lockFd, LOCK_EX) != 0)
-            lockErr = errno;   // a file system without locks: the file is never taken for a leftover either
+        else {
+            int locked;
+            while ((locked = flock(lockFd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0)
+                lockErr = errno;
+        }   // a file system without locks: the file is never taken for a leftover either
         if (lockFd >= 0 && lockErr != 0 && lockErr != ENOLCK && lockErr != EOPNOTSUPP && lockErr != EINVAL) {
             close(lockFd);
             close(fd);

@@ -31,6 +31,34 @@ bool IsWriteFailure(const SaveResult& r)
     return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
 }
 
+bool IsDiskFull(const SaveResult& r)
+{
+    return r.sysError == ENOSPC || r.sysError == EDQUOT;
+}
+
+CString FolderFailureCause(const SaveResult& r)
+{
+    if (r)
+        return CString();
+    switch (r.sysError) {
+    case ENOSPC:
+    case EDQUOT:
+        return "The disk is full.";
+    case ENOENT:
+    case ENOTDIR:
+        return "The folder no longer exists.";
+    case EROFS:
+        return "The disk is read-only.";
+    case EACCES:
+    case EPERM:
+        return "You do not have permission to write in this folder.";
+    case EIO:
+        return "The disk reported an error while writing.";
+    default:
+        return CString();
+    }
+}
+
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages)
 {
     SaveResult saved;
@@ -47,6 +75,8 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
     }
     if (saved.error == SaveError::AccessDenied)
         Show(messages.accessDenied, messages.type);
+    else if (!messages.diskFull.IsEmpty() && IsDiskFull(saved))
+        Show(messages.diskFull, messages.type);
     else if (!messages.writeFailed.IsEmpty() && IsWriteFailure(saved))
         Show(messages.writeFailed, messages.type);
     else

@@ -14,6 +14,7 @@ struct SaveMessages {
     CString saved;          // after a completed save
     CString accessDenied;   // the system refused access (permissions, read-only folder)
     CString writeFailed;    // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
+    CString diskFull;       // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;         // any other failure (missing folder, failed rename, ...)
     CString exception;      // an exception on the way (any kind: the file is unchanged either way)
     unsigned type = MB_OK;  // message box type of all of them
@@ -40,3 +41,10 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
 
 // The failures that SaveMessages::writeFailed covers.
 bool IsWriteFailure(const SaveResult& result);
+// The failures that SaveMessages::diskFull covers.
+bool IsDiskFull(const SaveResult& result);
+
+// Why a save failed when the cause lies with the folder or the disk rather than
+// with the one file, so that every further file there would fail the same way:
+// a sentence such as "The disk is full."; empty for any other failure.
+CString FolderFailureCause(const SaveResult& result);

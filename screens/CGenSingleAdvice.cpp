@@ -5,6 +5,24 @@
 #include "platform/SaveWithDialog.h"
 #include "ui/DatePicker.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// Whether something of that name is there already (a link, even a dangling one, counts).
+bool PathTaken(const CString& path)
+{
+    struct stat st {};
+    return lstat(path, &st) == 0 || errno != ENOENT;
+}
+
+CString FileNamePart(const CString& path)
+{
+    return path.Mid(path.ReverseFind('/') + 1);
+}
+
+}  // namespace
 
 CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
 {
@@ -24,14 +42,21 @@ void CGenSingleAdvice::OnOK()
     g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date->day(), date->month(), date->year());
     g_strAdviceSingleDone.Empty();
 
-    const FileDialogRequest request = SaveDialogRequest(
+    FileDialogRequest request = SaveDialogRequest(
         "PDF Advice", "*.pdf", "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||", g_strPathPdfAdvices);
-    CString path;
-    if (GetServices().files->Run(request, path)) {
-        g_strAdvicePath = AdvicePdfPath(path);
-        g_strAdviceSingleDone = "Yes";
-    } else {
-        g_strAdviceSingleDone = "No";
+    // ".pdf" may still be added to the chosen name: the question about replacing
+    // a file is asked here, of the name that will be written
+    request.overwritePrompt = false;
+    g_strAdviceSingleDone = "No";
+    CString chosen;
+    while (GetServices().files->Run(request, chosen)) {
+        const CString path = AdvicePdfPath(chosen);
+        if (!PathTaken(path) || AfxMessageBox(CString::FromUtf8(FileNamePart(path).str()) + " already exists.\nDo you want to replace it?",
+                                              MB_YESNO | MB_ICONWARNING) == IDYES) {
+            g_strAdvicePath = path;
+            g_strAdviceSingleDone = "Yes";
+            break;
+        }
     }
     EndDialog(IDOK);
 }

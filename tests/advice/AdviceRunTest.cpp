@@ -1,6 +1,9 @@
 // The two advice runs and the writer's failures, with the messages the user sees
 // and the files left in the folder.
 #include "AdviceTestSupport.h"
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
 
 using namespace advicetest;
 
@@ -12,6 +15,12 @@ const char kPayerProblem[] = "There is a problem with the Payer details in this 
 
 class AdviceRunTest : public AdviceTest {
 protected:
+    void TearDown() override
+    {
+        SetAtomicWriteErrorHook(nullptr);
+        SetAtomicWriteFailHook(nullptr);
+        AdviceTest::TearDown();
+    }
     CString Created(int n) const
     {
         return CString::Formatted("%d", n) + " PDF files created in " + g_strChosenFolder;
@@ -191,6 +200,116 @@ TEST_F(AdviceRunTest, AFolderThatCannotBeWrittenStopsTheRunWithOneMessage)
               "you do not seem to have write access to this \nfolder, please try a different location.");
     EXPECT_EQ(svc.progress.log.opened, 0);
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"plainfile"});
+}
+
+TEST_F(AdviceRunTest, AFolderThatFailsDuringTheRunStopsItWithOneMessageThatSaysWhy)
+{
+    enum class Failure { DiskFull, Quota, NoPermission, FolderGone };
+    struct Case {
+        const char* label;
+        Failure failure;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"disk full", Failure::DiskFull, "The disk is full."},
+        {"quota used up", Failure::Quota, "The disk is full."},
+        {"permission taken away", Failure::NoPermission, "You do not have permission to write in this folder."},
+        {"folder removed", Failure::FolderGone, "The folder no longer exists."},
+    };
+    for (int id = 1; id <= 200; ++id)
+        Payee(id, "P", CString::Formatted("N%03d", id));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        svc.messages.shown.clear();
+        svc.progress.log = ProgressLog();
+        g_bAdviceFailed = 0;
+        std::filesystem::create_directories(out.path());
+        for (const std::string& f : OutFiles())
+            std::filesystem::remove(out.File(f.c_str()));
+        // the third advice meets the failure, and so would every one after it
+        int saves = 0;
+        SetAtomicWriteFailHook([&](const CString&) {
+            if (++saves >= 3 && c.failure == Failure::FolderGone)
+                std::filesystem::remove_all(out.path());
+            return true;
+        });
+        SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) {
+            if (step != AtomicWriteStep::Write || saves < 2)
+                return 0;
+            return c.failure == Failure::DiskFull ? ENOSPC
+                   : c.failure == Failure::Quota  ? EDQUOT
+                   : c.failure == Failure::NoPermission ? EACCES
+                                                        : 0;
+        });
+        WriteAllPdfAdvices();
+        SetAtomicWriteErrorHook(nullptr);
+        SetAtomicWriteFailHook(nullptr);
+
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{"Failed to create PDF for P N003.\n\n" + CString(c.why) +
+                                       " No more advices were written.\n\n" + Created(2)});
+        EXPECT_EQ(g_nAdvicesCreated, 2);
+        EXPECT_EQ(g_bAdviceFailed, 1);
+        EXPECT_FALSE(svc.progress.IsOpen());
+        if (c.failure != Failure::FolderGone) {
+            EXPECT_EQ(OutFiles(), (std::vector<std::string>{"P_N001_2024_Payment_Advice.pdf",
+                                                            "P_N002_2024_Payment_Advice.pdf"}));
+        }
+    }
+
+    // the single advice says why as well
+    std::filesystem::create_directories(out.path());
+    svc.messages.shown.clear();
+    g_strAdvicePath = out.File("single.pdf").c_str();
+    SetAtomicWriteErrorHook([](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Write ? ENOSPC : 0; });
+    CreatePayeePdfAdvice(1);
+    SetAtomicWriteErrorHook(nullptr);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Failed to create PDF for P N001.\n\nThe disk is full."});
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(AdviceRunTest, NamesTooLongForTheFileSystemAreShortenedKeepingPdf)
+{
+    // 200 accented letters: 400 bytes in the file system's UTF-8
+    const CString accented(std::string(200, '\xE9'));
+    const std::string e = "\xC3\xA9";
+    std::string fitting;   // the most whole letters that leave room for "_06.pdf" in 255 bytes
+    while (fitting.size() + e.size() + 7 <= 255)
+        fitting += e;
+    const CString parts[6] = {accented, " ", " ", "Payee_Name", "Year", "Payment_Advice"};
+    for (int i = 0; i < 6; ++i)
+        g_astrAdviceNamePart[i] = parts[i];
+    Payee(1, "Mary", "Jones");
+    WriteAllPdfAdvices();
+    WriteAllPdfAdvices();   // the name is taken now: the next suffix
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{Created(1), Created(1)}));
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{fitting + ".pdf", fitting + "_00.pdf"}));
+
+    // the single advice: the chosen name shortened, its ending kept
+    struct Case {
+        std::string chosen;
+        std::string written;
+    };
+    const std::string e130 = [&] { std::string t; for (int i = 0; i < 130; ++i) t += e; return t; }();
+    const std::string e125 = e130.substr(0, 250);
+    const Case cases[] = {
+        {std::string(300, 'x'), std::string(251, 'x') + ".pdf"},
+        {std::string(251, 'x'), std::string(251, 'x') + ".pdf"},
+        {std::string(252, 'x'), std::string(251, 'x') + ".pdf"},
+        {std::string(260, 'x') + ".PDF", std::string(251, 'x') + ".PDF"},
+        {std::string(250, 'x') + ".pdf", std::string(250, 'x') + ".pdf"},
+        {e130, e125 + ".pdf"},
+        {"Advice", "Advice.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        EXPECT_EQ(AdvicePdfPath(CString(out.File(c.chosen.c_str()))), CString(out.File(c.written.c_str())));
+    }
+    svc.messages.shown.clear();
+    g_strAdvicePath = out.File(std::string(300, 'y').c_str()).c_str();
+    CreatePayeePdfAdvice(1);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{" PDF file created for Mary Jones."});
+    EXPECT_TRUE(std::filesystem::exists(out.File((std::string(251, 'y') + ".pdf").c_str())));
 }
 
 TEST_F(AdviceRunTest, CancelStopsThisRunOnlyAndTheCountSaysHowManyWereWritten)

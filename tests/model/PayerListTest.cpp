@@ -14,6 +14,7 @@
 #include "OwnMemory.h"
 #include "ShortenedFile.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -82,6 +83,7 @@ protected:
     void TearDown() override
     {
         SetAtomicWriteFailHook(nullptr);
+        SetAtomicWriteErrorHook(nullptr);
         CleanReportState();
         g_strPathPayerList.Empty();
         GetActiveDocument()->SetModifiedFlag(false);
@@ -129,6 +131,41 @@ TEST_F(PayerListTest, ReadingGivesBackEveryFieldAndTheKeyAsStored)
     ExpectSamePayer(MakePayer("3", "003", "third"), map.at("KEY-A"));
     ExpectSamePayer(MakePayer("2", "002", "second"), map.at("KEY-B"));
     EXPECT_TRUE(ReadPayerListBytes(std::string(4, '\0')).empty());
+}
+
+TEST_F(PayerListTest, ASaveOnAFullDiskSaysTheDiskIsFull)
+{
+    const CString full = "An error while trying to write to the PayerList file: the disk is full. \n\nFree some "
+                         "space on the disk, or open File > Preferences and select a location for the Payer List "
+                         "file on another disk. - Ref #1017.";
+    const CString written = "An error while trying to write to the PayerList file. \n\nYou may not have "
+                            "permission to Write here. \n\nOpen File > Preferences and select a location for the "
+                            "Payer List file where you have Write permission. - Ref #1017.";
+    struct Case {
+        const char* label;
+        AtomicWriteStep step;
+        int err;
+        CString message;
+    };
+    const Case cases[] = {
+        {"disk full while writing", AtomicWriteStep::Write, ENOSPC, full},
+        {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, full},
+        {"quota used up", AtomicWriteStep::Write, EDQUOT, full},
+        {"input/output error", AtomicWriteStep::Sync, EIO, written},
+    };
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const std::string before = ReadFileBytes(folder.File("QLPayerList.mpl"));
+    g_mapPayers.erase("51824753556001");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        svc.messages.shown.clear();
+        SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) { return step == c.step ? c.err : 0; });
+        EXPECT_FALSE(SavePayerList());
+        SetAtomicWriteErrorHook(nullptr);
+        EXPECT_EQ(std::vector<CString>{c.message}, svc.messages.Texts());
+        EXPECT_EQ(before, ReadFileBytes(folder.File("QLPayerList.mpl")));
+    }
 }
 
 TEST_F(PayerListTest, SaveWritesTheFileAndSetsSet1)

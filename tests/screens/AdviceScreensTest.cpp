@@ -16,6 +16,7 @@
 #include <QLineEdit>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace shelltest;
 using screenstest::Snap;
@@ -165,13 +166,64 @@ TEST_F(AdviceScreensTest, SingleAdviceScreenAsksForTheFileAndWritesTheAdvice)
     EXPECT_EQ(r.fileName, "PDF Advice");
     EXPECT_EQ(r.filter, "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||");
     EXPECT_EQ(r.initialFolder, g_strPathPdfAdvices);
-    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_FALSE(r.overwritePrompt);   // asked of the final name (".pdf" added), below
     EXPECT_EQ(g_strAdviceDate, "05/07/2024");
     EXPECT_EQ(g_strAdviceSingle, "Yes");
     EXPECT_EQ(g_strAdviceSingleDone, "Yes");
     EXPECT_EQ(g_strAdvicePath, (out.path() + "/Mary.pdf").c_str());
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{" PDF file created for Mary Jones."});
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"Mary.pdf"});
+}
+
+TEST_F(AdviceScreensTest, SingleAdviceAsksBeforeReplacingTheFileItWillWrite)
+{
+    const char kMine[] = "the user's own file";
+    const CString kAsk = "X.txt.pdf already exists.\nDo you want to replace it?";
+    struct Case {
+        const char* label;
+        std::vector<const char*> existing;
+        std::vector<int> answers;          // to the question, in order
+        std::vector<const char*> chosen;   // in the save dialog, in order; "" cancels
+        int questions;
+        bool written;                      // X.txt.pdf holds the advice
+    };
+    const Case cases[] = {
+        {"replace: yes", {"X.txt.pdf"}, {IDYES}, {"X.txt"}, 1, true},
+        {"replace: no, then cancel", {"X.txt.pdf"}, {IDNO}, {"X.txt", ""}, 1, false},
+        {"replace: no, then the same name again, yes", {"X.txt.pdf"}, {IDNO, IDYES}, {"X.txt", "X.txt"}, 2, true},
+        {"the chosen name itself exists only", {"X.txt"}, {}, {"X.txt"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& f : OutFiles())
+            std::filesystem::remove(out.path() + "/" + f);
+        for (const char* name : c.existing)
+            std::ofstream(out.path() + "/" + name) << kMine;
+        svc.messages.shown.clear();
+        svc.messages.answers.assign(c.answers.begin(), c.answers.end());
+        svc.files.requests.clear();
+        svc.files.answers.clear();
+        for (const char* name : c.chosen)
+            svc.files.answers.push_back(*name ? CString((out.path() + "/" + name).c_str()) : CString());
+        ScopedModalScript script;
+        script.Then(203, [](CDialog& d) { d.Click(CGenSingleAdvice::kOk); });
+        GenPdfAdviceForPayee(17);
+
+        EXPECT_EQ(svc.files.requests.size(), c.chosen.size());
+        int asked = 0;
+        for (const CString& text : svc.messages.Texts())
+            asked += text == kAsk;
+        EXPECT_EQ(asked, c.questions);
+        std::ifstream in(out.path() + "/X.txt.pdf");
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.rfind("%PDF", 0) == 0, c.written);
+        if (!c.existing.empty()) {   // the user's file is replaced only when the user said so
+            std::ifstream mine(out.path() + "/" + c.existing[0]);
+            const std::string kept((std::istreambuf_iterator<char>(mine)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept == kMine, !(c.written && std::string(c.existing[0]) == "X.txt.pdf"));
+        }
+        EXPECT_EQ(g_strAdviceSingleDone, c.written ? "Yes" : "No");
+    }
 }
 
 TEST_F(AdviceScreensTest, SingleAdviceCancelledMakesNothing)
