@@ -119,7 +119,8 @@ void WriteAllPdfAdvices()
     }
 
     progress.Close();
-    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder, MB_OK);
+    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder,
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CreatePayeePdfAdvice(int payeeId)
@@ -146,7 +147,7 @@ void CreatePayeePdfAdvice(int payeeId)
         AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".", MB_OK);
         break;
     case 1:
-        AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK);
+        AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK | MB_ICONINFORMATION);
         break;
     default:
         break;   // the writer has said that no font was found

@@ -75,6 +75,12 @@ void ReadEntry(CArchive& ar, CString& key, CPayers& p)
 // framework's own failures, anything else as a library failure.
 enum class LoadFailure { None, Archive, Library };
 
+std::function<PayerMap(std::string_view)>& ListReader()
+{
+    static std::function<PayerMap(std::string_view)> reader = ReadPayerListBytes;
+    return reader;
+}
+
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
@@ -90,7 +96,7 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
         return LoadFailure::Archive;
     }
     try {
-        out = ReadPayerListBytes(file.Bytes());
+        out = ListReader()(file.Bytes());
         return LoadFailure::None;
     } catch (const CArchiveException&) {
         return LoadFailure::Archive;
@@ -98,18 +104,26 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
         return LoadFailure::Archive;
     } catch (const std::exception&) {
         return LoadFailure::Library;
+    } catch (...) {
+        return LoadFailure::Archive;
     }
 }
 
-void ShowLoadFailure(LoadFailure f)
+// `libraryText` is the reader's own text for a library failure.
+void ShowLoadFailure(LoadFailure f, const char* libraryText)
 {
     if (f == LoadFailure::Library)
-        AfxMessageBox("An error has occurred while trying to load Payer List data from file.", MB_OK);
+        AfxMessageBox(libraryText, MB_OK);
     else
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
 
 } // namespace
+
+void SetPayerListReaderForTests(std::function<PayerMap(std::string_view)> reader)
+{
+    ListReader() = reader ? std::move(reader) : std::function<PayerMap(std::string_view)>(ReadPayerListBytes);
+}
 
 CString PayerListFilePath()
 {
@@ -178,7 +192,7 @@ bool LoadPayerList()
     if (missing)
         return false;
     if (f != LoadFailure::None) {
-        ShowLoadFailure(f);
+        ShowLoadFailure(f, "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
         return false;
     }
     g_mapPayers = std::move(read);
@@ -200,7 +214,7 @@ void MatchPayerWithList()
         } else {
             // The list in memory stays whole; the damaged file is not taken.
             g_nPayerLookupResult = 2;
-            ShowLoadFailure(f);
+            ShowLoadFailure(f, "An error has occurred while trying to load Payer List data from file.");
         }
     }
 

@@ -13,8 +13,6 @@
 #include "screens/ScreenSupport.h"
 
 #include <QDateEdit>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
 
@@ -33,8 +31,6 @@ bool CAddNewTrans::OnInitDialog()
     }
     SetDlgItemText(kPayee, PayeeListName(*payee));
     SetDlgItemText(kTransId, CString::Formatted("%d", ProposedTransId()));
-    if (auto* id = Item<QLineEdit>(kTransId))
-        id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
     if (auto* picker = Item<QDateEdit>(kDate)) {
         picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         picker->setDateRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));
