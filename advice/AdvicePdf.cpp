@@ -211,7 +211,47 @@ struct OverlayLine {
     double size;
     double paymentX, paymentY;
     double grantX, grantY;
+    double right;   // where the text's box ends: the text stays left of it
 };
+
+// The smallest size a text is shrunk to before it is cut.
+constexpr double kSmallestSize = 7;
+
+// A text as it fits between `x` and `right`: at its own size when it fits, else
+// at a smaller size down to kSmallestSize, else cut and ended with "...".
+struct FittedText {
+    std::string utf8;
+    double size;
+};
+
+FittedText FitText(PdfFont* font, const CString& text, double size, double x, double right)
+{
+    const double room = right - x;
+    auto width = [font](const std::string& utf8, double points) {
+        font->SetFontSize(static_cast<float>(points));
+        return font->GetFontMetrics()->StringWidth(PdfString(reinterpret_cast<const pdf_utf8*>(utf8.c_str())));
+    };
+    const std::string whole = text.ToUtf8();
+    for (double points = size; points >= kSmallestSize; points -= 0.5)
+        if (width(whole, points) <= room)
+            return {whole, points};
+    // the longest beginning that fits with the dots after it
+    int fits = 0;
+    for (int lo = 0, hi = text.GetLength(); lo <= hi;) {
+        const int mid = (lo + hi) / 2;
+        CString cut = text.Left(mid);
+        cut.TrimRight();
+        if (width((cut + "...").ToUtf8(), kSmallestSize) <= room) {
+            fits = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    CString cut = text.Left(fits);
+    cut.TrimRight();
+    return {(cut + "...").ToUtf8(), kSmallestSize};
+}
 
 // Builds the advice in memory; throws PdfError on any failure of the library.
 std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPath)
@@ -255,21 +295,24 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     const bool grant = layout == AdviceLayout::Grant;
     const bool hasLine2 = !g_strAdviceAddress2.IsEmpty();
     const double localityY = hasLine2 ? 640 : 655;
+    // the boxes and lines of the form (AdviceTemplates.cpp): the address box ends
+    // at 352, the short lines at 330, the long ones at the page's margin, 555
+    const double addressRight = 348;
     const OverlayLine lines[] = {
-        {&year, 16, 457, 518, 439, 518},
-        {&g_strAdviceName, 10, 80, 685, 80, 685},
-        {&g_strAdviceAddress1, 10, 80, 670, 80, 670},
-        {&g_strAdviceAddress2, 10, 80, 655, 80, 655},
-        {&g_strAdviceLocality, 10, 80, localityY, 80, localityY},
-        {&g_strAdviceCountry, 10, 80, localityY - 15, 80, localityY - 15},
-        {&g_strAdvicePayeeAbn, 10, 120, 437, 120, 415},
-        {&g_strAdviceGross, 10, 200, 399, 200, 343},
-        {&g_strAdviceGst, 10, 200, 358, 200, 302},
-        {&g_strAdvicePayerAbn, 10, 120, 132, 120, 132},
-        {&g_strAdvicePayerName, 10, 120, 114, 120, 114},
-        {&g_strAdvicePayerContact, 10, 120, 70, 120, 70},
-        {&g_strAdviceDate, 10, 396, 70, 396, 70},
-        {&g_strAdviceGrantName, 10, -1, -1, 210, 381},
+        {&year, 16, 457, 518, 439, 518, 555},
+        {&g_strAdviceName, 10, 80, 685, 80, 685, addressRight},
+        {&g_strAdviceAddress1, 10, 80, 670, 80, 670, addressRight},
+        {&g_strAdviceAddress2, 10, 80, 655, 80, 655, addressRight},
+        {&g_strAdviceLocality, 10, 80, localityY, 80, localityY, addressRight},
+        {&g_strAdviceCountry, 10, 80, localityY - 15, 80, localityY - 15, addressRight},
+        {&g_strAdvicePayeeAbn, 10, 120, 437, 120, 415, 330},
+        {&g_strAdviceGross, 10, 200, 399, 200, 343, 330},
+        {&g_strAdviceGst, 10, 200, 358, 200, 302, 330},
+        {&g_strAdvicePayerAbn, 10, 120, 132, 120, 132, 330},
+        {&g_strAdvicePayerName, 10, 120, 114, 120, 114, 555},
+        {&g_strAdvicePayerContact, 10, 120, 70, 120, 70, 330},
+        {&g_strAdviceDate, 10, 396, 70, 396, 70, 555},
+        {&g_strAdviceGrantName, 10, -1, -1, 210, 381, 555},
     };
 
     PdfPainter painter;
@@ -283,11 +326,11 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
         const double y = grant ? line.grantY : line.paymentY;
         if (x < 0 || line.text->IsEmpty())
             continue;
-        font->SetFontSize(static_cast<float>(line.size));
-        painter.SetFont(font);
         // program text is Windows-1252; the font's encoding is WinAnsi
-        const std::string utf8 = line.text->ToUtf8();
-        painter.DrawText(x, y, PdfString(reinterpret_cast<const pdf_utf8*>(utf8.c_str())));
+        const FittedText fitted = FitText(font, *line.text, line.size, x, line.right);
+        font->SetFontSize(static_cast<float>(fitted.size));
+        painter.SetFont(font);
+        painter.DrawText(x, y, PdfString(reinterpret_cast<const pdf_utf8*>(fitted.utf8.c_str())));
     }
     painter.FinishPage();
     font->EmbedSubsetFont();

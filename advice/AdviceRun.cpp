@@ -132,7 +132,8 @@ void WriteAllPdfAdvices()
     }
 
     progress.Close();
-    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder, MB_OK);
+    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder,
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CreatePayeePdfAdvice(int payeeId)
@@ -159,7 +160,7 @@ void CreatePayeePdfAdvice(int payeeId)
         AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".", MB_OK);
         break;
     case 1:
-        AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK);
+        AfxMessageBox(" PDF file created for " + g_strAdviceName + ".", MB_OK | MB_ICONINFORMATION);
         break;
     case 3:
         AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure(), MB_OK);

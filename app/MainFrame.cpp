@@ -6,6 +6,7 @@
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
+#include "ui/Dialog.h"
 #include "ui/Look.h"
 
 #include <QAction>
@@ -91,9 +92,9 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const 
             try {
                 handler();
             } catch (const std::exception&) {
-                AfxMessageBox("An unknown error has occurred  - Ref #1019.");
+                AfxMessageBox(DefaultExceptionTexts().framework);
             } catch (...) {
-                AfxMessageBox("An unknown error has occurred - Ref #1018.");
+                AfxMessageBox(DefaultExceptionTexts().unknown);
             }
         });
     else

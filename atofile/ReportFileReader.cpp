@@ -406,7 +406,7 @@ bool LoadTparFile()
             message += "\n\nTransaction dates have been changed. Ensure you change all Payment and Grant details to "
                        "amounts for this year and delete any Payees not required for this year.\n\n"
                        "Dates for any Grant payments will need to be corrected.";
-        AfxMessageBox(message, MB_OK);
+        AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
     } else {
         AfxMessageBox("No data loaded. See Help for assistance.", MB_OK);
     }

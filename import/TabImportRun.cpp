@@ -161,7 +161,8 @@ void FinishTabImport(const TabImportResult& result)
         // new payees must pass the reviews again
         PayeesAdded();
         AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
-                                         result.imported));
+                                         result.imported),
+                      MB_OK | MB_ICONINFORMATION);
     } else {
         AfxMessageBox("No Payee data imported. See Help for assistance.");
     }

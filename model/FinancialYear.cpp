@@ -52,11 +52,26 @@ int LastEndedFinancialYear()
     return LastEndedFinancialYear(now.year, now.month, now.day);
 }
 
-std::vector<CString> ReportYearChoices()
+namespace {
+
+// The years from `first` to the last ended financial year, ascending.
+std::vector<CString> YearsUpToLastEnded(int first)
 {
-    const int last = std::max(LastEndedFinancialYear(), kFirstReportYear);
+    const int last = std::max(LastEndedFinancialYear(), first);
     std::vector<CString> years;
-    for (int y = kFirstReportYear; y <= last; ++y)
+    for (int y = first; y <= last; ++y)
         years.push_back(CString::Formatted("%d", y));
     return years;
+}
+
+}  // namespace
+
+std::vector<CString> ReportYearChoices()
+{
+    return YearsUpToLastEnded(kFirstReportYear);
+}
+
+std::vector<CString> GrantYearChoices()
+{
+    return YearsUpToLastEnded(kFirstGrantYear);
 }

@@ -22,6 +22,10 @@ inline constexpr int kFirstReportYear = 2012;
 int LastEndedFinancialYear(int year, int month, int day);
 int LastEndedFinancialYear();                 // by today's local date
 std::vector<CString> ReportYearChoices();     // "2012" ... last ended year, ascending
+// A grant is paid within its report's year, so a grant date's year runs from 2017
+// (the year ended 30 June 2018 began in it) to the last ended year, as the report years do.
+inline constexpr int kFirstGrantYear = 2017;
+std::vector<CString> GrantYearChoices();      // "2017" ... last ended year, ascending
 
 // From the year ended 30 June 2018 a report carries each payee's payment type,
 // grant, statement by supplier and e-mail (the 996-character records); earlier

@@ -102,6 +102,12 @@ void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key
 // framework's own failures, anything else as a library failure.
 enum class LoadFailure { None, Archive, Library };
 
+std::function<PayerMap(std::string_view)>& ListReader()
+{
+    static std::function<PayerMap(std::string_view)> reader = ReadPayerListBytes;
+    return reader;
+}
+
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
@@ -118,13 +124,15 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     }
     LoadFailure failure = LoadFailure::None;
     try {
-        out = ReadPayerListBytes(file.Bytes());
+        out = ListReader()(file.Bytes());
     } catch (const CArchiveException&) {
         failure = LoadFailure::Archive;
     } catch (const std::bad_alloc&) {
         failure = LoadFailure::Archive;
     } catch (const std::exception&) {
         failure = LoadFailure::Library;
+    } catch (...) {
+        failure = LoadFailure::Archive;
     }
     // A file that another program shortened while it was read is damaged,
     // whatever was made of it.
@@ -135,15 +143,21 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     return failure;
 }
 
-void ShowLoadFailure(LoadFailure f)
+// `libraryText` is the reader's own text for a library failure.
+void ShowLoadFailure(LoadFailure f, const char* libraryText)
 {
     if (f == LoadFailure::Library)
-        AfxMessageBox("An error has occurred while trying to load Payer List data from file.", MB_OK);
+        AfxMessageBox(libraryText, MB_OK);
     else
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
 
 } // namespace
+
+void SetPayerListReaderForTests(std::function<PayerMap(std::string_view)> reader)
+{
+    ListReader() = reader ? std::move(reader) : std::function<PayerMap(std::string_view)>(ReadPayerListBytes);
+}
 
 CString PayerListFilePath()
 {
@@ -206,7 +220,7 @@ bool LoadPayerList()
     if (missing)
         return false;
     if (f != LoadFailure::None) {
-        ShowLoadFailure(f);
+        ShowLoadFailure(f, "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
         return false;
     }
     g_mapPayers = std::move(read);
@@ -228,7 +242,7 @@ void MatchPayerWithList()
         } else {
             // The list in memory stays whole; the damaged file is not taken.
             g_nPayerLookupResult = 2;
-            ShowLoadFailure(f);
+            ShowLoadFailure(f, "An error has occurred while trying to load Payer List data from file.");
         }
     }
 

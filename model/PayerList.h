@@ -15,6 +15,7 @@
 #include "model/Payers.h"
 #include "platform/CString.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ bool SavePayerList();
 // A missing file keeps the list in memory silently; a damaged one keeps it and
 // shows the load failure message.  True when the file was read whole.
 bool LoadPayerList();
+
+// Tests only: reads the list file's bytes with `reader` (empty: the real reader),
+// so that a failure of any kind can be provoked.
+void SetPayerListReaderForTests(std::function<PayerMap(std::string_view)> reader);
 
 // Reloads the list and looks up g_strPayerKey: g_nPayerLookupResult 0 found,
 // 2 not found.  Brings g_strPayerAbn in line with the entry's ABN.

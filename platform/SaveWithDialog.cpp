@@ -70,7 +70,7 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         return SaveOutcome::Failed;
     }
     if (saved) {
-        Show(messages.saved, messages.type);
+        Show(messages.saved, messages.savedType);
         return SaveOutcome::Saved;
     }
     if (saved.error == SaveError::AccessDenied)

@@ -17,7 +17,8 @@ struct SaveMessages {
     CString diskFull;       // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;         // any other failure (missing folder, failed rename, ...)
     CString exception;      // an exception on the way (any kind: the file is unchanged either way)
-    unsigned type = MB_OK;  // message box type of all of them
+    unsigned type = MB_OK;  // message box type of the failures
+    unsigned savedType = MB_OK | MB_ICONINFORMATION;   // and of the completed save
 };
 
 // A save dialog's request: start name, default extension, filter (file-dialog

@@ -13,9 +13,6 @@
 #include "screens/ScreenSupport.h"
 #include "ui/DatePicker.h"
 
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
-
 CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
 
 void CAddNewTrans::SetDate(int year, int month, int day)
@@ -33,8 +30,6 @@ bool CAddNewTrans::OnInitDialog()
     }
     SetDlgItemText(kPayee, PayeeListName(*payee));
     SetDlgItemText(kTransId, CString::Formatted("%d", ProposedTransId()));
-    if (auto* id = Item<QLineEdit>(kTransId))
-        id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), id));
     if (auto* picker = Item<CDatePicker>(kDate)) {
         // the report's financial year; the box opens on its first day
         picker->SetRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));

@@ -56,6 +56,8 @@ CSupplier::CSupplier(QWidget* parent)
               ExceptionTexts{"An unknown error has occurred - Ref #1026.", "An unknown error has occurred - Ref #1027."});
     OnClicked(kSetAsDefault, [this] { OnSetAsDefault(); },
               ExceptionTexts{"An unknown error has occurred - Ref #1018.", "An unknown error has occurred  - Ref #1019."});
+    OnClicked(kClose, [this] { Close(); },
+              ExceptionTexts{"An unknown error has occurred - Ref #1024.", "An unknown error has occurred - Ref #1025."});
     OnClicked(kSameAsPayer, [this] { OnSameAsPayer(); });
     OnClicked(kLoadC01, [this] { OnLoadC01(); });
 }
@@ -130,21 +132,31 @@ void CSupplier::OnOK()
 
 void CSupplier::OnCancel()
 {
-    SenderSlots shown = Read();
-    shown[kSenderAbn].Remove(' ');
-    if (!SenderDiffersFromSnapshot(shown)) {
-        EndDialog(IDCANCEL);
-        return;
-    }
-    switch (AfxMessageBox(kCloseQuestion, MB_YESNOCANCEL)) {
-    case IDYES:
-        Dispatch(kUpdate);   // closes when the checks pass
-        break;
-    case IDNO:
-        EndDialog(IDCANCEL);   // the report's sender was never changed here
-        break;
-    default:
-        break;
+    Dispatch(kClose);
+}
+
+void CSupplier::Close()
+{
+    try {
+        SenderSlots shown = Read();
+        shown[kSenderAbn].Remove(' ');
+        if (!SenderDiffersFromSnapshot(shown)) {
+            EndDialog(IDCANCEL);
+            return;
+        }
+        switch (AfxMessageBox(kCloseQuestion, MB_YESNOCANCEL)) {
+        case IDYES:
+            Dispatch(kUpdate);   // closes when the checks pass
+            break;
+        case IDNO:
+            EndDialog(IDCANCEL);   // the report's sender was never changed here
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        EndDialog(IDCANCEL);   // the binding shows its Ref text; the screen closes
+        throw;
     }
 }
 

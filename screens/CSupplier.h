@@ -80,10 +80,11 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;       // Update for this Report
-    void OnCancel() override;   // Close, Escape, close box
+    void OnCancel() override;   // Escape and the close box run Close
 
 private:
     void Update();   // bound to Update for this Report with its Ref texts
+    void Close();    // bound to Close with its Ref texts; an exception closes the screen
     bool Check(SenderCheckCaller caller);
     SenderSlots Read();
     void Show(const SenderSlots& values);

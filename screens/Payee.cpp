@@ -181,7 +181,7 @@ void OpenPayeeScreen(int payeeId)
 
 CPayee::CPayee(int payeeId, QWidget* parent)
     : CDialog(IDD, parent), m_nPayeeId(payeeId),
-      m_trans(*this, kList, CUnselTrans::TransactionColumns("Method", 261), kAll)
+      m_trans(*this, kList, CUnselTrans::TransactionColumns("Method", 216), kAll)
 {
     OnClicked(kIndividual, [this] { m_strIndividual = "yes"; });
     OnClicked(kEntity, [this] { m_strIndividual = "no"; });
@@ -311,7 +311,7 @@ bool CPayee::OnInitDialog()
     SetComboItems(kStatement, {"N", "Y"});
     SetComboItems(kGrantDay, Numbered(0, 31, "%02d"));
     SetComboItems(kGrantMonth, Numbered(0, 12, "%02d"));
-    SetComboItems(kGrantYear, Numbered(2017, 2025, "%d"));
+    SetComboItems(kGrantYear, GrantYearChoices());
     for (int id : {kAbn, kState, kPaymentType, kStatement, kGrantDay, kGrantMonth, kGrantYear})
         if (auto* combo = Item<QComboBox>(id))
             combo->setCurrentIndex(-1);
@@ -336,7 +336,10 @@ bool CPayee::OnInitDialog()
             SelectComboText(kPaymentType, "Choose");
             EnableLateFields(true);
         } else {
-            EnableLateFields(false);
+            // the e-mail stays open to a new payee of any year
+            EnableGrantFields(false);
+            for (int id : {kStatementLabel, kStatement, kPaymentType})
+                EnableItem(id, false);
         }
         FillList();   // disabled until the payee exists
     } else {
@@ -464,7 +467,7 @@ void CPayee::UpdateExisting()
     StorePayeeScreenValues(*payee, check, IsChecked(kIndividual) ? "yes" : "no", m_strOriginal, IsChecked(kNoFirstName),
                            m_nIncludeZeroGross);
     payee->m_strCheckStatus = "4";
-    AfxMessageBox("Payee Details checked and updated.");
+    AfxMessageBox("Payee Details checked and updated.", MB_OK | MB_ICONINFORMATION);
     PayeeUpdated(true);
     LoadOpeningValues();
     FillList();
@@ -506,7 +509,8 @@ void CPayee::UpdateNew()
                               IsChecked(kOriginal) ? "yes" : "no", IsChecked(kNoFirstName));
     NotePayeeId(id);
     PayeesAdded();
-    AfxMessageBox("The new Payee has been created. \n\nYou can now add transaction details below.");
+    AfxMessageBox("The new Payee has been created. \n\nYou can now add transaction details below.",
+                  MB_OK | MB_ICONINFORMATION);
     g_nAddPayeesChoice = 0;
     m_nPayeeId = id;
     g_nTransListPayeeId = id;

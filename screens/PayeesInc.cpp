@@ -1,6 +1,7 @@
 #include "screens/PayeesInc.h"
 
 #include "import/TabFile.h"
+#include "model/IncludedPayees.h"
 #include "model/PayeeListText.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
@@ -162,7 +163,7 @@ void CPayeesInc::OnCheckAll()
 {
     const CString message = CheckAllIncludedPayees();   // marks the document itself
     FillPayeeList();
-    AfxMessageBox(message, MB_OK);
+    AfxMessageBox(message, message == kCheckAllPassed ? MB_OK | MB_ICONINFORMATION : MB_OK);
 }
 
 void CPayeesInc::OnUncheckAll()

@@ -2,25 +2,19 @@
 
 #include "model/PayeeTransactionChanges.h"
 #include "platform/Services.h"
+#include "ui/DigitsValidator.h"
 #include "ui/SmallControls.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
-
-static void SetPattern(CControlHost& screen, int id, const char* pattern)
-{
-    if (auto* edit = screen.Item<QLineEdit>(id))
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-}
 
 void MakeDigitsOnly(CControlHost& screen, int id)
 {
-    SetPattern(screen, id, "[0-9]*");
+    CDigitsValidator::Install(screen.Item<QLineEdit>(id));
 }
 
 void MakeDigitsAndBlanks(CControlHost& screen, int id)
 {
-    SetPattern(screen, id, "[0-9 ]*");
+    CDigitsValidator::Install(screen.Item<QLineEdit>(id), true);
 }
 
 void AttachToolTips(CToolTipCtrlExt& tips, CDialog& screen, std::span<const ControlTip> texts)

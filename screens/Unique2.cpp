@@ -66,7 +66,7 @@ void CUnique2::OnEdit()
 
 void CUnique2::OnJoin()
 {
-    g_bPayeesChanged = 0;
+    // the flag is left as it stands: a change made before the join refills too
     cAmalgamate join;
     join.DoModal();
     if (g_bPayeesChanged == 1) {

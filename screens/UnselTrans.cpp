@@ -12,7 +12,7 @@
 #include "ui/SortListCtrl.h"
 
 CUnselTrans::CUnselTrans(QWidget* parent)
-    : CDialog(IDD, parent), m_list(*this, kList, TransactionColumns("Type", 288), kAll)
+    : CDialog(IDD, parent), m_list(*this, kList, TransactionColumns("Type", 243), kAll)
 {
     m_list.SetCopyHeader("Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax");
     OnClicked(kCopy, [this] { m_list.CopyTableToClipboard(); });
@@ -21,8 +21,9 @@ CUnselTrans::CUnselTrans(QWidget* parent)
 
 std::vector<ListColumn> CUnselTrans::TransactionColumns(const char* kindName, int memoWidth)
 {
-    return {{"Trans ID", LVCFMT_LEFT, 80},  {"Date", LVCFMT_LEFT, 90},        {kindName, LVCFMT_LEFT, 100},
-            {"Cheq ID", LVCFMT_LEFT, 70},   {"Memo", LVCFMT_LEFT, memoWidth}, {"TPAR Gross", LVCFMT_RIGHT, 90},
+    // a nine-digit id beside its tick box and a ten-character cheque id show whole
+    return {{"Trans ID", LVCFMT_LEFT, 95},  {"Date", LVCFMT_LEFT, 90},        {kindName, LVCFMT_LEFT, 100},
+            {"Cheq ID", LVCFMT_LEFT, 100},  {"Memo", LVCFMT_LEFT, memoWidth}, {"TPAR Gross", LVCFMT_RIGHT, 90},
             {"TPAR GST", LVCFMT_RIGHT, 90}, {"TPAR Tax", LVCFMT_RIGHT, 90}};
 }
 

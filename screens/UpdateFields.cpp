@@ -1,5 +1,6 @@
 #include "screens/UpdateFields.h"
 
+#include "model/IncludedPayees.h"
 #include "model/PayeesRequiringUpdate.h"
 #include "model/ReportOperations.h"
 #include "platform/Services.h"
@@ -54,7 +55,7 @@ void CUpdateFields::OnOK()
 {
     const CString message = CheckAllPayeesForUpdate();   // marks the document itself
     FillPayeeList();
-    AfxMessageBox(message, MB_OK);
+    AfxMessageBox(message, message == kCheckAllPassed ? MB_OK | MB_ICONINFORMATION : MB_OK);
 }
 
 void CUpdateFields::OnCopy()

@@ -3,6 +3,7 @@
 #include "model/HelpPages.h"
 #include "platform/Services.h"
 #include "ui/DatePicker.h"
+#include "ui/DigitsValidator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,8 +56,8 @@ ControlIdError::ControlIdError(int dialogId, int controlId)
 
 const ExceptionTexts& DefaultExceptionTexts()
 {
-    static const ExceptionTexts texts{"An unknown error has occurred  - Ref #1019.",
-                                      "An unknown error has occurred - Ref #1018."};
+    static const ExceptionTexts texts{"An unknown error has occurred - Ref #1018.",
+                                      "An unknown error has occurred  - Ref #1019."};
     return texts;
 }
 
@@ -110,6 +111,9 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
                 auto* e = new QPlainTextEdit(parent);
                 e->setPlainText(text);
                 e->setReadOnly(c.Has("READONLY"));
+                // scroll bars only where the layout asks for them, as the system's edit box
+                e->setVerticalScrollBarPolicy(c.Has("VSCROLL") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                e->setHorizontalScrollBarPolicy(c.Has("HSCROLL") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
                 w = e;
             } else {
                 auto* e = new QLineEdit(parent);
@@ -119,6 +123,8 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
                     e->setAlignment(Qt::AlignCenter);
                 else if (c.Has("RIGHT"))
                     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (c.Has("NUMBER"))
+                    CDigitsValidator::Install(e);
                 w = e;
             }
             break;
@@ -137,6 +143,8 @@ void CControlHost::BuildControls(QWidget* parent, const DialogDef& def)
         case ControlKind::ComboBox: {
             auto* cb = new QComboBox(parent);
             cb->setEditable(c.Has("DROPDOWN"));
+            if (cb->isEditable())
+                cb->setInsertPolicy(QComboBox::NoInsert);   // a typed text is not added to the items
             // the layout's height includes the dropped list; the closed box is one line
             rect.setHeight(cb->sizeHint().height());
             w = cb;

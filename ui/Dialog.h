@@ -14,7 +14,7 @@
 // own layers (anything derived from std::exception: allocation failures, archive
 // and file errors, a wrong control id, ...), the "unknown" text for anything else.
 // Each binding may carry its own pair (its Ref numbers); the default pair is
-// "Ref #1019" / "Ref #1018".
+// "Ref #1018" / "Ref #1019".
 //
 // CControlHost builds a layout's controls on a widget and finds them again by id;
 // CDialog is a modal screen in MFC's manner (OnInitDialog, OnOK, OnCancel,
@@ -57,7 +57,7 @@ struct ExceptionTexts {
     CString framework;   // an exception derived from std::exception
     CString unknown;     // anything else
 };
-// "An unknown error has occurred  - Ref #1019." / "... - Ref #1018."
+// "An unknown error has occurred - Ref #1018." / "...  - Ref #1019." (two blanks)
 const ExceptionTexts& DefaultExceptionTexts();
 // Runs `action` outside a click (a screen's OnInitDialog): an exception shows
 // the text of `texts` that fits it, as a click handler's does, and the result is

@@ -9,10 +9,11 @@
 //
 // Ids are numbers; -1 (or "none") for a control that nothing looks up.  Texts are
 // in double quotes with \" \\ \n \t escapes, in the program's Windows-1252 text.
-// Words after the rectangle are flags (DISABLED, HIDDEN, READONLY, CENTER,
-// MULTILINE, SORT, DROPDOWN, DROPDOWNLIST, WRAP ...); FONT:face:points gives a
-// control its own font (a screen's title: FONT:Arial:14).  '#' starts a comment
-// line.  Every layout is a file res/Dialog<id>.dlg.inc listed in DialogTemplate.cpp.
+// Words after the rectangle are flags (DISABLED, HIDDEN, READONLY, CENTER, RIGHT,
+// MULTILINE, VSCROLL, HSCROLL, NUMBER (digits only), SORT, DROPDOWN, DROPDOWNLIST,
+// WRAP ...); FONT:face:points gives a control its own font (a screen's title:
+// FONT:Arial:14).  '#' starts a comment line.  Every layout is a file
+// res/Dialog<id>.dlg.inc listed in DialogTemplate.cpp.
 #pragma once
 
 #include "platform/CString.h"

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +18,26 @@
 #include <QNetworkInterface>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+QPoint WindowPlaceOnScreen(const QRect& frame)
+{
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame.topLeft();
+    const QRect area = screen->availableGeometry();
+    // wholly inside when it fits; a window larger than the area keeps its top left corner on it
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return QPoint(x, y);
+}
 
 namespace {
 
@@ -111,19 +130,64 @@ public:
     }
 };
 
+// The folder picker.  Its title may carry a note over several lines (the advice
+// folder's warning about names taken): the window title is the first line, and
+// the whole text stands above the folders as the system's folder browser shows it.
 class QtFolders : public IFolderDialogService {
 public:
     bool PickFolder(const CString& title, const CString& startFolder, CString& folder) override
     {
+        QFileDialog dialog(QApplication::activeWindow());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!startFolder.IsEmpty())
+            dialog.setDirectory(PathToQt(startFolder));
+        const QString text = ToQtShown(title).trimmed();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        dialog.setWindowTitle(lineEnd < 0 ? text : text.left(lineEnd).trimmed());
+        if (lineEnd >= 0)
+            AddNote(dialog, text);
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQt(title),
-                                                           PathToQt(startFolder),
-                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        const int result = dialog.exec();
         QApplication::restoreOverrideCursor();
-        if (chosen.isEmpty())
+        if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        folder = PathFromQt(chosen);
-        return true;
+        folder = PathFromQt(dialog.selectedFiles().first());
+        return !folder.IsEmpty();
+    }
+
+private:
+    // Puts `note` in a label of its own over the whole width of the dialog's top.
+    static void AddNote(QFileDialog& dialog, const QString& note)
+    {
+        auto* label = new QLabel(note, &dialog);
+        label->setObjectName(QStringLiteral("folderNote"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        if (!grid) {
+            if (dialog.layout())
+                dialog.layout()->addWidget(label);
+            return;
+        }
+        // every item one row down, the note on the first row
+        struct Placed {
+            QLayoutItem* item;
+            int row, column, rowSpan, columnSpan;
+        };
+        std::vector<Placed> items;
+        while (grid->count() > 0) {
+            Placed p{};
+            grid->getItemPosition(0, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+            p.item = grid->takeAt(0);
+            items.push_back(p);
+        }
+        const int columns = std::max(1, grid->columnCount());
+        grid->addWidget(label, 0, 0, 1, columns);
+        for (const Placed& p : items)
+            grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
     }
 };
 
@@ -133,6 +197,10 @@ public:
 // (a later stage's window, opened after the earlier one went).
 class ProgressDialog : public QDialog {
 public:
+    // Lines of text the window holds from the start: a stage of the MYOB load
+    // takes five, so its windows keep one height from the first to the last.
+    static constexpr int kTextLines = 5;
+
     ProgressDialog()
         : QDialog(QApplication::activeWindow())
     {
@@ -142,22 +210,31 @@ public:
         m_text = new QLabel(this);
         m_text->setTextFormat(Qt::PlainText);
         m_text->setWordWrap(true);
+        m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QStringList lines;
+        for (int i = 0; i < kTextLines; ++i)
+            lines << QStringLiteral("0");
+        m_text->setText(lines.join(QLatin1Char('\n')));
+        m_text->setMinimumHeight(m_text->heightForWidth(360));
+        m_text->clear();
         m_bar = new QProgressBar(this);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        layout->addWidget(m_text);
+        layout->addWidget(m_text, 1);
         layout->addWidget(m_bar);
         layout->addWidget(cancel, 0, Qt::AlignHCenter);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
         setMinimumWidth(360);
+        resize(minimumWidth(), layout->totalHeightForWidth(minimumWidth()));
     }
-    // Shows a new text whole: the window takes the height its wrapped lines need.
+    // Shows a new text whole: the window grows when the wrapped lines need more
+    // room than it has, and never shrinks, so that it does not jump as texts change.
     void ShowText(const QString& text)
     {
         m_text->setText(text);
         layout()->activate();
         const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                          : layout()->totalSizeHint().height();
-        if (needed > 0 && needed != height())
+        if (needed > height())
             resize(width(), needed);
     }
     QLabel* m_text;
@@ -176,18 +253,23 @@ protected:
     void reject() override { cancelled = true; }
 };
 
+// No position saved yet.
+constexpr int kNoPosition = std::numeric_limits<int>::min();
+
 class QtProgressView : public IProgressView {
 public:
     explicit QtProgressView(const CString& title)
     {
         m_dialog = new ProgressDialog();
         m_dialog->setWindowTitle(ToQt(title));
-        // where the user last left the window
-        const int x = GetProfile().GetInt("Settings", "X", -1);
-        const int y = GetProfile().GetInt("Settings", "Y", -1);
-        if (x >= 0 && y >= 0)
-            m_dialog->move(x, y);
         m_dialog->show();
+        // where the user last left the window (its frame's top left corner), on a screen
+        const int x = GetProfile().GetInt("Settings", "X", kNoPosition);
+        const int y = GetProfile().GetInt("Settings", "Y", kNoPosition);
+        QRect frame = m_dialog->frameGeometry();
+        if (x != kNoPosition && y != kNoPosition)
+            frame.moveTopLeft(QPoint(x, y));
+        m_dialog->move(WindowPlaceOnScreen(frame));
         QCoreApplication::processEvents();
     }
     ~QtProgressView() override { Close(); }
@@ -205,8 +287,10 @@ public:
     void Close() override
     {
         if (m_dialog) {
-            GetProfile().WriteInt("Settings", "X", m_dialog->x());
-            GetProfile().WriteInt("Settings", "Y", m_dialog->y());
+            // the frame's top left corner, brought onto a screen if the user left it partly off
+            const QPoint place = WindowPlaceOnScreen(m_dialog->frameGeometry());
+            GetProfile().WriteInt("Settings", "X", place.x());
+            GetProfile().WriteInt("Settings", "Y", place.y());
             m_dialog->hide();
             delete m_dialog;
             m_dialog = nullptr;

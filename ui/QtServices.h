@@ -4,6 +4,8 @@
 
 #include "platform/Services.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,11 @@
 
 // Installs the Qt services (the QApplication must exist and outlive them).
 void InstallQtServices();
+
+// Where a window whose frame would be `frame` goes so that it lies wholly on the
+// available area of the screen that holds its centre (the primary screen when
+// none does), moved as little as needed: the frame's new top left corner.
+QPoint WindowPlaceOnScreen(const QRect& frame);
 
 // MFC's filter text "Name (*.a;*.b)|*.a;*.b|All (*.*)|*.*||" as Qt's name
 // filters ("Name (*.a *.b)", "All (*)").

@@ -37,6 +37,7 @@ TEST_F(AdviceRunTest, EveryIncludedPayeeGetsAnAdviceNamedWithUnderscoresAndPrint
     WriteAllPdfAdvices();
 
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(2)});
+    EXPECT_EQ(svc.messages.shown[0].type & MB_ICONMASK, unsigned(MB_ICONINFORMATION));   // a success informs
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Bob_Hall_2024_Payment_Advice.pdf",
                                                     "Mary_Jones_2024_Payment_Advice.pdf"}));
     EXPECT_EQ(g_nAdvicesCreated, 2);

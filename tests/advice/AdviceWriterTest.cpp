@@ -111,4 +111,68 @@ TEST_F(AdviceWriterTest, EachFormCarriesEveryTextAtItsPointInAnEmbeddedFont)
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"GRANTno.pdf", "GRANTyes.pdf", "PAYMENTno.pdf", "PAYMENTyes.pdf"}));
 }
 
+// Texts as long as the fields take stay inside their boxes: a text too wide is
+// shrunk, and what still does not fit is cut and ends with "...".  A text that
+// fits keeps its size.
+TEST_F(AdviceWriterTest, LongTextsStayInsideTheirBoxes)
+{
+    std::string words200;
+    for (int i = 0; words200.size() < 200; ++i)
+        words200 += (i ? " " : "") + std::string("Westfield") + std::to_string(i);
+    words200.resize(200);
+    CCards& payee = Payee(7, "Mary", "Jones", "GRANT", "yes");
+    payee.m_strIndividual = "no";
+    payee.m_strEntityName = words200.c_str();
+    payee.m_strAddressLine1 = "Level 12 Commonwealth Bank Place North";   // 38
+    payee.m_strAddressLine2 = "Building C Riverside Business Park Wes";
+    payee.m_strGrantName = words200.c_str();
+    g_strPayerName = words200.c_str();
+    g_strPayerContact = "Alexandria Konstantinopoulou-Wetherby";
+    ASSERT_EQ(WriteSingle(payee, "long.pdf"), 1);
+    const std::vector<Word> words = ReadWords(out.File("long.pdf"));
+    ASSERT_FALSE(words.empty());
+
+    const struct {
+        const char* what;
+        const char* first;   // the text's first word
+        double x, y, right;
+    } boxes[] = {
+        {"payee name", "Westfield0", 80, 685, 352},
+        {"address line 1", "Level", 80, 670, 352},
+        {"address line 2", "Building", 80, 655, 352},
+        {"grant name", "Westfield0", 210, 381, 555},
+        {"payer name", "Westfield0", 120, 114, 555},
+        {"payer contact", "Alexandria", 120, 70, 330},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        std::vector<Word> line;
+        for (const Word& w : words) {
+            const double baseline = 842 - w.yMax;   // within the descent of the smallest size
+            if (w.xMin >= b.x - 1 && w.xMin < b.right && std::abs(baseline - b.y) < 4)
+                line.push_back(w);
+        }
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.front().text, b.first);
+        EXPECT_NEAR(line.front().xMin, b.x, 2);
+        for (const Word& w : line)
+            EXPECT_LE(w.xMax, b.right + 0.5) << w.text;
+    }
+    for (const Word& w : words)
+        EXPECT_LE(w.xMax, 595.0) << w.text;   // nothing runs off the page
+    if (const char* keep = std::getenv("QUILLON_KEEP_ADVICES"))
+        std::filesystem::copy_file(out.File("long.pdf"), std::string(keep) + "/long.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // a name that fits keeps the size of the form's texts
+    const std::vector<Word> shortWords = [&] {
+        CCards& p = Payee(8, "Mary", "Jones");
+        EXPECT_EQ(WriteSingle(p, "short.pdf"), 1);
+        return ReadWords(out.File("short.pdf"));
+    }();
+    const Found name = FindText(shortWords, "Mary Jones", 10, 80, 685);
+    ASSERT_TRUE(name.found);
+    EXPECT_NEAR(name.baseline, 685, 2);
+}
+
 }  // namespace

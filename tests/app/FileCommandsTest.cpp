@@ -818,4 +818,25 @@ TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon - Quillon"));
 }
 
+// A menu command that throws shows the framework text for a library exception
+// and the other text for anything else, as the screens' buttons do.
+TEST_F(FileCommandsTest, AMenuCommandThatThrowsShowsTheExceptionTexts)
+{
+    QAction* preferences = frame.Action(ID_PREFERENCES);
+    ASSERT_NE(preferences, nullptr);
+    for (bool library : {true, false}) {
+        svc.messages.shown.clear();
+        ScopedModalScript script;
+        script.Then(182, [library](CDialog&) {
+            if (library)
+                throw std::runtime_error("disk");
+            throw 42;
+        });
+        preferences->trigger();
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{library ? "An unknown error has occurred - Ref #1018."
+                                               : "An unknown error has occurred  - Ref #1019."});
+    }
+}
+
 }  // namespace

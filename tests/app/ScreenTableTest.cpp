@@ -266,8 +266,8 @@ TEST(ScreenTable, HandlersShowTheirOwnExceptionTexts)
     });
     EXPECT_EQ(svc.messages.Texts(),
               (std::vector<CString>{"framework - Ref #1022.", "unknown - Ref #1023.",
-                                    "An unknown error has occurred  - Ref #1019.",
-                                    "An unknown error has occurred - Ref #1018."}));
+                                    "An unknown error has occurred - Ref #1018.",
+                                    "An unknown error has occurred  - Ref #1019."}));
 }
 
 } // namespace

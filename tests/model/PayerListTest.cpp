@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 using testbytes::Bytes;
 using testbytes::CleanReportState;
@@ -84,6 +86,7 @@ protected:
     {
         SetAtomicWriteFailHook(nullptr);
         SetAtomicWriteErrorHook(nullptr);
+        SetPayerListReaderForTests(nullptr);
         CleanReportState();
         g_strPathPayerList.Empty();
         GetActiveDocument()->SetModifiedFlag(false);
@@ -429,6 +432,53 @@ TEST_F(PayerListTest, DamagedListsAreRefusedCleanly)
             EXPECT_EQ(0, g_nPayerLookupResult);
         }
     }
+}
+
+// A failure while the list file is read: the payer list screen's load and the
+// payer match each show their own text for a failure of the C++ library, and
+// "Unable to load Payer data from file" for anything else; the list in memory stays.
+TEST_F(PayerListTest, EachLoaderShowsItsTextForTheKindOfFailure)
+{
+    PayerMap onFile;
+    onFile["A"] = MakePayer("1", "001", "a");
+    WriteFileBytes(folder.File("QLPayerList.mpl"), PayerListToBytes(onFile));
+    const char* const kUnable = "Unable to load Payer data from file";
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* listScreen;
+        const char* match;
+    } cases[] = {
+        {"library", [] { throw std::out_of_range("position"); },
+         "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.",
+         "An error has occurred while trying to load Payer List data from file."},
+        {"archive", [] { throw CArchiveException(CArchiveException::endOfFile, "short"); }, kUnable, kUnable},
+        {"memory", [] { throw std::bad_alloc(); }, kUnable, kUnable},
+        {"other", [] { throw 42; }, kUnable, kUnable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPayerListReaderForTests([&c](std::string_view) -> PayerMap {
+            c.fail();
+            return {};
+        });
+        PutTwoPayers();
+        svc.messages.shown.clear();
+        EXPECT_FALSE(LoadPayerList());
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.listScreen});
+        EXPECT_EQ(g_mapPayers.size(), 2u);
+
+        svc.messages.shown.clear();
+        g_strPayerKey = "51824753556001";
+        g_strPayerAbn = "51824753556";
+        MatchPayerWithList();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.match});
+        EXPECT_EQ(g_mapPayers.size(), 2u);
+    }
+    SetPayerListReaderForTests(nullptr);
+    svc.messages.shown.clear();
+    EXPECT_TRUE(LoadPayerList());
+    EXPECT_EQ(g_mapPayers.size(), 1u);
 }
 
 } // namespace

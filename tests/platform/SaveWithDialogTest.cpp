@@ -74,7 +74,7 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     EXPECT_EQ(chosen, path);
     EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.str());
     ASSERT_EQ(svc.messages.Texts(), std::vector<CString>{"saved"});
-    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONINFORMATION));   // a success informs
     ASSERT_EQ(svc.files.requests.size(), 2u);
     EXPECT_EQ(svc.files.requests[1].fileName, "out");
 
@@ -84,6 +84,7 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     EXPECT_EQ(SaveWithDialog(request, [](const CString&) -> std::string { throw std::runtime_error("no"); }, Texts()),
               SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"exception"});
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));   // a failure warns
     EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.str());
 
     // a failed write: the write text, or the general one when none is given

@@ -167,4 +167,25 @@ TEST_F(AmalgamateTest, JoinButtonsOpenTheScreenAndRefill)
     EXPECT_EQ(g_mapPayees.at(3).m_strInclude, "3");
 }
 
+// "Join 2 Payees" on the duplicate ABNs leaves the change flag as it found it: a
+// change made before (here by the payee screen) still refills the list after a
+// join that was cancelled.
+TEST_F(AmalgamateTest, DuplicateAbnJoinLeavesTheChangeFlag)
+{
+    g_mapPayees.at(3).m_strPaymentType = "PAYMENT";
+    g_mapPayees.at(3).m_strAbn = g_mapPayees.at(1).m_strAbn;
+    CUnique2 dlg;
+    RunScreen(dlg, [](CUnique2& d) {
+        ASSERT_EQ(d.List().GetItemCount(), 3);
+        // changed elsewhere: no pair left
+        g_mapPayees.at(2).m_strAbn = "53004085616";
+        g_mapPayees.at(3).m_strAbn = "83914571673";
+        g_bPayeesChanged = 1;
+        d.Click(CUnique2::kJoin);
+        EXPECT_EQ(g_bPayeesChanged, 1);
+        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled
+        d.Click(CUnique2::kCancel);
+    }, {{cAmalgamate::IDD, [](CDialog& j) { j.Click(cAmalgamate::kCancel); }}});
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "model/PayeeTransactionChanges.h"
 #include "model/ModelBuilders.h"
 #include "model/PayeeScreenCheck.h"
+#include "model/FinancialYear.h"
+#include "platform/DateTime.h"
 #include "screens/ABNLookUp.h"
 #include "screens/AddNewTrans.h"
 #include "screens/EditTrans.h"
@@ -18,7 +20,14 @@
 #include "ui/SortListCtrl.h"
 
 #include <QFontMetrics>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 using namespace shelltest;
 using screenstest::Snap;
@@ -661,6 +670,191 @@ TEST_F(PayeeScreenTest, NewPayeeIdChecks)
     });
     EXPECT_EQ(g_mapPayees.count(999999), 1u);
     EXPECT_EQ(g_nLastPayeeId, 999999);
+}
+
+// The boxes the layout marks as numbers take the digits a user types and refuse
+// any other key, and a paste that carries anything but digits; a text the
+// program put there can still be edited.  The id box is right-aligned.
+TEST_F(PayeeScreenTest, NumberBoxesTakeDigitsOnly)
+{
+    g_nLastPayeeId = 7;
+    g_nAddPayeesChoice = 4;
+    CPayee screen(0);
+    RunScreen(screen, [](CPayee& d) {
+        auto* id = d.Item<QLineEdit>(CPayee::kPayeeId);
+        ASSERT_NE(id, nullptr);
+        EXPECT_TRUE(id->alignment() & Qt::AlignRight);
+        const struct {
+            int box;
+            const char* typed;
+            const char* kept;
+        } cases[] = {
+            {CPayee::kPayeeId, "12a", "12"},
+            {CPayee::kPostcode, "60a1", "601"},
+            {CPayee::kPostcode, "2 000", "2000"},
+            {CPayee::kBsb, "062-000", "062000"},
+            {CPayee::kAccount, "12x34.5", "12345"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            auto* edit = d.Item<QLineEdit>(c.box);
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(d.GetDlgItemText(c.box), c.kept);
+        }
+        // a paste with a letter in it is refused whole; digits are taken
+        auto* postcode = d.Item<QLineEdit>(CPayee::kPostcode);
+        postcode->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("30a0"));
+        QTest::keyClick(postcode, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPostcode), "");
+        QGuiApplication::clipboard()->setText(QStringLiteral("3000"));
+        QTest::keyClick(postcode, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kPostcode), "3000");
+        // a text the program put in stays editable: digits go in, letters do not
+        d.SetDlgItemText(CPayee::kBsb, "06a");
+        auto* bsb = d.Item<QLineEdit>(CPayee::kBsb);
+        bsb->end(false);
+        QTest::keyClicks(bsb, QStringLiteral("1b"));
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kBsb), "06a1");
+        QTest::keyClick(bsb, Qt::Key_Home);
+        QTest::keyClick(bsb, Qt::Key_Delete);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kBsb), "6a1");
+        d.Click(IDCANCEL);
+    });
+}
+
+// The grant year list follows the report year list's rule: it runs to the last
+// financial year that has ended.
+TEST_F(PayeeScreenTest, GrantYearsRunToTheLastEndedFinancialYear)
+{
+    for (const auto& [month, last] : {std::pair{6, "2025"}, std::pair{7, "2026"}}) {
+        ScopedFixedNow now(2026, month, 15);
+        AddPayee(5).AddTransaction(MakeTran(1, 5, 100, 10));
+        CPayee screen(5);
+        RunScreen(screen, [last](CPayee& d) {
+            const std::vector<CString> years = d.GetComboItems(CPayee::kGrantYear);
+            ASSERT_FALSE(years.empty());
+            EXPECT_EQ(years.front(), "2017");
+            EXPECT_EQ(years.back(), last);
+            EXPECT_EQ(years.back(), ReportYearChoices().back());
+            d.Click(IDCANCEL);
+        });
+    }
+}
+
+// A new payee of a report before 2018 can be given an e-mail; the fields of the
+// later reports stay closed.
+TEST_F(PayeeScreenTest, NewPayeeBefore2018CanHaveAnEmail)
+{
+    g_nYearEnded = 2017;
+    g_strYearEnded = "2017";
+    g_nLastPayeeId = 7;
+    g_nAddPayeesChoice = 4;
+    CPayee screen(0);
+    RunScreen(screen, [this](CPayee& d) {
+        EXPECT_TRUE(d.IsItemEnabled(CPayee::kEmail));
+        EXPECT_TRUE(d.IsItemEnabled(CPayee::kEmailLabel));
+        EXPECT_FALSE(d.IsItemEnabled(CPayee::kPaymentType));
+        EXPECT_FALSE(d.IsItemEnabled(CPayee::kGrantName));
+        EXPECT_FALSE(d.IsItemEnabled(CPayee::kGrantYear));
+        TypeNewEntity(d);
+        QTest::keyClicks(d.Item<QLineEdit>(CPayee::kEmail), QStringLiteral("acme@example.com"));
+        d.Click(IDOK);
+        EXPECT_TRUE(WasShown(kCreated));
+        d.Click(IDCANCEL);
+    });
+    ASSERT_EQ(g_mapPayees.count(8), 1u);
+    EXPECT_EQ(g_mapPayees.at(8).m_strEmail, "acme@example.com");
+}
+
+// The new transaction screen: the Trans ID box takes digits only and Method
+// takes a typed text besides its three items.
+TEST_F(PayeeScreenTest, NewTransactionIdTakesDigitsAndMethodTakesAText)
+{
+    AddPayee(5);
+    g_nCurrentPayeeId = 5;
+    g_nLastTransId = 40;
+    CAddNewTrans screen;
+    RunScreen(screen, [](CAddNewTrans& d) {
+        auto* id = d.Item<QLineEdit>(CAddNewTrans::kTransId);
+        id->clear();
+        QTest::keyClicks(id, QStringLiteral("5a0"));
+        EXPECT_EQ(d.GetDlgItemText(CAddNewTrans::kTransId), "50");
+        auto* method = d.Item<QComboBox>(CAddNewTrans::kMethod);
+        ASSERT_NE(method, nullptr);
+        ASSERT_TRUE(method->isEditable());
+        method->lineEdit()->clear();
+        QTest::keyClicks(method->lineEdit(), QStringLiteral("EFT"));
+        d.SetDlgItemText(CAddNewTrans::kGross, "110");
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(g_mapPayees.at(5).m_mapTrans.count(50), 1u);
+    EXPECT_EQ(g_mapPayees.at(5).m_mapTrans.at(50).m_strMethod, "EFT");
+}
+
+// The transaction list shows its ids and cheque ids whole: the widest the
+// fields take fit their columns, the tick box included, and so do the headings.
+TEST_F(PayeeScreenTest, TransactionColumnsShowTheirTextsWhole)
+{
+    CCards& p = AddPayee(5);
+    Ctran wide = MakeTran(999999999, 5, 99999999.99, 9999999.99, 9999999.99);
+    wide.m_strChequeId = "CHQ0012345";   // the longest a MYOB file holds
+    wide.m_strMethod = "Spend Money";
+    p.AddTransaction(wide);
+    p.AddTransaction(MakeTran(888888888, 5, 100, 10));
+    CPayee screen(5);
+    RunScreen(screen, [](CPayee& d) {
+        Snap(d, "payee-wide-ids.png");
+        CSortListCtrl* list = d.List();
+        ASSERT_EQ(list->GetItemCount(), 2);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        for (int c : {0, 1, 2, 3, 5, 6, 7}) {
+            SCOPED_TRACE(c);
+            for (int row = 0; row < list->GetItemCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, c);
+                const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width() +
+                                   (c == 0 ? list->indentation() * (list->rootIsDecorated() ? 1 : 0) : 0);
+                EXPECT_GE(list->columnWidth(c), needed) << FromQt(index.data().toString()).GetString();
+            }
+            EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c));
+        }
+        // the legend "= Leave blank if Australia" shows its two lines without scroll arrows
+        auto* legend = d.Item<QPlainTextEdit>(CPayee::kLegendAustralia);
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(legend->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const int lines = legend->document()->blockCount();
+        EXPECT_EQ(lines, 2);
+        EXPECT_LE(lines * legend->fontMetrics().lineSpacing(), legend->contentsRect().height());
+        d.Click(IDCANCEL);
+    });
+}
+
+// The payee screen's two success messages carry the information icon.
+TEST_F(PayeeScreenTest, SuccessMessagesInform)
+{
+    g_nLastPayeeId = 7;
+    g_nAddPayeesChoice = 4;
+    CPayee screen(0);
+    RunScreen(screen, [](CPayee& d) {
+        TypeNewEntity(d);
+        d.Click(IDOK);   // created
+        d.Click(IDOK);   // updated: the gross is still zero
+        d.Click(CPayee::kIncludeZeroGross);
+        d.Click(IDOK);
+        d.Click(IDCANCEL);
+    });
+    int successes = 0;
+    for (const ShownMessage& m : svc.messages.shown) {
+        if (m.text != kCreated && m.text != kUpdated)
+            continue;
+        ++successes;
+        EXPECT_EQ(m.type & MB_ICONMASK, unsigned(MB_ICONINFORMATION)) << m.text.GetString();
+    }
+    EXPECT_EQ(successes, 2);
 }
 
 }   // namespace

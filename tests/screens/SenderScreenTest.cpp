@@ -8,6 +8,9 @@
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 using namespace importscreenstest;
 
 namespace {
@@ -194,6 +197,58 @@ TEST_F(SenderScreenTest, SameAsPayerNeedsAChosenPayer)
     EXPECT_EQ(texts[0], "Please first select a Payer for this Report.");
     EXPECT_EQ(texts[1], "You will need to update Street Address details, as these are not stored for the Payer.");
     EXPECT_TRUE(g_strSenderName.IsEmpty());
+}
+
+// Close, Escape and the close box run one guarded Close: an exception on the way
+// shows its Ref text and the screen closes.
+TEST_F(SenderScreenTest, CloseAndEscapeShowTheirRefTextsOnAnExceptionAndClose)
+{
+    // the close question fails as the box opens
+    class FailingQuestion : public IMessageService {
+    public:
+        explicit FailingQuestion(RecordingMessages& record) : m_record(record) {}
+        bool library = true;
+        int Show(const CString& text, const CString& caption, unsigned type) override
+        {
+            if (text == CSupplier::kCloseQuestion) {
+                if (library)
+                    throw std::runtime_error("no window");
+                throw 42;
+            }
+            return m_record.Show(text, caption, type);
+        }
+
+    private:
+        RecordingMessages& m_record;
+    };
+    FailingQuestion failing(svc.messages);
+    Services services = GetServices();
+    services.messages = &failing;
+    InstallServices(services);
+    Confirm(ValidSender());
+    for (bool byEscape : {false, true}) {
+        for (bool library : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (byEscape ? "Escape" : "Close") << (library ? " library" : " other"));
+            failing.library = library;
+            svc.messages.shown.clear();
+            Run([&](CSupplier& d) {
+                d.SetDlgItemText(CSupplier::kName, "Someone Else");
+                if (byEscape) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(&d, &escape);
+                } else {
+                    d.Click(CSupplier::kClose);
+                }
+                EXPECT_FALSE(d.IsRunning());
+            });
+            EXPECT_EQ(svc.messages.Texts(),
+                      std::vector<CString>{library ? "An unknown error has occurred - Ref #1024."
+                                                   : "An unknown error has occurred - Ref #1025."});
+        }
+    }
+    EXPECT_EQ(g_strSenderName, "Bookkeeping Co");
+    services.messages = &svc.messages;
+    InstallServices(services);
 }
 
 }   // namespace

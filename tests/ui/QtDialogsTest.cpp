@@ -3,8 +3,10 @@
 #include "ui/QtServices.h"
 
 #include "model/QuillonDoc.h"
+#include "model/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "ui/Look.h"
+#include "ui/SmallControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,12 +14,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -169,6 +173,42 @@ TEST(QtDialogsTest, AChosenFileWithAnyNameIsTheFileOpened)
     EXPECT_EQ(bytes, "report bytes");
     EXPECT_EQ(PathToQt(path), full);
     EXPECT_EQ(PathToQt(FileTitleOfPath(path)), name);   // shown as the file is called
+}
+
+// The advice folder picker: the window title is the first line of its text and
+// the whole note shows above the folders, every line of it; the chosen folder
+// comes back ending with "/".
+TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
+{
+    QtServicesInstalled qt;
+    QTemporaryDir dir;
+    const CString savedPurpose = g_strFolderPurpose;
+    const CString savedStart = g_strPathPdfAdvices;
+    g_strFolderPurpose = "1";
+    g_strPathPdfAdvices = PathFromQt(dir.path()) + "/";
+    g_bFolderDialogCancelled = 0;
+    QString title;
+    QString note;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("folderNote")); label && label->isVisible()) {
+            note = label->text();
+            // the note is drawn whole: its lines fit the room it has
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(d->rect().contains(label->geometry()));
+        }
+        if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"); folder && *folder)
+            d->grab().save(QString::fromUtf8(folder) + QStringLiteral("/advice-folder.png"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    { CFolderDialog pick; }
+    EXPECT_EQ(title, QStringLiteral("Select folder for PDF Advices."));
+    EXPECT_EQ(note, QStringLiteral("Select folder for PDF Advices. \n\nNOTE - if filename exists, _01 _02 _03 _04 "
+                                   "_05 or _06 will be appended to file name!"));
+    EXPECT_EQ(g_bFolderDialogCancelled, 0);
+    EXPECT_EQ(PathToQt(g_strChosenFolder), QDir(dir.path()).absolutePath() + QStringLiteral("/"));
+    g_strFolderPurpose = savedPurpose;
+    g_strPathPdfAdvices = savedStart;
 }
 
 }  // namespace

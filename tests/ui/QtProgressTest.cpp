@@ -1,13 +1,19 @@
 // The progress window: Cancel and Escape both reach the operation.
 #include "ui/QtServices.h"
 
+#include "platform/Profile.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -80,6 +86,87 @@ TEST(QtProgressTest, TheWholeTextShows)
         EXPECT_FALSE(w->geometry().intersects(label->geometry()));
     }
     view->Close();
+    InstallServices(previous);
+}
+
+// The window's frame lies wholly on the screen's available area whatever
+// position was saved, and the position it is left at is saved and found again.
+TEST(QtProgressTest, OpensWhollyOnTheScreenAndKeepsItsPlace)
+{
+    const Services previous = GetServices();
+    InstallQtServices();
+    ScopedMemoryProfile profile;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        int x, y;
+    } saved[] = {
+        {"above and left", -1, -20},
+        {"far off", 100000, 100000},
+        {"far left", -5000, 40},
+        {"below", 30, area.bottom() - 5},
+    };
+    for (const auto& c : saved) {
+        SCOPED_TRACE(c.what);
+        GetProfile().WriteInt("Settings", "X", c.x);
+        GetProfile().WriteInt("Settings", "Y", c.y);
+        auto view = GetServices().progress->Create("Progress ...");
+        view->SetText("Adding Payees to ATO file ...");
+        QDialog* dialog = OpenProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->frameGeometry().x() << ","
+                                                             << dialog->frameGeometry().y();
+        view->Close();
+        // what is saved is a place on the screen
+        const QPoint kept(GetProfile().GetInt("Settings", "X", -1), GetProfile().GetInt("Settings", "Y", -1));
+        EXPECT_TRUE(area.contains(kept));
+    }
+
+    // a place on the screen is kept as it is, from one window to the next
+    GetProfile().WriteInt("Settings", "X", area.left() + 50);
+    GetProfile().WriteInt("Settings", "Y", area.top() + 60);
+    for (int i = 0; i < 3; ++i) {
+        auto view = GetServices().progress->Create("Progress ...");
+        QDialog* dialog = OpenProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(area.left() + 50, area.top() + 60));
+        view->Close();
+        EXPECT_EQ(GetProfile().GetInt("Settings", "X", -1), area.left() + 50);
+        EXPECT_EQ(GetProfile().GetInt("Settings", "Y", -1), area.top() + 60);
+    }
+    InstallServices(previous);
+}
+
+// A MYOB load opens a window per stage and each takes its stage text: every
+// window has one height, before and after its text, and keeps it while the
+// texts change.
+TEST(QtProgressTest, KeepsOneHeightThroughALoad)
+{
+    const Services previous = GetServices();
+    InstallQtServices();
+    ScopedMemoryProfile profile;
+    std::set<int> heights;
+    for (int stage = 1; stage <= 6; ++stage) {
+        auto view = GetServices().progress->Create("Progress ...");
+        QDialog* dialog = OpenProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        heights.insert(dialog->height());
+        view->SetRange(0, 100);
+        view->SetText(CString::Formatted("Stage %d of 6 ......\n\n\rLoading data from .myo file...\n\n", stage));
+        QCoreApplication::processEvents();
+        heights.insert(dialog->height());
+        view->SetText("Adding Payees to ATO file ...");
+        QCoreApplication::processEvents();
+        heights.insert(dialog->height());
+        view->SetText(CString::Formatted("Stage %d of 6 ......\n\n\rLoading data from .myo file...\n\n", stage));
+        view->SetPos(50);
+        EXPECT_FALSE(view->Pump());
+        heights.insert(dialog->height());
+        auto* label = dialog->findChild<QLabel*>();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        view->Close();
+    }
+    EXPECT_EQ(heights.size(), 1u) << *heights.begin() << " " << *heights.rbegin();
     InstallServices(previous);
 }
 
