@@ -82,7 +82,7 @@ bool CQuillonDoc::FailOpen(const CString& message)
     return false;
 }
 
-bool CQuillonDoc::LoadFromBytes(std::string_view bytes)
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<void(size_t)>& passed)
 {
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
@@ -94,6 +94,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes)
     m_bModified = true;         // the report changes while it is read
     try {
         CArchive ar{bytes};
+        ar.SetPassedHook(passed);
         Serialize(ar);
     } catch (const CArchiveException&) {
         return FailOpen("Unexpected file format.");
@@ -137,7 +138,11 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     case CMappedFile::Status::NotRegular:
         return FailOpen("Cannot open the file " + path + ".");
     }
-    return LoadFromBytes(file.Bytes());
+    // The file is read once from start to end: what has been read gives its
+    // memory back as the report is built, so the open needs little more than
+    // the report itself.
+    file.AdviseSequential();
+    return LoadFromBytes(file.Bytes(), [&file](size_t passed) { file.ReleaseBefore(passed); });
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

@@ -47,6 +47,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <functional>
 #include <string_view>
 
 class CArchive;
@@ -112,7 +113,9 @@ public:
 
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
-    bool LoadFromBytes(std::string_view bytes);
+    // `passed` (optional) learns as the reading goes how many bytes from the
+    // start have been read for good.
+    bool LoadFromBytes(std::string_view bytes, const std::function<void(size_t)>& passed = {});
     // The working file of the current report state.
     std::string SaveToBytes();
 

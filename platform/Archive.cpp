@@ -42,19 +42,25 @@ void PrepareLargeBuffer(std::string& buffer, size_t bytes)
 
 void CArchive::Reserve(size_t bytes)
 {
-    if (m_mode != store || m_out->size() - m_used >= bytes)
+    if (m_mode != store || m_out->capacity() - m_used >= bytes)
         return;
     PrepareLargeBuffer(*m_out, m_used + bytes);
-    m_out->resize(m_used + bytes);
 }
 
-// The buffer is grown ahead in large steps and written in place; Flush trims it.
+// The bytes are written in place into the part of the buffer already sized;
+// the size is moved ahead a slice at a time within the capacity, so that the
+// zeros the string puts there are written into memory about to be used (still
+// in the cache) rather than in one pass over the whole buffer.  Past the
+// capacity the buffer doubles.  Flush trims it to what was written.
 void CArchive::Grow(size_t n)
 {
     if (m_mode != store)
         throw CArchiveException(CArchiveException::badIndex, "archive is not storing");
+    constexpr size_t kSlice = size_t(256) << 10;
+    if (m_out->capacity() - m_used < n)
+        m_out->reserve(std::max({m_out->capacity() * 2, m_used + n, size_t(4096)}));
     if (m_out->size() - m_used < n)
-        m_out->resize(std::max({m_out->size() * 2, m_used + n, size_t(4096)}));
+        m_out->resize(std::min(m_out->capacity(), std::max(m_used + n, m_out->size() + kSlice)));
 }
 
 void CArchive::ThrowTake() const

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,6 +98,18 @@ public:
         return ReadStringSlow();
     }
 
+    // A loading archive's reader calls Passed() between records: every few
+    // megabytes `hook` learns how many bytes from the start it has read, which
+    // it will not look at again (a mapped file gives their memory back).
+    void SetPassedHook(std::function<void(size_t)> hook) { m_passedHook = std::move(hook); }
+    void Passed()
+    {
+        if (m_passedHook && m_pos - m_passedReported >= kPassedStep) {
+            m_passedReported = m_pos;
+            m_passedHook(m_pos);
+        }
+    }
+
     // Bytes not yet read.
     size_t Remaining() const { return m_data.size() - m_pos; }
     bool AtEnd() const { return m_pos == m_data.size(); }
@@ -153,6 +166,9 @@ private:
     size_t m_used = 0;           // bytes of *m_out written (storing)
     std::string_view m_data;
     size_t m_pos = 0;
+    static constexpr size_t kPassedStep = size_t(4) << 20;
+    std::function<void(size_t)> m_passedHook;
+    size_t m_passedReported = 0;
 };
 
 // Gives `buffer` room for `bytes` bytes, asking the system for large pages when

@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -50,10 +51,31 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     return Status::Ok;
 }
 
+void CMappedFile::AdviseSequential()
+{
+    if (m_mapped)
+        ::madvise(const_cast<char*>(m_data), m_size, MADV_SEQUENTIAL);
+}
+
+void CMappedFile::ReleaseBefore(size_t offset)
+{
+    if (!m_mapped)
+        return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(offset, m_size) / page * page;
+    if (end <= m_released)
+        return;
+    // The mapping is private and read-only: its pages are the file's own and
+    // can always be read again.
+    ::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
+}
+
 void CMappedFile::Close()
 {
     if (m_mapped)
         ::munmap(const_cast<char*>(m_data), m_size);
+    m_released = 0;
     m_data = nullptr;
     m_size = 0;
     m_mapped = false;

@@ -31,9 +31,18 @@ public:
     std::string_view Bytes() const { return {m_data, m_size}; }
     std::int64_t Size() const { return std::int64_t(m_size); }
 
+    // For a reader that goes through the file once from start to end: the
+    // system reads ahead, and ReleaseBefore(offset) gives back the memory of
+    // the pages before `offset` (they are read again from the file should they
+    // be looked at again), so that the file adds little to what the reader
+    // builds from it.
+    void AdviseSequential();
+    void ReleaseBefore(size_t offset);
+
 private:
     const char* m_data = nullptr;
     size_t m_size = 0;
+    size_t m_released = 0;   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;
 };
