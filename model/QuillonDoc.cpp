@@ -168,7 +168,15 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
     CWaitCursor wait;
     SaveResult r;
     try {
-        r = WriteFileAtomically(path, SaveToBytes());
+        // The file goes to disk a piece at a time as it is made: a large
+        // report is never held a second time in memory.
+        r = WriteFileAtomicallyFrom(path, [this](const AtomicSink& sink) {
+            std::string piece;
+            CArchive ar(piece, sink);
+            Serialize(ar);
+            ar.Flush();
+            return ar.SinkOk();
+        });
     } catch (const std::exception&) {
         r.error = SaveError::Other;
     }

@@ -380,7 +380,8 @@ size_t ExactFileSize()
 
 void Store(CArchive& ar)
 {
-    ar.Reserve(ExactFileSize());
+    if (!ar.HasSink())
+        ar.Reserve(ExactFileSize());
     ar.WriteString(kWorkingFileMark5);
     for (int* p : IntSlots())
         ar.WriteInt(p ? *p : 0);

@@ -68,6 +68,11 @@ void SetAtomicWriteFailHook(std::function<bool(const CString&)> hook)
 
 SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& bytes)
 {
+    return WriteFileAtomicallyFrom(linkOrPath, [&bytes](const AtomicSink& sink) { return sink(bytes); });
+}
+
+SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::function<bool(const AtomicSink&)>& produce)
+{
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
@@ -88,18 +93,32 @@ SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& byt
         fchmod(fd, 0666 & ~mask);
     }
 
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
+    int writeError = 0;
+    const AtomicSink sink = [fd, &writeError](std::string_view bytes) {
+        size_t done = 0;
+        while (writeError == 0 && done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno != EINTR)
+                    writeError = errno;
                 continue;
-            const int err = errno;
-            close(fd);
-            unlink(temp);
-            return Failure(err);
+            }
+            done += size_t(n);
         }
-        done += size_t(n);
+        return writeError == 0;
+    };
+    bool produced = false;
+    try {
+        produced = produce(sink);
+    } catch (...) {
+        close(fd);
+        unlink(temp);
+        throw;
+    }
+    if (!produced || writeError != 0) {
+        close(fd);
+        unlink(temp);
+        return Failure(writeError != 0 ? writeError : ECANCELED);
     }
     if (fsync(fd) != 0 || close(fd) != 0) {
         const int err = errno;
