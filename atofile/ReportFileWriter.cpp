@@ -7,6 +7,7 @@
 #include "model/Money.h"
 #include "model/PayerList.h"
 #include "model/ReportState.h"
+#include "platform/Archive.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
@@ -68,32 +69,46 @@ CString PayeeRefusal(const CCards& payee, const CString& problem)
            ".\n\nPlease correct this payee and generate the file again.";
 }
 
-std::vector<CString> PayeeValues(const ReportLayout& layout, const CCards& c)
+// The payee record's values into `v`, reusing the room its texts already have.
+void PayeeValues(std::vector<CString>& v, const ReportLayout& layout, const CCards& c)
 {
     const bool individual = c.m_strIndividual == "yes";
-    std::vector<CString> v;
-    v.reserve(size_t(layout.payee.count));
-    v.emplace_back(layout.lengthText);
-    v.emplace_back(layout.payee.recordId);
-    v.push_back(c.m_strAbn);
-    v.push_back(individual ? c.m_strSurname : CString());
-    v.push_back(individual ? c.m_strFirstName : CString());
-    v.push_back(individual ? c.m_strSecondName : CString());
-    v.push_back(individual ? CString() : c.m_strEntityName);
-    v.push_back(c.m_strTradingName);
-    v.push_back(c.m_strAddressLine1);
-    v.push_back(c.m_strAddressLine2);
-    v.push_back(c.m_strSuburb);
-    v.push_back(c.m_strState);
-    v.push_back(c.m_strPostcode);
-    v.push_back(c.m_strCountry);
-    v.push_back(c.m_strPhone);
-    v.push_back(c.m_strBsb);
-    v.push_back(c.m_strAccountNumber);
-    v.push_back(Dollars(c.m_nGross));
-    v.push_back(Dollars(c.m_nTaxWithheld));
-    v.push_back(Dollars(c.m_nGst));
-    return v;
+    static const CString none;
+    v.resize(PayeeField::Gst + 1);
+    v[PayeeField::Length] = layout.lengthText;
+    v[PayeeField::Id] = layout.payee.recordId;
+    v[PayeeField::Abn] = c.m_strAbn;
+    v[PayeeField::Surname] = individual ? c.m_strSurname : none;
+    v[PayeeField::FirstName] = individual ? c.m_strFirstName : none;
+    v[PayeeField::SecondName] = individual ? c.m_strSecondName : none;
+    v[PayeeField::BusinessName] = individual ? none : c.m_strEntityName;
+    v[PayeeField::TradingName] = c.m_strTradingName;
+    v[PayeeField::Line1] = c.m_strAddressLine1;
+    v[PayeeField::Line2] = c.m_strAddressLine2;
+    v[PayeeField::Suburb] = c.m_strSuburb;
+    v[PayeeField::State] = c.m_strState;
+    v[PayeeField::Postcode] = c.m_strPostcode;
+    v[PayeeField::Country] = c.m_strCountry;
+    v[PayeeField::Phone] = c.m_strPhone;
+    v[PayeeField::Bsb] = c.m_strBsb;
+    v[PayeeField::Account] = c.m_strAccountNumber;
+    v[PayeeField::Gross] = Dollars(c.m_nGross);
+    v[PayeeField::Tax] = Dollars(c.m_nTaxWithheld);
+    v[PayeeField::Gst] = Dollars(c.m_nGst);
+}
+
+// Room for the heading (its path included) and the totals at the summary's ends.
+constexpr size_t kSummaryTailRoom = 8192;
+
+// How much longer than the first payee's summary block another's can be: its
+// trimmed names at full width, and more digits in its number.
+size_t PayeeSummarySlack(const ReportLayout& layout)
+{
+    size_t slack = 16;
+    if (layout.recordLength == 996)
+        for (const int field : {PayeeField::BusinessName, PayeeField::TradingName, PayeeField::GrantName})
+            slack += size_t(FieldWidth(layout, layout.payee, field));
+    return slack;
 }
 
 CString AmendmentIndicator(const CCards& c)
@@ -176,7 +191,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     size_t inReport = 0;
     for (const auto& entry : g_mapPayees)
         inReport += entry.second.m_strInclude == "1" ? 1 : 0;
-    text.str().reserve(size_t(layout.recordLength) * (inReport + 6));
+    // The file text is built in one buffer of its final size.
+    PrepareLargeBuffer(text.str(), size_t(layout.recordLength) * (inReport + 6));
     text += ident1.text;
     text += ident2.text;
     text += ident3.text;
@@ -192,6 +208,10 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     }
 
     bool cancelled = false;
+    // One set of values and one built record serve every payee in turn.
+    std::vector<CString> values;
+    values.reserve(size_t(layout.payee.count));
+    BuiltRecord record;
     for (const auto& [id, payee] : g_mapPayees) {
         if (payee.m_strInclude != "1")
             continue;
@@ -228,7 +248,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                                       "file again.");
         }
 
-        std::vector<CString> values = PayeeValues(layout, payee);
+        PayeeValues(values, layout, payee);
         if (layout996) {
             CString paymentType;
             if (payee.m_strPaymentType == "GRANT")
@@ -261,7 +281,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         values.push_back(AmendmentIndicator(payee));
         values.emplace_back();
 
-        const BuiltRecord record = BuildRecord(layout, layout.payee, values);
+        BuildRecordInto(record, layout, layout.payee, values);
         if (!record.Ok()) {
             progress.reset();
             return Refused(build, PayeeRefusal(payee, DescribeBadField(layout, layout.payee, record)));
@@ -272,10 +292,20 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         build.tax += payee.m_nTaxWithheld;
         build.gst += payee.m_nGst;
         text += record.text;
+        const size_t before = build.summaryBody.GetLength();
         if (layout996)
             AppendPayeeSummary996(build.summaryBody, build.payeeCount, record);
         else
             AppendPayeeSummary704(build.summaryBody, build.payeeCount, record);
+        if (build.payeeCount == 1) {
+            // Every payee's block is as long as the first one's, give or take
+            // its trimmed names and the digits of its number: the summary gets
+            // room for all of them (and for the heading put in front of it
+            // later) at once, instead of being copied as it grows.
+            const size_t block = build.summaryBody.GetLength() - before + PayeeSummarySlack(layout);
+            PrepareLargeBuffer(build.summaryBody.str(),
+                               build.summaryBody.GetLength() + block * (inReport - 1) + kSummaryTailRoom);
+        }
     }
     // The window goes once the walk is over: its Cancel cannot reach the run any more.
     progress.reset();
@@ -362,9 +392,13 @@ void WriteReportFile(const ReportLayout& layout)
     messages.failed = "An error occurred - File was not saved - Ref #222.";
     messages.exception = layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
                                    : "An unknown error has occurred during \nthe file save process - Ref #1004.";
+    // The summary's heading goes in front of its body in place, and both texts
+    // are handed over without a copy: the save is the last use of the build.
     const auto bytesFor = [&build](const CString& path) {
-        g_strC01Summary = SummaryHeading(path, build.generated) + build.summaryBody;
-        return build.fileText.str();
+        build.summaryBody.str().insert(0, SummaryHeading(path, build.generated).str());
+        g_strC01Summary = std::move(build.summaryBody);
+        build.summaryBody.Empty();
+        return std::move(build.fileText.str());
     };
     if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)
         g_bC01Written = 1;

@@ -2,7 +2,9 @@
 
 #include "model/FieldChecks.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -200,28 +202,58 @@ const ReportLayout& Layout704()
     return layout;
 }
 
-CString ApplyFill(FillRule rule, const CString& value, int width)
+namespace {
+
+// A field's value through its fill rule into `out` (which is emptied first,
+// keeping its room): the same text as the rules above, made without temporaries.
+void FillInto(std::string& out, FillRule rule, std::string_view value, int width)
 {
+    out.clear();
+    const size_t w = width > 0 ? size_t(width) : 0;
     switch (rule) {
     case FillRule::L:
     case FillRule::S:
-        return value;
+        out.assign(value);
+        return;
     case FillRule::B:
-        return CString(' ', width);
+        out.assign(w, ' ');
+        return;
     case FillRule::T:
-        return BlankFill(value.Left(width), width);
+        value = value.substr(0, std::min(value.size(), w));
+        [[fallthrough]];
     case FillRule::U:
-        return BlankFill(value, width);
-    case FillRule::ZR:
-        return ZeroFill(value.GetLength() > width ? value.Right(width) : value, width);
-    case FillRule::ZL:
-        return ZeroFill(value.Left(width), width);
+        out.reserve(std::max(value.size(), w));
+        out.assign(value);
+        if (out.size() < w)
+            out.append(w - out.size(), ' ');
+        return;
     case FillRule::N:
-        return ApplyFill(FillRule::ZR, value, 11);
+        FillInto(out, FillRule::ZR, value, 11);
+        return;
+    case FillRule::ZR:
+        if (value.size() > w)
+            value = value.substr(value.size() - w);
+        break;
+    case FillRule::ZL:
+        value = value.substr(0, std::min(value.size(), w));
+        break;
     case FillRule::CT:
-        return ZeroFill(value, width);
+        break;
     }
-    return value;
+    // zero-filled on the left
+    out.reserve(std::max(value.size(), w));
+    if (value.size() < w)
+        out.assign(w - value.size(), '0');
+    out.append(value);
+}
+
+} // namespace
+
+CString ApplyFill(FillRule rule, const CString& value, int width)
+{
+    CString out;
+    FillInto(out.str(), rule, value.str(), width);
+    return out;
 }
 
 int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index)
@@ -239,13 +271,28 @@ int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index)
 BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, const std::vector<CString>& values)
 {
     BuiltRecord built;
-    built.fields.reserve(size_t(record.count));
-    built.text.str().reserve(size_t(layout.recordLength));
-    static const CString empty;
+    BuildRecordInto(built, layout, record, values);
+    return built;
+}
+
+void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const RecordDef& record,
+                     const std::vector<CString>& values)
+{
+    built.badField = -1;
+    built.problem = FieldProblem::None;
+    built.fields.resize(size_t(record.count));
+    std::string& text = built.text.str();
+    text.clear();
+    text.reserve(size_t(layout.recordLength));
+    int filler = layout.recordLength;
+    for (int i = 0; i < record.count; ++i)
+        filler -= record.fields[i].width;
     for (int i = 0; i < record.count; ++i) {
-        const int width = FieldWidth(layout, record, i);
-        const CString& value = size_t(i) < values.size() ? values[size_t(i)] : empty;
-        CString field = ApplyFill(record.fields[i].rule, value, width);
+        const int width = record.fields[i].width > 0 ? record.fields[i].width : filler;
+        const std::string_view value = size_t(i) < values.size() ? std::string_view(values[size_t(i)].str())
+                                                                  : std::string_view();
+        CString& field = built.fields[size_t(i)];
+        FillInto(field.str(), record.fields[i].rule, value, width);
         if (built.badField < 0) {
             const FieldProblem problem = field.GetLength() != width ? FieldProblem::Width
                                                                      : KindProblem(record.fields[i].rule, field);
@@ -254,14 +301,12 @@ BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, con
                 built.problem = problem;
             }
         }
-        built.text += field;
-        built.fields.push_back(std::move(field));
+        text += field.str();
     }
     if (built.badField < 0 && built.text.GetLength() != layout.recordLength) {
         built.badField = record.count - 1;   // cannot happen with a sound table; never write it
         built.problem = FieldProblem::Width;
     }
-    return built;
 }
 
 CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, const BuiltRecord& built)

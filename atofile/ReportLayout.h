@@ -126,6 +126,10 @@ struct BuiltRecord {
 // sound fields only, exactly when Ok().
 BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record,
                         const std::vector<CString>& values);
+// The same into `built`, reusing the room its texts already have (for a writer
+// that builds many records one after the other).
+void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const RecordDef& record,
+                     const std::vector<CString>& values);
 
 // The text of a problem found by BuildRecord, naming the field:
 // "the sender contact telephone holds 16 characters where the file needs exactly 15",

@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -14,19 +15,29 @@ const CString& Field(const BuiltRecord& record, int index)
     return size_t(index) < record.fields.size() ? record.fields[size_t(index)] : empty;
 }
 
-CString Trimmed(const BuiltRecord& record, int index)
+// The field's text without its trailing white space, read in place.
+std::string_view Trimmed(const BuiltRecord& record, int index)
 {
-    CString s = Field(record, index);
-    s.TrimRight();
-    return s;
+    const std::string& s = Field(record, index).str();
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\n' || s[n - 1] == '\r' ||
+                     s[n - 1] == '\v' || s[n - 1] == '\f'))
+        --n;
+    return std::string_view(s.data(), n);
 }
 
-void Line(CString& body, const char* label, const CString& value)
+void Line(CString& body, std::string_view label, std::string_view value)
 {
-    body += "\r\n";
-    body += label;
-    body += " = \t";
-    body += value;
+    std::string& b = body.str();
+    b += "\r\n";
+    b += label;
+    b += " = \t";
+    b += value;
+}
+
+void Line(CString& body, std::string_view label, const CString& value)
+{
+    Line(body, label, std::string_view(value.str()));
 }
 
 const CString kUnderscores('_', 61);

@@ -1,41 +1,31 @@
-// The report-file writer and reader on a report of 20,000 payees, beside a plain
-// write and read of the same bytes measured in the same run.
+// The report-file writer on reports of 20,000 and 100,000 payees, in both
+// layouts, beside an fsync'd plain write of the same bytes measured in the same
+// process.  Each figure is the median over five fresh processes (the bench runs
+// itself as a child): the first write in the process, and the later (warm)
+// writes.  The reader of the file is timed beside a plain read as well.
 //
-//   bench_reportfile [payees]
+//   bench_reportfile [payees...]        (default: 20000 100000)
 
 #include "atofile/ReportFileReader.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/ReportFixture.h"
 
+#include "BenchProcess.h"
 #include "model/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 using namespace atotest;
+using namespace benchproc;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-template <typename F>
-double Best(int runs, F&& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, Seconds(t));
-    }
-    return best;
-}
+constexpr int kProcesses = 5;
+constexpr int kWarmRuns = 5;
 
 void BuildLargeReport(int payees)
 {
@@ -54,12 +44,9 @@ void BuildLargeReport(int payees)
     g_nPayeesIncluded = payees;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One process: the first write, then warm writes, each beside a plain write.
+int Child(int payees, int layout, bool withReader)
 {
-    const int payees = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int runs = 5;
     ScopedRecordingServices svc;
     TempDir dir;
     TempDir listDir;
@@ -67,49 +54,108 @@ int main(int argc, char** argv)
     PayerListInMemory list(listDir.path());
     g_strPathSavedFiles = dir.path().c_str();
     const std::string path = dir.File("TPAR.C01");
-
-    // Writer: the whole command (payer check, records, summary, messages, atomic save).
-    const double write = Best(runs, [&] {
+    const std::string plainPath = dir.File("plain.C01");
+    auto writeOnce = [&] {
         svc.files.answers = {path.c_str()};
-        WriteReportFile996();
-    });
-    if (g_bC01Written != 1) {
-        std::fprintf(stderr, "the writer did not save the file\n");
-        return 1;
-    }
+        const auto t = Clock::now();
+        if (layout == 996)
+            WriteReportFile996();
+        else
+            WriteReportFile704();
+        const double ms = MsSince(t);
+        if (g_bC01Written != 1) {
+            std::fprintf(stderr, "the writer did not save the file\n");
+            std::exit(1);
+        }
+        return ms;
+    };
+    Figures f;
+    f["first_write"] = writeOnce();
     std::string bytes;
     ReadWholeFile(path.c_str(), bytes);
-    const double build = Best(runs, [&] { BuildReportFile(Layout996(), false); });
-
-    // Baselines: the same bytes written and read plainly.
-    const std::string plainPath = dir.File("plain.C01");
-    const double plainWrite = Best(runs, [&] {
-        FILE* f = std::fopen(plainPath.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    });
-    const double atomicWrite = Best(runs, [&] { WriteFileAtomically(plainPath.c_str(), bytes); });
-    std::string readBack;
-    const double plainRead = Best(runs, [&] { ReadWholeFile(plainPath.c_str(), readBack); });
-
-    // Reader: the whole command (file dialog, year question, payees, messages).
-    const double read = Best(runs, [&] {
-        ResetReport();
-        svc.messages.answers = {IDNO};
-        svc.files.answers = {path.c_str()};
-        LoadTparFile();
-    });
-    if (int(g_mapPayees.size()) != payees) {
-        std::fprintf(stderr, "the reader loaded %zu payees\n", g_mapPayees.size());
-        return 1;
+    auto plainOnce = [&] {
+        const auto t = Clock::now();
+        PlainWriteSync(plainPath, bytes.data(), bytes.size());
+        return MsSince(t);
+    };
+    f["first_plain"] = plainOnce();
+    std::vector<double> writes, plains, ratios;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        writes.push_back(writeOnce());
+        plains.push_back(plainOnce());
+        ratios.push_back(writes.back() / plains.back());
     }
+    f["warm_write"] = Median(writes);
+    f["warm_plain"] = Median(plains);
+    f["warm_ratio"] = Median(ratios);
+    f["bytes"] = double(bytes.size());
+    f["peak_mib"] = MiB(StatusKb("VmHWM"));
 
-    std::printf("report file of %d payees, %zu bytes (best of %d runs)\n", payees, bytes.size(), runs);
-    std::printf("  WriteReportFile996 (whole command)   %8.1f ms\n", write * 1e3);
-    std::printf("    records and summary only           %8.1f ms\n", build * 1e3);
-    std::printf("    baseline: plain fwrite             %8.1f ms\n", plainWrite * 1e3);
-    std::printf("    baseline: atomic write (fsync)     %8.1f ms\n", atomicWrite * 1e3);
-    std::printf("  LoadTparFile (whole command)         %8.1f ms\n", read * 1e3);
-    std::printf("    baseline: plain read               %8.1f ms\n", plainRead * 1e3);
+    if (withReader) {
+        std::vector<double> reads, plainReads;
+        std::string back;
+        for (int i = 0; i < kWarmRuns; ++i) {
+            ResetReport();
+            svc.messages.answers = {IDNO};
+            svc.files.answers = {path.c_str()};
+            auto t = Clock::now();
+            LoadTparFile();
+            reads.push_back(MsSince(t));
+            if (int(g_mapPayees.size()) != payees) {
+                std::fprintf(stderr, "the reader loaded %zu payees\n", g_mapPayees.size());
+                return 1;
+            }
+            t = Clock::now();
+            ReadWholeFile(plainPath.c_str(), back);
+            plainReads.push_back(MsSince(t));
+        }
+        f["read"] = Median(reads);
+        f["plain_read"] = Median(plainReads);
+    }
+    PrintFigures(f);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "child")
+        return Child(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {20000, 100000};
+
+    bool allMet = true;
+    std::printf("TPAR.C01 writer (whole command: checks, records, summary, messages, atomic save)\n"
+                "medians over %d fresh processes; baseline: one write + fsync of the same bytes\n",
+                kProcesses);
+    for (const int payees : sizes) {
+        for (const int layout : {996, 704}) {
+            std::map<std::string, std::vector<double>> v;
+            const bool reader = layout == 996 && payees == sizes.front();
+            if (!RunChildren(kProcesses, {"child", std::to_string(payees), std::to_string(layout), reader ? "1" : "0"},
+                             v))
+                return 1;
+            std::vector<double> firstRatios;
+            for (size_t i = 0; i < v["first_write"].size(); ++i)
+                firstRatios.push_back(v["first_write"][i] / v["first_plain"][i]);
+            std::printf("%d payees, %d layout, %.1f MB, peak %.0f MiB\n", payees, layout,
+                        Median(v["bytes"]) / 1e6, Median(v["peak_mib"]));
+            const double firstPlain = Median(v["first_plain"]);
+            allMet &= PrintRow("write, first in a process", Median(v["first_write"]), "ms", firstPlain,
+                          "write + fsync", 3.0);
+            std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each process)", Median(firstRatios));
+            allMet &= PrintRow("write, warm", Median(v["warm_write"]), "ms", Median(v["warm_plain"]), "write + fsync", 3.0);
+            std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each run)", Median(v["warm_ratio"]));
+            if (reader)
+                PrintRow("LoadTparFile (whole command), warm", Median(v["read"]), "ms", Median(v["plain_read"]),
+                    "plain read", 1e9);
+        }
+    }
+    std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");
     return 0;
 }

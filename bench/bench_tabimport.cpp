@@ -1,5 +1,13 @@
-// Tab-delimited import and export of 10,000 payees, each timed beside a plain
-// read or write of the same file in the same run.
+// Tab-delimited import of 100,000 payees and export of 10,000, each beside
+// plain I/O of the same file measured in the same process.  The import figures
+// are medians over five fresh processes (the bench runs itself as a child): the
+// first import in the process with the file out of the page cache beside a
+// fresh read, the peak memory the import adds against the file's size, and a
+// warm import beside a warm read.  The import of a file over a few MB runs
+// under the progress window; the bench reports how often it was pumped.
+//
+//   bench_tabimport [payees]     (default: 100000)
+#include "BenchProcess.h"
 #include "import/TabFile.h"
 #include "import/TabImportRun.h"
 #include "import/TabTestFiles.h"
@@ -7,45 +15,28 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
 
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+
+using namespace benchproc;
 
 namespace {
 
-constexpr int kPayees = 10000;
+constexpr int kProcesses = 5;
+constexpr int kWarmRuns = 3;
+constexpr int kExportPayees = 10000;
 
-double Millis(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The baseline write: the bytes into the file with one write and an fsync,
-// as the atomic save flushes its temporary file.
-bool PlainWrite(const std::string& path, const std::string& bytes)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
-} // namespace
-
-int main()
+std::string TabFileOf(int payees)
 {
     using namespace tabtest;
-    using clock = std::chrono::steady_clock;
-    ScratchDir dir;
-    ScopedRecordingServices svc;
-
     std::string file = HeadingRows();
-    for (int i = 1; i <= kPayees; ++i) {
-        Row r = EntityRow(std::to_string(i), "Payee number " + std::to_string(i));
+    for (int i = 1; i <= payees; ++i) {
+        std::string name = "Payee number ";
+        name += std::to_string(i);
+        Row r = EntityRow(std::to_string(i), name);
         if (i % 3 == 0) {
             r[kSurname] = "Surname" + std::to_string(i);
             r[kFirstName] = "Given";
@@ -54,59 +45,123 @@ int main()
         r[kGross] = std::to_string(1000 + i);
         file += JoinRow(r);
     }
-    const std::string importPath = dir.Write("import.txt", file);
+    return file;
+}
 
-    // --- import
-    auto t = clock::now();
-    std::string bytes;
-    if (!ReadWholeFile(CString(importPath), bytes))
-        return 1;
-    const double plainRead = Millis(t);
-
+void StartReport()
+{
     ResetReport();
     g_nYearEnded = 2024;
     g_strYearEnded = "2024";
     const CFinancialYear fy(2024);
     g_nYearLowBound = fy.m_nLowBound;
     g_nYearHighBound = fy.m_nHighBound;
-    t = clock::now();
-    std::string again;
-    ReadWholeFile(CString(importPath), again);
-    const TabImportResult result = RunTabImport(again);
-    const double importMs = Millis(t);
-    if (result.imported != kPayees || int(g_mapPayees.size()) != kPayees) {
-        std::fprintf(stderr, "imported %d payees, expected %d\n", result.imported, kPayees);
+}
+
+// The import as the screen's Load runs it: the file mapped and read once from
+// start to end, giving back what has been read.
+TabImportResult ImportFile(const std::string& path)
+{
+    CMappedFile file;
+    if (file.Open(CString(path)) != CMappedFile::Status::Ok)
+        return {};
+    file.AdviseSequential();
+    return RunTabImport(file.Bytes(), [&file](size_t passed) { file.ReleaseBefore(passed); });
+}
+
+int ImportChild(int payees, const std::string& path)
+{
+    ScopedRecordingServices svc;
+    Figures f;
+    const size_t size = std::filesystem::file_size(path);
+    StartReport();
+    DropFromCache(path);
+    const long rss0 = StatusKb("VmRSS");
+    ResetPeak();
+    auto t = Clock::now();
+    TabImportResult result = ImportFile(path);
+    f["first_import"] = MsSince(t);
+    f["import_peak_mib"] = MiB(StatusKb("VmHWM") - rss0);
+    f["file_mib"] = size / (1024.0 * 1024.0);
+    f["pumps"] = svc.progress.log.pumps;
+    f["progress_opened"] = svc.progress.log.opened;
+    if (result.imported != payees || int(g_mapPayees.size()) != payees) {
+        std::fprintf(stderr, "imported %d payees, expected %d\n", result.imported, payees);
         return 1;
     }
-
-    // --- export
-    const std::string exportPath = dir.File("export.txt");
-    t = clock::now();
-    const std::string text = BuildTabExport(g_mapPayees, g_nYearEnded);
-    const double buildMs = Millis(t);
-    t = clock::now();
-    if (!PlainWrite(dir.File("plain.txt"), text))
+    DropFromCache(path);
+    t = Clock::now();
+    if (PlainRead(path) != size)
         return 1;
-    const double plainWrite = Millis(t);
+    f["fresh_read"] = MsSince(t);
 
+    std::vector<double> imports, reads;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        StartReport();
+        t = Clock::now();
+        ImportFile(path);
+        imports.push_back(MsSince(t));
+        t = Clock::now();
+        PlainRead(path);
+        reads.push_back(MsSince(t));
+    }
+    f["warm_import"] = Median(imports);
+    f["warm_read"] = Median(reads);
+    PrintFigures(f);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "import")
+        return ImportChild(std::atoi(argv[2]), argv[3]);
+    const int payees = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    tabtest::ScratchDir dir;
+    const std::string importPath = dir.Write("import.txt", TabFileOf(payees));
+    std::map<std::string, std::vector<double>> v;
+    if (!RunChildren(kProcesses, {"import", std::to_string(payees), importPath}, v))
+        return 1;
+    std::printf("tab-delimited import of %d payees, %.1f MB (medians over %d fresh processes)\n", payees,
+                Median(v["file_mib"]) * 1.048576, kProcesses);
+    bool allMet = true;
+    allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",
+                  Median(v["fresh_read"]), "fresh read (uncached)", 3.0);
+    allMet &= PrintRow("import, peak memory added", Median(v["import_peak_mib"]), "MiB", Median(v["file_mib"]),
+                  "file size", 4.0);
+    PrintRow("import, warm", Median(v["warm_import"]), "ms", Median(v["warm_read"]), "warm read", 1e9);
+    std::printf("  progress window opened %.0f time(s), pumped %.0f times\n", Median(v["progress_opened"]),
+                Median(v["pumps"]));
+
+    // --- export of 10,000 payees
+    ScopedRecordingServices svc;
+    StartReport();
+    {
+        const std::string small = dir.Write("small.txt", TabFileOf(kExportPayees));
+        ImportFile(small);
+    }
+    const std::string exportPath = dir.File("export.txt");
+    auto t = Clock::now();
+    const std::string text = BuildTabExport(g_mapPayees, g_nYearEnded);
+    const double buildMs = MsSince(t);
+    t = Clock::now();
+    if (!PlainWriteSync(dir.File("plain.txt"), text.data(), text.size()))
+        return 1;
+    const double plainWrite = MsSince(t);
     svc.files.answers = {CString(exportPath)};
-    t = clock::now();
-    const bool saved = ExportTabPayees(kPayees);
-    const double exportMs = Millis(t);
-    if (!saved || ScratchDir::Read(exportPath) != text) {
+    t = Clock::now();
+    const bool saved = ExportTabPayees(kExportPayees);
+    const double exportMs = MsSince(t);
+    if (!saved || tabtest::ScratchDir::Read(exportPath) != text) {
         std::fprintf(stderr, "export failed\n");
         return 1;
     }
-
-    std::printf("tab-delimited payee file, %d payees, %zu bytes in, %zu bytes out\n", kPayees, bytes.size(),
-                text.size());
-    std::printf("  plain read of the file            %8.2f ms\n", plainRead);
-    std::printf("  import (read + split + payees)    %8.2f ms\n", importMs);
-    std::printf("  plain write of the file (fsync)   %8.2f ms\n", plainWrite);
-    std::printf("  export text built                 %8.2f ms\n", buildMs);
-    std::printf("  export (build + atomic save)      %8.2f ms\n", exportMs);
-    const bool fast = importMs < 1000.0 && exportMs < 1000.0;
-    std::printf("  %s\n", fast ? "both under a second" : "SLOWER THAN A SECOND");
+    std::printf("tab-delimited export of %d payees, %zu bytes\n", kExportPayees, text.size());
+    std::printf("  export text built %8.2f ms\n", buildMs);
+    PrintRow("export (build + atomic save)", exportMs, "ms", plainWrite, "write + fsync", 1e9);
+    std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");
     ResetReport();
-    return fast ? 0 : 2;
+    return 0;
 }

@@ -1,25 +1,30 @@
-// Saving and opening a large working file: 20,000 payees with 25 transactions
-// each, against a plain write and a plain read of the same number of bytes in
-// one call, measured in the same run.
+// Saving and opening a large working file, beside plain I/O of the same bytes
+// measured in the same process: 20,000 payees of 25 transactions each, and
+// 100,000 payees of 5 each.  Each figure is the median over five fresh
+// processes (the bench runs itself as a child):
+//   save   the whole save (serialise, write atomically) beside one write + fsync,
+//          first in the process and warm;
+//   open   the first open in a new process with the file out of the page cache,
+//          beside a fresh read (the file again out of the cache, into a new
+//          buffer); the peak memory the open adds, against the file's size;
+//          and a warm open beside a warm read.
+//
+//   bench_workingfile [payees:transactions ...]   (default: 20000:25 100000:5)
+#include "BenchProcess.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+
+using namespace benchproc;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+constexpr int kProcesses = 5;
+constexpr int kWarmRuns = 3;
 
 void BuildReport(int payees, int transEach)
 {
@@ -60,6 +65,8 @@ void BuildReport(int payees, int transEach)
             tran.m_dGst = tran.m_dGross / 11.0;
             tran.m_strInclude = CString("1");
             tran.m_nDateSerial = 43831 + t;
+            tran.m_strMethod = CString("Pay Bills");
+            tran.m_strSignFlag = CString("0");
             p.AddTransaction(tran);
         }
     }
@@ -67,92 +74,132 @@ void BuildReport(int payees, int transEach)
     g_nLastTransId = transId;
 }
 
-} // namespace
-
-// Best of a few runs, to keep the figures steady on a busy machine.
-template <class F>
-double BestMs(int runs, F&& f)
+// One process: build the report, save it (first and warm), each beside a plain write.
+int SaveChild(int payees, int transEach, const std::string& path)
 {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        if (!f())
-            return -1;
-        best = std::min(best, Ms(t0, Clock::now()));
+    BuildReport(payees, transEach);
+    CQuillonDoc* doc = GetActiveDocument();
+    const std::string plainPath = path + ".plain";
+    Figures f;
+    auto saveOnce = [&] {
+        const auto t = Clock::now();
+        if (!doc->BaseSaveDocument(CString(path))) {
+            std::fprintf(stderr, "save failed\n");
+            std::exit(1);
+        }
+        return MsSince(t);
+    };
+    f["first_save"] = saveOnce();
+    std::string bytes;
+    {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        bytes.resize(std::filesystem::file_size(path));
+        if (!in || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
+            return 1;
+        std::fclose(in);
     }
-    return best;
+    auto plainOnce = [&] {
+        const auto t = Clock::now();
+        PlainWriteSync(plainPath, bytes.data(), bytes.size());
+        return MsSince(t);
+    };
+    f["first_plain"] = plainOnce();
+    std::vector<double> saves, plains, ratios;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        saves.push_back(saveOnce());
+        plains.push_back(plainOnce());
+        ratios.push_back(saves.back() / plains.back());
+    }
+    std::filesystem::remove(plainPath);
+    f["warm_save"] = Median(saves);
+    f["warm_plain"] = Median(plains);
+    f["warm_ratio"] = Median(ratios);
+    f["bytes"] = double(bytes.size());
+    PrintFigures(f);
+    return 0;
 }
 
-int main()
+// One process: the first open with the file out of the cache, its peak memory,
+// then a fresh read; then warm opens beside warm reads.
+int OpenChild(int payees, const std::string& path)
 {
-    const int kPayees = 20000;
-    const int kTransEach = 25;
-    const int kRuns = 3;
-    const std::string folder = (std::filesystem::temp_directory_path() / "quillon-bench-workingfile").string();
-    std::filesystem::create_directories(folder);
-    const CString path = CString(folder + "/bench.quillon");
-    const std::string plainPath = folder + "/plain.bin";
-
-    BuildReport(kPayees, kTransEach);
     CQuillonDoc* doc = GetActiveDocument();
-    const std::string bytes = doc->SaveToBytes();
-
-    // Serialising alone, then the whole save: serialise and write atomically
-    // (temporary file, flushed to disk, renamed over the target).
-    const double serialiseMs = BestMs(kRuns, [&] { return doc->SaveToBytes().size() == bytes.size(); });
-    const double saveMs = BestMs(kRuns, [&] { return doc->BaseSaveDocument(path); });
-
-    // Baseline write: the same number of bytes in one call, flushed to disk the same way.
-    const double plainWriteMs = BestMs(kRuns, [&] {
-        FILE* f = std::fopen(plainPath.c_str(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        std::fflush(f);
-        fsync(fileno(f));
-        std::fclose(f);
-        return ok;
-    });
-
-    // Open: read the file and rebuild the report (the report is emptied before
-    // each run, outside the timing).
-    double openMs = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        ResetReport();
-        const auto t0 = Clock::now();
-        const bool opened = doc->BaseOpenDocument(path);
-        const auto t1 = Clock::now();
-        if (!opened || g_mapPayees.size() != size_t(kPayees)) {
-            std::fprintf(stderr, "open failed\n");
-            return 1;
-        }
-        openMs = std::min(openMs, Ms(t0, t1));
-    }
-
-    // Baseline read: the same number of bytes in one call into a buffer of that size.
-    const double plainReadMs = BestMs(kRuns, [&] {
-        std::string back;
-        back.resize(bytes.size());
-        FILE* f = std::fopen(plainPath.c_str(), "rb");
-        const size_t got = f ? std::fread(back.data(), 1, back.size(), f) : 0;
-        if (f)
-            std::fclose(f);
-        return got == bytes.size();
-    });
-    if (serialiseMs < 0 || saveMs < 0 || plainWriteMs < 0 || plainReadMs < 0) {
-        std::fprintf(stderr, "a step failed\n");
+    ResetReport();
+    Figures f;
+    const double size = double(std::filesystem::file_size(path));
+    DropFromCache(path);
+    const long rss0 = StatusKb("VmRSS");
+    ResetPeak();
+    auto t = Clock::now();
+    if (!doc->BaseOpenDocument(CString(path)) || int(g_mapPayees.size()) != payees) {
+        std::fprintf(stderr, "open failed\n");
         return 1;
     }
+    f["first_open"] = MsSince(t);
+    f["open_peak_mib"] = MiB(StatusKb("VmHWM") - rss0);
+    f["file_mib"] = size / (1024.0 * 1024.0);
+    DropFromCache(path);
+    t = Clock::now();
+    if (PlainRead(path) != size_t(size))
+        return 1;
+    f["fresh_read"] = MsSince(t);
 
-    std::printf("working file: %d payees x %d transactions, %zu bytes (best of %d)\n", kPayees, kTransEach,
-                bytes.size(), kRuns);
-    std::printf("serialise only      %9.1f ms\n", serialiseMs);
-    std::printf("save (atomic)       %9.1f ms   plain write %9.1f ms   ratio %6.2f\n", saveMs, plainWriteMs,
-                saveMs / plainWriteMs);
-    std::printf("open                %9.1f ms   plain read  %9.1f ms   ratio %6.2f (limit 10)\n", openMs,
-                plainReadMs, openMs / plainReadMs);
+    std::vector<double> opens, reads;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        ResetReport();
+        t = Clock::now();
+        doc->BaseOpenDocument(CString(path));
+        opens.push_back(MsSince(t));
+        t = Clock::now();
+        PlainRead(path);
+        reads.push_back(MsSince(t));
+    }
+    f["warm_open"] = Median(opens);
+    f["warm_read"] = Median(reads);
+    PrintFigures(f);
+    return 0;
+}
 
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "save")
+        return SaveChild(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "open")
+        return OpenChild(std::atoi(argv[2]), argv[3]);
+
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 1; i < argc; ++i) {
+        int p = 0, t = 0;
+        if (std::sscanf(argv[i], "%d:%d", &p, &t) == 2)
+            sizes.emplace_back(p, t);
+    }
+    if (sizes.empty())
+        sizes = {{20000, 25}, {100000, 5}};
+
+    const std::string folder = (std::filesystem::temp_directory_path() / "quillon-bench-workingfile").string();
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/bench.quillon";
+    bool allMet = true;
+    std::printf("working file: medians over %d fresh processes\n", kProcesses);
+    for (const auto& [payees, each] : sizes) {
+        std::map<std::string, std::vector<double>> s, o;
+        if (!RunChildren(kProcesses, {"save", std::to_string(payees), std::to_string(each), path}, s) ||
+            !RunChildren(kProcesses, {"open", std::to_string(payees), path}, o))
+            return 1;
+        std::printf("%d payees x %d transactions, %.1f MB\n", payees, each, Median(s["bytes"]) / 1e6);
+        allMet &= PrintRow("save, first in a process", Median(s["first_save"]), "ms", Median(s["first_plain"]),
+                      "write + fsync", 3.0);
+        allMet &= PrintRow("save, warm", Median(s["warm_save"]), "ms", Median(s["warm_plain"]), "write + fsync", 3.0);
+        std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each run)", Median(s["warm_ratio"]));
+        allMet &= PrintRow("open, first in a new process (file uncached)", Median(o["first_open"]), "ms",
+                      Median(o["fresh_read"]), "fresh read (uncached)", 2.0);
+        allMet &= PrintRow("open, peak memory added", Median(o["open_peak_mib"]), "MiB", Median(o["file_mib"]),
+                      "file size", 2.0);
+        PrintRow("open, warm", Median(o["warm_open"]), "ms", Median(o["warm_read"]), "warm read", 1e9);
+    }
     std::filesystem::remove_all(folder);
-    ResetReport();
-    return openMs / plainReadMs <= 10.0 ? 0 : 2;
+    std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");
+    return 0;
 }

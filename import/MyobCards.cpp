@@ -183,7 +183,7 @@ bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCard
                 email, "empty", cardType, "yes", "", bsb, account, names.surname,
                 names.firstName, names.secondName, individual ? "yes" : "no", 0, 0, 0, "", "",
                 "", "", "", 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, "", "", "");
-    payee = card;
+    payee = std::move(card);
     return true;
 }
 
@@ -194,7 +194,7 @@ MyobStageOutcome ReadMyobCardTable(CMyobFile& file, const std::string& directory
                              CCards card;
                              if (!MakeMyobPayee(r, data, card, problem))
                                  return false;
-                             data.mapPayees[r.recordId] = card;
+                             data.mapPayees[r.recordId] = std::move(card);
                              data.nLastPayeeId = std::max(data.nLastPayeeId, r.recordId);
                              return true;
                          });

@@ -59,6 +59,8 @@ public:
     explicit TabLineReader(std::string_view bytes) : m_bytes(bytes) {}
     bool Next(CString& line);
     bool Damaged() const { return m_damaged; }
+    // Bytes read so far (for a progress bar).
+    size_t Position() const { return m_pos; }
 
 private:
     std::string_view m_bytes;

@@ -8,10 +8,12 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/MappedFile.h"
+#include "platform/ProgressWnd.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,10 +45,29 @@ bool KeepImportingAfterBadLine(const CString& idText)
     return answer == IDYES;
 }
 
+constexpr int kLinesPerPump = 512;
+constexpr size_t kPassedStep = size_t(4) << 20;
+
 // The file's rows into the report; `added` receives the id of every payee stored.
-TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added)
+TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added,
+                                 const std::function<void(size_t)>& passed)
 {
     TabImportResult result;
+
+    // A large file shows how far the import has come and can be cancelled.
+    // The bar counts kilobytes of the file, so that any size fits its range.
+    std::unique_ptr<CProgressWnd> progress;
+    if (bytes.size() > kTabProgressBytes) {
+        progress = std::make_unique<CProgressWnd>("Progress ...");
+        progress->SetRange(0, int(bytes.size() >> 10));
+        progress->SetStep(1);
+        progress->SetText("Importing payees from the file ...");
+        progress->PumpMessages();
+        if (progress->Cancelled()) {
+            result.cancelled = true;
+            return result;
+        }
+    }
 
     // The counters must lie above every id in the report, or a renumbered payee
     // or a new transaction could land on one that exists.
@@ -59,7 +80,24 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
     std::vector<CString> fields;
     fields.reserve(kTabColumnCount);
     TabRow row;
+    int sincePump = 0;
+    size_t passedReported = 0;
     while (reader.Next(line)) {
+        if (passed && reader.Position() - passedReported >= kPassedStep) {
+            passedReported = reader.Position();
+            passed(passedReported);
+        }
+        // The window is drawn and asked for Cancel every few hundred lines (a
+        // few milliseconds), not per line.
+        if (progress && ++sincePump == kLinesPerPump) {
+            sincePump = 0;
+            progress->SetPos(int(reader.Position() >> 10));
+            progress->PumpMessages();
+            if (progress->Cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+        }
         ++result.linesRead;
         if (result.linesRead <= kTabHeadingRows)
             continue;
@@ -91,7 +129,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 
         CCards& stored = g_mapPayees[id];
         added.push_back(id);
-        stored = row.payee;
+        stored = std::move(row.payee);   // the next row starts from an empty payee
 
         Ctran tran;
         tran.m_nTransId = NextTransId();
@@ -112,12 +150,15 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         ++result.imported;
     }
     result.damaged = reader.Damaged();
+    // The window goes once the rows are read: its Cancel cannot reach the run any more.
+    progress.reset();
     return result;
 }
 
 } // namespace
 
-TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact)
+TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact,
+                             const std::function<void(size_t)>& passed)
 {
     CWaitCursor wait;
     const int lastPayeeId = g_nLastPayeeId;
@@ -125,7 +166,7 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>
     std::vector<int> added;
     TabImportResult result;
     try {
-        result = RunTabImportRows(bytes, added);
+        result = RunTabImportRows(bytes, added, passed);
     } catch (const std::bad_alloc&) {
         result = TabImportResult();
         result.noMemory = true;
@@ -134,9 +175,10 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>
     // whatever was made of it.
     if (intact && !intact())
         result.damaged = true;
-    if (result.damaged || result.noMemory) {
-        // A file that turns out not to be a tab-delimited file, or one too large
-        // to hold, adds nothing: the payees taken from it so far go again.
+    if (result.damaged || result.noMemory || result.cancelled) {
+        // A file that turns out not to be a tab-delimited file, one too large
+        // to hold, or a run the user cancelled adds nothing: the payees taken
+        // from it so far go again.
         for (const int id : added)
             g_mapPayees.erase(id);
         g_nLastPayeeId = lastPayeeId;
@@ -149,6 +191,8 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>
 
 void FinishTabImport(const TabImportResult& result)
 {
+    if (result.cancelled)
+        return;
     if (result.damaged) {
         AfxMessageBox(kNotTabFileMessage);
         return;
@@ -224,6 +268,10 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
         return false;
     }
 
+    // What the year below changes, for a run the user cancels.
+    const int yearBefore = g_nYearEnded, lowBefore = g_nYearLowBound, highBefore = g_nYearHighBound;
+    const CString yearTextBefore = g_strYearEnded, previousBefore = g_strYearPrevious;
+
     // The year: one of the offered years, or the report's own when it is locked.
     int year = 0;
     const bool offered = std::find(m_astrYears.begin(), m_astrYears.end(), m_strYear) != m_astrYears.end();
@@ -250,8 +298,20 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
         return false;
     }
 
-    const TabImportResult result = RunTabImport(file.Bytes(), [&file] { return file.Intact(); });
+    // The file is read once from start to end; what has been read gives its
+    // memory back as the payees are built.
+    file.AdviseSequential();
+    const TabImportResult result = RunTabImport(
+        file.Bytes(), [&file] { return file.Intact(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
     file.Close();
+    if (result.cancelled) {
+        // Cancel leaves the report as it was before Load, its year included.
+        g_nYearEnded = yearBefore;
+        g_nYearLowBound = lowBefore;
+        g_nYearHighBound = highBefore;
+        g_strYearEnded = yearTextBefore;
+        g_strYearPrevious = previousBefore;
+    }
     g_bImportFromAddPayees = 0;
     if (endDialog)
         endDialog();

@@ -36,6 +36,7 @@ struct TabImportResult {
     int blankRows = 0;       // empty spreadsheet rows passed over
     int renumbered = 0;      // payees stored under another id than the file's
     bool stoppedByUser = false;   // No or Cancel to the bad-line question
+    bool cancelled = false;  // Cancel in the progress window: nothing was added
     bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB),
                              // or one shortened while it was read
     bool noMemory = false;   // too large to hold
@@ -50,15 +51,24 @@ struct TabImportResult {
 // file, or that cannot be held in memory, adds nothing (damaged / noMemory).
 // `intact`, when given, is asked once the rows are read: false (another program
 // shortened the file while it was read) is damage too.
+// A file of more than kTabProgressBytes is read under the progress window
+// ("Progress ...", "Importing payees from the file ..."); its Cancel stops the
+// run and leaves the report as it was (cancelled, nothing added).
+// `passed` (optional) learns every few megabytes how many bytes from the start
+// have been read for good (a mapped file gives their memory back).
 // Shows the wait cursor; shows no closing message.
-TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact = {});
+TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact = {},
+                             const std::function<void(size_t)>& passed = {});
+
+// Files larger than this are imported under the progress window.
+inline constexpr size_t kTabProgressBytes = size_t(4) << 20;
 
 // The end of an import run after the screen has closed: when payees were added,
 // marks the document modified, sets g_bPayeesChanged and puts the payee-fields,
 // duplicate-ABN and manual-check review states back to "1"; then shows the
 // closing message ("Imported data for N payees. ..." or "No Payee data imported.
 // See Help for assistance."); a damaged file is told with the field-count
-// message of Browse.
+// message of Browse.  A run the user cancelled shows nothing.
 void FinishTabImport(const TabImportResult& result);
 
 class CTabImportForm {

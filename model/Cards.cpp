@@ -103,6 +103,65 @@ CCards& CCards::operator=(const CCards& o)
     return *this;
 }
 
+CCards& CCards::operator=(CCards&& o) noexcept
+{
+    if (this == &o)
+        return *this;
+    m_nPayeeId = o.m_nPayeeId;
+    m_strCardType = std::move(o.m_strCardType);
+    m_strEntityName = std::move(o.m_strEntityName);
+    m_strEntityName2 = std::move(o.m_strEntityName2);
+    m_nMyobAddressId = o.m_nMyobAddressId;
+    m_nNoAddress = o.m_nNoAddress;
+    m_nMyobIdentifierBits = o.m_nMyobIdentifierBits;
+    m_strIdentifiers = std::move(o.m_strIdentifiers);
+    m_strCheckStatus = std::move(o.m_strCheckStatus);
+    m_strInclude = std::move(o.m_strInclude);
+    m_strAbn = std::move(o.m_strAbn);
+    m_strPaymentType = std::move(o.m_strPaymentType);
+    m_strAddressLine1 = std::move(o.m_strAddressLine1);
+    m_strAddressLine2 = std::move(o.m_strAddressLine2);
+    m_strSuburb = std::move(o.m_strSuburb);
+    m_strState = std::move(o.m_strState);
+    m_strPostcode = std::move(o.m_strPostcode);
+    m_strCountry = std::move(o.m_strCountry);
+    m_strPhone = std::move(o.m_strPhone);
+    m_strOtherPhone = std::move(o.m_strOtherPhone);
+    m_strEmail = std::move(o.m_strEmail);
+    m_strGrantName = std::move(o.m_strGrantName);
+    m_strOriginal = std::move(o.m_strOriginal);
+    m_strTradingName = std::move(o.m_strTradingName);
+    m_strBsb = std::move(o.m_strBsb);
+    m_strAccountNumber = std::move(o.m_strAccountNumber);
+    m_strSurname = std::move(o.m_strSurname);
+    m_strFirstName = std::move(o.m_strFirstName);
+    m_strSecondName = std::move(o.m_strSecondName);
+    m_strIndividual = std::move(o.m_strIndividual);
+    m_nGross = o.m_nGross;
+    m_nGst = o.m_nGst;
+    m_nTaxWithheld = o.m_nTaxWithheld;
+    m_strDuplicateAbn = std::move(o.m_strDuplicateAbn);
+    m_strYourRef = std::move(o.m_strYourRef);
+    m_strNoFirstName = std::move(o.m_strNoFirstName);
+    m_strStatementBySupplier = std::move(o.m_strStatementBySupplier);
+    m_strSpare = std::move(o.m_strSpare);
+    m_nNoGst = o.m_nNoGst;
+    m_nHasGross = o.m_nHasGross;
+    m_nIncludeZeroGross = o.m_nIncludeZeroGross;
+    m_nSpare1 = o.m_nSpare1;
+    m_nSpare2 = o.m_nSpare2;
+    m_dSpare1 = o.m_dSpare1;
+    m_dSpare2 = o.m_dSpare2;
+    m_dSpare3 = o.m_dSpare3;
+    m_dSpare4 = o.m_dSpare4;
+    m_dSpare5 = o.m_dSpare5;
+    m_strGrantDay = std::move(o.m_strGrantDay);
+    m_strGrantMonth = std::move(o.m_strGrantMonth);
+    m_strGrantYear = std::move(o.m_strGrantYear);
+    // m_mapTrans stays as it was.
+    return *this;
+}
+
 void CCards::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -37,6 +37,9 @@ public:
     CCards(const CCards&) = delete;
     // Copies members 1 to 51; m_mapTrans of the target is left exactly as it was.
     CCards& operator=(const CCards& other);
+    // The same, taking the values over from `other` (its texts are moved from);
+    // m_mapTrans of both stays as it was.
+    CCards& operator=(CCards&& other) noexcept;
     ~CCards() = default;
 
     // Stores or loads the card type, the entity name and its second copy, in that

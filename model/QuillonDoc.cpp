@@ -82,7 +82,8 @@ bool CQuillonDoc::FailOpen(const CString& message)
     return false;
 }
 
-bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact)
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact,
+                                const std::function<void(size_t)>& passed)
 {
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
@@ -94,6 +95,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool
     m_bModified = true;         // the report changes while it is read
     try {
         CArchive ar{bytes};
+        ar.SetPassedHook(passed);
         Serialize(ar);
     } catch (const CArchiveException&) {
         return FailOpen("Unexpected file format.");
@@ -142,7 +144,12 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     case CMappedFile::Status::NotRegular:
         return FailOpen("Cannot open the file " + path + ".");
     }
-    return LoadFromBytes(file.Bytes(), [&file] { return file.Intact(); });
+    // The file is read once from start to end: what has been read gives its
+    // memory back as the report is built, so the open needs little more than
+    // the report itself.
+    file.AdviseSequential();
+    return LoadFromBytes(file.Bytes(), [&file] { return file.Intact(); },
+                         [&file](size_t passed) { file.ReleaseBefore(passed); });
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)
@@ -168,7 +175,15 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
     CWaitCursor wait;
     SaveResult r;
     try {
-        r = WriteFileAtomically(path, SaveToBytes());
+        // The file goes to disk a piece at a time as it is made: a large
+        // report is never held a second time in memory.
+        r = WriteFileAtomicallyFrom(path, [this](const AtomicSink& sink) {
+            std::string piece;
+            CArchive ar(piece, sink);
+            Serialize(ar);
+            ar.Flush();
+            return ar.SinkOk();
+        });
     } catch (const std::exception&) {
         r.error = SaveError::Other;
     }

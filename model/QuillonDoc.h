@@ -115,8 +115,11 @@ public:
     // open without the file system.  Same results and messages as BaseOpenDocument.
     // An empty file is no working file ("Unexpected file format.").  `intact`,
     // when given, is asked once the bytes are read: false (the file lost bytes
-    // while it was read) fails the open as damage.
-    bool LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact = {});
+    // while it was read) fails the open as damage.  `passed`, when given,
+    // learns as the reading goes how many bytes from the start have been read
+    // for good.
+    bool LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact = {},
+                       const std::function<void(size_t)>& passed = {});
     // The working file of the current report state.
     std::string SaveToBytes();
 

@@ -380,7 +380,8 @@ size_t ExactFileSize()
 
 void Store(CArchive& ar)
 {
-    ar.Reserve(ExactFileSize());
+    if (!ar.HasSink())
+        ar.Reserve(ExactFileSize());
     ar.WriteString(kWorkingFileMark5);
     for (int* p : IntSlots())
         ar.WriteInt(p ? *p : 0);
@@ -444,7 +445,7 @@ void Load(CArchive& ar)
         CCards payee;
         ReadPayee(ar, payee, version == 5);
         CCards& stored = g_mapPayees[payee.m_nPayeeId];
-        stored = payee;   // keeps the transactions of a payee read earlier
+        stored = std::move(payee);   // keeps the transactions of a payee read earlier
         const int m = CheckedCount(ar, kMinTransBytes, uint64_t(n - read - 1) * minPayee + trailingMin);
         // Each transaction is read straight into its place in the payee's map; a
         // transaction id that comes again replaces the earlier one whole, as
@@ -456,7 +457,9 @@ void Load(CArchive& ar)
             Ctran& tran = it->second;
             tran.m_nTransId = transId;
             ReadTranAfterId(ar, tran);
+            ar.Passed();
         }
+        ar.Passed();
     }
 
     if (trailing) {

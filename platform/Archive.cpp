@@ -8,6 +8,12 @@
 
 CArchive::CArchive(std::string& out) : m_mode(store), m_out(&out), m_used(out.size()) {}
 
+CArchive::CArchive(std::string& buffer, std::function<bool(std::string_view)> sink)
+    : m_mode(store), m_out(&buffer), m_sink(std::move(sink))
+{
+    buffer.clear();
+}
+
 CArchive::~CArchive()
 {
     Flush();
@@ -15,8 +21,17 @@ CArchive::~CArchive()
 
 void CArchive::Flush()
 {
-    if (m_mode == store && m_out->size() != m_used)
+    if (m_mode == store && m_sink)
+        Drain();
+    else if (m_mode == store && m_out->size() != m_used)
         m_out->resize(m_used);
+}
+
+void CArchive::Drain()
+{
+    if (m_used > 0 && !m_sinkFailed)
+        m_sinkFailed = !m_sink(std::string_view(m_out->data(), m_used));
+    m_used = 0;
 }
 
 CArchive::CArchive(std::string_view data) : m_mode(load), m_data(data) {}
@@ -42,19 +57,34 @@ void PrepareLargeBuffer(std::string& buffer, size_t bytes)
 
 void CArchive::Reserve(size_t bytes)
 {
-    if (m_mode != store || m_out->size() - m_used >= bytes)
+    if (m_mode != store || m_sink || m_out->capacity() - m_used >= bytes)
         return;
     PrepareLargeBuffer(*m_out, m_used + bytes);
-    m_out->resize(m_used + bytes);
 }
 
-// The buffer is grown ahead in large steps and written in place; Flush trims it.
+// The bytes are written in place into the part of the buffer already sized;
+// the size is moved ahead a slice at a time within the capacity, so that the
+// zeros the string puts there are written into memory about to be used (still
+// in the cache) rather than in one pass over the whole buffer.  Past the
+// capacity the buffer doubles.  Flush trims it to what was written.
 void CArchive::Grow(size_t n)
 {
     if (m_mode != store)
         throw CArchiveException(CArchiveException::badIndex, "archive is not storing");
+    constexpr size_t kSlice = size_t(256) << 10;
+    if (m_sink) {
+        // The piece held so far goes on once the next one would pass a megabyte.
+        constexpr size_t kPiece = size_t(1) << 20;
+        if (m_used > 0 && m_used + n > kPiece)
+            Drain();
+        if (m_out->size() < std::max(kPiece, m_used + n))
+            m_out->resize(std::max(kPiece, m_used + n));
+        return;
+    }
+    if (m_out->capacity() - m_used < n)
+        m_out->reserve(std::max({m_out->capacity() * 2, m_used + n, size_t(4096)}));
     if (m_out->size() - m_used < n)
-        m_out->resize(std::max({m_out->size() * 2, m_used + n, size_t(4096)}));
+        m_out->resize(std::min(m_out->capacity(), std::max(m_used + n, m_out->size() + kSlice)));
 }
 
 void CArchive::ThrowTake() const

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ public:
     // Storing archive: appends to `out`.  `out` holds everything written after
     // Flush() or once the archive is destroyed.
     explicit CArchive(std::string& out);
+    // Storing archive that hands its bytes on to `sink` a piece of about a
+    // megabyte at a time (and the rest at Flush), using `buffer` as its room:
+    // a large file is written without ever being held whole.  After a sink
+    // has returned false nothing more is handed on and SinkOk() is false.
+    CArchive(std::string& buffer, std::function<bool(std::string_view)> sink);
     // Loading archive over `data` (which must outlive the archive).
     explicit CArchive(std::string_view data);
     ~CArchive();
@@ -52,8 +58,11 @@ public:
     // --- storing
     // Makes room for `bytes` more bytes at once (a hint; storing only).
     void Reserve(size_t bytes);
-    // Trims `out` to the bytes written so far (storing only).
+    // Trims `out` to the bytes written so far (storing only); an archive with
+    // a sink hands on what it holds.
     void Flush();
+    bool SinkOk() const { return !m_sinkFailed; }
+    bool HasSink() const { return bool(m_sink); }
     void WriteInt(int32_t v) { PutLE(static_cast<uint32_t>(v), 4); }
     void WriteDouble(double v)
     {
@@ -97,6 +106,18 @@ public:
         return ReadStringSlow();
     }
 
+    // A loading archive's reader calls Passed() between records: every few
+    // megabytes `hook` learns how many bytes from the start it has read, which
+    // it will not look at again (a mapped file gives their memory back).
+    void SetPassedHook(std::function<void(size_t)> hook) { m_passedHook = std::move(hook); }
+    void Passed()
+    {
+        if (m_passedHook && m_pos - m_passedReported >= kPassedStep) {
+            m_passedReported = m_pos;
+            m_passedHook(m_pos);
+        }
+    }
+
     // Bytes not yet read.
     size_t Remaining() const { return m_data.size() - m_pos; }
     bool AtEnd() const { return m_pos == m_data.size(); }
@@ -128,6 +149,7 @@ private:
         Put(b, size_t(n));
     }
     void Grow(size_t n);
+    void Drain();
     void WriteStringSlow(const CString& s);
     const unsigned char* Take(size_t n)
     {
@@ -151,8 +173,13 @@ private:
     Mode m_mode;
     std::string* m_out = nullptr;
     size_t m_used = 0;           // bytes of *m_out written (storing)
+    std::function<bool(std::string_view)> m_sink;
+    bool m_sinkFailed = false;
     std::string_view m_data;
     size_t m_pos = 0;
+    static constexpr size_t kPassedStep = size_t(4) << 20;
+    std::function<void(size_t)> m_passedHook;
+    size_t m_passedReported = 0;
 };
 
 // Gives `buffer` room for `bytes` bytes, asking the system for large pages when

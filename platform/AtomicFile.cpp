@@ -219,6 +219,11 @@ void SetAtomicWriteErrorHook(std::function<int(AtomicWriteStep, const CString&)>
 
 SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& bytes)
 {
+    return WriteFileAtomicallyFrom(linkOrPath, [&bytes](const AtomicSink& sink) { return sink(bytes); });
+}
+
+SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::function<bool(const AtomicSink&)>& produce)
+{
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
@@ -254,18 +259,29 @@ SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& byt
         fchmod(temp.fd, 0666 & ~mask);
     }
 
-    size_t done = 0;
-    while (done < bytes.size()) {
-        if (const int injected = InjectedError(AtomicWriteStep::Write, temp.path))
-            return Failure(injected);
-        const ssize_t n = write(temp.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
+    int writeError = 0;
+    const AtomicSink sink = [&temp, &writeError](std::string_view bytes) {
+        size_t done = 0;
+        while (writeError == 0 && done < bytes.size()) {
+            if (const int injected = InjectedError(AtomicWriteStep::Write, temp.path)) {
+                writeError = injected;
+                break;
+            }
+            const ssize_t n = write(temp.fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno != EINTR)
+                    writeError = errno;
                 continue;
-            return Failure(errno);
+            }
+            done += size_t(n);
         }
-        done += size_t(n);
-    }
+        return writeError == 0;
+    };
+    // The cleanup above closes and removes the temporary file on every way out,
+    // an exception from the producer included.
+    const bool produced = produce(sink);
+    if (!produced || writeError != 0)
+        return Failure(writeError != 0 ? writeError : ECANCELED);
     if (const int injected = InjectedError(AtomicWriteStep::Sync, temp.path))
         return Failure(injected);
     if (fsync(temp.fd) != 0)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 enum class SaveError {
     None,
@@ -31,6 +32,14 @@ struct SaveResult {
 };
 
 SaveResult WriteFileAtomically(const CString& path, const std::string& bytes);
+
+// The same for bytes made piece by piece, so that a large file never has to be
+// held whole: `produce` hands each piece to the sink it is given, which writes
+// it to the temporary file and returns false once a write has failed.
+// `produce` returns false to give up (a failed sink, or its own reason); the
+// file then stays as it was.
+using AtomicSink = std::function<bool(std::string_view piece)>;
+SaveResult WriteFileAtomicallyFrom(const CString& path, const std::function<bool(const AtomicSink&)>& produce);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const CString& path, std::string& bytes);

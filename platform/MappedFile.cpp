@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -200,6 +201,26 @@ bool CMappedFile::Intact() const
     return st.st_size >= 0 && std::uint64_t(st.st_size) >= std::uint64_t(m_size);
 }
 
+void CMappedFile::AdviseSequential()
+{
+    if (m_mapped)
+        ::madvise(const_cast<char*>(m_data), m_size, MADV_SEQUENTIAL);
+}
+
+void CMappedFile::ReleaseBefore(size_t offset)
+{
+    if (!m_mapped)
+        return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(offset, m_size) / page * page;
+    if (end <= m_released)
+        return;
+    // The mapping is private and read-only: its pages are the file's own and
+    // can always be read again.
+    ::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
+}
+
 void CMappedFile::Close()
 {
     if (m_slot >= 0)
@@ -210,6 +231,7 @@ void CMappedFile::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_released = 0;
     m_data = nullptr;
     m_size = 0;
     m_mapped = false;

@@ -52,11 +52,20 @@ public:
     // mapped, before a reader has read from it (an empty hook for none).
     static void SetOpenHookForTests(std::function<void(const CString& path)> hook);
 
+    // For a reader that goes through the file once from start to end: the
+    // system reads ahead, and ReleaseBefore(offset) gives back the memory of
+    // the pages before `offset` (they are read again from the file should they
+    // be looked at again), so that the file adds little to what the reader
+    // builds from it.
+    void AdviseSequential();
+    void ReleaseBefore(size_t offset);
+
 private:
     const char* m_data = nullptr;
     size_t m_size = 0;
     int m_fd = -1;
     int m_slot = -1;              // the fault guard's slot of this mapping
+    size_t m_released = 0;   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;
 };

@@ -598,3 +598,92 @@ TEST_F(TabImport, AFileShortenedWhileItIsReadAddsNothing)
         EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
     }
 }
+
+// ---------------------------------------------------------------- progress and Cancel of a large file
+
+namespace {
+
+// Data lines of `rows` payees, together more than the size that brings the
+// progress window.
+std::string LargeFileLines(int rows)
+{
+    std::string lines;
+    for (int i = 1; i <= rows; ++i) {
+        std::string name = "Payee number ";
+        name += std::to_string(i);
+        Row r = EntityRow(std::to_string(i), name);
+        r[kTradingName] = "Trading name of payee ";
+        r[kTradingName] += std::to_string(i);
+        lines += JoinRow(r);
+    }
+    return lines;
+}
+
+constexpr int kLargeRows = 30000;
+
+} // namespace
+
+TEST_F(TabImport, SmallFileRunsWithoutTheProgressWindow)
+{
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1"))));
+    EXPECT_EQ(svc.progress.log.opened, 0);
+}
+
+TEST_F(TabImport, LargeFileRunsUnderTheProgressWindow)
+{
+    const std::string lines = LargeFileLines(kLargeRows);
+    ASSERT_GT(HeadingRows().size() + lines.size(), kTabProgressBytes);
+    ASSERT_TRUE(Import(lines));
+    EXPECT_EQ(g_mapPayees.size(), size_t(kLargeRows));
+    EXPECT_EQ(Texts(), std::vector<std::string>{ImportedMessage(kLargeRows)});
+    const ProgressLog& log = svc.progress.log;
+    EXPECT_EQ(log.opened, 1);
+    EXPECT_EQ(log.closed, 1);
+    EXPECT_EQ(log.titles, std::vector<CString>{"Progress ..."});
+    EXPECT_EQ(log.texts, std::vector<CString>{"Importing payees from the file ..."});
+    EXPECT_EQ(log.upper, int((HeadingRows().size() + lines.size()) >> 10));
+    EXPECT_GT(log.pumps, 10);
+    EXPECT_GT(log.maxPos, log.upper * 9 / 10);
+    EXPECT_LE(log.maxPos, log.upper);
+}
+
+// Cancel at the window's first pump (before any row) and in the middle of the
+// rows: the report is left as it was before Load, its year, ids and payees
+// included, and nothing is said.
+TEST_F(TabImport, CancelInTheProgressWindowLeavesTheReportAsItWas)
+{
+    const std::string lines = LargeFileLines(kLargeRows);
+    for (const int cancelAt : {1, 3, 20}) {
+        SCOPED_TRACE(cancelAt);
+        ResetReport();
+        GetActiveDocument()->SetModifiedFlag(false);
+        svc.messages.shown.clear();
+        svc.progress.log = ProgressLog();
+        svc.progress.log.cancelAtPump = cancelAt;
+        AddReportPayee(7, 70);
+        g_nLastPayeeId = 7;
+        g_nLastTransId = 70;
+        g_strStepPayeeFields = "2";
+        ended = 0;
+
+        ASSERT_TRUE(Import(lines));
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(svc.progress.log.pumps, cancelAt);
+        EXPECT_EQ(svc.progress.log.closed, 1);
+        EXPECT_TRUE(svc.messages.shown.empty());
+        ASSERT_EQ(g_mapPayees.size(), 1u);
+        const CCards& kept = g_mapPayees.at(7);
+        EXPECT_EQ(kept.m_strEntityName, "Existing");
+        ASSERT_EQ(kept.m_mapTrans.size(), 1u);
+        EXPECT_EQ(kept.m_mapTrans.begin()->first, 70);
+        EXPECT_EQ(g_nLastPayeeId, 7);
+        EXPECT_EQ(g_nLastTransId, 70);
+        EXPECT_EQ(g_nYearEnded, 0);
+        EXPECT_TRUE(g_strYearEnded.IsEmpty());
+        EXPECT_TRUE(g_strYearPrevious.IsEmpty());
+        EXPECT_EQ(g_nYearHighBound, 0);
+        EXPECT_EQ(g_strStepPayeeFields, "2");
+        EXPECT_EQ(g_bPayeesChanged, 0);
+        EXPECT_FALSE(GetActiveDocument()->IsModified());
+    }
+}

@@ -58,6 +58,37 @@ TEST_F(RecordsTest, AssigningAPayeeKeepsTheTargetsTransactions)
     EXPECT_EQ(stored.m_strEntityName, "New Name");
 }
 
+TEST_F(RecordsTest, MovingAPayeeInKeepsBothPayeesTransactions)
+{
+    CCards source;
+    source.m_nPayeeId = 4;
+    source.m_strEntityName = "A name long enough to live outside the string itself";
+    source.m_strAbn = "51824753556";
+    source.m_nGross = 120;
+    source.m_dSpare5 = 2.5;
+    Ctran own;
+    own.m_nTransId = 9;
+    source.AddTransaction(own);
+
+    CCards target;
+    Ctran kept;
+    kept.m_nTransId = 3;
+    target.AddTransaction(kept);
+    target.m_strSurname = "Old";
+
+    target = std::move(source);
+    EXPECT_EQ(target.m_nPayeeId, 4);
+    EXPECT_EQ(target.m_strEntityName, "A name long enough to live outside the string itself");
+    EXPECT_EQ(target.m_strAbn, "51824753556");
+    EXPECT_TRUE(target.m_strSurname.IsEmpty());
+    EXPECT_EQ(target.m_nGross, 120);
+    EXPECT_EQ(target.m_dSpare5, 2.5);
+    ASSERT_EQ(target.m_mapTrans.size(), 1u);
+    EXPECT_EQ(target.m_mapTrans.begin()->first, 3);
+    ASSERT_EQ(source.m_mapTrans.size(), 1u);   // the source keeps its own
+    EXPECT_EQ(source.m_mapTrans.begin()->first, 9);
+}
+
 TEST_F(RecordsTest, PayeesCannotBeCopyConstructed)
 {
     // a copy would either drop or keep the transactions, unlike an assignment

@@ -1,4 +1,6 @@
+#include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
 #include "platform/RecordingServices.h"
 
@@ -276,6 +278,36 @@ TEST(AtomicFile, WritesAndReplacesWholeFiles)
     EXPECT_EQ(back, "");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});   // no temporary left
     EXPECT_FALSE(ReadWholeFile(dir.File("missing"), back));
+}
+
+TEST(AtomicFile, PiecesAreWrittenWholeAndGivingUpLeavesTheOldFile)
+{
+    TempFolder dir;
+    const CString path(dir.File("report.quillon"));
+    EXPECT_TRUE(WriteFileAtomicallyFrom(path, [](const AtomicSink& sink) {
+        return sink("first ") && sink("") && sink(AwkwardBytes());
+    }));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, "first " + AwkwardBytes());
+
+    // Giving up part way, or an exception on the way: the old file stays and no
+    // temporary file is left.
+    const SaveResult gaveUp = WriteFileAtomicallyFrom(path, [](const AtomicSink& sink) {
+        sink("half of a new file");
+        return false;
+    });
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(gaveUp.error, SaveError::Other);
+    EXPECT_THROW(WriteFileAtomicallyFrom(path,
+                                         [](const AtomicSink& sink) -> bool {
+                                             sink("half of a new file");
+                                             throw std::runtime_error("on the way");
+                                         }),
+                 std::runtime_error);
+    ASSERT_TRUE(ReadWholeFile(path, back));
+    EXPECT_EQ(back, "first " + AwkwardBytes());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
 }
 
 TEST(AtomicFile, FailedSaveLeavesTheOldFileByteForByte)
@@ -572,4 +604,81 @@ TEST(AtomicFile, SavingOverASymbolicLinkSavesToItsTarget)
     unlink(target);
     unlink(dir.File("real/new.quillon").c_str());
     rmdir(dir.File("real").c_str());
+}
+
+// ---------------------------------------------------------------- archive pieces and mapped files
+
+namespace {
+
+// Values of every kind, several megabytes of them, into `ar`.
+void StoreManyValues(CArchive& ar)
+{
+    for (int i = 0; i < 60000; ++i) {
+        ar.WriteInt(i);
+        ar.WriteDouble(i * 0.5);
+        ar.WriteInt64(int64_t(i) << 33);
+        ar.WriteString(CString::Formatted("value number %d", i));
+        if (i % 1000 == 0)
+            ar.WriteString(CString('x', 70000 + i));   // the long length forms
+    }
+}
+
+} // namespace
+
+TEST(Archive, ASinkGetsTheSameBytesInPieces)
+{
+    std::string whole;
+    {
+        CArchive ar(whole);
+        StoreManyValues(ar);
+    }
+    ASSERT_GT(whole.size(), size_t(3) << 20);
+
+    std::string joined, buffer;
+    int pieces = 0;
+    {
+        CArchive ar(buffer, [&](std::string_view piece) {
+            ++pieces;
+            joined.append(piece);
+            return true;
+        });
+        StoreManyValues(ar);
+        ar.Flush();
+        EXPECT_TRUE(ar.SinkOk());
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 2);
+    EXPECT_LE(buffer.size(), size_t(2) << 20);   // never held whole
+
+    // A sink that fails is not called again.
+    int calls = 0;
+    CArchive failing(buffer, [&](std::string_view) {
+        ++calls;
+        return false;
+    });
+    StoreManyValues(failing);
+    failing.Flush();
+    EXPECT_FALSE(failing.SinkOk());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(MappedFile, PagesGivenBackReadTheSameBytes)
+{
+    TempFolder dir;
+    const CString path(dir.File("big.bin"));
+    std::string bytes;
+    for (int i = 0; i < (3 << 20) + 123; ++i)
+        bytes += char(i * 7 + i / 4096);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+
+    CMappedFile file;
+    ASSERT_EQ(file.Open(path), CMappedFile::Status::Ok);
+    file.AdviseSequential();
+    ASSERT_EQ(file.Bytes(), bytes);
+    file.ReleaseBefore(size_t(1) << 20);
+    file.ReleaseBefore(100);                     // behind what was given back: nothing
+    file.ReleaseBefore(bytes.size() + 5000);     // past the end: up to the end
+    EXPECT_EQ(file.Bytes(), bytes);              // read again from the file
+    file.Close();
+    EXPECT_TRUE(file.Bytes().empty());
 }

@@ -1,0 +1,202 @@
+// What the file benchmarks share: a figure in a fresh process (the bench runs
+// itself again as a child and reads the child's figures back), medians, the
+// peak memory of a process, plain writes and reads of a file's bytes as the
+// baselines, and taking a file out of the page cache so that a read is fresh.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace benchproc {
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A field of /proc/self/status in kB ("VmHWM", "VmRSS").
+inline long StatusKb(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
+            kb = std::atol(line + n + 1);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+inline double MiB(long kb) { return kb / 1024.0; }
+
+// Resets the peak so that VmHWM afterwards is the peak from now on.
+inline void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The baseline write: the bytes into a file with one write and an fsync, as
+// the atomic save flushes its temporary file.
+inline bool PlainWriteSync(const std::string& path, const char* data, size_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    const bool ok = done == size && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Takes a file's pages out of the page cache (they are clean once synced), so
+// that the next read of it comes from the disk.
+inline void DropFromCache(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The baseline read: the whole file in one read into a new buffer of its size.
+inline size_t PlainRead(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    std::string back;
+    back.resize(size_t(size));
+    size_t done = 0;
+    while (done < back.size()) {
+        const ssize_t n = read(fd, back.data() + done, back.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    return done;
+}
+
+// Figures a child prints, one "name value" per line after a "figures" line.
+using Figures = std::map<std::string, double>;
+
+inline void PrintFigures(const Figures& f)
+{
+    std::printf("figures\n");
+    for (const auto& [k, v] : f)
+        std::printf("%s %.6f\n", k.c_str(), v);
+    std::fflush(stdout);
+}
+
+// Runs this program again with `args` and reads back the figures it prints.
+inline bool RunChild(const std::vector<std::string>& args, Figures& out)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        static char self[] = "/proc/self/exe";
+        argv.push_back(self);
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "child %s failed:\n%s\n", args.empty() ? "" : args[0].c_str(), text.c_str());
+        return false;
+    }
+    const size_t at = text.find("figures\n");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream in(text.substr(at + 8));
+    std::string key;
+    double value;
+    while (in >> key >> value)
+        out[key] = value;
+    return true;
+}
+
+// Runs the child `runs` times and gives each figure's list of values.
+inline bool RunChildren(int runs, const std::vector<std::string>& args, std::map<std::string, std::vector<double>>& out)
+{
+    for (int i = 0; i < runs; ++i) {
+        Figures f;
+        if (!RunChild(args, f))
+            return false;
+        for (const auto& [k, v] : f)
+            out[k].push_back(v);
+    }
+    return true;
+}
+
+// One row of the table: a figure, its baseline, the ratio and the target.
+inline bool PrintRow(const char* what, double value, const char* unit, double baseline, const char* baseWhat,
+                double target)
+{
+    const double ratio = baseline > 0 ? value / baseline : 0;
+    const bool met = ratio <= target;
+    std::printf("  %-46s %9.1f %-3s | %-24s %9.1f %-3s | ratio %6.2f", what, value, unit, baseWhat, baseline, unit,
+                ratio);
+    if (target < 1e8)
+        std::printf(" (target <= %.1f) %s", target, met ? "met" : "NOT MET");
+    std::printf("\n");
+    return met;
+}
+
+} // namespace benchproc
