@@ -66,7 +66,7 @@ TabImportResult ImportFile(const std::string& path)
     if (file.Open(CString(path)) != CMappedFile::Status::Ok)
         return {};
     file.AdviseSequential();
-    return RunTabImport(file.Bytes(), [&file](size_t passed) { file.ReleaseBefore(passed); });
+    return RunTabImport(file.Bytes(), {}, [&file](size_t passed) { file.ReleaseBefore(passed); });
 }
 
 int ImportChild(int payees, const std::string& path)
