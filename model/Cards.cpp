@@ -44,121 +44,81 @@ CCards::CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int 
 {
 }
 
+namespace {
+
+// Every field but the transactions, copied from an lvalue and moved from an
+// rvalue: the two assignments below differ only in that.
+template <class From>
+void AssignFields(CCards& to, From&& from)
+{
+    to.m_nPayeeId = std::forward<From>(from).m_nPayeeId;
+    to.m_strCardType = std::forward<From>(from).m_strCardType;
+    to.m_strEntityName = std::forward<From>(from).m_strEntityName;
+    to.m_strEntityName2 = std::forward<From>(from).m_strEntityName2;
+    to.m_nMyobAddressId = std::forward<From>(from).m_nMyobAddressId;
+    to.m_nNoAddress = std::forward<From>(from).m_nNoAddress;
+    to.m_nMyobIdentifierBits = std::forward<From>(from).m_nMyobIdentifierBits;
+    to.m_strIdentifiers = std::forward<From>(from).m_strIdentifiers;
+    to.m_strCheckStatus = std::forward<From>(from).m_strCheckStatus;
+    to.m_strInclude = std::forward<From>(from).m_strInclude;
+    to.m_strAbn = std::forward<From>(from).m_strAbn;
+    to.m_strPaymentType = std::forward<From>(from).m_strPaymentType;
+    to.m_strAddressLine1 = std::forward<From>(from).m_strAddressLine1;
+    to.m_strAddressLine2 = std::forward<From>(from).m_strAddressLine2;
+    to.m_strSuburb = std::forward<From>(from).m_strSuburb;
+    to.m_strState = std::forward<From>(from).m_strState;
+    to.m_strPostcode = std::forward<From>(from).m_strPostcode;
+    to.m_strCountry = std::forward<From>(from).m_strCountry;
+    to.m_strPhone = std::forward<From>(from).m_strPhone;
+    to.m_strOtherPhone = std::forward<From>(from).m_strOtherPhone;
+    to.m_strEmail = std::forward<From>(from).m_strEmail;
+    to.m_strGrantName = std::forward<From>(from).m_strGrantName;
+    to.m_strOriginal = std::forward<From>(from).m_strOriginal;
+    to.m_strTradingName = std::forward<From>(from).m_strTradingName;
+    to.m_strBsb = std::forward<From>(from).m_strBsb;
+    to.m_strAccountNumber = std::forward<From>(from).m_strAccountNumber;
+    to.m_strSurname = std::forward<From>(from).m_strSurname;
+    to.m_strFirstName = std::forward<From>(from).m_strFirstName;
+    to.m_strSecondName = std::forward<From>(from).m_strSecondName;
+    to.m_strIndividual = std::forward<From>(from).m_strIndividual;
+    to.m_nGross = std::forward<From>(from).m_nGross;
+    to.m_nGst = std::forward<From>(from).m_nGst;
+    to.m_nTaxWithheld = std::forward<From>(from).m_nTaxWithheld;
+    to.m_strDuplicateAbn = std::forward<From>(from).m_strDuplicateAbn;
+    to.m_strYourRef = std::forward<From>(from).m_strYourRef;
+    to.m_strNoFirstName = std::forward<From>(from).m_strNoFirstName;
+    to.m_strStatementBySupplier = std::forward<From>(from).m_strStatementBySupplier;
+    to.m_strSpare = std::forward<From>(from).m_strSpare;
+    to.m_nNoGst = std::forward<From>(from).m_nNoGst;
+    to.m_nHasGross = std::forward<From>(from).m_nHasGross;
+    to.m_nIncludeZeroGross = std::forward<From>(from).m_nIncludeZeroGross;
+    to.m_nSpare1 = std::forward<From>(from).m_nSpare1;
+    to.m_nSpare2 = std::forward<From>(from).m_nSpare2;
+    to.m_dSpare1 = std::forward<From>(from).m_dSpare1;
+    to.m_dSpare2 = std::forward<From>(from).m_dSpare2;
+    to.m_dSpare3 = std::forward<From>(from).m_dSpare3;
+    to.m_dSpare4 = std::forward<From>(from).m_dSpare4;
+    to.m_dSpare5 = std::forward<From>(from).m_dSpare5;
+    to.m_strGrantDay = std::forward<From>(from).m_strGrantDay;
+    to.m_strGrantMonth = std::forward<From>(from).m_strGrantMonth;
+    to.m_strGrantYear = std::forward<From>(from).m_strGrantYear;
+}
+
+} // namespace
+
+// Assignment leaves m_mapTrans as it was: a payee's transactions are never
+// copied or moved with its fields.
 CCards& CCards::operator=(const CCards& o)
 {
-    if (this == &o)
-        return *this;
-    m_nPayeeId = o.m_nPayeeId;
-    m_strCardType = o.m_strCardType;
-    m_strEntityName = o.m_strEntityName;
-    m_strEntityName2 = o.m_strEntityName2;
-    m_nMyobAddressId = o.m_nMyobAddressId;
-    m_nNoAddress = o.m_nNoAddress;
-    m_nMyobIdentifierBits = o.m_nMyobIdentifierBits;
-    m_strIdentifiers = o.m_strIdentifiers;
-    m_strCheckStatus = o.m_strCheckStatus;
-    m_strInclude = o.m_strInclude;
-    m_strAbn = o.m_strAbn;
-    m_strPaymentType = o.m_strPaymentType;
-    m_strAddressLine1 = o.m_strAddressLine1;
-    m_strAddressLine2 = o.m_strAddressLine2;
-    m_strSuburb = o.m_strSuburb;
-    m_strState = o.m_strState;
-    m_strPostcode = o.m_strPostcode;
-    m_strCountry = o.m_strCountry;
-    m_strPhone = o.m_strPhone;
-    m_strOtherPhone = o.m_strOtherPhone;
-    m_strEmail = o.m_strEmail;
-    m_strGrantName = o.m_strGrantName;
-    m_strOriginal = o.m_strOriginal;
-    m_strTradingName = o.m_strTradingName;
-    m_strBsb = o.m_strBsb;
-    m_strAccountNumber = o.m_strAccountNumber;
-    m_strSurname = o.m_strSurname;
-    m_strFirstName = o.m_strFirstName;
-    m_strSecondName = o.m_strSecondName;
-    m_strIndividual = o.m_strIndividual;
-    m_nGross = o.m_nGross;
-    m_nGst = o.m_nGst;
-    m_nTaxWithheld = o.m_nTaxWithheld;
-    m_strDuplicateAbn = o.m_strDuplicateAbn;
-    m_strYourRef = o.m_strYourRef;
-    m_strNoFirstName = o.m_strNoFirstName;
-    m_strStatementBySupplier = o.m_strStatementBySupplier;
-    m_strSpare = o.m_strSpare;
-    m_nNoGst = o.m_nNoGst;
-    m_nHasGross = o.m_nHasGross;
-    m_nIncludeZeroGross = o.m_nIncludeZeroGross;
-    m_nSpare1 = o.m_nSpare1;
-    m_nSpare2 = o.m_nSpare2;
-    m_dSpare1 = o.m_dSpare1;
-    m_dSpare2 = o.m_dSpare2;
-    m_dSpare3 = o.m_dSpare3;
-    m_dSpare4 = o.m_dSpare4;
-    m_dSpare5 = o.m_dSpare5;
-    m_strGrantDay = o.m_strGrantDay;
-    m_strGrantMonth = o.m_strGrantMonth;
-    m_strGrantYear = o.m_strGrantYear;
-    // m_mapTrans stays as it was.
+    if (this != &o)
+        AssignFields(*this, o);
     return *this;
 }
 
 CCards& CCards::operator=(CCards&& o) noexcept
 {
-    if (this == &o)
-        return *this;
-    m_nPayeeId = o.m_nPayeeId;
-    m_strCardType = std::move(o.m_strCardType);
-    m_strEntityName = std::move(o.m_strEntityName);
-    m_strEntityName2 = std::move(o.m_strEntityName2);
-    m_nMyobAddressId = o.m_nMyobAddressId;
-    m_nNoAddress = o.m_nNoAddress;
-    m_nMyobIdentifierBits = o.m_nMyobIdentifierBits;
-    m_strIdentifiers = std::move(o.m_strIdentifiers);
-    m_strCheckStatus = std::move(o.m_strCheckStatus);
-    m_strInclude = std::move(o.m_strInclude);
-    m_strAbn = std::move(o.m_strAbn);
-    m_strPaymentType = std::move(o.m_strPaymentType);
-    m_strAddressLine1 = std::move(o.m_strAddressLine1);
-    m_strAddressLine2 = std::move(o.m_strAddressLine2);
-    m_strSuburb = std::move(o.m_strSuburb);
-    m_strState = std::move(o.m_strState);
-    m_strPostcode = std::move(o.m_strPostcode);
-    m_strCountry = std::move(o.m_strCountry);
-    m_strPhone = std::move(o.m_strPhone);
-    m_strOtherPhone = std::move(o.m_strOtherPhone);
-    m_strEmail = std::move(o.m_strEmail);
-    m_strGrantName = std::move(o.m_strGrantName);
-    m_strOriginal = std::move(o.m_strOriginal);
-    m_strTradingName = std::move(o.m_strTradingName);
-    m_strBsb = std::move(o.m_strBsb);
-    m_strAccountNumber = std::move(o.m_strAccountNumber);
-    m_strSurname = std::move(o.m_strSurname);
-    m_strFirstName = std::move(o.m_strFirstName);
-    m_strSecondName = std::move(o.m_strSecondName);
-    m_strIndividual = std::move(o.m_strIndividual);
-    m_nGross = o.m_nGross;
-    m_nGst = o.m_nGst;
-    m_nTaxWithheld = o.m_nTaxWithheld;
-    m_strDuplicateAbn = std::move(o.m_strDuplicateAbn);
-    m_strYourRef = std::move(o.m_strYourRef);
-    m_strNoFirstName = std::move(o.m_strNoFirstName);
-    m_strStatementBySupplier = std::move(o.m_strStatementBySupplier);
-    m_strSpare = std::move(o.m_strSpare);
-    m_nNoGst = o.m_nNoGst;
-    m_nHasGross = o.m_nHasGross;
-    m_nIncludeZeroGross = o.m_nIncludeZeroGross;
-    m_nSpare1 = o.m_nSpare1;
-    m_nSpare2 = o.m_nSpare2;
-    m_dSpare1 = o.m_dSpare1;
-    m_dSpare2 = o.m_dSpare2;
-    m_dSpare3 = o.m_dSpare3;
-    m_dSpare4 = o.m_dSpare4;
-    m_dSpare5 = o.m_dSpare5;
-    m_strGrantDay = std::move(o.m_strGrantDay);
-    m_strGrantMonth = std::move(o.m_strGrantMonth);
-    m_strGrantYear = std::move(o.m_strGrantYear);
-    // m_mapTrans stays as it was.
+    if (this != &o)
+        AssignFields(*this, std::move(o));
     return *this;
 }
 
