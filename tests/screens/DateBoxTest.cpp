@@ -9,6 +9,7 @@
 #include "screens/AddNewTrans.h"
 #include "screens/AdviceName.h"
 #include "screens/CGenSingleAdvice.h"
+#include "ScreenShot.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
@@ -127,6 +128,8 @@ TEST_F(DateBoxTest, NewTransactionTakesTheDateAsTyped)
         const int result = RunScreen(dlg, [&](CAddNewTrans& d) {
             d.SetDlgItemText(CAddNewTrans::kGross, "110");
             TypeIntoDateBox(d, CAddNewTrans::kDate, c.typing, c.keys);
+            if (c.typing == Typing::Whole && !refused)
+                screenstest::Snap(d, "new-transaction-date-typed.png");
             const CString shown = ShownText(d, CAddNewTrans::kDate);
             Press(d, IDOK);
             if (refused) {
@@ -165,6 +168,7 @@ TEST_F(DateBoxTest, TheCalendarStillPicksADate)
                             auto* calendar = box->findChild<QCalendarWidget*>();
                             ASSERT_NE(calendar, nullptr);
                             ASSERT_TRUE(calendar->isVisible());
+                            screenstest::Snap(d, "new-transaction-calendar.png");
                             EXPECT_EQ(calendar->minimumDate(), QDate(2025, 7, 1));
                             EXPECT_EQ(calendar->maximumDate(), QDate(2026, 6, 30));
                             auto* days = calendar->findChild<QTableView*>();
