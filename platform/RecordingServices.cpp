@@ -48,7 +48,7 @@ bool RecordingFolders::PickFolder(const CString& title, const CString&, CString&
 namespace {
 class RecordingProgressView : public IProgressView {
 public:
-    explicit RecordingProgressView(ProgressLog& log) : m_log(log) {}
+    RecordingProgressView(ProgressLog& log, int number) : m_log(log), m_number(number) {}
     void SetTitle(const CString& t) override { m_log.titles.push_back(t); }
     void SetText(const CString& t) override { m_log.texts.push_back(t); }
     void SetRange(int lower, int upper) override { m_log.lower = lower; m_log.upper = upper; }
@@ -61,6 +61,8 @@ public:
     bool Pump() override
     {
         ++m_log.pumps;
+        if (m_log.cancelInWindow > 0 && m_number >= m_log.cancelInWindow)
+            return true;
         return m_log.cancelAtPump > 0 && m_log.pumps >= m_log.cancelAtPump;
     }
     void Close() override
@@ -74,6 +76,7 @@ public:
 
 private:
     ProgressLog& m_log;
+    int m_number;   // this window's place in the order opened
     bool m_closed = false;
 };
 } // namespace
@@ -82,7 +85,7 @@ std::unique_ptr<IProgressView> RecordingProgress::Create(const CString& title)
 {
     ++log.opened;
     log.titles.push_back(title);
-    return std::make_unique<RecordingProgressView>(log);
+    return std::make_unique<RecordingProgressView>(log, log.opened);
 }
 
 bool RecordingClipboard::SetText(const CString& t, CString& error)

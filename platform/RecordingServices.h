@@ -46,6 +46,10 @@ struct ProgressLog {
     int pumps = 0;
     int opened = 0, closed = 0;
     int cancelAtPump = -1;   // Pump number (1-based) from which Cancel reads as pressed
+    // Window number (1-based, in the order opened) from whose first pump Cancel
+    // reads as pressed: for operations that pump when due, so that how often a
+    // window is pumped depends on the machine's speed.
+    int cancelInWindow = -1;
 };
 
 class RecordingProgress : public IProgressService {

@@ -161,7 +161,7 @@ TEST_F(MyobLoadRun, CancelInAnyStageResetsTheReportAtOnce)
 {
     for (int stage = 1; stage <= 6; ++stage) {
         ScopedRecordingServices local;
-        local.progress.log.cancelAtPump = stage;   // every stage pumps at its first record
+        local.progress.log.cancelInWindow = stage;   // Cancel at the stage's first pump
         TempCompanyFile f(SampleCompany().Build());
         PrepareReportBeforeLoad(f.Path().c_str());
         EXPECT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Cancelled) << stage;

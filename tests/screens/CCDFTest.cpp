@@ -267,7 +267,7 @@ TEST_F(CCDFTest, CancelInAProgressWindowResetsTheReportAndClosesTheScreen)
 {
     TempCompanyFile good(SampleCompany().Build());
     svc.files.answers = {good.Path().c_str()};
-    svc.progress.log.cancelAtPump = 2;   // in the second stage
+    svc.progress.log.cancelInWindow = 2;   // in the second stage
     const int result = Run([&](CCDF& d) {
         d.SelectComboText(CCDF::kYear, "2013");
         d.Click(CCDF::kBrowse);
