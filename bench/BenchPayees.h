@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Cards.h"
+#include "model/FinancialYear.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/Tran.h"
@@ -15,6 +16,17 @@
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// An empty report for the year ended 30 June 2024, as a loader starts from.
+inline void StartReport2024()
+{
+    ResetReport();
+    g_nYearEnded = 2024;
+    g_strYearEnded = "2024";
+    const CFinancialYear fy(2024);
+    g_nYearLowBound = fy.m_nLowBound;
+    g_nYearHighBound = fy.m_nHighBound;
+}
 
 inline double Ms(Clock::time_point a, Clock::time_point b)
 {

@@ -3,6 +3,7 @@
 // so that every payee and transaction id is the lowest unused one.  Timed
 // beside the same import into an empty report (each id the last + 1) in the
 // same run; the two should take about the same time.
+#include "BenchPayees.h"
 #include "import/TabImportRun.h"
 #include "import/TabTestFiles.h"
 #include "model/FinancialYear.h"
@@ -21,16 +22,6 @@ namespace {
 double Millis(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-void StartReport()
-{
-    ResetReport();
-    g_nYearEnded = 2024;
-    g_strYearEnded = "2024";
-    const CFinancialYear fy(2024);
-    g_nYearLowBound = fy.m_nLowBound;
-    g_nYearHighBound = fy.m_nHighBound;
 }
 
 // Imports `file`; the time taken, or a negative value when not every row came in.
@@ -59,12 +50,12 @@ int main()
             file += JoinRow(r);
         }
 
-        StartReport();
+        bench::StartReport2024();
         TimedImport(file, rows);   // warms the allocator and the caches
-        StartReport();
+        bench::StartReport2024();
         const double baseline = TimedImport(file, rows);
 
-        StartReport();
+        bench::StartReport2024();
         CCards& top = g_mapPayees[kMaxRecordId];
         modeltest::FillValidPayee(top, kMaxRecordId);
         top.AddTransaction(modeltest::MakeTran(kMaxRecordId, kMaxRecordId, 10));

@@ -9,6 +9,7 @@
 //   bench_tabimport [payees]     (default: 100000)
 #include "BenchProcess.h"
 #include "import/TabFile.h"
+#include "BenchPayees.h"
 #include "import/TabImportRun.h"
 #include "import/TabTestFiles.h"
 #include "model/FinancialYear.h"
@@ -48,16 +49,6 @@ std::string TabFileOf(int payees)
     return file;
 }
 
-void StartReport()
-{
-    ResetReport();
-    g_nYearEnded = 2024;
-    g_strYearEnded = "2024";
-    const CFinancialYear fy(2024);
-    g_nYearLowBound = fy.m_nLowBound;
-    g_nYearHighBound = fy.m_nHighBound;
-}
-
 // The import as the screen's Load runs it: the file mapped and read once from
 // start to end, giving back what has been read.
 TabImportResult ImportFile(const std::string& path)
@@ -74,7 +65,7 @@ int ImportChild(int payees, const std::string& path)
     ScopedRecordingServices svc;
     Figures f;
     const size_t size = std::filesystem::file_size(path);
-    StartReport();
+    bench::StartReport2024();
     DropFromCache(path);
     const long rss0 = StatusKb("VmRSS");
     ResetPeak();
@@ -97,7 +88,7 @@ int ImportChild(int payees, const std::string& path)
 
     std::vector<double> imports, reads;
     for (int i = 0; i < kWarmRuns; ++i) {
-        StartReport();
+        bench::StartReport2024();
         t = Clock::now();
         ImportFile(path);
         imports.push_back(MsSince(t));
@@ -137,7 +128,7 @@ int main(int argc, char** argv)
 
     // --- export of 10,000 payees
     ScopedRecordingServices svc;
-    StartReport();
+    bench::StartReport2024();
     {
         const std::string small = dir.Write("small.txt", TabFileOf(kExportPayees));
         ImportFile(small);
