@@ -1,5 +1,6 @@
 #include "import/TabFile.h"
 
+#include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/Money.h"
 #include "model/PayeeListText.h"
@@ -328,7 +329,7 @@ CString TabExportValueProblem(int column, const CString& value)
                    : value + " (the import reads whole dollars from -2147483648 to 2147483647)";
     for (const char c : value.str()) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F)
+        if (IsControlChar(c) && c != '\t' && c != '\r' && c != '\n')
             return CString::Formatted("holds a control character (byte 0x%02X)", b);
     }
     return CString();
