@@ -79,6 +79,7 @@ private:
 
     bool Decode(size_t& pos, char32_t& c) const;
     bool NextChar();
+    bool SkipPast(std::string_view end);
     bool Name(std::string_view& name);
     bool QualifiedName(std::string_view& name);
     bool Reference();
@@ -235,21 +236,21 @@ bool CXmlScanner::ProcessingInstruction()
         return false;
     if (Skip("?>"))
         return true;
-    if (!SkipSpace())
-        return false;
-    for (;;) {
-        if (Skip("?>"))
-            return true;
-        if (!NextChar())
-            return false;
-    }
+    return SkipSpace() && SkipPast("?>");
 }
 
 // After "<![CDATA[": any characters up to "]]>".
 bool CXmlScanner::CData()
 {
+    return SkipPast("]]>");
+}
+
+// Any characters up to and past `end`; false at a character that is not
+// allowed, or at the end of the text before `end`.
+bool CXmlScanner::SkipPast(std::string_view end)
+{
     for (;;) {
-        if (Skip("]]>"))
+        if (Skip(end))
             return true;
         if (!NextChar())
             return false;
