@@ -6,6 +6,7 @@
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
+#include "screens/ScreenShot.h"
 #include "support/ScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ TEST_F(UserPrefScreenTest, BrowseUntickAndSave)
                   EXPECT_TRUE(d.IsChecked(CUserPref::kConfirmExit));
                   EXPECT_TRUE(d.IsChecked(CUserPref::kCheckUpdates));
                   EXPECT_FALSE(d.IsItemShown(CUserPref::kToolTips));
+                  screenstest::Snap(d, "preferences.png");
                   d.Click(CUserPref::kBrowseC01);
                   EXPECT_EQ(d.GetDlgItemText(CUserPref::kC01Folder), b);
                   d.Click(CUserPref::kConfirmExit);
