@@ -32,7 +32,6 @@ namespace {
 constexpr COLORREF kBlue = RGBRef(0, 0, 255);
 constexpr COLORREF kLightGrey = 0x00E3E3E3;
 constexpr COLORREF kGrey = 0x00CDCDCD;
-constexpr COLORREF kYellow = 0x0000FFFF;
 constexpr COLORREF kWhite = 0x00FFFFFF;
 
 const char* const kZeroGrossMessage =
@@ -48,100 +47,52 @@ const char* const kCloseQuestion =
     "Changes have not been Updated. Are you sure you want \nto close this screen without Updating this Payee?";
 constexpr int kMyobNoteDialog = 178;   // "Quillon - Note for MYOB users"
 
-void SetItemStyle(CControlHost& host, int id, const QString& style)
+// The screen's fields over `f`, in the order the field check writes them back:
+// each text's control, the check mark that colours its background (PayeeMark)
+// and its look while not marked.  The gross total is filled from the
+// transactions; it is here for its mark (Update's own).
+CFieldTable PayeeFields(PayeeScreenFields& f)
 {
-    host.GetDlgItem(id)->setStyleSheet(style);
-}
-
-// Each field that a mark colours: the control, its mark, and its colour while
-// not marked (0 = the default look).
-struct MarkedControl {
-    int id;
-    int mark;
-    COLORREF unmarked;
-    bool combo;
-};
-
-const MarkedControl kMarkedControls[] = {
-    {CPayee::kSecondName, PayeeMark::SecondName, kLightGrey, false},
-    {CPayee::kTradingName, PayeeMark::TradingName, kLightGrey, false},
-    {CPayee::kLine2, PayeeMark::Line2, kLightGrey, false},
-    {CPayee::kEmail, PayeeMark::Email, kLightGrey, false},
-    {CPayee::kPhone, PayeeMark::Phone, kLightGrey, false},
-    {CPayee::kBsb, PayeeMark::Bsb, kLightGrey, false},
-    {CPayee::kAccount, PayeeMark::Account, kLightGrey, false},
-    {CPayee::kCountry, PayeeMark::Country, kGrey, false},
-    {CPayee::kGrossTotal, PayeeMark::GrossTotal, 0, false},
-    {CPayee::kYourRef, PayeeMark::YourRef, 0, false},
-    {CPayee::kEntityName, PayeeMark::EntityName, 0, false},
-    {CPayee::kLine1, PayeeMark::Line1, 0, false},
-    {CPayee::kSuburb, PayeeMark::Suburb, 0, false},
-    {CPayee::kPostcode, PayeeMark::Postcode, 0, false},
-    {CPayee::kSurname, PayeeMark::Surname, 0, false},
-    {CPayee::kFirstName, PayeeMark::FirstName, 0, false},
-    {CPayee::kGrantName, PayeeMark::GrantName, 0, false},
-    {CPayee::kState, PayeeMark::State, kWhite, true},
-    {CPayee::kPaymentType, PayeeMark::PaymentType, kWhite, true},
-    {CPayee::kStatement, PayeeMark::Statement, kWhite, true},
-    {CPayee::kGrantDay, PayeeMark::GrantDate, kWhite, true},
-    {CPayee::kGrantMonth, PayeeMark::GrantDate, kWhite, true},
-    {CPayee::kGrantYear, PayeeMark::GrantDate, kWhite, true},
-    {CPayee::kAbn, PayeeMark::Abn, kWhite, true},
-};
-
-QString StyleFor(COLORREF background)
-{
-    if (background == 0)
-        return QString();
-    return QStringLiteral("background-color: %1; color: black;").arg(ColorFromColorRef(background).name());
-}
-
-// The controls of each text of the screen, in the order the field check writes
-// them back.
-std::vector<std::pair<int, CString PayeeScreenFields::*>> FieldControls()
-{
-    using F = PayeeScreenFields;
-    return {
-        {CPayee::kSurname, &F::surname},
-        {CPayee::kEntityName, &F::entityName},
-        {CPayee::kTradingName, &F::tradingName},
-        {CPayee::kLine1, &F::line1},
-        {CPayee::kLine2, &F::line2},
-        {CPayee::kCountry, &F::country},
-        {CPayee::kSuburb, &F::suburb},
-        {CPayee::kPostcode, &F::postcode},
-        {CPayee::kState, &F::state},
-        {CPayee::kAbn, &F::abn},
-        {CPayee::kPhone, &F::phone},
-        {CPayee::kBsb, &F::bsb},
-        {CPayee::kAccount, &F::account},
-        {CPayee::kFirstName, &F::firstName},
-        {CPayee::kSecondName, &F::secondName},
-        {CPayee::kPaymentType, &F::paymentType},
-        {CPayee::kYourRef, &F::yourRef},
-        {CPayee::kGrantDay, &F::grantDay},
-        {CPayee::kGrantMonth, &F::grantMonth},
-        {CPayee::kGrantYear, &F::grantYear},
-        {CPayee::kGrantName, &F::grantName},
-        {CPayee::kEmail, &F::email},
-        {CPayee::kStatement, &F::statement},
+    auto row = [](int id, CString* value, int mark, COLORREF unmarked = 0) {
+        return FieldRow{.controlId = id, .value = value, .colourMark = mark, .unmarked = unmarked};
     };
+    return CFieldTable({
+        row(CPayee::kSurname, &f.surname, PayeeMark::Surname),
+        row(CPayee::kEntityName, &f.entityName, PayeeMark::EntityName),
+        row(CPayee::kTradingName, &f.tradingName, PayeeMark::TradingName, kLightGrey),
+        row(CPayee::kLine1, &f.line1, PayeeMark::Line1),
+        row(CPayee::kLine2, &f.line2, PayeeMark::Line2, kLightGrey),
+        row(CPayee::kCountry, &f.country, PayeeMark::Country, kGrey),
+        row(CPayee::kSuburb, &f.suburb, PayeeMark::Suburb),
+        row(CPayee::kPostcode, &f.postcode, PayeeMark::Postcode),
+        row(CPayee::kState, &f.state, PayeeMark::State, kWhite),
+        row(CPayee::kAbn, &f.abn, PayeeMark::Abn, kWhite),
+        row(CPayee::kPhone, &f.phone, PayeeMark::Phone, kLightGrey),
+        row(CPayee::kBsb, &f.bsb, PayeeMark::Bsb, kLightGrey),
+        row(CPayee::kAccount, &f.account, PayeeMark::Account, kLightGrey),
+        row(CPayee::kFirstName, &f.firstName, PayeeMark::FirstName),
+        row(CPayee::kSecondName, &f.secondName, PayeeMark::SecondName, kLightGrey),
+        row(CPayee::kPaymentType, &f.paymentType, PayeeMark::PaymentType, kWhite),
+        row(CPayee::kYourRef, &f.yourRef, PayeeMark::YourRef),
+        row(CPayee::kGrantDay, &f.grantDay, PayeeMark::GrantDate, kWhite),
+        row(CPayee::kGrantMonth, &f.grantMonth, PayeeMark::GrantDate, kWhite),
+        row(CPayee::kGrantYear, &f.grantYear, PayeeMark::GrantDate, kWhite),
+        row(CPayee::kGrantName, &f.grantName, PayeeMark::GrantName),
+        row(CPayee::kEmail, &f.email, PayeeMark::Email, kLightGrey),
+        row(CPayee::kStatement, &f.statement, PayeeMark::Statement, kWhite),
+        row(CPayee::kGrossTotal, nullptr, PayeeMark::GrossTotal),
+    });
 }
 
-bool IsLateField(int id)
+// The fields of the years with payment details (2018 on); before then they keep
+// the texts the screen gives them.
+constexpr int kLateFields[] = {CPayee::kPaymentType, CPayee::kStatement, CPayee::kEmail, CPayee::kGrantDay,
+                               CPayee::kGrantMonth,  CPayee::kGrantYear, CPayee::kGrantName};
+
+// The fields the screen shows for the report's year (and weighs on Close).
+CFieldTable ShownFields(const CFieldTable& all)
 {
-    switch (id) {
-    case CPayee::kPaymentType:
-    case CPayee::kStatement:
-    case CPayee::kEmail:
-    case CPayee::kGrantDay:
-    case CPayee::kGrantMonth:
-    case CPayee::kGrantYear:
-    case CPayee::kGrantName:
-        return true;
-    default:
-        return false;
-    }
+    return YearHasPaymentDetails(g_nYearEnded) ? all : all.Without(kLateFields);
 }
 
 std::vector<CString> Numbered(int first, int last, const char* format)
@@ -180,7 +131,7 @@ void OpenPayeeScreen(int payeeId)
 }
 
 CPayee::CPayee(int payeeId, QWidget* parent)
-    : CDialog(IDD, parent), m_nPayeeId(payeeId),
+    : CDialog(IDD, parent), m_nPayeeId(payeeId), m_fields(PayeeFields(m_work)),
       m_trans(*this, kList, CUnselTrans::TransactionColumns("Method", 216), kAll)
 {
     OnClicked(kIndividual, [this] { m_strIndividual = "yes"; });
@@ -254,22 +205,16 @@ void CPayee::LoadOpeningValues()
     m_nIncludeZeroGross = p->m_nIncludeZeroGross;
 }
 
-PayeeScreenFields CPayee::ReadFields() const
+PayeeScreenFields CPayee::ReadFields()
 {
-    PayeeScreenFields f;
-    for (const auto& [id, member] : FieldControls())
-        f.*member = GetDlgItemText(id);
-    return f;
+    m_fields.Store(*this);
+    return m_work;
 }
 
 void CPayee::ShowFields(const PayeeScreenFields& f)
 {
-    const bool late = YearHasPaymentDetails(g_nYearEnded);
-    for (const auto& [id, member] : FieldControls()) {
-        if (!late && IsLateField(id))
-            continue;
-        SetDlgItemText(id, f.*member);
-    }
+    m_work = f;
+    ShownFields(m_fields).Load(*this);
 }
 
 void CPayee::EnableGrantFields(bool enable)
@@ -294,6 +239,23 @@ void CPayee::EnableAddress(bool enable)
 
 bool CPayee::OnInitDialog()
 {
+    SetUpLook();
+    FillChoices();
+    m_trans.Setup(CListPattern::Lines::None);
+    LoadOpeningValues();
+    if (IsNewPayee())
+        ShowNewPayee();
+    else
+        ShowExistingPayee();
+    ShowItem(kMyobNote, g_strMyobLoaded == "yes");
+    ShowMarks();
+    return true;
+}
+
+// Blue group titles, the radio pairs, and the legend boxes in the looks of the
+// fields they explain.
+void CPayee::SetUpLook()
+{
     for (int id : {kDetailsGroup, kPayeeGroup, kOtherGroup, kAddressGroup, kTransGroup})
         SetItemTextColor(id, kBlue);
     // the two pairs of radio buttons choose independently
@@ -302,9 +264,14 @@ bool CPayee::OnInitDialog()
         group->addButton(Item<QAbstractButton>(pair.first));
         group->addButton(Item<QAbstractButton>(pair.second));
     }
-    SetItemStyle(*this, kLegendIfAvailable, StyleFor(kLightGrey));
-    SetItemStyle(*this, kLegendAustralia, StyleFor(kGrey));
+    GetDlgItem(kLegendIfAvailable)->setStyleSheet(FieldBackgroundStyle(kLightGrey));
+    GetDlgItem(kLegendAustralia)->setStyleSheet(FieldBackgroundStyle(kGrey));
+}
 
+// The lists of the combo boxes, none chosen yet; the payment type opens or
+// closes the grant fields.
+void CPayee::FillChoices()
+{
     SetComboItems(kPaymentType, {"Choose", "GRANT", "PAYMENT"});
     SetComboItems(kAbn, {" ", "00000000000"});
     SetComboItems(kState, {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"});
@@ -317,74 +284,72 @@ bool CPayee::OnInitDialog()
             combo->setCurrentIndex(-1);
     if (auto* combo = Item<QComboBox>(kPaymentType))
         QObject::connect(combo, &QComboBox::currentTextChanged, this, [this] { OnPaymentTypeChanged(); });
+}
 
-    m_trans.Setup(CListPattern::Lines::None);
-
+// A new payee: the proposed id, the fixed texts of the year, and an empty list
+// (disabled until the payee exists).
+void CPayee::ShowNewPayee()
+{
     const bool late = YearHasPaymentDetails(g_nYearEnded);
-    LoadOpeningValues();
-    if (IsNewPayee()) {
-        ShowItem(kPayeeId, true);
-        ShowItem(kPayeeIdLabel, true);
-        ShowItem(kPayeeIdHint, true);
-        SetDlgItemText(kPayeeId, CString::Formatted("%d", ProposedPayeeId()));
-        ShowItem(kIncludeZeroGross, false);
-        SetCheck(kIncludeZeroGross, false);
+    ShowItem(kPayeeId, true);
+    ShowItem(kPayeeIdLabel, true);
+    ShowItem(kPayeeIdHint, true);
+    SetDlgItemText(kPayeeId, CString::Formatted("%d", ProposedPayeeId()));
+    ShowItem(kIncludeZeroGross, false);
+    SetCheck(kIncludeZeroGross, false);
+    SetDlgItemText(kPaymentType, "PAYMENT");
+    SetDlgItemText(kStatement, "N");
+    SetDlgItemText(kLine1, "");
+    if (late) {
+        SelectComboText(kPaymentType, "Choose");
+        EnableLateFields(true);
+    } else {
+        // the e-mail stays open to a new payee of any year
+        EnableGrantFields(false);
+        for (int id : {kStatementLabel, kStatement, kPaymentType})
+            EnableItem(id, false);
+    }
+    FillList();   // disabled until the payee exists
+}
+
+// An existing payee: its opening values, its ticks and its transactions.
+void CPayee::ShowExistingPayee()
+{
+    const bool late = YearHasPaymentDetails(g_nYearEnded);
+    if (!late) {
         SetDlgItemText(kPaymentType, "PAYMENT");
         SetDlgItemText(kStatement, "N");
-        SetDlgItemText(kLine1, "");
-        if (late) {
-            SelectComboText(kPaymentType, "Choose");
-            EnableLateFields(true);
-        } else {
-            // the e-mail stays open to a new payee of any year
-            EnableGrantFields(false);
-            for (int id : {kStatementLabel, kStatement, kPaymentType})
-                EnableItem(id, false);
-        }
-        FillList();   // disabled until the payee exists
-    } else {
-        if (!late) {
-            SetDlgItemText(kPaymentType, "PAYMENT");
-            SetDlgItemText(kStatement, "N");
-            EnableLateFields(false);
-        } else if (m_opening.paymentType == "GRANT") {
-            EnableGrantFields(true);
-            EnableItem(kPaymentType, true);
-        } else if (m_opening.paymentType == "PAYMENT") {
-            EnableGrantFields(false);
-            EnableItem(kPaymentType, true);
-        }
-        PayeeScreenFields shown = m_opening;
-        shown.statement.MakeUpper();
-        if (shown.statement != "Y" && shown.statement != "N")
-            shown.statement = "N";
-        ShowFields(shown);
-        SetCheck(kIncludeZeroGross, m_nIncludeZeroGross == 1);
-        ShowItem(kIncludeZeroGross, m_nIncludeZeroGross == 1);
-        m_strOriginal = YesNoMark(m_strOriginal).IsEmpty() ? m_strOriginal : YesNoMark(m_strOriginal);
-        SetCheck(kOriginal, m_strOriginal == "yes");
-        SetCheck(kAmended, m_strOriginal == "no");
-        const bool individual = YesNoMark(m_strIndividual) == "yes";
-        SetCheck(kIndividual, individual);
-        SetCheck(kEntity, !individual);
-        SetCheck(kNoAddress, m_nNoAddress == 1);
-        SetCheck(kNoFirstName, m_strNoFirstName == "1");
-        ShowItem(kNoFirstName, m_strNoFirstName == "1");
-        SetCheck(kAll, false);
-        FillList();
+        EnableLateFields(false);
+    } else if (m_opening.paymentType == "GRANT") {
+        EnableGrantFields(true);
+        EnableItem(kPaymentType, true);
+    } else if (m_opening.paymentType == "PAYMENT") {
+        EnableGrantFields(false);
+        EnableItem(kPaymentType, true);
     }
-    ShowItem(kMyobNote, g_strMyobLoaded == "yes");
-    ShowMarks();
-    return true;
+    PayeeScreenFields shown = m_opening;
+    shown.statement.MakeUpper();
+    if (shown.statement != "Y" && shown.statement != "N")
+        shown.statement = "N";
+    ShowFields(shown);
+    SetCheck(kIncludeZeroGross, m_nIncludeZeroGross == 1);
+    ShowItem(kIncludeZeroGross, m_nIncludeZeroGross == 1);
+    m_strOriginal = YesNoMark(m_strOriginal).IsEmpty() ? m_strOriginal : YesNoMark(m_strOriginal);
+    SetCheck(kOriginal, m_strOriginal == "yes");
+    SetCheck(kAmended, m_strOriginal == "no");
+    const bool individual = YesNoMark(m_strIndividual) == "yes";
+    SetCheck(kIndividual, individual);
+    SetCheck(kEntity, !individual);
+    SetCheck(kNoAddress, m_nNoAddress == 1);
+    SetCheck(kNoFirstName, m_strNoFirstName == "1");
+    ShowItem(kNoFirstName, m_strNoFirstName == "1");
+    SetCheck(kAll, false);
+    FillList();
 }
 
 void CPayee::ShowMarks()
 {
-    for (const MarkedControl& m : kMarkedControls) {
-        const bool marked = g_anPayeeFieldMark[m.mark] == 1;
-        const COLORREF colour = marked ? kYellow : m.unmarked;
-        SetItemStyle(*this, m.id, StyleFor(colour));
-    }
+    m_fields.ShowColourMarks(*this, g_anPayeeFieldMark);
 }
 
 void CPayee::OnNoAddress()
@@ -621,19 +586,12 @@ void CPayee::OnRemoveTrans()
     }
 }
 
-int CPayee::ChangedFieldCount() const
+int CPayee::ChangedFieldCount()
 {
-    const PayeeScreenFields now = ReadFields();
-    const bool late = YearHasPaymentDetails(g_nYearEnded);
-    int changed = 0;
-    for (const auto& [id, member] : FieldControls()) {
-        if (id == kPaymentType || id == kStatement)
-            continue;   // counted below
-        if (!late && IsLateField(id))
-            continue;   // not shown before 2018
-        if (now.*member != m_opening.*member)
-            ++changed;
-    }
+    ReadFields();
+    const int countedOnClose[] = {kPaymentType, kStatement};   // OnCancel counts them
+    int changed = ShownFields(m_fields).Without(countedOnClose).CountChanged(
+        ShownFields(PayeeFields(m_opening)).Without(countedOnClose));
     const CString individual = IsChecked(kEntity) ? "no" : IsChecked(kIndividual) ? "yes" : "";
     const CString original = IsChecked(kOriginal) ? "yes" : IsChecked(kAmended) ? "no" : "";
     if (individual != YesNoMark(m_strIndividual))

@@ -9,6 +9,7 @@
 
 #include "model/PayeeScreenCheck.h"
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 #include "ui/ListPattern.h"
 
 #include <functional>
@@ -101,7 +102,7 @@ public:
     // How long the last fill of the transaction list took.
     double LastFillSeconds() const { return m_dLastFillSeconds; }
     // The screen's texts as the field check reads them.
-    PayeeScreenFields ReadFields() const;
+    PayeeScreenFields ReadFields();
 
 protected:
     bool OnInitDialog() override;
@@ -109,6 +110,12 @@ protected:
     void OnCancel() override;   // Close
 
 private:
+    // OnInitDialog's steps.
+    void SetUpLook();
+    void FillChoices();
+    void ShowNewPayee();
+    void ShowExistingPayee();
+
     void LoadOpeningValues();
     void ShowFields(const PayeeScreenFields& f);
     void EnableLateFields(bool enable);
@@ -119,7 +126,7 @@ private:
     bool RunCheck(PayeeScreenCheck& check);
     void UpdateExisting();
     void UpdateNew();
-    int ChangedFieldCount() const;
+    int ChangedFieldCount();
 
     void OnNoAddress();
     void OnPaymentTypeChanged();
@@ -128,6 +135,8 @@ private:
     void OnRemoveTrans();
 
     int m_nPayeeId;
+    PayeeScreenFields m_work;      // the texts on the screen, moved in and out through m_fields
+    const CFieldTable m_fields;    // every field: its control, its text in m_work, its colour mark
     CListPattern m_trans;          // the payee's transactions
     PayeeScreenFields m_opening;   // what the payee held when the screen opened (or was updated)
     CString m_strIndividual, m_strOriginal, m_strNoFirstName;

@@ -1,18 +1,39 @@
 #include "ui/FieldTable.h"
 
 #include <QFont>
+#include <QLineEdit>
 #include <QWidget>
+
+#include <algorithm>
+#include <cassert>
+
+QString FieldBackgroundStyle(COLORREF colour)
+{
+    if (colour == 0)
+        return QString();
+    return QStringLiteral("background-color: %1; color: black;").arg(ColorFromColorRef(colour).name());
+}
 
 void CFieldTable::Load(CControlHost& screen) const
 {
-    for (const FieldRow& row : m_rows)
-        screen.SetDlgItemText(row.controlId, *row.value);
+    for (const FieldRow& row : m_rows) {
+        if (!row.value)
+            continue;
+        if (row.isPath)
+            screen.SetDlgItemPath(row.controlId, *row.value);
+        else
+            screen.SetDlgItemText(row.controlId, *row.value);
+    }
 }
 
 void CFieldTable::Store(const CControlHost& screen) const
 {
-    for (const FieldRow& row : m_rows)
-        *row.value = screen.GetDlgItemText(row.controlId);
+    for (const FieldRow& row : m_rows) {
+        if (!row.value)
+            continue;
+        const QLineEdit* pathEdit = row.isPath ? screen.Item<QLineEdit>(row.controlId) : nullptr;
+        *row.value = pathEdit ? PathFromQt(pathEdit->text()) : screen.GetDlgItemText(row.controlId);
+    }
 }
 
 void CFieldTable::ShowMarks(CControlHost& screen, const std::vector<bool>& failed) const
@@ -31,6 +52,38 @@ void CFieldTable::ShowMarks(CControlHost& screen, const std::vector<bool>& faile
         }
         screen.ShowItem(mark, show);
     }
+}
+
+void CFieldTable::ShowColourMarks(CControlHost& screen, std::span<const int> marks) const
+{
+    for (const FieldRow& row : m_rows) {
+        if (row.colourMark < 0)
+            continue;
+        const bool marked = size_t(row.colourMark) < marks.size() && marks[size_t(row.colourMark)] == 1;
+        screen.GetDlgItem(row.controlId)->setStyleSheet(FieldBackgroundStyle(marked ? kMarkedBackground : row.unmarked));
+    }
+}
+
+CFieldTable CFieldTable::Without(std::span<const int> controls) const
+{
+    std::vector<FieldRow> rows;
+    for (const FieldRow& row : m_rows)
+        if (std::find(controls.begin(), controls.end(), row.controlId) == controls.end())
+            rows.push_back(row);
+    return CFieldTable(std::move(rows));
+}
+
+int CFieldTable::CountChanged(const CFieldTable& other) const
+{
+    assert(other.m_rows.size() == m_rows.size());
+    int changed = 0;
+    for (size_t i = 0; i < m_rows.size() && i < other.m_rows.size(); ++i) {
+        const CString* mine = m_rows[i].value;
+        const CString* theirs = other.m_rows[i].value;
+        if (mine && theirs && *mine != *theirs)
+            ++changed;
+    }
+    return changed;
 }
 
 int CFieldTable::RowOf(const CString* value) const
