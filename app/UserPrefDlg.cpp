@@ -2,13 +2,22 @@
 
 namespace {
 // Edit showing each folder, in PrefFolder order.
-constexpr int kFolderEdits[4] = {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder, CUserPref::kPdfFolder,
-                                  CUserPref::kPayerListFolder};
+constexpr std::array<int, 4> kFolderEdits = {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder,
+                                             CUserPref::kPdfFolder, CUserPref::kPayerListFolder};
 constexpr int kBrowseButtons[4] = {CUserPref::kBrowseSavedFiles, CUserPref::kBrowseC01, CUserPref::kBrowsePdf,
                                    CUserPref::kBrowsePayerList};
+// The folder boxes over `folders`: paths, shown as the system names them.
+CFieldTable FolderFields(std::array<CString, 4>& folders)
+{
+    std::vector<FieldRow> rows;
+    for (size_t i = 0; i < folders.size(); ++i)
+        rows.push_back({.controlId = kFolderEdits[i], .value = &folders[i], .isPath = true});
+    return CFieldTable(std::move(rows));
+}
 } // namespace
 
-CUserPref::CUserPref(QWidget* parent) : CDialog(IDD, parent), m_state(std::make_unique<CUserPrefState>())
+CUserPref::CUserPref(QWidget* parent)
+    : CDialog(IDD, parent), m_state(std::make_unique<CUserPrefState>()), m_fields(FolderFields(m_folders))
 {
     for (int i = 0; i < 4; ++i)
         OnClicked(kBrowseButtons[i], [this, i] { OnBrowse(i); });
@@ -30,7 +39,8 @@ bool CUserPref::OnInitDialog()
 void CUserPref::ShowFolders()
 {
     for (int i = 0; i < 4; ++i)
-        SetDlgItemPath(kFolderEdits[i], m_state->Folder(i));
+        m_folders[size_t(i)] = m_state->Folder(i);
+    m_fields.Load(*this);
 }
 
 void CUserPref::OnBrowse(int which)

@@ -5,7 +5,9 @@
 
 #include "app/UserPref.h"
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
+#include <array>
 #include <memory>
 
 class CUserPref : public CDialog {
@@ -43,4 +45,6 @@ private:
     void OnBrowse(int which);
     void ShowFolders();
     std::unique_ptr<CUserPrefState> m_state;
+    std::array<CString, 4> m_folders;   // as shown, in PrefFolder order
+    const CFieldTable m_fields;         // the four folder boxes over m_folders
 };

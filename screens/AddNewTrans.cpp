@@ -13,7 +13,18 @@
 #include "screens/ScreenSupport.h"
 #include "ui/DatePicker.h"
 
-CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
+CAddNewTrans::CAddNewTrans(QWidget* parent)
+    : CDialog(IDD, parent),
+      m_fields({{kPayee, &m_texts.payee},
+                {kTransId, &m_texts.transId},
+                {kMethod, &m_texts.method},
+                {kChequeId, &m_texts.chequeId},
+                {kMemo, &m_texts.memo},
+                {kGross, &m_texts.gross},
+                {kGst, &m_texts.gst},
+                {kTax, &m_texts.tax}})
+{
+}
 
 void CAddNewTrans::SetDate(int year, int month, int day)
 {
@@ -28,8 +39,10 @@ bool CAddNewTrans::OnInitDialog()
         EndDialog(IDCANCEL);
         return true;
     }
-    SetDlgItemText(kPayee, PayeeListName(*payee));
-    SetDlgItemText(kTransId, CString::Formatted("%d", ProposedTransId()));
+    m_texts = Texts{};
+    m_texts.payee = PayeeListName(*payee);
+    m_texts.transId = CString::Formatted("%d", ProposedTransId());
+    m_fields.Load(*this);
     if (auto* picker = Item<CDatePicker>(kDate)) {
         // the report's financial year; the box opens on its first day
         picker->SetRange(QDate(g_nYearEnded - 1, 7, 1), QDate(g_nYearEnded, 6, 30));
@@ -43,14 +56,14 @@ bool CAddNewTrans::OnInitDialog()
 void CAddNewTrans::OnOK()
 {
     m_nSaveError = 1;
-    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
-                                                TransactionScreen::New);
+    m_fields.Store(*this);
+    const auto amounts = ReadTransactionAmounts(m_texts.gross, m_texts.gst, m_texts.tax, TransactionScreen::New);
     if (!amounts)
         return;
     CCards* payee = FindPayeeOrSay(g_nCurrentPayeeId);
     if (!payee)
         return;
-    const auto id = CheckNewTransId(GetDlgItemText(kTransId), *payee);
+    const auto id = CheckNewTransId(m_texts.transId, *payee);
     if (!id)
         return;
     if (const CString tooLarge = PayeeTotalsRefusal(*payee, *id, *amounts); !tooLarge.IsEmpty()) {
@@ -63,8 +76,8 @@ void CAddNewTrans::OnOK()
     const auto seconds = DateToSeconds(date->year(), date->month(), date->day());
     if (!seconds)
         return;
-    payee->AddTransaction(MakeTypedTransaction(*id, g_nCurrentPayeeId, *seconds, GetDlgItemText(kChequeId),
-                                               GetDlgItemText(kMemo), GetDlgItemText(kMethod), *amounts));
+    payee->AddTransaction(MakeTypedTransaction(*id, g_nCurrentPayeeId, *seconds, m_texts.chequeId, m_texts.memo,
+                                               m_texts.method, *amounts));
     NoteTransId(*id);
     NoteTransactionInReport(*payee, *amounts);
     TransactionAdded(amounts->gross, amounts->gst, amounts->tax);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
 class CAddNewTrans : public CDialog {
     Q_OBJECT
@@ -34,5 +35,11 @@ protected:
     void OnOK() override;   // Save
 
 private:
+    // The screen's texts (the date is the picker's), moved in and out through m_fields.
+    struct Texts {
+        CString payee, transId, method, chequeId, memo, gross, gst, tax;
+    };
+    Texts m_texts;
+    const CFieldTable m_fields;
     int m_nSaveError = 0;
 };

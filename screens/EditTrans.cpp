@@ -10,7 +10,19 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
-CEditTrans::CEditTrans(QWidget* parent) : CDialog(IDD, parent) {}
+CEditTrans::CEditTrans(QWidget* parent)
+    : CDialog(IDD, parent),
+      m_fields({{kPayee, &m_texts.payee},
+                {kTransId, &m_texts.transId},
+                {kDate, &m_texts.date},
+                {kMethod, &m_texts.method},
+                {kChequeId, &m_texts.chequeId},
+                {kMemo, &m_texts.memo},
+                {kGross, &m_texts.gross},
+                {kGst, &m_texts.gst},
+                {kTax, &m_texts.tax}})
+{
+}
 
 bool CEditTrans::OnInitDialog()
 {
@@ -25,23 +37,20 @@ bool CEditTrans::OnInitDialog()
         return true;
     }
     const Ctran& t = tran->second;
-    SetDlgItemText(kPayee, PayeeListName(*payee));
-    SetDlgItemText(kTransId, CString::Formatted("%d", t.GetTransId()));
-    SetDlgItemText(kDate, FormatSecondsAsDate(t.GetDate()));
-    SetDlgItemText(kMethod, t.GetMethod());
-    SetDlgItemText(kChequeId, t.GetChequeId());
-    SetDlgItemText(kMemo, t.GetMemo());
-    SetDlgItemText(kGross, FormatDoubleC(t.GetGross(), 2));
-    SetDlgItemText(kGst, FormatDoubleC(t.GetGst(), 2));
-    SetDlgItemText(kTax, FormatDoubleC(t.GetTaxWithheld(), 2));
+    m_texts = {PayeeListName(*payee),          CString::Formatted("%d", t.GetTransId()),
+               FormatSecondsAsDate(t.GetDate()), t.GetMethod(),
+               t.GetChequeId(),                 t.GetMemo(),
+               FormatDoubleC(t.GetGross(), 2),  FormatDoubleC(t.GetGst(), 2),
+               FormatDoubleC(t.GetTaxWithheld(), 2)};
+    m_fields.Load(*this);
     return true;
 }
 
 void CEditTrans::OnOK()
 {
     m_nSaveError = 1;
-    const auto amounts = ReadTransactionAmounts(GetDlgItemText(kGross), GetDlgItemText(kGst), GetDlgItemText(kTax),
-                                                TransactionScreen::Edit);
+    m_fields.Store(*this);
+    const auto amounts = ReadTransactionAmounts(m_texts.gross, m_texts.gst, m_texts.tax, TransactionScreen::Edit);
     if (!amounts)
         return;
     CCards* payee = FindPayee(m_nPayeeId);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "ui/FieldTable.h"
 
 class CEditTrans : public CDialog {
     Q_OBJECT
@@ -33,6 +34,12 @@ protected:
     void OnOK() override;   // Save
 
 private:
+    // The screen's texts, moved in and out through m_fields.
+    struct Texts {
+        CString payee, transId, date, method, chequeId, memo, gross, gst, tax;
+    };
+    Texts m_texts;
+    const CFieldTable m_fields;
     int m_nPayeeId = 0;
     int m_nTransId = 0;
     int m_nSaveError = 0;

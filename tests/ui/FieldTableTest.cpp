@@ -1,4 +1,5 @@
-// Field tables over the report's slot lists: load, store and "E" marks.
+// Field tables over the report's slot lists: load, store and "E" marks; and
+// over a screen's own copy of its texts: colour marks, paths, parts and changes.
 #include "ui/FieldTable.h"
 
 #include "model/ReportState.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include <string>
@@ -96,6 +98,105 @@ TEST(FieldTable, ThePayerBlockLeavesItsReservedSlotOff)
     const CFieldTable wrong({{4242, &g_strPayerName, 0}});
     EXPECT_THROW(wrong.Load(screen), ControlIdError);
     ResetReport();
+}
+
+// A screen's own texts as the payee screen keeps them: colour marks by the
+// screen's mark numbers (one mark colouring two fields), a control without a
+// value that is there for its mark, and a copy compared with another.
+struct Texts {
+    CString name, phone, total;
+};
+
+CFieldTable TextFields(Texts& t)
+{
+    return CFieldTable({
+        {.controlId = 2000, .value = &t.name, .colourMark = 0},
+        {.controlId = 2001, .value = &t.phone, .colourMark = 3, .unmarked = 0x00E3E3E3},
+        {.controlId = 2002, .value = &t.phone, .colourMark = 3, .unmarked = 0x00FFFFFF},
+        {.controlId = 2003, .value = nullptr, .colourMark = 1},
+        {.controlId = 2004, .value = &t.total},
+    });
+}
+
+TEST(FieldTable, ColourMarksShowTheScreensMarksOnTheFieldsThemselves)
+{
+    const DialogDef def = EditLayout();
+    EditScreen screen(def);
+    Texts texts;
+    const CFieldTable fields = TextFields(texts);
+    auto style = [&](int id) { return screen.GetDlgItem(id)->styleSheet(); };
+
+    const int none[4] = {0, 0, 0, 0};
+    fields.ShowColourMarks(screen, none);
+    EXPECT_EQ(style(2000), "");   // the control's own look
+    EXPECT_EQ(style(2001), "background-color: #e3e3e3; color: black;");
+    EXPECT_EQ(style(2002), "background-color: #ffffff; color: black;");
+    EXPECT_EQ(style(2003), "");
+    EXPECT_EQ(style(2004), "");   // no colour mark: never touched
+
+    const int marks[4] = {1, 1, 0, 1};
+    fields.ShowColourMarks(screen, marks);
+    for (int id : {2000, 2001, 2002, 2003})
+        EXPECT_EQ(style(id), "background-color: #ffff00; color: black;") << id;
+    EXPECT_EQ(style(2004), "");
+
+    // only a mark of 1 colours; marks past the end count as not marked
+    const int others[2] = {2, 0};
+    fields.ShowColourMarks(screen, others);
+    EXPECT_EQ(style(2000), "");
+    EXPECT_EQ(style(2001), "background-color: #e3e3e3; color: black;");
+    EXPECT_EQ(FieldBackgroundStyle(0), "");
+}
+
+TEST(FieldTable, RowsWithoutAValueAndPartsAndChangesOfACopy)
+{
+    const DialogDef def = EditLayout();
+    EditScreen screen(def);
+    Texts shown{"Acme", "0299991234", "ignored"};
+    const CFieldTable fields = TextFields(shown);
+    screen.SetDlgItemText(2003, "301");   // filled by the screen itself
+    fields.Load(screen);
+    EXPECT_EQ(screen.GetDlgItemText(2000), "Acme");
+    EXPECT_EQ(screen.GetDlgItemText(2002), "0299991234");
+    EXPECT_EQ(screen.GetDlgItemText(2003), "301");
+    screen.SetDlgItemText(2000, "Acme Plumbing");
+    screen.SetDlgItemText(2003, "0");
+    fields.Store(screen);
+    EXPECT_EQ(shown.name, "Acme Plumbing");
+    EXPECT_EQ(shown.total, "ignored");   // 2004 is empty on screen
+    EXPECT_EQ(screen.GetDlgItemText(2003), "0");
+
+    const int withoutIds[] = {2001, 2003};
+    const CFieldTable part = fields.Without(withoutIds);
+    ASSERT_EQ(part.Rows().size(), 3u);
+    EXPECT_EQ(part.Rows()[0].controlId, 2000);
+    EXPECT_EQ(part.Rows()[1].controlId, 2002);
+    EXPECT_EQ(part.Rows()[1].unmarked, 0x00FFFFFFu);
+    EXPECT_EQ(part.Rows()[2].controlId, 2004);
+
+    Texts opening{"Acme", "0299991234", "ignored"};
+    shown.total = "";
+    EXPECT_EQ(fields.CountChanged(TextFields(opening)), 2);   // name and total; the value-less row never counts
+    EXPECT_EQ(part.CountChanged(TextFields(opening).Without(withoutIds)), 2);
+    opening = shown;
+    EXPECT_EQ(fields.CountChanged(TextFields(opening)), 0);
+}
+
+TEST(FieldTable, PathRowsShowTheNameAsTheSystemSpellsIt)
+{
+    const DialogDef def = EditLayout();
+    EditScreen screen(def);
+    const char* const kUtf8Folder = "/home/b\xC3\xA9" "a/Quillon";   // "bea" with an e acute, in UTF-8
+    CString folder(kUtf8Folder), text(kUtf8Folder);
+    const CFieldTable fields({{.controlId = 2000, .value = &folder, .isPath = true}, {2001, &text}});
+    fields.Load(screen);
+    EXPECT_EQ(screen.Item<QLineEdit>(2000)->text(), QString("/home/b") + QChar(0xE9) + "a/Quillon");
+    // the same bytes as the program's 8-bit text are two letters
+    EXPECT_EQ(screen.Item<QLineEdit>(2001)->text(), QString("/home/b") + QChar(0xC3) + QChar(0xA9) + "a/Quillon");
+    folder = text = CString();
+    fields.Store(screen);
+    EXPECT_EQ(folder, CString(kUtf8Folder));
+    EXPECT_EQ(text, CString(kUtf8Folder));
 }
 
 } // namespace
