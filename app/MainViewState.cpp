@@ -1,6 +1,7 @@
 #include "app/MainViewState.h"
 
 #include "model/Cards.h"
+#include "model/FieldChecks.h"
 #include "model/Money.h"
 #include "model/ReportState.h"
 #include "model/Tran.h"
@@ -37,13 +38,6 @@ CString DataSourceText(int dataSource)
     }
 }
 
-CString GroupAbnForDisplay(const CString& abn)
-{
-    if (abn.GetLength() != 11)
-        return abn;
-    return abn.Left(2) + " " + abn.Mid(2, 3) + " " + abn.Mid(5, 3) + " " + abn.Right(3);
-}
-
 CString DoubleAmpersands(const CString& text)
 {
     CString out(text);
@@ -66,7 +60,7 @@ MainViewState ComputeMainViewState()
 
     if (g_strStepPayer == "2") {
         v.payerName = DoubleAmpersands(g_strPayerName);
-        v.payerAbn = GroupAbnForDisplay(g_strPayerAbn);
+        v.payerAbn = AbnDisplayForm(g_strPayerAbn);
     }
 
     v.sourceText = DataSourceText(g_nDataSource);

@@ -42,7 +42,6 @@ MainViewState ComputeMainViewState();
 
 // Helpers the view's computation is made of.
 CString DataSourceText(int dataSource);
-CString GroupAbnForDisplay(const CString& abn);
 CString DoubleAmpersands(const CString& text);
 
 // The Review step's gate: the message to show, or an empty text when the review

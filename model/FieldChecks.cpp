@@ -182,6 +182,19 @@ int CheckPhoneChars(const CString& text)
     return PhoneSet().FindInvalid(text, 1);
 }
 
+bool HasBadNameChars(const CString& text)
+{
+    return CheckNameChars(text) > 0;
+}
+
+bool IsOneOf(const CString& text, std::initializer_list<const char*> values)
+{
+    for (const char* v : values)
+        if (text == v)
+            return true;
+    return false;
+}
+
 CString IntToStr(int value, int radix)
 {
     if (radix < 2 || radix > 36)

@@ -6,6 +6,7 @@
 #include "platform/CString.h"
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 // Sentinels that callers compare with for equality.
@@ -98,6 +99,11 @@ private:
 int CheckNameChars(const CString& text);
 // Digits, blank and + ( ) -: the same.
 int CheckPhoneChars(const CString& text);
+// true when the text holds a character CheckNameChars refuses.
+bool HasBadNameChars(const CString& text);
+
+// true when the text is one of the values (exactly, case-sensitive).
+bool IsOneOf(const CString& text, std::initializer_list<const char*> values);
 
 // The value in the radix (2 to 36, letters in lower case; radix 10 signed, the
 // others as the unsigned 32-bit pattern).  Another radix gives "".

@@ -1,5 +1,6 @@
 #include "model/PayeeScreenCheck.h"
 
+#include "model/AddressRule.h"
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
@@ -36,19 +37,6 @@ CString Without(CString text, const char* chars)
 CString CleanWithout(const CString& text, const char* chars)
 {
     return Clean(Without(text, chars));
-}
-
-bool HasBadChars(const CString& text)
-{
-    return CheckNameChars(text) > 0;
-}
-
-bool IsOneOf(const CString& s, std::initializer_list<const char*> values)
-{
-    for (const char* v : values)
-        if (s == v)
-            return true;
-    return false;
 }
 
 bool IsNumber(const CString& text)
@@ -117,6 +105,197 @@ void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yea
         marks[PayeeMark::GrantDate] = 1;
 }
 
+// The cleanings of the screen's texts.
+CString NoBlanks(const CString& text)
+{
+    return CleanWithout(text, " ");
+}
+
+CString NoBlanksOrBrackets(const CString& text)
+{
+    return CleanWithout(text, " ()");
+}
+
+CString NoBlanksOrDashes(const CString& text)
+{
+    return CleanWithout(text, " -");
+}
+
+// The rules of one field's own text (true: in error).
+bool BadName(const CString& s)
+{
+    return HasBadNameChars(s);
+}
+
+bool EmptyOrBadName(const CString& s)
+{
+    return s.IsEmpty() || HasBadNameChars(s);
+}
+
+bool NotEntityName(const CString& s)
+{
+    return HasBadNameChars(s) || s == "Please Update";
+}
+
+bool NotPostcode(const CString& s)
+{
+    return s.GetLength() != 4 || !IsNumber(s);
+}
+
+bool NotPayeeAbn(const CString& s)
+{
+    return !IsValidPayeeAbn(s);
+}
+
+// at most 15 characters
+bool NotPhone(const CString& s)
+{
+    return !s.IsEmpty() && (s.GetLength() > 15 || !IsPhoneNumber(s));
+}
+
+// six digits
+bool NotBsb(const CString& s)
+{
+    return !s.IsEmpty() && (s.GetLength() != 6 || !IsNumber(s));
+}
+
+// at most nine digits
+bool NotAccount(const CString& s)
+{
+    return s.GetLength() > 9 || (!s.IsEmpty() && !IsNumber(s));
+}
+
+bool NotEmail(const CString& s)
+{
+    return !IsAcceptableEmail(s);
+}
+
+bool NotPaymentType(const CString& s)
+{
+    return !IsOneOf(s, {"GRANT", "PAYMENT"});
+}
+
+bool NotStatement(const CString& s)
+{
+    return !IsOneOf(s, {"Y", "N"});
+}
+
+// When a field or rule applies.  A field outside its part keeps the text given,
+// except the address fields, which are left empty.
+enum class Part {
+    Always,
+    Address,      // "No Address Available" not ticked
+    Individual,   // "Individual" ticked
+    Entity,       // "Entity" ticked
+    Late,         // the fields of the 996-character report (2018 on)
+    Grant,        // 2018 on, with the payment type "GRANT"
+};
+
+struct CheckState {
+    const PayeeScreenFields& c;   // the cleaned texts
+    const PayeeScreenTicks& ticks;
+    bool noFirstName;   // "This Payee does not have a First Name"
+    bool late;
+    AddressRuleFaults address;
+};
+
+bool Applies(Part part, const CheckState& s)
+{
+    switch (part) {
+    case Part::Always:
+        return true;
+    case Part::Address:
+        return !s.ticks.noAddress;
+    case Part::Individual:
+        return s.ticks.individual;
+    case Part::Entity:
+        return s.ticks.entity;
+    case Part::Late:
+        return s.late;
+    case Part::Grant:
+        return s.late && s.c.paymentType == "GRANT";
+    }
+    return false;
+}
+
+// One text field: how it is cleaned, when it is checked, the mark it takes and
+// the rule of its own text (none: nullptr).
+struct FieldRow {
+    CString PayeeScreenFields::*field;
+    CString (*clean)(const CString&);
+    Part part;
+    int mark;
+    bool (*fails)(const CString&);
+};
+
+using F = PayeeScreenFields;
+using enum Part;
+const FieldRow kFields[] = {
+    {&F::yourRef, Clean, Always, PayeeMark::YourRef, BadName},
+    {&F::surname, Clean, Always, PayeeMark::Surname, BadName},
+    {&F::entityName, Clean, Always, PayeeMark::EntityName, NotEntityName},
+    {&F::tradingName, Clean, Always, PayeeMark::TradingName, BadName},
+    {&F::line1, Clean, Address, PayeeMark::Line1, EmptyOrBadName},
+    {&F::line2, Clean, Address, PayeeMark::Line2, BadName},
+    {&F::country, CleanUpper, Address, PayeeMark::Country, BadName},
+    {&F::suburb, CleanUpper, Address, PayeeMark::Suburb, EmptyOrBadName},
+    {&F::postcode, NoBlanks, Address, PayeeMark::Postcode, NotPostcode},
+    {&F::state, CleanUpper, Address, PayeeMark::State, nullptr},   // the address rule below
+    {&F::abn, Clean, Always, PayeeMark::Abn, NotPayeeAbn},
+    {&F::phone, NoBlanksOrBrackets, Always, PayeeMark::Phone, NotPhone},
+    {&F::bsb, NoBlanksOrDashes, Always, PayeeMark::Bsb, NotBsb},
+    {&F::account, NoBlanksOrDashes, Always, PayeeMark::Account, NotAccount},
+    {&F::firstName, Clean, Always, PayeeMark::FirstName, BadName},
+    {&F::secondName, Clean, Always, PayeeMark::SecondName, BadName},
+    {&F::email, NoBlanks, Late, PayeeMark::Email, NotEmail},
+    {&F::paymentType, CleanUpper, Late, PayeeMark::PaymentType, NotPaymentType},
+    {&F::statement, CleanUpper, Late, PayeeMark::Statement, NotStatement},
+    {&F::grantName, Clean, Grant, PayeeMark::GrantName, EmptyOrBadName},
+    // the grant date's three fields: CheckGrantDate
+};
+
+// A rule over several fields: when it applies, the marks it sets when it fails.
+struct RuleRow {
+    Part part;
+    std::initializer_list<int> marks;
+    bool (*fails)(const CheckState&);
+};
+
+using S = CheckState;
+namespace M = PayeeMark;
+const RuleRow kRules[] = {
+    // a surname or an entity name, not both
+    {Always, {M::EntityName, M::Surname}, [](const S& s) { return s.c.entityName.IsEmpty() == s.c.surname.IsEmpty(); }},
+    // the address rule shared with Check All and the payer and sender screens
+    {Address, {M::State}, [](const S& s) { return s.address.unknownState; }},
+    {Address, {M::Postcode, M::State}, [](const S& s) { return s.address.overseasMismatch; }},
+    {Address, {M::Postcode, M::State, M::Country}, [](const S& s) { return s.address.overseasCountry; }},
+    {Address, {M::Country}, [](const S& s) { return s.address.foreignCountry; }},
+    // bank account: both or neither
+    {Always, {M::Account}, [](const S& s) { return s.c.bsb.IsEmpty() && !s.c.account.IsEmpty(); }},
+    {Always, {M::Bsb}, [](const S& s) { return !s.c.bsb.IsEmpty() && s.c.account.IsEmpty(); }},
+    // first name: with a surname unless "does not have a First Name", never without one
+    {Always,
+     {M::FirstName},
+     [](const S& s) { return !s.c.surname.IsEmpty() && s.c.firstName.IsEmpty() && !s.noFirstName; }},
+    {Always, {M::FirstName, M::Surname}, [](const S& s) { return s.c.surname.IsEmpty() && !s.c.firstName.IsEmpty(); }},
+    // an individual: a surname of two letters or more, a first name of two or more
+    // (or "does not have a First Name"), no "&" in either
+    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.IsEmpty(); }},
+    {Individual, {M::FirstName}, [](const S& s) { return s.c.firstName.GetLength() < 2 && !s.noFirstName; }},
+    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.GetLength() < 2; }},
+    {Individual, {M::FirstName}, [](const S& s) { return s.c.firstName.Find('&') >= 0; }},
+    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.Find('&') >= 0; }},
+    // an entity: an entity name without a comma, no personal names
+    {Entity, {M::EntityName}, [](const S& s) { return s.c.entityName.IsEmpty(); }},
+    {Entity, {M::FirstName}, [](const S& s) { return !s.c.firstName.IsEmpty(); }},
+    {Entity, {M::Surname}, [](const S& s) { return !s.c.surname.IsEmpty(); }},
+    {Entity, {M::EntityName}, [](const S& s) { return s.c.entityName.Find(',') >= 0; }},
+    // other given name: only with a first name, and not a number
+    {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && s.c.firstName.IsEmpty(); }},
+    {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && IsWholeNumber(s.c.secondName); }},
+};
+
 }   // namespace
 
 PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreenTicks& ticks, int yearEnded,
@@ -126,172 +305,50 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
     PayeeMarks& mark = r.marks;
     mark.fill(0);
     mark[PayeeMark::GrossTotal] = previousMarks[PayeeMark::GrossTotal];
-    auto set = [&mark](std::initializer_list<int> which) {
-        for (int i : which)
-            mark[size_t(i)] = 1;
-    };
     PayeeScreenFields& c = r.cleaned;
-
-    // your reference
-    c.yourRef = Clean(in.yourRef);
-    if (HasBadChars(c.yourRef))
-        set({PayeeMark::YourRef});
-
-    // surname and entity name
-    c.surname = Clean(in.surname);
-    if (HasBadChars(c.surname))
-        set({PayeeMark::Surname});
-    c.entityName = Clean(in.entityName);
-    if (HasBadChars(c.entityName))
-        set({PayeeMark::EntityName});
-    if (c.entityName.IsEmpty() == c.surname.IsEmpty())   // both or neither
-        set({PayeeMark::EntityName, PayeeMark::Surname});
-    if (c.entityName == "Please Update")
-        set({PayeeMark::EntityName});
-
-    c.tradingName = Clean(in.tradingName);
-    if (HasBadChars(c.tradingName))
-        set({PayeeMark::TradingName});
-
-    // address
-    if (!ticks.noAddress) {
-        r.noAddressMark = "0";
-        c.line1 = Clean(in.line1);
-        if (c.line1.IsEmpty() || HasBadChars(c.line1))
-            set({PayeeMark::Line1});
-        c.line2 = Clean(in.line2);
-        if (HasBadChars(c.line2))
-            set({PayeeMark::Line2});
-        c.country = CleanUpper(in.country);
-        if (HasBadChars(c.country))
-            set({PayeeMark::Country});
-        c.suburb = CleanUpper(in.suburb);
-        if (c.suburb.IsEmpty() || HasBadChars(c.suburb))
-            set({PayeeMark::Suburb});
-        c.postcode = CleanWithout(in.postcode, " ");
-        if (c.postcode.GetLength() != 4 || !IsNumber(c.postcode))
-            set({PayeeMark::Postcode});
-        c.state = CleanUpper(in.state);
-        if (!IsOneOf(c.state, {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"}))
-            set({PayeeMark::State});
-        const bool oth = c.state == "OTH";
-        if (c.postcode == "9999" && !oth)
-            set({PayeeMark::Postcode, PayeeMark::State});
-        if (oth && c.postcode != "9999")
-            set({PayeeMark::Postcode, PayeeMark::State});
-        if (oth && c.postcode == "9999" && (c.country.IsEmpty() || c.country == "AUSTRALIA"))
-            set({PayeeMark::Postcode, PayeeMark::State, PayeeMark::Country});
-        if (!oth && !c.country.IsEmpty() && c.country != "AUSTRALIA")
-            set({PayeeMark::Country});
-    } else {
-        r.noAddressMark = "1";
-        const CString typed =
-            Clean(in.line1) + Clean(in.suburb) + CleanWithout(in.postcode, " ") + CleanUpper(in.state);
-        if (!typed.IsEmpty()) {
-            set({PayeeMark::NoAddressConflict});
-            r.addressConflict = true;
-        }
-        // the six address texts are left empty
-    }
-
-    // ABN: eleven digits with valid check digits, or eleven zeros
-    c.abn = Clean(in.abn);
-    if (!IsValidPayeeAbn(c.abn))
-        set({PayeeMark::Abn});
-
-    // phone: blanks and brackets removed; digits, at most 15 characters
-    c.phone = CleanWithout(in.phone, " ()");
-    if (!c.phone.IsEmpty() && (c.phone.GetLength() > 15 || !IsPhoneNumber(c.phone)))
-        set({PayeeMark::Phone});
-
-    // bank account: BSB of six digits, account of at most nine, both or neither
-    c.bsb = CleanWithout(in.bsb, " -");
-    if (!c.bsb.IsEmpty() && (c.bsb.GetLength() != 6 || !IsNumber(c.bsb)))
-        set({PayeeMark::Bsb});
-    c.account = CleanWithout(in.account, " -");
-    if (c.account.GetLength() > 9 || (!c.account.IsEmpty() && !IsNumber(c.account)))
-        set({PayeeMark::Account});
-    if (c.bsb.IsEmpty() && !c.account.IsEmpty())
-        set({PayeeMark::Account});
-    if (!c.bsb.IsEmpty() && c.account.IsEmpty())
-        set({PayeeMark::Bsb});
-
-    // first name
-    c.firstName = Clean(in.firstName);
-    if (HasBadChars(c.firstName))
-        set({PayeeMark::FirstName});
-    if (!c.surname.IsEmpty() && c.firstName.IsEmpty() && !ticks.noFirstName)
-        set({PayeeMark::FirstName});
-    if (c.surname.IsEmpty() && !c.firstName.IsEmpty())
-        set({PayeeMark::FirstName, PayeeMark::Surname});
-
-    r.showNoFirstNameBox = ticks.noFirstName;
-    if (ticks.individual) {
-        if (c.surname.IsEmpty())
-            set({PayeeMark::Surname});
-        if (c.firstName.GetLength() < 2) {
-            // missing or one letter: allowed only with "does not have a First Name"
-            r.showNoFirstNameBox = true;
-            if (!ticks.noFirstName)
-                set({PayeeMark::FirstName});
-        }
-        if (c.surname.GetLength() < 2)
-            set({PayeeMark::Surname});
-        if (c.firstName.Find('&') >= 0)
-            set({PayeeMark::FirstName});
-        if (c.surname.Find('&') >= 0)
-            set({PayeeMark::Surname});
-    }
-    if (ticks.entity) {
-        if (c.entityName.IsEmpty())
-            set({PayeeMark::EntityName});
-        if (!c.firstName.IsEmpty())
-            set({PayeeMark::FirstName});
-        if (!c.surname.IsEmpty())
-            set({PayeeMark::Surname});
-        if (c.entityName.Find(',') >= 0)
-            set({PayeeMark::EntityName});
-    }
-
-    // other given name: only with a first name, and not a number
-    c.secondName = Clean(in.secondName);
-    if (HasBadChars(c.secondName))
-        set({PayeeMark::SecondName});
-    if (!c.secondName.IsEmpty() && (c.firstName.IsEmpty() || IsWholeNumber(c.secondName)))
-        set({PayeeMark::SecondName});
-
-    // the fields of the 996-character report (2018 on)
     r.lateFieldsChecked = YearHasPaymentDetails(yearEnded);
-    if (!r.lateFieldsChecked) {
-        c.paymentType = in.paymentType;
-        c.statement = in.statement;
-        c.email = in.email;
+    CheckState state{c, ticks, ticks.noFirstName, r.lateFieldsChecked, {}};
+
+    // Each field cleaned and checked on its own, in the table's order (the
+    // payment type before the grant fields it decides).
+    for (const FieldRow& row : kFields) {
+        if (Applies(row.part, state)) {
+            c.*row.field = row.clean(in.*row.field);
+            if (row.fails && row.fails(c.*row.field))
+                mark[size_t(row.mark)] = 1;
+        } else if (row.part != Part::Address) {
+            c.*row.field = in.*row.field;   // not checked (before 2018, or no grant): kept as given
+        }
+    }
+    if (Applies(Part::Grant, state)) {
+        CheckGrantDate(c, in, yearEnded, mark);
+    } else {
         c.grantDay = in.grantDay;
         c.grantMonth = in.grantMonth;
         c.grantYear = in.grantYear;
-        c.grantName = in.grantName;
-    } else {
-        c.email = CleanWithout(in.email, " ");
-        if (!IsAcceptableEmail(c.email))
-            set({PayeeMark::Email});
-        c.paymentType = CleanUpper(in.paymentType);
-        if (!IsOneOf(c.paymentType, {"GRANT", "PAYMENT"}))
-            set({PayeeMark::PaymentType});
-        c.statement = CleanUpper(in.statement);
-        if (!IsOneOf(c.statement, {"Y", "N"}))
-            set({PayeeMark::Statement});
-        if (c.paymentType == "GRANT") {
-            c.grantName = Clean(in.grantName);
-            if (c.grantName.IsEmpty() || HasBadChars(c.grantName))
-                set({PayeeMark::GrantName});
-            CheckGrantDate(c, in, yearEnded, mark);
-        } else {
-            c.grantDay = in.grantDay;
-            c.grantMonth = in.grantMonth;
-            c.grantYear = in.grantYear;
-            c.grantName = in.grantName;
-        }
     }
+
+    r.noAddressMark = ticks.noAddress ? "1" : "0";
+    if (ticks.noAddress) {
+        // the six address texts are left empty; anything typed there is a conflict
+        const CString typed =
+            Clean(in.line1) + Clean(in.suburb) + CleanWithout(in.postcode, " ") + CleanUpper(in.state);
+        if (!typed.IsEmpty()) {
+            mark[PayeeMark::NoAddressConflict] = 1;
+            r.addressConflict = true;
+        }
+    } else {
+        state.address = CheckAddressRule(c.state, c.postcode, c.country);
+    }
+
+    for (const RuleRow& row : kRules)
+        if (Applies(row.part, state) && row.fails(state))
+            for (int i : row.marks)
+                mark[size_t(i)] = 1;
+
+    // missing or one letter: an individual's first name is allowed only with
+    // "does not have a First Name", so the box is shown
+    r.showNoFirstNameBox = ticks.noFirstName || (ticks.individual && c.firstName.GetLength() < 2);
 
     int sum = 0;
     for (int m : mark)

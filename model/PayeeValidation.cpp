@@ -1,5 +1,6 @@
 #include "model/PayeeValidation.h"
 
+#include "model/AddressRule.h"
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
 #include "model/QuillonDoc.h"
@@ -52,19 +53,6 @@ void Tidy(CString& s)
 void CleanName(CString& s)
 {
     TidyInPlace(s, true);
-}
-
-bool HasBadNameChars(const CString& s)
-{
-    return CheckNameChars(s) > 0;
-}
-
-bool IsOneOf(const CString& s, std::initializer_list<const char*> values)
-{
-    for (const char* v : values)
-        if (s == v)
-            return true;
-    return false;
 }
 
 // A day or month of one character gets a leading "0".
@@ -134,178 +122,273 @@ int GrantDateErrors(const CString& dayText, const CString& monthText, const CStr
     return errors;
 }
 
+// The cleanings of the stored values, in place.
+void NoBlanksTidy(CString& s)
+{
+    s.Remove(' ');
+    Tidy(s);
+}
+
+void LowerTidy(CString& s)
+{
+    s.MakeLower();
+    Tidy(s);
+}
+
+void TidyUpper(CString& s)
+{
+    Tidy(s);
+    s.MakeUpper();
+}
+
+// A payment type in capitals; "BRANCH" is an older name of "PAYMENT".
+void TidyPaymentType(CString& s)
+{
+    TidyUpper(s);
+    if (s == "BRANCH")
+        s = "PAYMENT";
+}
+
+void UpperCleanName(CString& s)
+{
+    s.MakeUpper();
+    CleanName(s);
+}
+
+// A grant day or month: trimmed, then one digit padded.
+void TidyPadTwo(CString& s)
+{
+    Tidy(s);
+    PadTwo(s);
+}
+
+// The rules of one field's own value: the number of errors.
+// Eleven zeros is the value for a payee who quoted no ABN.
+int AbnErrors(const CString& s)
+{
+    return !IsDigitsOnly(s) || (s != "00000000000" && !IsValidAbn(s));
+}
+
+int BadName(const CString& s)
+{
+    return HasBadNameChars(s);
+}
+
+int EmptyOrBadName(const CString& s)
+{
+    return s.IsEmpty() || HasBadNameChars(s);
+}
+
+int NotYesNo(const CString& s)
+{
+    return !IsOneOf(s, {"yes", "no"});
+}
+
+// four digits: the length and the digits each count
+int PostcodeErrors(const CString& s)
+{
+    return int(s.GetLength() != 4) + int(!IsDigitsOnly(s));
+}
+
+// at most 15 characters of the phone set: each counts
+int PhoneErrors(const CString& s)
+{
+    return int(s.GetLength() > 15) + int(CheckPhoneChars(s) > 0);
+}
+
+// six digits (one error at most)
+int BsbErrors(const CString& s)
+{
+    return (!s.IsEmpty() && s.GetLength() != 6) || !IsDigitsOnly(s);
+}
+
+// at most nine digits (one error at most)
+int AccountErrors(const CString& s)
+{
+    return s.GetLength() > 9 || !IsDigitsOnly(s);
+}
+
+int NotPaymentType(const CString& s)
+{
+    return !IsOneOf(s, {"GRANT", "PAYMENT"});
+}
+
+int NotStatement(const CString& s)
+{
+    return !IsOneOf(s, {"Y", "N"});
+}
+
+int NotTwoDigits(const CString& s)
+{
+    return !IsDigitsOfLength(s, 2);
+}
+
+int NotFourDigits(const CString& s)
+{
+    return !IsDigitsOfLength(s, 4);
+}
+
+int NotEmail(const CString& s)
+{
+    return !IsAcceptableEmail(s);
+}
+
+// When a field or rule applies.  A field outside its part is neither cleaned
+// nor checked.
+enum class Part {
+    Always,
+    Address,      // an address is available
+    NoAddress,    // "No Address Available"
+    Individual,   // the payee is an individual ("yes")
+    Entity,       // the payee is an entity ("no")
+    Late,         // the fields of the 996-character report (years from 2018)
+    Grant,        // years from 2018, with the payment type "GRANT"
+};
+
+struct CheckState {
+    const CCards& c;    // the cleaned values
+    bool noFirstName;   // "does not have a First Name" ticked ("1")
+    bool late;
+    AddressRuleFaults address;
+};
+
+bool Applies(Part part, const CheckState& s)
+{
+    switch (part) {
+    case Part::Always:
+        return true;
+    case Part::Address:
+        return s.c.m_nNoAddress == 0;
+    case Part::NoAddress:
+        return s.c.m_nNoAddress != 0;
+    case Part::Individual:
+        return s.c.m_strIndividual == "yes";
+    case Part::Entity:
+        return s.c.m_strIndividual == "no";
+    case Part::Late:
+        return s.late;
+    case Part::Grant:
+        return s.late && s.c.m_strPaymentType == "GRANT";
+    }
+    return false;
+}
+
+// One stored value: how it is cleaned (not: nullptr), when, and the rule of
+// its own value (none: nullptr).
+struct FieldRow {
+    CString CCards::*field;
+    void (*clean)(CString&);
+    Part part;
+    int (*errors)(const CString&);
+};
+
+using C = CCards;
+using enum Part;
+const FieldRow kFields[] = {
+    {&C::m_strAbn, NoBlanksTidy, Always, AbnErrors},
+    {&C::m_strYourRef, Tidy, Always, BadName},
+    {&C::m_strOriginal, LowerTidy, Always, NotYesNo},
+    {&C::m_strTradingName, CleanName, Always, BadName},
+    {&C::m_strCardType, CleanName, Always, nullptr},
+    {&C::m_strSurname, CleanName, Always, BadName},
+    {&C::m_strFirstName, CleanName, Always, BadName},
+    {&C::m_strSecondName, CleanName, Always, BadName},
+    {&C::m_strEntityName, CleanName, Always, BadName},
+    {&C::m_strIndividual, LowerTidy, Always, NotYesNo},
+    {&C::m_strAddressLine1, CleanName, Always, BadName},
+    {&C::m_strAddressLine2, CleanName, Always, BadName},
+    {&C::m_strSuburb, CleanName, Address, EmptyOrBadName},
+    {&C::m_strPostcode, Tidy, Address, PostcodeErrors},
+    {&C::m_strCountry, UpperCleanName, Address, BadName},
+    {&C::m_strState, nullptr, Address, nullptr},   // as stored: the address rule below
+    {&C::m_strPhone, nullptr, Always, PhoneErrors},
+    {&C::m_strBsb, nullptr, Always, BsbErrors},
+    {&C::m_strAccountNumber, nullptr, Always, AccountErrors},
+    {&C::m_strPaymentType, TidyPaymentType, Late, NotPaymentType},
+    {&C::m_strStatementBySupplier, TidyUpper, Late, NotStatement},
+    {&C::m_strGrantName, CleanName, Grant, EmptyOrBadName},
+    {&C::m_strGrantDay, TidyPadTwo, Grant, NotTwoDigits},
+    {&C::m_strGrantMonth, TidyPadTwo, Grant, NotTwoDigits},
+    {&C::m_strGrantYear, Tidy, Grant, NotFourDigits},
+    {&C::m_strEmail, nullptr, Late, NotEmail},
+};
+
+// A rule over several values: when it applies; one error when it fails.
+struct RuleRow {
+    Part part;
+    bool (*fails)(const CheckState&);
+};
+
+bool AnyAddressLeft(const CCards& c)
+{
+    return !(c.m_strAddressLine1 + c.m_strAddressLine2 + c.m_strSuburb + c.m_strPostcode + c.m_strCountry +
+             c.m_strState)
+                .IsEmpty();
+}
+
+using S = CheckState;
+const RuleRow kRules[] = {
+    // a gross of 0 must be chosen
+    {Always, [](const S& s) { return s.c.m_nHasGross == 0 && s.c.m_nIncludeZeroGross != 1; }},
+    // names: a first name only with a surname, a second name only with a first
+    // name and not a number, a surname or an entity name but not both
+    {Always, [](const S& s) { return s.c.m_strSurname.IsEmpty() && !s.c.m_strFirstName.IsEmpty(); }},
+    {Always, [](const S& s) { return !s.c.m_strSecondName.IsEmpty() && s.c.m_strFirstName.IsEmpty(); }},
+    {Always, [](const S& s) { return !s.c.m_strSecondName.IsEmpty() && IsWholeNumber(s.c.m_strSecondName); }},
+    {Always, [](const S& s) { return !s.c.m_strEntityName.IsEmpty() && !s.c.m_strSurname.IsEmpty(); }},
+    {Always, [](const S& s) { return s.c.m_strEntityName.IsEmpty() && s.c.m_strSurname.IsEmpty(); }},
+    // an individual: a surname of two letters or more; a first name of two or
+    // more, unless "does not have a First Name" is ticked; no "&" in either
+    {Individual, [](const S& s) { return s.c.m_strSurname.IsEmpty(); }},
+    {Individual, [](const S& s) { return s.c.m_strFirstName.GetLength() == 1 && !s.noFirstName; }},
+    {Individual, [](const S& s) { return s.c.m_strSurname.GetLength() < 2; }},
+    {Individual,
+     [](const S& s) { return s.c.m_strFirstName.IsEmpty() && !s.c.m_strSurname.IsEmpty() && !s.noFirstName; }},
+    {Individual, [](const S& s) { return s.c.m_strFirstName.Find('&') >= 0; }},
+    {Individual, [](const S& s) { return s.c.m_strSurname.Find('&') >= 0; }},
+    // an entity: an entity name and no personal names
+    {Entity, [](const S& s) { return s.c.m_strEntityName.IsEmpty(); }},
+    {Entity, [](const S& s) { return !s.c.m_strFirstName.IsEmpty(); }},
+    {Entity, [](const S& s) { return !s.c.m_strSurname.IsEmpty(); }},
+    // address lines: the second only with the first; an address needs its first line
+    {Always, [](const S& s) { return s.c.m_strAddressLine1.IsEmpty() && !s.c.m_strAddressLine2.IsEmpty(); }},
+    {Address, [](const S& s) { return s.c.m_strAddressLine1.IsEmpty(); }},
+    // the address rule shared with the payee, payer and sender screens
+    {Address, [](const S& s) { return s.address.unknownState; }},
+    {Address, [](const S& s) { return s.address.overseasMismatch; }},
+    {Address, [](const S& s) { return s.address.overseasCountry; }},
+    {Address, [](const S& s) { return s.address.foreignCountry; }},
+    // no address: nothing may be left, the stored values taken as they are
+    {NoAddress, [](const S& s) { return AnyAddressLeft(s.c); }},
+    // bank account: both or neither
+    {Always, [](const S& s) { return s.c.m_strBsb.IsEmpty() && !s.c.m_strAccountNumber.IsEmpty(); }},
+    {Always, [](const S& s) { return !s.c.m_strBsb.IsEmpty() && s.c.m_strAccountNumber.IsEmpty(); }},
+};
+
 } // namespace
 
 int CheckPayeeFields(CCards& c, int nYearEnded)
 {
+    CheckState state{c, c.m_strNoFirstName == "1", YearHasPaymentDetails(nYearEnded), {}};
     int errors = 0;
-    auto error = [&errors](bool failed) {
-        if (failed)
+    // Each value cleaned and checked on its own, in the table's order (the
+    // individual tick and the payment type before the values they decide).
+    for (const FieldRow& row : kFields) {
+        if (!Applies(row.part, state))
+            continue;
+        if (row.clean)
+            row.clean(c.*row.field);
+        if (row.errors)
+            errors += row.errors(c.*row.field);
+    }
+    if (Applies(Part::Address, state))
+        state.address = CheckAddressRule(c.m_strState, c.m_strPostcode, c.m_strCountry);
+    for (const RuleRow& row : kRules)
+        if (Applies(row.part, state) && row.fails(state))
             ++errors;
-    };
-
-    // 1. ABN: blanks removed; digits only, then the check digits (one error at
-    // most).  Eleven zeros is the value for a payee who quoted no ABN.
-    c.m_strAbn.Remove(' ');
-    Tidy(c.m_strAbn);
-    error(!IsDigitsOnly(c.m_strAbn) || (c.m_strAbn != "00000000000" && !IsValidAbn(c.m_strAbn)));
-
-    // 2. your reference
-    Tidy(c.m_strYourRef);
-    error(HasBadNameChars(c.m_strYourRef));
-
-    // 3. original or amended
-    c.m_strOriginal.MakeLower();
-    Tidy(c.m_strOriginal);
-    error(!IsOneOf(c.m_strOriginal, {"yes", "no"}));
-
-    // 4. trading name
-    CleanName(c.m_strTradingName);
-    error(HasBadNameChars(c.m_strTradingName));
-
-    // 5. card type (cleaned only)
-    CleanName(c.m_strCardType);
-
-    // 6. a gross of 0 must be chosen
-    error(c.m_nHasGross == 0 && c.m_nIncludeZeroGross != 1);
-
-    // 7-9. surname and first name
-    CleanName(c.m_strSurname);
-    error(HasBadNameChars(c.m_strSurname));
-    CleanName(c.m_strFirstName);
-    error(HasBadNameChars(c.m_strFirstName));
-    const CString& surname = c.m_strSurname;
-    const CString& first = c.m_strFirstName;
-    error(surname.IsEmpty() && !first.IsEmpty());
-
-    // 10. second name
-    CleanName(c.m_strSecondName);
-    const CString& second = c.m_strSecondName;
-    error(HasBadNameChars(second));
-    error(!second.IsEmpty() && first.IsEmpty());
-    error(!second.IsEmpty() && IsWholeNumber(second));
-
-    // 11. entity name
-    CleanName(c.m_strEntityName);
-    const CString& entity = c.m_strEntityName;
-    error(HasBadNameChars(entity));
-    error(!entity.IsEmpty() && !surname.IsEmpty());
-    error(entity.IsEmpty() && surname.IsEmpty());
-
-    // 12-14. individual or entity
-    c.m_strIndividual.MakeLower();
-    Tidy(c.m_strIndividual);
-    error(!IsOneOf(c.m_strIndividual, {"yes", "no"}));
-    if (c.m_strIndividual == "yes") {
-        error(surname.IsEmpty());
-        // a one-letter first name only when "does not have a First Name" is ticked
-        error(!first.IsEmpty() && first.GetLength() < 2 && c.m_strNoFirstName != "1");
-        error(surname.GetLength() < 2);
-        error(!surname.IsEmpty() && first.IsEmpty() && c.m_strNoFirstName != "1");
-        error(first.Find('&') >= 0);
-        error(surname.Find('&') >= 0);
-    } else if (c.m_strIndividual == "no") {
-        error(entity.IsEmpty());
-        error(!first.IsEmpty());
-        error(!surname.IsEmpty());
-    }
-
-    // 15. address lines
-    CleanName(c.m_strAddressLine1);
-    CleanName(c.m_strAddressLine2);
-    error(HasBadNameChars(c.m_strAddressLine1));
-    error(HasBadNameChars(c.m_strAddressLine2));
-    error(c.m_strAddressLine1.IsEmpty() && !c.m_strAddressLine2.IsEmpty());
-
-    if (c.m_nNoAddress == 0) {
-        // 16. an address needs its first line
-        error(c.m_strAddressLine1.IsEmpty());
-        // 17. suburb
-        CleanName(c.m_strSuburb);
-        error(HasBadNameChars(c.m_strSuburb));
-        error(c.m_strSuburb.IsEmpty());
-        // 18. postcode: four digits
-        Tidy(c.m_strPostcode);
-        error(c.m_strPostcode.GetLength() != 4);
-        error(!IsDigitsOnly(c.m_strPostcode));
-        // 19. country, in capitals
-        c.m_strCountry.MakeUpper();
-        CleanName(c.m_strCountry);
-        error(HasBadNameChars(c.m_strCountry));
-        // 20. state, as stored
-        const CString& state = c.m_strState;
-        error(!IsOneOf(state, {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"}));
-        // 21. overseas addresses
-        const CString& pc = c.m_strPostcode;
-        const CString& ctry = c.m_strCountry;
-        const bool oth = state == "OTH";
-        error(pc == "9999" && !oth);
-        error(oth && pc != "9999");
-        error(oth && pc == "9999" && ctry.IsEmpty());
-        error(oth && pc == "9999" && ctry == "AUSTRALIA");
-        error(!oth && !ctry.IsEmpty() && ctry != "AUSTRALIA");
-    } else {
-        // 22. no address: nothing may be left, the stored values taken as they are
-        error(!(c.m_strAddressLine1 + c.m_strAddressLine2 + c.m_strSuburb + c.m_strPostcode +
-                c.m_strCountry + c.m_strState)
-                   .IsEmpty());
-    }
-
-    // 23. phone
-    error(c.m_strPhone.GetLength() > 15);
-    error(CheckPhoneChars(c.m_strPhone) > 0);
-
-    // 24-26. bank account: BSB of six digits with an account of at most nine digits
-    const CString& bsb = c.m_strBsb;
-    const CString& account = c.m_strAccountNumber;
-    if (!bsb.IsEmpty() && bsb.GetLength() != 6)
-        error(true);
-    else
-        error(!IsDigitsOnly(bsb));
-    if (account.GetLength() > 9)
-        error(true);
-    else
-        error(!IsDigitsOnly(account));
-    error(bsb.IsEmpty() && !account.IsEmpty());
-    error(!bsb.IsEmpty() && account.IsEmpty());
-
-    // 27-32 are fields of the 996-character report only (years from 2018)
-    if (!YearHasPaymentDetails(nYearEnded))
-        return errors;
-
-    // 27. payment type
-    Tidy(c.m_strPaymentType);
-    c.m_strPaymentType.MakeUpper();
-    if (c.m_strPaymentType == "BRANCH")
-        c.m_strPaymentType = "PAYMENT";
-    error(!IsOneOf(c.m_strPaymentType, {"GRANT", "PAYMENT"}));
-
-    // 28. statement by supplier
-    Tidy(c.m_strStatementBySupplier);
-    c.m_strStatementBySupplier.MakeUpper();
-    error(!IsOneOf(c.m_strStatementBySupplier, {"Y", "N"}));
-
-    if (c.m_strPaymentType == "GRANT") {
-        // 29. grant name
-        CleanName(c.m_strGrantName);
-        error(HasBadNameChars(c.m_strGrantName));
-        error(c.m_strGrantName.IsEmpty());
-        // 30. grant date parts: trimmed, then a one-digit day or month padded;
-        // stored as two, two and four digits
-        Tidy(c.m_strGrantDay);
-        PadTwo(c.m_strGrantDay);
-        Tidy(c.m_strGrantMonth);
-        PadTwo(c.m_strGrantMonth);
-        Tidy(c.m_strGrantYear);
-        error(!IsDigitsOfLength(c.m_strGrantDay, 2));
-        error(!IsDigitsOfLength(c.m_strGrantMonth, 2));
-        error(!IsDigitsOfLength(c.m_strGrantYear, 4));
-        // 31. the date itself
+    // the grant payment date itself, checked on copies of its parts
+    if (Applies(Part::Grant, state))
         errors += GrantDateErrors(c.m_strGrantDay, c.m_strGrantMonth, c.m_strGrantYear, nYearEnded);
-    }
-
-    // 32. e-mail
-    error(!IsAcceptableEmail(c.m_strEmail));
     return errors;
 }
 

@@ -1,5 +1,6 @@
 #include "model/PayerChecks.h"
 
+#include "model/AddressRule.h"
 #include "model/FieldChecks.h"
 
 const char* const kPayerCheckMessage = "Please correct all fields marked with an 'E' and press Save again.";
@@ -15,19 +16,6 @@ CString WithoutBlanks(CString text)
 {
     text.Remove(' ');
     return text;
-}
-
-bool HasBadNameChars(const CString& text)
-{
-    return CheckNameChars(text) > 0;
-}
-
-bool IsStateChoice(const CString& state)
-{
-    for (const char* s : StateChoices())
-        if (state == s)
-            return true;
-    return false;
 }
 
 // The address rules shared by the payer's postal address and the sender's two
@@ -58,15 +46,12 @@ void CheckAddress(std::array<CString, N>& w, const AddressSlots& a, bool allowNt
         marks.set(a.postcode);
     if (!IsDigitsOnly(postcode))
         marks.set(a.postcode);
-    if (!IsStateChoice(state))
+    const AddressRuleFaults rule = CheckAddressRule(state, postcode, country);
+    if (rule.State())
         marks.set(a.state);
-    const bool oth = state == "OTH";
-    const bool overseasCode = postcode == "9999";
-    if (overseasCode != oth)
-        marks.set(a.postcode).set(a.state);
-    if (oth && overseasCode && (country.IsEmpty() || country == "AUSTRALIA"))
-        marks.set(a.postcode).set(a.country).set(a.state);
-    if (!oth && !country.IsEmpty() && country != "AUSTRALIA")
+    if (rule.Postcode())
+        marks.set(a.postcode);
+    if (rule.Country())
         marks.set(a.country);
     if (!country.IsEmpty() && HasBadNameChars(country))
         marks.set(a.country);
@@ -100,12 +85,6 @@ void CheckContact(std::array<CString, N>& w, const ContactSlots& c, std::bitset<
 }
 
 }  // namespace
-
-const std::array<const char*, 9>& StateChoices()
-{
-    static const std::array<const char*, 9> states = {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"};
-    return states;
-}
 
 const std::array<const char*, 10>& BranchChoices()
 {

@@ -8,6 +8,7 @@
 // are removed before the check.
 #pragma once
 
+#include "model/AddressRule.h"
 #include "model/FieldChecks.h"
 #include "platform/CString.h"
 
@@ -70,8 +71,7 @@ std::array<CString, N> SlotValues(const std::array<CString*, N>& fields)
     return values;
 }
 
-// The states and territories of the state lists, in list order.
-const std::array<const char*, 9>& StateChoices();
+// The states and territories of the state lists: StateChoices() (model/AddressRule.h).
 // The branch numbers offered by the payer screens' branch box.
 const std::array<const char*, 10>& BranchChoices();
 

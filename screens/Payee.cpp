@@ -2,6 +2,7 @@
 
 #include "screens/ABNLookUp.h"
 
+#include "model/AddressRule.h"
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
 #include "model/FinancialYear.h"
@@ -274,7 +275,7 @@ void CPayee::FillChoices()
 {
     SetComboItems(kPaymentType, {"Choose", "GRANT", "PAYMENT"});
     SetComboItems(kAbn, {" ", "00000000000"});
-    SetComboItems(kState, {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA", "OTH"});
+    SetComboItems(kState, std::vector<CString>(StateChoices().begin(), StateChoices().end()));
     SetComboItems(kStatement, {"N", "Y"});
     SetComboItems(kGrantDay, Numbered(0, 31, "%02d"));
     SetComboItems(kGrantMonth, Numbered(0, 12, "%02d"));

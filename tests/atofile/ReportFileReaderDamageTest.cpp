@@ -19,8 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include "HostileInput.h"
+#include "support/SeededByteChanges.h"
 
-#include <random>
 #include <set>
 
 using namespace atotest;
@@ -207,27 +207,11 @@ protected:
             for (int k = 625; k < 673; ++k)
                 hot.push_back(size_t(r * L + k));
 
-        const std::string bytes = std::string("\0\r\n\t\"- ", 7) + "0123456789";
-        std::mt19937 rng(seed);
-        for (int i = 0; i < 300; ++i) {
-            std::string damaged = good;
-            std::string changes;
-            const int count = 1 + int(rng() % 3);
-            for (int c = 0; c < count; ++c) {
-                const size_t pos = rng() % 3 == 0 ? hot[rng() % hot.size()] : rng() % damaged.size();
-                char b;
-                switch (rng() % 3) {
-                case 0: b = bytes[rng() % bytes.size()]; break;
-                case 1: b = char(0x80 + rng() % 0x80); break;
-                default: b = char(rng() % 256); break;
-                }
-                damaged[pos] = b;
-                changes += " " + std::to_string(pos) + "=" + std::to_string(int(static_cast<unsigned char>(b)));
-            }
-            LoadAndCheck(damaged, "changed" + changes);
-            if (HasFailure())   // stop at the first damaged input that fails
-                return;
-        }
+        testsupport::ForSeededByteChanges(
+            good, seed, 300, hot,
+            [this](const std::string& damaged, const std::string& what) { LoadAndCheck(damaged, what); });
+        if (HasFailure())
+            return;
         // the damage reached every way out of the reader
         EXPECT_GT(outcome.loaded, 0);
         EXPECT_GT(outcome.noData, 0);

@@ -13,10 +13,11 @@
 #include "model/ResetReport.h"
 #include "platform/RecordingServices.h"
 
+#include "support/SeededByteChanges.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <set>
 
 using namespace tabtest;
@@ -250,27 +251,11 @@ TEST_F(TabImportDamage, DamagedFilesImportOnlyWholePayees)
             return;
     }
 
-    const std::string bytes = std::string("\0\r\n\t\"- ", 7) + "0123456789";
-    std::mt19937 rng(4121u);
-    for (int i = 0; i < 400; ++i) {
-        std::string damaged = good;
-        std::string changes;
-        const int count = 1 + int(rng() % 3);
-        for (int c = 0; c < count; ++c) {
-            const size_t pos = rng() % damaged.size();
-            char b;
-            switch (rng() % 3) {
-            case 0: b = bytes[rng() % bytes.size()]; break;
-            case 1: b = char(0x80 + rng() % 0x80); break;
-            default: b = char(rng() % 256); break;
-            }
-            damaged[pos] = b;
-            changes += " " + std::to_string(pos) + "=" + std::to_string(int(static_cast<unsigned char>(b)));
-        }
-        ImportAndCheck(damaged, "changed" + changes);
-        if (HasFailure())   // stop at the first damaged input that fails
-            return;
-    }
+    testsupport::ForSeededByteChanges(
+        good, 4121u, 400, {},
+        [this](const std::string& damaged, const std::string& what) { ImportAndCheck(damaged, what); });
+    if (HasFailure())
+        return;
 
     // the damage reached every way out of the import
     EXPECT_GT(outcome.imported, 0);

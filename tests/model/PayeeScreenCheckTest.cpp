@@ -4,6 +4,7 @@
 #include "model/Cards.h"
 #include "model/PayeeValidation.h"
 #include "platform/RecordingServices.h"
+#include "support/SamePayee.h"
 
 #include <gtest/gtest.h>
 
@@ -471,21 +472,7 @@ TEST(PayeeScreenCheck, StoredValuesPassCheckAllUnchanged)
         CCards checked;
         checked = payee;
         EXPECT_EQ(CheckPayeeFields(checked, s.year), 0) << c.name;
-        const auto fields = [](const CCards& p) {
-            return std::vector<CString>{p.m_strAbn,           p.m_strSurname,
-                                        p.m_strFirstName,     p.m_strSecondName,
-                                        p.m_strEntityName,    p.m_strTradingName,
-                                        p.m_strAddressLine1,  p.m_strAddressLine2,
-                                        p.m_strSuburb,        p.m_strState,
-                                        p.m_strPostcode,      p.m_strCountry,
-                                        p.m_strPhone,         p.m_strBsb,
-                                        p.m_strAccountNumber, p.m_strPaymentType,
-                                        p.m_strGrantDay,      p.m_strGrantMonth,
-                                        p.m_strGrantYear,     p.m_strGrantName,
-                                        p.m_strEmail,         p.m_strStatementBySupplier,
-                                        p.m_strYourRef};
-        };
-        EXPECT_EQ(fields(checked), fields(payee)) << c.name;
+        testsupport::ExpectSamePayee(payee, checked, c.name);
     }
     EXPECT_GT(passing, 20);
 }

@@ -5,6 +5,7 @@
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "platform/RecordingServices.h"
+#include "support/SamePayee.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +214,7 @@ TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
                 const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k) +
                                          " \"" + text.str() + "\"";
                 EXPECT_EQ(second, first) << what;
-                for (const M f : fields)
-                    EXPECT_EQ(again.*f, c.*f) << what;
+                testsupport::ExpectSamePayee(c, again, what);
             }
         }
     }

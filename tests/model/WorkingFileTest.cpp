@@ -10,6 +10,7 @@
 #include "platform/RecordingServices.h"
 
 #include "HostileInput.h"
+#include "support/SamePayee.h"
 
 #include <gtest/gtest.h>
 
@@ -216,22 +217,6 @@ void BuildPayees()
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, 8) == 0; }
-
-void ExpectSamePayee(const CCards& a, const CCards& b)
-{
-    Bytes x, y;
-    PayeeBytes(x, a, true);
-    PayeeBytes(y, b, true);
-    EXPECT_EQ(x.s, y.s) << "payee " << a.m_nPayeeId;   // every value, doubles bit for bit
-    ASSERT_EQ(a.m_mapTrans.size(), b.m_mapTrans.size());
-    for (const auto& [id, t] : a.m_mapTrans) {
-        ASSERT_TRUE(b.m_mapTrans.count(id));
-        Bytes tx, ty;
-        TranBytes(tx, t);
-        TranBytes(ty, b.m_mapTrans.at(id));
-        EXPECT_EQ(tx.s, ty.s) << "transaction " << id;
-    }
-}
 
 class WorkingFileTest : public ::testing::Test {
 protected:
@@ -659,7 +644,7 @@ TEST_F(WorkingFileTest, RoundTripGivesBackEveryValue)
         EXPECT_EQ(wantStrs[i], *strs[i]) << "string " << i;
     ASSERT_EQ(want.size(), g_mapPayees.size());
     for (const auto& [id, p] : want)
-        ExpectSamePayee(p, g_mapPayees.at(id));
+        testsupport::ExpectSamePayee(p, g_mapPayees.at(id));
     EXPECT_TRUE(SameBits(NanWithPayload(), g_mapPayees.at(3).m_dSpare4));
     EXPECT_EQ(bytes, GetActiveDocument()->SaveToBytes());
 }
