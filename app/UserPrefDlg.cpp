@@ -8,7 +8,17 @@ constexpr int kBrowseButtons[4] = {CUserPref::kBrowseSavedFiles, CUserPref::kBro
                                    CUserPref::kBrowsePayerList};
 } // namespace
 
-CUserPref::CUserPref(QWidget* parent) : CDialog(IDD, parent), m_state(std::make_unique<CUserPrefState>())
+const ScreenIds& CUserPref::Ids()
+{
+    static const ScreenIds ids{
+        "CUserPref", IDD,
+        {kTitle, kSavedFilesFolder, kC01Folder, kPdfFolder, kPayerListFolder, kBrowseSavedFiles, kBrowseC01,
+         kBrowsePdf, kBrowsePayerList, kToolTips, kConfirmExit, kCheckUpdates, kHelp, IDOK, IDCANCEL},
+        kHelp, HelpPage::Preferences};
+    return ids;
+}
+
+CUserPref::CUserPref(QWidget* parent) : CDialog(Ids(), parent), m_state(std::make_unique<CUserPrefState>())
 {
     for (int i = 0; i < 4; ++i)
         OnClicked(kBrowseButtons[i], [this, i] { OnBrowse(i); });

@@ -13,7 +13,17 @@
 #include "screens/ScreenSupport.h"
 #include "ui/DatePicker.h"
 
-CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(IDD, parent) {}
+const ScreenIds& CAddNewTrans::Ids()
+{
+    static const ScreenIds ids{
+        "CAddNewTrans", IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
+         IDCANCEL},
+        kHelp, HelpPage::NewTransaction};
+    return ids;
+}
+
+CAddNewTrans::CAddNewTrans(QWidget* parent) : CDialog(Ids(), parent) {}
 
 void CAddNewTrans::SetDate(int year, int month, int day)
 {

@@ -10,7 +10,17 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
-CEditTrans::CEditTrans(QWidget* parent) : CDialog(IDD, parent) {}
+const ScreenIds& CEditTrans::Ids()
+{
+    static const ScreenIds ids{
+        "CEditTrans", IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
+         IDCANCEL},
+        kHelp, HelpPage::EditTransactionAmounts};
+    return ids;
+}
+
+CEditTrans::CEditTrans(QWidget* parent) : CDialog(Ids(), parent) {}
 
 bool CEditTrans::OnInitDialog()
 {
