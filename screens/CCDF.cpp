@@ -12,11 +12,6 @@
 
 #include <algorithm>
 
-
-namespace {
-
-}  // namespace
-
 const ScreenIds& CCDF::Ids()
 {
     static const ScreenIds ids{
