@@ -10,7 +10,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CAboutDLG1::CAboutDLG1(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CAboutDLG1::Ids()
+{
+    static const ScreenIds ids{
+        "CAboutDLG1", IDD,
+        {kLogo, kTitle, kVersion, kCheckForUpdate, kDownloadUpdate, kVisitWebsite, IDOK},
+        0};
+    return ids;
+}
+
+CAboutDLG1::CAboutDLG1(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kCheckForUpdate, [] { AboutCheckForUpdate(); });
     OnClicked(kDownloadUpdate, [] { OnDownloadUpdate(); });

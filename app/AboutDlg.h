@@ -11,6 +11,8 @@ class CAboutDLG1 : public CDialog {
 public:
     enum { IDD = 100 };
     explicit CAboutDLG1(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

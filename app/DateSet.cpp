@@ -6,7 +6,16 @@
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
 
-CDateSet::CDateSet(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CDateSet::Ids()
+{
+    static const ScreenIds ids{
+        "CDateSet", IDD,
+        {kTitle, kYear, kHelp, IDOK},
+        kHelp, HelpPage::YearEnded};
+    return ids;
+}
+
+CDateSet::CDateSet(QWidget* parent) : CDialog(Ids(), parent)
 {
 }
 
@@ -42,12 +51,9 @@ void CDateSet::OnOK()
         AfxMessageBox("You must select a year from the drop down list.");
         return;
     }
-    const std::vector<CString> years = ReportYearChoices();
-    for (const CString& y : years) {
-        if (y == g_strYearEnded) {
-            g_nYearEnded = std::stoi(y.str());
-            g_strYearPrevious = CString::Formatted("%04d", g_nYearEnded - 1);
-        }
+    if (const std::optional<int> year = ParseReportYear(g_strYearEnded)) {
+        g_nYearEnded = *year;
+        g_strYearPrevious = CString::Formatted("%04d", g_nYearEnded - 1);
     }
     GetActiveDocument()->SetModifiedFlag(true);
     EndDialog(IDOK);

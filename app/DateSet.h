@@ -11,6 +11,8 @@ class CDateSet : public CDialog {
 public:
     enum { IDD = 206 };
     explicit CDateSet(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

@@ -4,7 +4,16 @@
 #include "atofile/SummaryText.h"
 #include "screens/AdviceName.h"
 
-CGenerate::CGenerate(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CGenerate::Ids()
+{
+    static const ScreenIds ids{
+        "CGenerate", IDD,
+        {kTitle, kGenerateFile, kPayeeAdvices, kSaveSummary, kHelp},
+        kHelp, HelpPage::Generate};
+    return ids;
+}
+
+CGenerate::CGenerate(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kGenerateFile, [this] { OnGenerateFile(); });
     OnClicked(kPayeeAdvices, [this] { OnPayeeAdvices(); });

@@ -9,6 +9,8 @@ class CGenerate : public CDialog {
 public:
     enum { IDD = 179 };
     explicit CGenerate(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

@@ -7,5 +7,11 @@
 class CMyobNote : public CDialog {
 public:
     enum { IDD = 178 };
-    explicit CMyobNote(QWidget* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit CMyobNote(QWidget* parent = nullptr) : CDialog(Ids(), parent) {}
+    // The ids this screen names (no Help button).
+    static const ScreenIds& Ids()
+    {
+        static const ScreenIds ids{"CMyobNote", IDD, {IDCANCEL}};
+        return ids;
+    }
 };

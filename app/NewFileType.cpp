@@ -3,7 +3,16 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 
-cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(IDD, parent)
+const ScreenIds& cNewFileType::Ids()
+{
+    static const ScreenIds ids{
+        "cNewFileType", IDD,
+        {kTitle, kManual, kTabDelimited, kMyob, kC01File, kHelp},
+        kHelp, HelpPage::NewFile};
+    return ids;
+}
+
+cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(Ids(), parent)
 {
     OnClicked(kManual, [this] { OnManual(); });
     OnClicked(kTabDelimited, [this] { OnTabDelimited(); });
@@ -11,7 +20,7 @@ cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(IDD, parent)
     OnClicked(kC01File, [this] { OnC01File(); });
 }
 
-cNewFileType::cNewFileType(int resourceId, QWidget* parent) : CDialog(resourceId, parent), m_nChoice(g_nDataSource)
+cNewFileType::cNewFileType(const ScreenIds& ids, QWidget* parent) : CDialog(ids, parent), m_nChoice(g_nDataSource)
 {
 }
 

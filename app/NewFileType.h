@@ -12,6 +12,8 @@ class cNewFileType : public CDialog {
 public:
     enum { IDD = 172 };
     explicit cNewFileType(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {
@@ -31,7 +33,7 @@ public:
 
 protected:
     // For the start-up screen, which shares OK and Cancel.
-    cNewFileType(int resourceId, QWidget* parent);
+    cNewFileType(const ScreenIds& ids, QWidget* parent);
     void OnOK() override;
     void OnCancel() override;
     int m_nChoice = 0;

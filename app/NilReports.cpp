@@ -2,7 +2,16 @@
 
 #include "model/HelpPages.h"
 
-CNilReports::CNilReports(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CNilReports::Ids()
+{
+    static const ScreenIds ids{
+        "CNilReports", IDD,
+        {kTitle, kAtoWebsite, IDOK},
+        0};
+    return ids;
+}
+
+CNilReports::CNilReports(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kAtoWebsite, [] { OpenAtoNilReportPage(); });
 }

@@ -8,6 +8,8 @@ class CNilReports : public CDialog {
 public:
     enum { IDD = 219 };
     explicit CNilReports(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

@@ -30,6 +30,16 @@ CQuillonView* GetMainView()
     return g_mainView;
 }
 
+const ScreenIds& CQuillonView::Ids()
+{
+    static const ScreenIds ids{
+        "CQuillonView", IDD,
+        {kThisReport, kSummaryFrame, kTitle, kYear, kPayer, kSender, kPayees, kReview, kGenerate, kGenerateNote,
+         kYearText, kPayerLine, kSenderLine, kIncludedText, kReviewRequired, kPayerName, kPayerAbn, kSource,
+         kCount, kGross, kGst, kTax, kNilReports, kHowToUse}};
+    return ids;
+}
+
 CQuillonView::CQuillonView(QWidget* parent) : QWidget(parent)
 {
     const DialogDef& def = GetDialogDef(IDD);

@@ -13,6 +13,8 @@ class CQuillonView : public QWidget, public CControlHost, public IMainViewHost {
 public:
     enum { IDD = 101 };
     explicit CQuillonView(QWidget* parent = nullptr);
+    // The ids this view names (no Help button: F1 and Help Topics open the index).
+    static const ScreenIds& Ids();
     ~CQuillonView() override;
 
     // Control ids.

@@ -3,7 +3,16 @@
 #include "app/QuillonApp.h"
 #include "model/ReportState.h"
 
-CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(IDD, parent)
+const ScreenIds& CStartingFile::Ids()
+{
+    static const ScreenIds ids{
+        "CStartingFile", IDD,
+        {kTitle, kManual, kTabDelimited, kMyob, kC01File, kOpenSaved, kAbout, kHelp},
+        kHelp, HelpPage::Startup};
+    return ids;
+}
+
+CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(Ids(), parent)
 {
     OnClicked(kManual, [this] { OnManual(); });
     OnClicked(kTabDelimited, [this] { OnTabDelimited(); });

@@ -9,6 +9,8 @@ class CStartingFile : public cNewFileType {
 public:
     enum { IDD = 173 };
     explicit CStartingFile(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

@@ -10,12 +10,18 @@ class Summary : public CDialog {
     Q_OBJECT
 public:
     enum { IDD = 216 };
-    explicit Summary(QWidget* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit Summary(QWidget* parent = nullptr) : CDialog(Ids(), parent) {}
 
     // Control ids.
     enum : int {
         kPicture = 1288,
     };
+    // The ids this screen names (no Help button).
+    static const ScreenIds& Ids()
+    {
+        static const ScreenIds ids{"Summary", IDD, {kPicture, IDOK}};
+        return ids;
+    }
 
 protected:
     bool OnInitDialog() override;

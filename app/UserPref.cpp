@@ -15,7 +15,6 @@ int g_bPathPdfAdvicesChecked = 0;
 int g_bPathPayerListChecked = 0;
 
 const char* const kPrefSection = "User Preferences";
-const char* const kPreferencesHelpPath = "/quillon/quillon5help/PreferencesScreen.html";
 
 namespace {
 
@@ -181,4 +180,4 @@ bool CUserPrefState::Cancel()
                          MB_YESNOCANCEL) == IDYES;
 }
 
-void CUserPrefState::Help() { RunHelpPage(HelpPageAddress(kPreferencesHelpPath)); }
+void CUserPrefState::Help() { OpenHelpPage(HelpPage::Preferences); }

@@ -71,4 +71,3 @@ private:
     CString m_strCheckUpdates;
 };
 
-extern const char* const kPreferencesHelpPath;   // "/quillon/quillon5help/PreferencesScreen.html"

@@ -16,8 +16,18 @@ CFieldTable FolderFields(std::array<CString, 4>& folders)
 }
 } // namespace
 
+const ScreenIds& CUserPref::Ids()
+{
+    static const ScreenIds ids{
+        "CUserPref", IDD,
+        {kTitle, kSavedFilesFolder, kC01Folder, kPdfFolder, kPayerListFolder, kBrowseSavedFiles, kBrowseC01,
+         kBrowsePdf, kBrowsePayerList, kToolTips, kConfirmExit, kCheckUpdates, kHelp, IDOK, IDCANCEL},
+        kHelp, HelpPage::Preferences};
+    return ids;
+}
+
 CUserPref::CUserPref(QWidget* parent)
-    : CDialog(IDD, parent), m_state(std::make_unique<CUserPrefState>()), m_fields(FolderFields(m_folders))
+    : CDialog(Ids(), parent), m_state(std::make_unique<CUserPrefState>()), m_fields(FolderFields(m_folders))
 {
     for (int i = 0; i < 4; ++i)
         OnClicked(kBrowseButtons[i], [this, i] { OnBrowse(i); });

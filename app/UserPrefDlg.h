@@ -15,6 +15,8 @@ class CUserPref : public CDialog {
 public:
     enum { IDD = 182 };
     explicit CUserPref(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
     ~CUserPref() override;
 
     // Control ids.

@@ -142,10 +142,7 @@ void FillLoadedCopies(const CString& text, int recordLength)
 
 bool IsTparYearText(const CString& yearText)
 {
-    if (yearText.GetLength() != 4 || !IsDigitsOnly(yearText))
-        return false;
-    const int year = StrToIntChecked(yearText);
-    return year >= 100 && year <= 9999;
+    return yearText.GetLength() == 4 && ParseYearText(yearText, 100, 9999).has_value();
 }
 
 bool TakeTparRecords(std::string_view bytes, CString& text, int& recordLength)
@@ -372,14 +369,13 @@ bool LoadTparFile()
         }
         if (useFileYear) {
             g_strYearEnded = yearText;
-            const int year = StrToIntChecked(yearText);
-            if (yearText.GetLength() == 4 && IsDigitsOnly(yearText) && year >= 2012 && year <= 2025) {
-                g_nYearEnded = year;
-                g_strYearPrevious = CString::Formatted("%d", year - 1);
-            }
+            if (const std::optional<int> year = ParseYearText(yearText, kFirstReportYear, 2025))
+                g_strYearPrevious = CString::Formatted("%d", *year - 1);
         }
 
-        g_nYearEnded = CParsedInt(yearText).GetValue();
+        // the file's year (four digits, checked above) or the one chosen
+        const std::optional<int> year = ParseYearText(yearText);
+        g_nYearEnded = year ? *year : CParsedInt(yearText).GetValue();
         const CFinancialYear fy(g_nYearEnded);
         g_nYearLowBound = fy.m_nLowBound;
         g_nYearHighBound = fy.m_nHighBound;

@@ -275,9 +275,8 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     // The year: one of the offered years, or the report's own when it is locked.
     int year = 0;
     const bool offered = std::find(m_astrYears.begin(), m_astrYears.end(), m_strYear) != m_astrYears.end();
-    if ((offered || (!m_bYearEnabled && m_strYear == g_strYearEnded))
-        && !ReadTabWholeNumber(m_strYear, 4, year))
-        year = 0;
+    if (offered || (!m_bYearEnabled && m_strYear == g_strYearEnded))
+        year = ParseYearText(m_strYear).value_or(0);
     if (year > 0) {
         g_nYearEnded = year;
         g_strYearEnded = m_strYear;

@@ -71,6 +71,28 @@ std::vector<CString> ReportYearChoices()
     return YearsUpToLastEnded(kFirstReportYear);
 }
 
+std::optional<int> ParseYearText(const CString& text, int first, int last)
+{
+    const int length = text.GetLength();
+    if (length < 1 || length > 4)
+        return std::nullopt;
+    int year = 0;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        year = year * 10 + (c - '0');
+    }
+    if (year < first || year > last)
+        return std::nullopt;
+    return year;
+}
+
+std::optional<int> ParseReportYear(const CString& text)
+{
+    return ParseYearText(text, kFirstReportYear, std::max(LastEndedFinancialYear(), kFirstReportYear));
+}
+
 std::vector<CString> GrantYearChoices()
 {
     return YearsUpToLastEnded(kFirstGrantYear);

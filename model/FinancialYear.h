@@ -5,6 +5,7 @@
 
 #include "platform/CString.h"
 
+#include <optional>
 #include <vector>
 
 class CFinancialYear {
@@ -22,6 +23,14 @@ inline constexpr int kFirstReportYear = 2012;
 int LastEndedFinancialYear(int year, int month, int day);
 int LastEndedFinancialYear();                 // by today's local date
 std::vector<CString> ReportYearChoices();     // "2012" ... last ended year, ascending
+
+// The one reading of a year text ("2024"): one to four digits and nothing else
+// (no blank, no sign), with a value from `first` to `last`; nothing for any other
+// text.  The year screens, the MYOB and tab-file loads and the TPAR.C01 reader
+// all read their year with it.
+std::optional<int> ParseYearText(const CString& text, int first = 0, int last = 9999);
+// A year the report can be made for: one that ReportYearChoices() offers.
+std::optional<int> ParseReportYear(const CString& text);
 // A grant is paid within its report's year, so a grant date's year runs from 2017
 // (the year ended 30 June 2018 began in it) to the last ended year, as the report years do.
 inline constexpr int kFirstGrantYear = 2017;

@@ -11,36 +11,38 @@ namespace {
 
 constexpr const char* kMakerSite = "https://www.borsley.com.au";
 
-const HelpPageEntry kRegister[] = {
-    {"CQuillonView", 101, 0, "/quillon/quillon5help/index.html"},
-    {"CCDF", 144, 1213, "/quillon/quillon5help/index.html"},
-    {"CDateSet", 206, 1002, "/quillon/quillon5help/YearEndedScreen.html"},
-    {"CUserPref", 182, 1213, "/quillon/quillon5help/PreferencesScreen.html"},
-    {"CStartingFile", 173, 1213, "/quillon/quillon5help/StartupScreen.html"},
-    {"cNewFileType", 172, 1213, "/quillon/quillon5help/NewFileScreen.html"},
-    {"CGenerate", 179, 1213, "/quillon/quillon5help/GenerateScreen.html"},
-    {"AdviceName", 214, 1003, "/quillon/quillon5help/GenerateScreen.html#NoABN"},
-    {"CImportCSV", 180, 1213, "/quillon/quillon5help/ImportData.html"},
-    {"dialogmfc2", 130, 1213, "/quillon/quillon5help/AddPayees.html"},
-    {"CPayee", 132, 1213, "/quillon/quillon5help/PayeeDetails.html"},
-    {"CAddNewTrans", 141, 1213, "/quillon/quillon5help/CreateaNewTransaction.html"},
-    {"CEditTrans", 140, 1213, "/quillon/quillon5help/EditTransactionAmounts.html"},
-    {"cAmalgamate", 139, 1213, "/quillon/quillon5help/AmalgamatePayees.html"},
-    {"CUnselected1", 134, 1213, "/quillon/quillon5help/UnselectedPayees.html"},
-    {"CUnselTrans", 138, 1213, "/quillon/quillon5help/UnselectedTransactions.html"},
-    {"CPayeesInc", 158, 1213, "/quillon/quillon5help/PayeesCurrentlyIncluded.html"},
-    {"CChoose", 142, 1213, "/quillon/quillon5help/ReviewScreen.html"},
-    {"CUpdateFields", 153, 1213, "/quillon/quillon5help/ReviewPayees.html"},
-    {"CNoGST", 196, 1213, "/quillon/quillon5help/ReviewNoGSTTransactions.html"},
-    {"CUnique2", 177, 1213, "/quillon/quillon5help/CheckABNisUnique.html"},
-    {"CManualReview", 137, 1002, "/quillon/quillon5help/ManualCheck.html"},
-    {"CPayer3", 205, 1213, "/quillon/quillon5help/PayerDetailsScreen1.html"},
-    {"CSupplier", 204, 1213, "/quillon/quillon5help/SenderDetailsScreen.html"},
-    {"Payer_List", 209, 1002, "/quillon/quillon5help/PayerListScreen.html"},
-    {"Add_Payer", 207, 1213, "/quillon/quillon5help/AddPayerScreen.html"},
-    {"Edit_Payer", 208, 1213, "/quillon/quillon5help/EditPayerScreen.html"},
-    {"CABNLookUp", 228, 1019, "/quillon/quillon8help/index.html?ABNLookup.html"},
+// By HelpPage.
+constexpr const char* kPagePaths[] = {
+    kHelpIndexPath,
+    "/quillon/quillon5help/YearEndedScreen.html",
+    "/quillon/quillon5help/PreferencesScreen.html",
+    "/quillon/quillon5help/StartupScreen.html",
+    "/quillon/quillon5help/NewFileScreen.html",
+    "/quillon/quillon5help/GenerateScreen.html",
+    "/quillon/quillon5help/GenerateScreen.html#NoABN",
+    "/quillon/quillon5help/ImportData.html",
+    "/quillon/quillon5help/AddPayees.html",
+    "/quillon/quillon5help/PayeeDetails.html",
+    "/quillon/quillon5help/CreateaNewTransaction.html",
+    "/quillon/quillon5help/EditTransactionAmounts.html",
+    "/quillon/quillon5help/AmalgamatePayees.html",
+    "/quillon/quillon5help/UnselectedPayees.html",
+    "/quillon/quillon5help/UnselectedTransactions.html",
+    "/quillon/quillon5help/PayeesCurrentlyIncluded.html",
+    "/quillon/quillon5help/ReviewScreen.html",
+    "/quillon/quillon5help/ReviewPayees.html",
+    "/quillon/quillon5help/ReviewNoGSTTransactions.html",
+    "/quillon/quillon5help/CheckABNisUnique.html",
+    "/quillon/quillon5help/ManualCheck.html",
+    "/quillon/quillon5help/PayerDetailsScreen1.html",
+    "/quillon/quillon5help/SenderDetailsScreen.html",
+    "/quillon/quillon5help/PayerListScreen.html",
+    "/quillon/quillon5help/AddPayerScreen.html",
+    "/quillon/quillon5help/EditPayerScreen.html",
+    "/quillon/quillon8help/index.html?ABNLookup.html",
 };
+static_assert(std::size(kPagePaths) == size_t(kHelpPageCount), "one path for every help page");
+
 
 CString FailureText(const char* pageName)
 {
@@ -124,30 +126,13 @@ bool OnDownloadUpdate() { return RunWebPage(DownloadPageAddress(), UpdatesPageFa
 bool OnVisitWebsite() { return RunWebPage(MakerWebsiteAddress(), WebsiteFailureText()); }
 bool OpenAtoNilReportPage() { return RunWebPage(AtoNilReportAddress(), AtoPageFailureText()); }
 
-const HelpPageEntry* HelpPageRegister(int* count)
+const char* HelpPagePath(HelpPage page)
 {
-    if (count)
-        *count = int(std::size(kRegister));
-    return kRegister;
+    const int i = int(page);
+    return i >= 0 && i < kHelpPageCount ? kPagePaths[i] : kHelpIndexPath;
 }
 
-const char* HelpPagePathFor(int dialogId)
-{
-    for (const HelpPageEntry& e : kRegister)
-        if (e.dialogId == dialogId)
-            return e.path;
-    return kHelpIndexPath;
-}
-
-int HelpButtonIdFor(int dialogId)
-{
-    for (const HelpPageEntry& e : kRegister)
-        if (e.dialogId == dialogId)
-            return e.helpButtonId;
-    return 0;
-}
-
-bool OpenHelpPageFor(int dialogId) { return RunHelpPage(HelpPageAddress(HelpPagePathFor(dialogId))); }
+bool OpenHelpPage(HelpPage page) { return RunHelpPage(HelpPageAddress(HelpPagePath(page))); }
 
 bool OnHelpInfo() { return RunHelpPage(HelpPageAddress(kHelpIndexPath)); }
 bool OnHelpIndex() { return OnHelpInfo(); }

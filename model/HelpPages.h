@@ -1,6 +1,6 @@
 // The program's web pages: the online help, the maker's pages and the ATO's
 // nil-report page, all opened in the user's browser through RunHelpPage, and the
-// register of which page each screen's Help button opens.
+// pages of the help site that the screens' Help buttons open.
 //
 // Every address is a setting: section "Web Addresses" of the program's registry
 // key, one string value per address, with the defaults below when a value is
@@ -39,24 +39,45 @@ bool OnVisitWebsite();
 // Nil Reports screen's "ATO Website".
 bool OpenAtoNilReportPage();
 
-// --- register of help pages
+// --- the help pages
 constexpr const char* kHelpIndexPath = "/quillon/quillon5help/index.html";
 
-struct HelpPageEntry {
-    const char* screen;   // class name of the screen
-    int dialogId;         // its dialog resource
-    int helpButtonId;     // its Help button (0: none, F1 or menu only)
-    const char* path;     // page path on the help site
+// The pages of the help site.  A screen names the page its Help button opens
+// (with the button itself, see ScreenIds in ui/Dialog.h).
+enum class HelpPage {
+    Index,
+    YearEnded,
+    Preferences,
+    Startup,
+    NewFile,
+    Generate,
+    GenerateNoAbn,
+    ImportData,
+    AddPayees,
+    PayeeDetails,
+    NewTransaction,
+    EditTransactionAmounts,
+    AmalgamatePayees,
+    UnselectedPayees,
+    UnselectedTransactions,
+    PayeesIncluded,
+    Review,
+    ReviewPayees,
+    ReviewNoGst,
+    UniqueAbn,
+    ManualCheck,
+    PayerDetails,
+    SenderDetails,
+    PayerList,
+    AddPayer,
+    EditPayer,
+    AbnLookup,
 };
-// Every screen's Help page, in the register's order.
-const HelpPageEntry* HelpPageRegister(int* count);
-// The page of a screen's Help button by dialog resource; the index page for a
-// screen without an entry of its own.
-const char* HelpPagePathFor(int dialogId);
-// The Help button of a screen by dialog resource; 0 when it has none.
-int HelpButtonIdFor(int dialogId);
-// A screen's Help button: opens its page from the register.
-bool OpenHelpPageFor(int dialogId);
+inline constexpr int kHelpPageCount = int(HelpPage::AbnLookup) + 1;
+// The page's path on the help site.
+const char* HelpPagePath(HelpPage page);
+// Opens the page (a Help button).
+bool OpenHelpPage(HelpPage page);
 // F1 (WM_HELP) on any screen, and the main view's Help Topics: the index page.
 bool OnHelpInfo();
 bool OnHelpIndex();

@@ -5,10 +5,10 @@
 std::array<ReviewStepInfo, 4> ReviewSteps()
 {
     return {{
-        {"1. Review Payee Fields:", 1019, 1180, &g_strStepPayeeFields, false},
-        {"2. Review No GST Trans:", 1007, 1183, &g_strStepNoGst, true},
-        {"3. Check ABN is unique:", 1005, 1178, &g_strStepDuplicateAbn, true},
-        {"4. Manual Check:", 1046, 1179, &g_strStepManualCheck, false},
+        {"1. Review Payee Fields:", &g_strStepPayeeFields, false},
+        {"2. Review No GST Trans:", &g_strStepNoGst, true},
+        {"3. Check ABN is unique:", &g_strStepDuplicateAbn, true},
+        {"4. Manual Check:", &g_strStepManualCheck, false},
     }};
 }
 

@@ -9,13 +9,11 @@
 
 struct ReviewStepInfo {
     const char* label;        // the step's label on the hub
-    int buttonId;             // its "Check/Fix" button
-    int doneLabelId;          // its "Done" label
     CString* state;           // its step state
     bool needsStepOne;        // refused while step 1 is not done
 };
 // The four steps in screen order: payee fields, no-GST transactions, unique
-// ABNs, manual check.
+// ABNs, manual check (the hub names the button and "Done" label of each).
 std::array<ReviewStepInfo, 4> ReviewSteps();
 
 // Which "Done" labels are enabled: a step whose state is "2" enables its label,

@@ -26,7 +26,18 @@ struct SearchState {
 
 }  // namespace
 
-CABNLookUp::CABNLookUp(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CABNLookUp::Ids()
+{
+    static const ScreenIds ids{
+        "CABNLookUp", IDD,
+        {kTitle, kAbnGroup, kAbn, kAbnLookup, kEntityName, kEntityType, kOtherNames, kAbnStatus, kGstStatus,
+         kAddress, kNameGroup, kName, kNameLookup, kResults, kMatches, kHelp, kCopyMatches, kClose, kCancel,
+         kVersion},
+        kHelp, HelpPage::AbnLookup};
+    return ids;
+}
+
+CABNLookUp::CABNLookUp(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kAbnLookup, [this] { OnAbnLookup(); });
     OnClicked(kNameLookup, [this] { OnNameLookup(); });

@@ -18,6 +18,8 @@ class CABNLookUp : public CDialog {
 public:
     enum { IDD = 228 };
     explicit CABNLookUp(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

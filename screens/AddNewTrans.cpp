@@ -13,8 +13,18 @@
 #include "screens/ScreenSupport.h"
 #include "ui/DatePicker.h"
 
+const ScreenIds& CAddNewTrans::Ids()
+{
+    static const ScreenIds ids{
+        "CAddNewTrans", IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
+         IDCANCEL},
+        kHelp, HelpPage::NewTransaction};
+    return ids;
+}
+
 CAddNewTrans::CAddNewTrans(QWidget* parent)
-    : CDialog(IDD, parent),
+    : CDialog(Ids(), parent),
       m_fields({{kPayee, &m_texts.payee},
                 {kTransId, &m_texts.transId},
                 {kMethod, &m_texts.method},

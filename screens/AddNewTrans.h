@@ -11,6 +11,8 @@ class CAddNewTrans : public CDialog {
 public:
     enum { IDD = 141 };
     explicit CAddNewTrans(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1159,

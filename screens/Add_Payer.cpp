@@ -4,7 +4,13 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 
-Add_Payer::Add_Payer(QWidget* parent) : CPayerForm(IDD, parent)
+const ScreenIds& Add_Payer::Ids()
+{
+    static const ScreenIds ids{"Add_Payer", IDD, FormControls({kLoadC01}), kHelp, HelpPage::AddPayer};
+    return ids;
+}
+
+Add_Payer::Add_Payer(QWidget* parent) : CPayerForm(Ids(), parent)
 {
     OnClicked(kLoadC01, [this] { OnLoadC01(); });
 }

@@ -12,6 +12,8 @@ public:
     enum { IDD = 207 };
     enum : int { kLoadC01 = 1004 };
     explicit Add_Payer(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
 protected:
     bool OnInitDialog() override;

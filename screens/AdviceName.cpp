@@ -1,7 +1,6 @@
 #include "screens/AdviceName.h"
 
 #include "advice/AdviceRun.h"
-#include "model/HelpPages.h"
 #include "model/ReportState.h"
 #include "ui/DatePicker.h"
 #include "ui/SmallControls.h"
@@ -14,9 +13,18 @@ const std::vector<CString> kFieldItems = {" ", "ABN", "Payee_ID", "Payee_Name", 
 
 }  // namespace
 
-AdviceName::AdviceName(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& AdviceName::Ids()
 {
-    OnClicked(kHelp, [this] { OnHelp(); });
+    static const ScreenIds ids{
+        "AdviceName", IDD,
+        {kTitle, kDate, kFirstText, kField1, kField2, kField3, kField4, kLastText, kHelp, kSelectFolder,
+         kCancel},
+        kHelp, HelpPage::GenerateNoAbn};
+    return ids;
+}
+
+AdviceName::AdviceName(QWidget* parent) : CDialog(Ids(), parent)
+{
 }
 
 bool AdviceName::OnInitDialog()
@@ -45,11 +53,6 @@ void AdviceName::OnOK()
         g_astrAdviceNamePart[i] = GetDlgItemText(ids[i]);
     CreateAllPdfAdvices();
     EndDialog(IDOK);
-}
-
-void AdviceName::OnHelp()
-{
-    RunHelpPage(HelpPageAddress("/quillon/quillon5help/GenerateScreen.html#NoABN"));
 }
 
 void CreateAllPdfAdvices()

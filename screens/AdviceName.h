@@ -11,6 +11,8 @@ class AdviceName : public CDialog {
 public:
     enum { IDD = 214 };
     explicit AdviceName(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {
@@ -30,9 +32,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
-
-private:
-    void OnHelp();
 };
 
 // The all-payee run: the folder browser for the advices' folder, then every

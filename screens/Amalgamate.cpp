@@ -15,8 +15,17 @@ const std::vector<ListColumn>& cAmalgamate::JoinColumns()
     return columns;
 }
 
+const ScreenIds& cAmalgamate::Ids()
+{
+    static const ScreenIds ids{
+        "cAmalgamate", IDD,
+        {kTitle, kCaution, kRetainList, kLoseList, kAmalgamate, kCancel, kHelp},
+        kHelp, HelpPage::AmalgamatePayees};
+    return ids;
+}
+
 cAmalgamate::cAmalgamate(QWidget* parent)
-    : CDialog(IDD, parent), m_retain(*this, kRetainList, JoinColumns()), m_lose(*this, kLoseList, JoinColumns())
+    : CDialog(Ids(), parent), m_retain(*this, kRetainList, JoinColumns()), m_lose(*this, kLoseList, JoinColumns())
 {
 }
 

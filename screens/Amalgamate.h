@@ -22,6 +22,8 @@ public:
         kHelp = 1213,
     };
     explicit cAmalgamate(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& RetainList() { return m_retain.List(); }
     CSortListCtrl& LoseList() { return m_lose.List(); }

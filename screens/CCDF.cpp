@@ -12,18 +12,16 @@
 
 #include <algorithm>
 
-
-namespace {
-
-bool IsOfferedYear(const CString& text)
+const ScreenIds& CCDF::Ids()
 {
-    const std::vector<CString> years = ReportYearChoices();
-    return std::find(years.begin(), years.end(), text) != years.end();
+    static const ScreenIds ids{
+        "CCDF", IDD,
+        {kTitle, kYear, kFileGroup, kPath, kBrowse, kLoad, kOk, kHelp, kCancel},
+        kHelp, HelpPage::Index};
+    return ids;
 }
 
-}  // namespace
-
-CCDF::CCDF(QWidget* parent) : CDialog(IDD, parent)
+CCDF::CCDF(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kBrowse, [this] { OnBrowse(); });
     OnClicked(kLoad, [this] { OnLoad(); });
@@ -55,8 +53,8 @@ bool CCDF::OnInitDialog()
 void CCDF::ReadYear()
 {
     g_strYearEnded = GetDlgItemText(kYear);
-    if (IsOfferedYear(g_strYearEnded)) {
-        g_nYearEnded = std::stoi(g_strYearEnded.str());
+    if (const std::optional<int> year = ParseReportYear(g_strYearEnded)) {
+        g_nYearEnded = *year;
         g_strYearPrevious = CString::Formatted("%d", g_nYearEnded - 1);
     }
 }

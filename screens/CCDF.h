@@ -19,6 +19,8 @@ class CCDF : public CDialog {
 public:
     enum { IDD = 144 };
     explicit CCDF(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

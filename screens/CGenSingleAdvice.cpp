@@ -24,7 +24,16 @@ CString FileNamePart(const CString& path)
 
 }  // namespace
 
-CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CGenSingleAdvice::Ids()
+{
+    static const ScreenIds ids{
+        "CGenSingleAdvice", IDD,
+        {kDate, kOk, kCancel},
+        0};
+    return ids;
+}
+
+CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(Ids(), parent)
 {
 }
 

@@ -11,6 +11,8 @@ class CGenSingleAdvice : public CDialog {
 public:
     enum { IDD = 203 };
     explicit CGenSingleAdvice(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

@@ -19,29 +19,39 @@ const std::array<int, kPayerSlots> kShown = {
     0, 0, 0};
 
 const ControlTip kTips[] = {
-    {1001, "Enter the Business Name of the Payer - as per ABN Registration"},
-    {1003, "Enter the Trading Name of the Payer - if any"},
-    {1011, "Enter Payer's 11 digit ABN"},
-    {1000, "Choose Payer's Branch No. Use 001 if none allocated by ATO"},
-    {1255, "Enter Payer's postal address Line 1"},
-    {1256, "Enter Payer's postal address Line 2 - leave empty if none"},
-    {1257, "Enter suburb, town or city of Payer's postal address"},
-    {1258, "Enter 4 digit postcode for the postal address of the Payer"},
-    {1051, "Choose the state or territory for the postal address of the Payer"},
-    {1259, "Enter Payer's Country - leave blank if Australia"},
-    {1260, "Enter the name of a Payer contact person"},
-    {1261, "Enter the 10 digit phone number of the nominated contact person"},
-    {1262, "Enter Payer's 10 digit fax number"},
-    {1263, "Enter Payer's email address"},
-    {1213, "Click to view online help"},
-    {2, "Click to close this screen without saving changes."},
-    {1, "Click to update Payer Details in this report and close this window"},
+    {CPayer3::kName, "Enter the Business Name of the Payer - as per ABN Registration"},
+    {CPayer3::kTradingName, "Enter the Trading Name of the Payer - if any"},
+    {CPayer3::kAbn, "Enter Payer's 11 digit ABN"},
+    {CPayer3::kBranchCombo, "Choose Payer's Branch No. Use 001 if none allocated by ATO"},
+    {CPayer3::kLine1, "Enter Payer's postal address Line 1"},
+    {CPayer3::kLine2, "Enter Payer's postal address Line 2 - leave empty if none"},
+    {CPayer3::kSuburb, "Enter suburb, town or city of Payer's postal address"},
+    {CPayer3::kPostcode, "Enter 4 digit postcode for the postal address of the Payer"},
+    {CPayer3::kStateCombo, "Choose the state or territory for the postal address of the Payer"},
+    {CPayer3::kCountry, "Enter Payer's Country - leave blank if Australia"},
+    {CPayer3::kContact, "Enter the name of a Payer contact person"},
+    {CPayer3::kPhone, "Enter the 10 digit phone number of the nominated contact person"},
+    {CPayer3::kFax, "Enter Payer's 10 digit fax number"},
+    {CPayer3::kEmail, "Enter Payer's email address"},
+    {CPayer3::kHelp, "Click to view online help"},
+    {CPayer3::kCancel, "Click to close this screen without saving changes."},
+    {CPayer3::kUpdate, "Click to update Payer Details in this report and close this window"},
 };
 
 }  // namespace
 
+const ScreenIds& CPayer3::Ids()
+{
+    static const ScreenIds ids{
+        "CPayer3", IDD,
+        {kTitle, kSelect, kName, kTradingName, kAbn, kBranch, kLine1, kLine2, kSuburb, kPostcode, kState,
+         kCountry, kContact, kPhone, kFax, kEmail, kHelp, kUpdate, kCancel, kBranchCombo, kStateCombo},
+        kHelp, HelpPage::PayerDetails};
+    return ids;
+}
+
 CPayer3::CPayer3(QWidget* parent)
-    : CDialog(IDD, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_shown), kShown))
+    : CDialog(Ids(), parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_shown), kShown))
 {
     OnClicked(kSelect, [this] { OnSelect(); });
     OnClicked(kUpdate, [this] { OnOK(); });

@@ -36,6 +36,8 @@ public:
         kStateCombo = 1051,
     };
     explicit CPayer3(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     static constexpr const char* kCancelQuestion =
         "Changes have not been updated. Do you want to update \r\nthe Payer Details for this Report before closing "

@@ -20,35 +20,50 @@ const std::array<int, kSenderSlots> CSupplier::kMarks = {
 namespace {
 
 const ControlTip kTips[] = {
-    {1239, "Enter the Name of the person/entity that will be sending the data"},
-    {1240, "Enter Sender's 11 digit ABN or WPN"},
-    {1241, "Enter Sender's street address Line 1"},
-    {1242, "Enter Sender's street address Line 2 - leave empty if none"},
-    {1243, "Enter suburb, town or city of Sender's street address"},
-    {1244, "Enter 4 digit postcode for the street address of the Sender"},
-    {1050, "Choose the state or territory for the street address of the Sender"},
-    {1245, "Enter Sender's Country - leave blank if Australia"},
-    {1246, "Enter Sender's postal address Line 1"},
-    {1247, "Enter Sender's postal address Line 2 - leave empty if none"},
-    {1248, "Enter suburb, town or city of Sender's postal address"},
-    {1249, "Enter 4 digit postcode for the postal address of the Sender"},
-    {1051, "Choose the state or territory for the postal address of the Sender"},
-    {1250, "Enter Sender's Country - leave blank if Australia"},
-    {1002, "Click to load previously saved Sender Details"},
-    {1003, "Click to save the current details as default Sender Details"},
-    {1251, "Enter the name of a contact person in the entity sending the data"},
-    {1252, "Enter the 10 digit phone number of the nominated contact person"},
-    {1253, "Enter Sender's 10 digit fax number"},
-    {1254, "Enter Sender's email address"},
-    {1213, "Click to view online help"},
-    {2, "Click to close this screen without saving changes."},
-    {1, "Click to update Sender Details in this report and close this window"},
+    {CSupplier::kName, "Enter the Name of the person/entity that will be sending the data"},
+    {CSupplier::kAbn, "Enter Sender's 11 digit ABN or WPN"},
+    {CSupplier::kStreetLine1, "Enter Sender's street address Line 1"},
+    {CSupplier::kStreetLine2, "Enter Sender's street address Line 2 - leave empty if none"},
+    {CSupplier::kStreetSuburb, "Enter suburb, town or city of Sender's street address"},
+    {CSupplier::kStreetPostcode, "Enter 4 digit postcode for the street address of the Sender"},
+    {CSupplier::kStreetState, "Choose the state or territory for the street address of the Sender"},
+    {CSupplier::kStreetCountry, "Enter Sender's Country - leave blank if Australia"},
+    {CSupplier::kPostalLine1, "Enter Sender's postal address Line 1"},
+    {CSupplier::kPostalLine2, "Enter Sender's postal address Line 2 - leave empty if none"},
+    {CSupplier::kPostalSuburb, "Enter suburb, town or city of Sender's postal address"},
+    {CSupplier::kPostalPostcode, "Enter 4 digit postcode for the postal address of the Sender"},
+    {CSupplier::kPostalState, "Choose the state or territory for the postal address of the Sender"},
+    {CSupplier::kPostalCountry, "Enter Sender's Country - leave blank if Australia"},
+    {CSupplier::kLoadDefault, "Click to load previously saved Sender Details"},
+    {CSupplier::kSetAsDefault, "Click to save the current details as default Sender Details"},
+    {CSupplier::kContact, "Enter the name of a contact person in the entity sending the data"},
+    {CSupplier::kPhone, "Enter the 10 digit phone number of the nominated contact person"},
+    {CSupplier::kFax, "Enter Sender's 10 digit fax number"},
+    {CSupplier::kEmail, "Enter Sender's email address"},
+    {CSupplier::kHelp, "Click to view online help"},
+    {CSupplier::kClose, "Click to close this screen without saving changes."},
+    {CSupplier::kUpdate, "Click to update Sender Details in this report and close this window"},
 };
 
 }  // namespace
 
+const ScreenIds& CSupplier::Ids()
+{
+    static const ScreenIds ids{
+        "CSupplier", IDD,
+        {kTitle, kLoadDefault, kSetAsDefault, kSameAsPayer, kLoadC01, kHelp, kUpdate, kClose, kName, kAbn,
+         kStreetLine1, kStreetLine2, kStreetSuburb, kStreetPostcode, kStreetCountry, kStreetState,
+         kPostalLine1, kPostalLine2, kPostalSuburb, kPostalPostcode, kPostalCountry, kPostalState, kContact,
+         kPhone, kFax, kEmail, kNameMark, kAbnMark, kStreetLine1Mark, kStreetLine2Mark, kStreetSuburbMark,
+         kStreetPostcodeMark, kStreetCountryMark, kStreetStateMark, kPostalLine1Mark, kPostalLine2Mark,
+         kPostalSuburbMark, kPostalPostcodeMark, kPostalCountryMark, kPostalStateMark, kContactMark,
+         kPhoneMark, kFaxMark, kEmailMark},
+        kHelp, HelpPage::SenderDetails};
+    return ids;
+}
+
 CSupplier::CSupplier(QWidget* parent)
-    : CDialog(IDD, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
+    : CDialog(Ids(), parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
     OnClicked(kUpdate, [this] { Update(); },
               ExceptionTexts{"An unknown error has occurred - Ref #1022.", "An unknown error has occurred - Ref #1023."});

@@ -66,6 +66,8 @@ public:
     static const std::array<int, kSenderSlots> kMarks;
 
     explicit CSupplier(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
     const SenderSlots& Working() const { return m_work; }
 
     static constexpr const char* kCloseQuestion =

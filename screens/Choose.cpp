@@ -9,11 +9,20 @@
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
 
-CChoose::CChoose(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CChoose::Ids()
 {
-    const auto steps = ReviewSteps();
-    for (int i = 0; i < int(steps.size()); ++i)
-        OnClicked(steps[size_t(i)].buttonId, [this, i] { OnStep(i + 1); });
+    static const ScreenIds ids{
+        "CChoose", IDD,
+        {kTitle, kPayeeFields, kNoGst, kUniqueAbn, kManualCheck, kPayeeFieldsDone, kNoGstDone,
+         kUniqueAbnDone, kManualCheckDone, kHelp, kDone},
+        kHelp, HelpPage::Review};
+    return ids;
+}
+
+CChoose::CChoose(QWidget* parent) : CDialog(Ids(), parent)
+{
+    for (int i = 0; i < int(kSteps.size()); ++i)
+        OnClicked(kSteps[size_t(i)].button, [this, i] { OnStep(i + 1); });
 }
 
 bool CChoose::OnInitDialog()
@@ -24,14 +33,13 @@ bool CChoose::OnInitDialog()
 
 void CChoose::UpdateStepLabels()
 {
-    const auto steps = ReviewSteps();
     std::array<bool, 4> shown{};
-    for (size_t i = 0; i < steps.size(); ++i)
-        shown[i] = IsItemEnabled(steps[i].doneLabelId);
+    for (size_t i = 0; i < kSteps.size(); ++i)
+        shown[i] = IsItemEnabled(kSteps[i].doneLabel);
     const std::array<bool, 4> enabled = ReviewDoneLabels(shown);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        EnableItem(steps[i].doneLabelId, enabled[i]);
-        EnableItem(steps[i].buttonId, true);
+    for (size_t i = 0; i < kSteps.size(); ++i) {
+        EnableItem(kSteps[i].doneLabel, enabled[i]);
+        EnableItem(kSteps[i].button, true);
     }
     update();
 }

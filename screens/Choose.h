@@ -6,6 +6,8 @@
 
 #include "ui/Dialog.h"
 
+#include <array>
+
 class CChoose : public CDialog {
     Q_OBJECT
 public:
@@ -23,7 +25,22 @@ public:
         kHelp = 1213,
         kDone = IDCANCEL,
     };
+    // The "Check/Fix" button and the "Done" label of each step, in the order of
+    // model/ReviewHub's ReviewSteps().
+    struct StepIds {
+        int button;
+        int doneLabel;
+    };
+    static constexpr std::array<StepIds, 4> kSteps = {{
+        {kPayeeFields, kPayeeFieldsDone},
+        {kNoGst, kNoGstDone},
+        {kUniqueAbn, kUniqueAbnDone},
+        {kManualCheck, kManualCheckDone},
+    }};
+
     explicit CChoose(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Shows the four step states on the "Done" labels.
     void UpdateStepLabels();

@@ -10,8 +10,18 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
+const ScreenIds& CEditTrans::Ids()
+{
+    static const ScreenIds ids{
+        "CEditTrans", IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
+         IDCANCEL},
+        kHelp, HelpPage::EditTransactionAmounts};
+    return ids;
+}
+
 CEditTrans::CEditTrans(QWidget* parent)
-    : CDialog(IDD, parent),
+    : CDialog(Ids(), parent),
       m_fields({{kPayee, &m_texts.payee},
                 {kTransId, &m_texts.transId},
                 {kDate, &m_texts.date},

@@ -12,6 +12,8 @@ class CEditTrans : public CDialog {
 public:
     enum { IDD = 140 };
     explicit CEditTrans(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1158,

@@ -4,7 +4,13 @@
 #include "model/ReportState.h"
 #include "platform/Services.h"
 
-Edit_Payer::Edit_Payer(QWidget* parent) : CPayerForm(IDD, parent) {}
+const ScreenIds& Edit_Payer::Ids()
+{
+    static const ScreenIds ids{"Edit_Payer", IDD, FormControls(), kHelp, HelpPage::EditPayer};
+    return ids;
+}
+
+Edit_Payer::Edit_Payer(QWidget* parent) : CPayerForm(Ids(), parent) {}
 
 bool Edit_Payer::OnInitDialog()
 {

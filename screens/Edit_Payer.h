@@ -11,6 +11,8 @@ class Edit_Payer : public CPayerForm {
 public:
     enum { IDD = 208 };
     explicit Edit_Payer(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
     const CString& EditedKey() const { return m_strKey; }
 
 protected:

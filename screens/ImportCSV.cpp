@@ -5,7 +5,16 @@
 #include <algorithm>
 
 
-CImportCSV::CImportCSV(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& CImportCSV::Ids()
+{
+    static const ScreenIds ids{
+        "CImportCSV", IDD,
+        {kTitle, kYear, kPath, kBrowse, kLoad, kHelp, kCancel},
+        kHelp, HelpPage::ImportData};
+    return ids;
+}
+
+CImportCSV::CImportCSV(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kBrowse, [this] { OnBrowse(); });
 }

@@ -16,6 +16,8 @@ class CImportCSV : public CDialog {
 public:
     enum { IDD = 180 };
     explicit CImportCSV(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     // Control ids.
     enum : int {

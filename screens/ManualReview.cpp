@@ -24,7 +24,16 @@ const std::vector<ListColumn>& CManualReview::ReviewColumns()
     return columns;
 }
 
-CManualReview::CManualReview(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, ReviewColumns())
+const ScreenIds& CManualReview::Ids()
+{
+    static const ScreenIds ids{
+        "CManualReview", IDD,
+        {kTitle, kList, kCount, kCopy, kEdit, kHelp, kCancel, kDone, kSaveTab},
+        kHelp, HelpPage::ManualCheck};
+    return ids;
+}
+
+CManualReview::CManualReview(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, ReviewColumns())
 {
     OnClicked(kEdit, [this] { OnEdit(); });
     OnClicked(kCancel, [this] { EndDialog(IDCANCEL); });

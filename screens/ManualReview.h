@@ -24,6 +24,8 @@ public:
         kSaveTab = 1005,   // hidden and disabled: takes no part
     };
     explicit CManualReview(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& List() { return m_list.List(); }
     static const std::vector<ListColumn>& ReviewColumns();

@@ -16,7 +16,16 @@ const std::vector<ListColumn>& CNoGST::NoGstColumns()
     return columns;
 }
 
-CNoGST::CNoGST(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, NoGstColumns())
+const ScreenIds& CNoGST::Ids()
+{
+    static const ScreenIds ids{
+        "CNoGST", IDD,
+        {kTitle, kList, kCopy, kHelp, kCancel, kAllOk, kDone},
+        kHelp, HelpPage::ReviewNoGst};
+    return ids;
+}
+
+CNoGST::CNoGST(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, NoGstColumns())
 {
     OnClicked(kCopy, [this] { OnCopy(); });
     OnClicked(kAllOk, [this] { OnAllOk(); });

@@ -131,8 +131,25 @@ void OpenPayeeScreen(int payeeId)
     added.DoModal();
 }
 
+const ScreenIds& CPayee::Ids()
+{
+    static const ScreenIds ids{
+        "CPayee", IDD,
+        {kTitle, kPayeeId, kPayeeIdLabel, kPayeeIdHint, kPaymentType, kPaymentTypeLabel, kYourRef, kAbn,
+         kAbnLookup, kSurname, kFirstName, kSecondName, kEntityName, kTradingName, kIndividual, kEntity,
+         kNoFirstName, kNoAddress, kLine1, kLine2, kSuburb, kPostcode, kState, kCountry, kEmail, kEmailLabel,
+         kPhone, kBsb, kAccount, kStatement, kStatementLabel, kGrantDay, kGrantMonth, kGrantYear,
+         kGrantDateLabel, kGrantDayLabel, kGrantMonthLabel, kGrantYearLabel, kGrantName, kGrantNameLabel,
+         kOriginal, kAmended, kIncludeZeroGross, kMyobNote, kTransGroup, kList, kAll, kCopy, kAddTrans,
+         kEditTrans, kRemoveTrans, kCount, kCountLabel, kGrossTotal, kGstTotal, kTaxTotal, kGenAdvice, kHelp,
+         kLegendCompulsory, kLegendIfAvailable, kLegendAustralia, kDetailsGroup, kPayeeGroup, kOtherGroup,
+         kAddressGroup, IDOK, IDCANCEL},
+        kHelp, HelpPage::PayeeDetails};
+    return ids;
+}
+
 CPayee::CPayee(int payeeId, QWidget* parent)
-    : CDialog(IDD, parent), m_nPayeeId(payeeId), m_fields(PayeeFields(m_work)),
+    : CDialog(Ids(), parent), m_nPayeeId(payeeId), m_fields(PayeeFields(m_work)),
       m_trans(*this, kList, CUnselTrans::TransactionColumns("Method", 216), kAll)
 {
     OnClicked(kIndividual, [this] { m_strIndividual = "yes"; });

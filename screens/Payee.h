@@ -27,6 +27,8 @@ public:
     enum { IDD = 132 };
     // `payeeId`: the payee shown; 0 for a new payee.
     explicit CPayee(int payeeId, QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1162,

@@ -24,7 +24,17 @@ const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
     return columns;
 }
 
-CPayeesInc::CPayeesInc(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, IncludedColumns(), kAll)
+const ScreenIds& CPayeesInc::Ids()
+{
+    static const ScreenIds ids{
+        "CPayeesInc", IDD,
+        {kTitle, kGroup, kList, kAll, kGrossZero, kIncluded, kNotIncluded, kTotalsLabel, kGross, kGst, kTax,
+         kChecked, kAdd, kEdit, kRemove, kJoin, kCheckAll, kUncheckAll, kCopy, kExport, kHelp, kClose},
+        kHelp, HelpPage::PayeesIncluded};
+    return ids;
+}
+
+CPayeesInc::CPayeesInc(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, IncludedColumns(), kAll)
 {
     OnClicked(kAdd, [this] { OnAdd(); });
     OnClicked(kEdit, [this] { OnEdit(); });

@@ -39,6 +39,8 @@ public:
         kClose = 1112,
     };
     explicit CPayeesInc(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& List() { return m_list.List(); }
     static const std::vector<ListColumn>& IncludedColumns();

@@ -17,8 +17,18 @@ const std::array<int, kPayerSlots> CPayerForm::kMarks = {
 const ExceptionTexts CPayerForm::kInitTexts{"An unknown error has occurred - Ref #1009.",
                                             "An unknown error has occurred - Ref #1010."};
 
-CPayerForm::CPayerForm(int resourceId, QWidget* parent)
-    : CDialog(resourceId, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
+std::vector<int> CPayerForm::FormControls(std::vector<int> more)
+{
+    for (int id : {kTitle, kRef, kName, kTradingName, kAbn, kBranch, kLine1, kLine2, kSuburb, kPostcode, kCountry,
+                   kState, kContact, kPhone, kFax, kEmail, kHelp, kSave, kCancel, kNameMark, kTradingNameMark,
+                   kAbnMark, kBranchMark, kLine1Mark, kLine2Mark, kSuburbMark, kPostcodeMark, kCountryMark,
+                   kStateMark, kContactMark, kPhoneMark, kFaxMark, kEmailMark, kNeverShownMark})
+        more.push_back(id);
+    return more;
+}
+
+CPayerForm::CPayerForm(const ScreenIds& ids, QWidget* parent)
+    : CDialog(ids, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
     OnClicked(kSave, [this] { OnOK(); },
               ExceptionTexts{"An unknown error has occurred - Ref #1007.", "An unknown error has occurred - Ref #1008."});

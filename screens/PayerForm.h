@@ -48,6 +48,8 @@ public:
         kEmailMark = 1234,
         kNeverShownMark = 1236,
     };
+    // Every id the form names, after `more` (the screen's own).
+    static std::vector<int> FormControls(std::vector<int> more = {});
     // The control and the "E" mark of each payer slot (0: not on the form).
     static const std::array<int, kPayerSlots> kEdits;
     static const std::array<int, kPayerSlots> kMarks;
@@ -59,7 +61,7 @@ public:
 protected:
     // Save runs OnOK with the Ref #1007 / #1008 texts; the screen stays open after
     // an exception, with what was typed.
-    explicit CPayerForm(int resourceId, QWidget* parent);
+    explicit CPayerForm(const ScreenIds& ids, QWidget* parent);
     bool OnInitDialog() override;
 
     // Runs the checks on the controls and puts the cleaned texts back.

@@ -26,7 +26,16 @@ const std::vector<ListColumn>& Payer_List::PayerColumns()
     return columns;
 }
 
-Payer_List::Payer_List(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, PayerColumns())
+const ScreenIds& Payer_List::Ids()
+{
+    static const ScreenIds ids{
+        "Payer_List", IDD,
+        {kTitle, kList, kAdd, kRemove, kEdit, kExport, kImport, kHelp, kClose, kSelect},
+        kHelp, HelpPage::PayerList};
+    return ids;
+}
+
+Payer_List::Payer_List(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, PayerColumns())
 {
     OnClicked(kEdit, [this] { OnEdit(); });
     OnClicked(kRemove, [this] { OnRemove(); });

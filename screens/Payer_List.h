@@ -24,6 +24,8 @@ public:
         kSelect = 1046,
     };
     explicit Payer_List(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& List() { return m_list.List(); }
     CListPattern& Pattern() { return m_list; }

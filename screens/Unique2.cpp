@@ -20,7 +20,16 @@ const std::vector<ListColumn>& CUnique2::DuplicateColumns()
     return columns;
 }
 
-CUnique2::CUnique2(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, DuplicateColumns())
+const ScreenIds& CUnique2::Ids()
+{
+    static const ScreenIds ids{
+        "CUnique2", IDD,
+        {kTitle, kList, kCount, kCopy, kEdit, kJoin, kHelp, kCancel, kAllOk, kDone},
+        kHelp, HelpPage::UniqueAbn};
+    return ids;
+}
+
+CUnique2::CUnique2(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, DuplicateColumns())
 {
     OnClicked(kEdit, [this] { OnEdit(); });
     OnClicked(kAllOk, [this] { OnAllOk(); });

@@ -23,6 +23,8 @@ public:
         kDone = IDCANCEL,
     };
     explicit CUnique2(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& List() { return m_list.List(); }
     static const std::vector<ListColumn>& DuplicateColumns();

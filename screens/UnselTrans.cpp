@@ -11,8 +11,17 @@
 #include "screens/ScreenSupport.h"
 #include "ui/SortListCtrl.h"
 
+const ScreenIds& CUnselTrans::Ids()
+{
+    static const ScreenIds ids{
+        "CUnselTrans", IDD,
+        {kTitle, kGroup, kList, kAll, kCopy, kNewTrans, kHelp, IDOK, IDCANCEL},
+        kHelp, HelpPage::UnselectedTransactions};
+    return ids;
+}
+
 CUnselTrans::CUnselTrans(QWidget* parent)
-    : CDialog(IDD, parent), m_list(*this, kList, TransactionColumns("Type", 243), kAll)
+    : CDialog(Ids(), parent), m_list(*this, kList, TransactionColumns("Type", 243), kAll)
 {
     m_list.SetCopyHeader("Trans ID\tDate\tType\tCheq ID\tMemo\tGross\tGST\tTax");
     OnClicked(kCopy, [this] { m_list.CopyTableToClipboard(); });

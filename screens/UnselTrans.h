@@ -12,6 +12,8 @@ class CUnselTrans : public CDialog {
 public:
     enum { IDD = 138 };
     explicit CUnselTrans(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1156,

@@ -8,8 +8,17 @@
 #include "model/ReportState.h"
 #include "ui/SortListCtrl.h"
 
+const ScreenIds& CUnselected1::Ids()
+{
+    static const ScreenIds ids{
+        "CUnselected1", IDD,
+        {kTitle, kGroup, kList, kAll, kCopy, kHelp, IDOK, IDCANCEL},
+        kHelp, HelpPage::UnselectedPayees};
+    return ids;
+}
+
 CUnselected1::CUnselected1(QWidget* parent)
-    : CDialog(IDD, parent), m_list(*this, kList,
+    : CDialog(Ids(), parent), m_list(*this, kList,
                                    {{"Payee ID", LVCFMT_LEFT, 90},
                                     {"Name", LVCFMT_LEFT, 240},
                                     {"ABN", LVCFMT_LEFT, 110},

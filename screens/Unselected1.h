@@ -11,6 +11,8 @@ class CUnselected1 : public CDialog {
 public:
     enum { IDD = 134 };
     explicit CUnselected1(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1151,

@@ -17,7 +17,16 @@ const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
     return columns;
 }
 
-CUpdateFields::CUpdateFields(QWidget* parent) : CDialog(IDD, parent), m_list(*this, kList, UpdateColumns())
+const ScreenIds& CUpdateFields::Ids()
+{
+    static const ScreenIds ids{
+        "CUpdateFields", IDD,
+        {kTitle, kList, kCount, kCheckAll, kCopy, kHelp, kDone},
+        kHelp, HelpPage::ReviewPayees};
+    return ids;
+}
+
+CUpdateFields::CUpdateFields(QWidget* parent) : CDialog(Ids(), parent), m_list(*this, kList, UpdateColumns())
 {
     OnClicked(kCopy, [this] { OnCopy(); });
 }

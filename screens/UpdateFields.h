@@ -21,6 +21,8 @@ public:
         kDone = IDCANCEL,
     };
     explicit CUpdateFields(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     CSortListCtrl& List() { return m_list.List(); }
     static const std::vector<ListColumn>& UpdateColumns();

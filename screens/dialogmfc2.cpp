@@ -6,7 +6,17 @@
 #include "screens/Payee.h"
 #include "screens/Unselected1.h"
 
-dialogmfc2::dialogmfc2(QWidget* parent) : CDialog(IDD, parent)
+const ScreenIds& dialogmfc2::Ids()
+{
+    static const ScreenIds ids{
+        "dialogmfc2", IDD,
+        {kTitle, kNewPayee, kTabImport, kAllNotIncluded, kSuppliers, kByIdentifier, kIdentifier, kHelp, IDOK,
+         IDCANCEL},
+        kHelp, HelpPage::AddPayees};
+    return ids;
+}
+
+dialogmfc2::dialogmfc2(QWidget* parent) : CDialog(Ids(), parent)
 {
     OnClicked(kAllNotIncluded, [] { g_nAddPayeesChoice = kAddAllNotIncluded; });
     OnClicked(kSuppliers, [] { g_nAddPayeesChoice = kAddSuppliers; });

@@ -11,6 +11,8 @@ class dialogmfc2 : public CDialog {
 public:
     enum { IDD = 130 };
     explicit dialogmfc2(QWidget* parent = nullptr);
+    // The ids this screen names, its Help button and page.
+    static const ScreenIds& Ids();
 
     enum : int {
         kTitle = 1164,

@@ -400,6 +400,11 @@ CDialog::CDialog(int resourceId, QWidget* parent) : QDialog(parent), m_resourceI
 {
 }
 
+CDialog::CDialog(const ScreenIds& ids, QWidget* parent)
+    : QDialog(parent), m_resourceId(ids.dialogId), m_helpButton(ids.helpButton), m_helpPage(ids.helpPage)
+{
+}
+
 CDialog::~CDialog() = default;
 
 void CDialog::Build()
@@ -409,11 +414,11 @@ void CDialog::Build()
     m_built = true;
     const DialogDef& def = GetDialogDef(m_resourceId);
     BuildControls(this, def);
-    // the Help button that the help register names opens the screen's page
-    const int help = HelpButtonIdFor(m_resourceId);
-    if (help != 0 && def.Find(help) && !HasHandler(help)) {
-        const int dialogId = m_resourceId;
-        OnClicked(help, [dialogId] { OpenHelpPageFor(dialogId); });
+    // the screen's Help button opens its page (a Help button missing from the
+    // layout throws ControlIdError)
+    if (m_helpButton != 0 && !HasHandler(m_helpButton)) {
+        const HelpPage page = m_helpPage;
+        OnClicked(m_helpButton, [page] { OpenHelpPage(page); });
     }
     setWindowTitle(ToQt(def.caption.IsEmpty() ? CString("Quillon") : def.caption));
     setFixedSize(Units().X(def.cx), Units().Y(def.cy));

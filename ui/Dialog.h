@@ -5,9 +5,11 @@
 // its constructor.  Every look-up of a control id that the layout does not hold
 // throws ControlIdError, and so does a handler bound to such an id (when the
 // screen is built): a wrong id fails at once instead of doing nothing.  A
-// control's own font comes from its layout line (FONT:face:points), and the Help
-// button of a screen listed in the help register (model/HelpPages.h) opens its
-// page unless the screen binds the button itself.
+// control's own font comes from its layout line (FONT:face:points).  A screen
+// names its ids once, in its own ScreenIds (its dialog id, every control id it
+// uses, its Help button and the help page that button opens); the Help button
+// opens its page unless the screen binds the button itself, and a Help button
+// that the layout does not hold throws ControlIdError as any wrong id does.
 //
 // A click handler that throws shows one of a pair of texts (ExceptionTexts):
 // the "framework" text for an exception of the C++ library or of the program's
@@ -28,6 +30,7 @@
 // no step expects is cancelled and recorded.
 #pragma once
 
+#include "model/HelpPages.h"
 #include "platform/CString.h"
 #include "platform/Services.h"
 #include "ui/DialogTemplate.h"
@@ -125,9 +128,23 @@ private:
     std::unique_ptr<ControlIdError> m_idError;   // met by the last handler run
 };
 
+// What a screen names of its layout: a screen class declares it once
+// (`static const ScreenIds& Ids();`) from its own id constants and hands it to
+// CDialog; the screen table test checks every screen's ids against its layout.
+struct ScreenIds {
+    const char* screen = "";      // the screen's class name
+    int dialogId = 0;             // its layout
+    std::vector<int> controls;    // every control id the screen names
+    int helpButton = 0;           // its Help button; 0: none
+    HelpPage helpPage = HelpPage::Index;   // the page its Help button opens
+};
+
 class CDialog : public QDialog, public CControlHost {
     Q_OBJECT
 public:
+    // A screen with its own ids: its Help button, when it has one, opens its page.
+    explicit CDialog(const ScreenIds& ids, QWidget* parent = nullptr);
+    // A bare layout (no Help button of its own).
     explicit CDialog(int resourceId, QWidget* parent = nullptr);
     ~CDialog() override;
 
@@ -136,6 +153,8 @@ public:
     int DoModal();
     void EndDialog(int result);
     int ResourceId() const { return m_resourceId; }
+    int HelpButtonId() const { return m_helpButton; }
+    HelpPage HelpPageShown() const { return m_helpPage; }
     bool IsRunning() const { return m_running; }
 
 protected:
@@ -151,6 +170,8 @@ public:
 private:
     void Build();
     int m_resourceId;
+    int m_helpButton = 0;
+    HelpPage m_helpPage = HelpPage::Index;
     bool m_built = false;
     bool m_running = false;
     int m_result = -1;

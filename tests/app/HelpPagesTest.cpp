@@ -1,5 +1,15 @@
 #include "model/HelpPages.h"
 
+#include "app/DateSet.h"
+#include "app/NilReports.h"
+#include "app/UserPrefDlg.h"
+#include "screens/ABNLookUp.h"
+#include "screens/AdviceName.h"
+#include "screens/Add_Payer.h"
+#include "screens/CCDF.h"
+#include "screens/Edit_Payer.h"
+#include "screens/ManualReview.h"
+
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 
@@ -27,46 +37,51 @@ TEST_F(HelpPagesTest, F1AndHelpTopicsOpenTheIndexPage)
     EXPECT_GE(svc.cursor.begun, 2);
 }
 
-TEST_F(HelpPagesTest, EachHelpButtonOpensItsRegisteredPage)
+TEST_F(HelpPagesTest, EachHelpButtonOpensItsScreensPage)
 {
     WriteProfileString(kWebSection, "Help Site", "http://127.0.0.1:8080/");
     struct Case {
-        int dialog;
-        const char* path;
+        const ScreenIds& screen;
+        const char* path;   // nullptr: no Help button
     } cases[] = {
-        {206, "/quillon/quillon5help/YearEndedScreen.html"},
-        {182, "/quillon/quillon5help/PreferencesScreen.html"},
-        {144, "/quillon/quillon5help/index.html"},
-        {214, "/quillon/quillon5help/GenerateScreen.html#NoABN"},
-        {228, "/quillon/quillon8help/index.html?ABNLookup.html"},
-        {137, "/quillon/quillon5help/ManualCheck.html"},
-        {219, "/quillon/quillon5help/index.html"},   // no page of its own
+        {CDateSet::Ids(), "/quillon/quillon5help/YearEndedScreen.html"},
+        {CUserPref::Ids(), "/quillon/quillon5help/PreferencesScreen.html"},
+        {CCDF::Ids(), "/quillon/quillon5help/index.html"},
+        {AdviceName::Ids(), "/quillon/quillon5help/GenerateScreen.html#NoABN"},
+        {CABNLookUp::Ids(), "/quillon/quillon8help/index.html?ABNLookup.html"},
+        {CManualReview::Ids(), "/quillon/quillon5help/ManualCheck.html"},
+        {Add_Payer::Ids(), "/quillon/quillon5help/AddPayerScreen.html"},
+        {Edit_Payer::Ids(), "/quillon/quillon5help/EditPayerScreen.html"},
+        {CNilReports::Ids(), nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.screen);
+        EXPECT_EQ(c.screen.helpButton != 0, c.path != nullptr);
+        if (!c.path)
+            continue;
         svc.web.opened.clear();
-        EXPECT_TRUE(OpenHelpPageFor(c.dialog));
-        EXPECT_EQ(svc.web.opened, std::vector<CString>{CString("http://127.0.0.1:8080") + c.path}) << c.dialog;
+        EXPECT_TRUE(OpenHelpPage(c.screen.helpPage));
+        EXPECT_EQ(svc.web.opened, std::vector<CString>{CString("http://127.0.0.1:8080") + c.path});
     }
 
-    // every register entry opens a page of the help site, one entry per screen
-    int count = 0;
-    const HelpPageEntry* entries = HelpPageRegister(&count);
-    EXPECT_EQ(count, 28);
-    std::set<int> dialogs;
-    for (int i = 0; i < count; ++i) {
-        EXPECT_TRUE(dialogs.insert(entries[i].dialogId).second) << entries[i].screen;
-        EXPECT_EQ(std::string(entries[i].path).rfind("/quillon/quillon", 0), 0u) << entries[i].screen;
+    // every page is a page of the help site, each its own
+    std::set<std::string> paths;
+    for (int i = 0; i < kHelpPageCount; ++i) {
+        const HelpPage page = HelpPage(i);
+        EXPECT_TRUE(paths.insert(HelpPagePath(page)).second) << i;
+        EXPECT_EQ(std::string(HelpPagePath(page)).rfind("/quillon/quillon", 0), 0u) << i;
         svc.web.opened.clear();
-        OpenHelpPageFor(entries[i].dialogId);
-        EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(entries[i].path)});
+        OpenHelpPage(page);
+        EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(HelpPagePath(page))});
     }
+    EXPECT_STREQ(HelpPagePath(HelpPage::Index), kHelpIndexPath);
 }
 
 TEST_F(HelpPagesTest, FailingBrowserShowsTheExactText)
 {
     svc.web.fail = true;
     WriteProfileString(kWebSection, "Support Address", "help@example.test");
-    EXPECT_FALSE(OpenHelpPageFor(206));
+    EXPECT_FALSE(OpenHelpPage(CDateSet::Ids().helpPage));
     EXPECT_FALSE(OnHelpInfo());
     EXPECT_FALSE(OnDownloadUpdate());
     EXPECT_FALSE(OnVisitWebsite());

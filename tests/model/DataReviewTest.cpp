@@ -27,10 +27,6 @@ TEST_F(DataReviewTest, HubShowsTheFourStepsInOrder)
     EXPECT_EQ(steps[1].state, &g_strStepNoGst);
     EXPECT_EQ(steps[2].state, &g_strStepDuplicateAbn);
     EXPECT_EQ(steps[3].state, &g_strStepManualCheck);
-    EXPECT_EQ(steps[0].doneLabelId, 1180);
-    EXPECT_EQ(steps[1].doneLabelId, 1183);
-    EXPECT_EQ(steps[2].doneLabelId, 1178);
-    EXPECT_EQ(steps[3].doneLabelId, 1179);
 }
 
 TEST_F(DataReviewTest, HubDoneLabelsFollowTheStepStates)

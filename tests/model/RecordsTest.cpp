@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 using modeltest::FillValidPayee;
@@ -332,6 +334,53 @@ TEST(FinancialYear, BoundsForAnyYear)
     // far outside the calendar the arithmetic still holds
     EXPECT_EQ(CFinancialYear(0).m_nHighBound - CFinancialYear(0).m_nLowBound, 367);
     EXPECT_EQ(CFinancialYear(2013 + 4000).m_nLowBound - 41090, 4000 / 400 * 146097);
+}
+
+// The one reading of a year text that the year screens, the loads and the
+// TPAR.C01 reader share.
+TEST(FinancialYear, YearTexts)
+{
+    struct Case {
+        const char* text;
+        int first, last;
+        std::optional<int> year;
+    } cases[] = {
+        {"2024", 0, 9999, 2024},
+        {"0100", 0, 9999, 100},
+        {"9999", 0, 9999, 9999},
+        {"0000", 0, 9999, 0},
+        {"7", 0, 9999, 7},
+        {"100", 100, 9999, 100},
+        {"0099", 100, 9999, std::nullopt},
+        {"2011", kFirstReportYear, 2025, std::nullopt},
+        {"2012", kFirstReportYear, 2025, 2012},
+        {"2025", kFirstReportYear, 2025, 2025},
+        {"2026", kFirstReportYear, 2025, std::nullopt},
+        {"", 0, 9999, std::nullopt},
+        {"20245", 0, 9999, std::nullopt},
+        {"02024", 0, 9999, std::nullopt},
+        {" 2024", 0, 9999, std::nullopt},
+        {"2024 ", 0, 9999, std::nullopt},
+        {"+202", 0, 9999, std::nullopt},
+        {"-202", -9999, 9999, std::nullopt},
+        {"20x4", 0, 9999, std::nullopt},
+        {"2O24", 0, 9999, std::nullopt},
+        {"\xb2\xb3", 0, 9999, std::nullopt},   // superscript digits of Windows-1252
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseYearText(c.text, c.first, c.last), c.year) << '"' << c.text << '"';
+        if (c.first == 0 && c.last == 9999)
+            EXPECT_EQ(ParseYearText(c.text), c.year) << '"' << c.text << '"';
+    }
+
+    // a report year: exactly the years ReportYearChoices() offers
+    const std::vector<CString> offered = ReportYearChoices();
+    for (const CString& y : offered)
+        EXPECT_EQ(ParseReportYear(y), std::stoi(y.str())) << y;
+    const int last = std::stoi(offered.back().str());
+    for (const CString& y : {CString("2011"), CString::Formatted("%d", last + 1), CString("02012"), CString(""),
+                             CString("2012 ")})
+        EXPECT_EQ(ParseReportYear(y), std::nullopt) << '"' << y << '"';
 }
 
 TEST(OtherRecords, ValuesAndDefaults)
