@@ -145,6 +145,7 @@ bool CQuillonApp::InitInstance(const StartupOptions& options)
         doc->OnNewDocument();
         doc->MakeUntitled();
     }
+    IncludedPayeesChanged();
     m_frame->View()->OnInitialUpdate();
 
     if (options.showWindow) {
@@ -231,6 +232,7 @@ void CQuillonApp::OnOpenSavedFile()
             MakeDocumentUntitled();
         }
     }
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }
 
@@ -276,6 +278,7 @@ void CQuillonApp::OnRecentFile(int nID)
                 break;
             }
     }
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     if (g_bWrongFormat == 1) {
         g_bWrongFormat = 0;

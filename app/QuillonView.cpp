@@ -7,6 +7,7 @@
 #include "app/Summary.h"
 #include "app/StartupScreens.h"
 #include "atofile/ReportFileReader.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 #include "screens/CCDF.h"
@@ -165,6 +166,7 @@ void CQuillonView::OnPayees()
     CWaitCursor wait;
     CPayeesInc dlg;
     dlg.DoModal();
+    IncludedPayeesChanged();
     RefreshMainView();
 }
 
@@ -178,6 +180,7 @@ void CQuillonView::OnReview()
     }
     CChoose dlg;
     dlg.DoModal();
+    IncludedPayeesChanged();
     RefreshMainView();
 }
 
@@ -250,5 +253,6 @@ void CQuillonView::StartNewFile(int choice)
         if (LoadTparFile())
             SetDataSourceLoaded(5);
     }
+    IncludedPayeesChanged();
     RefreshMainView();
 }

@@ -2,7 +2,7 @@
 // all recomputed from the report state by RefreshMainView.
 #pragma once
 
-#include "app/MainViewState.h"
+#include "model/MainViewState.h"
 #include "model/QuillonDoc.h"
 #include "ui/Dialog.h"
 

@@ -131,5 +131,6 @@ void RunStartupOptions()
     default:
         break;
     }
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }

@@ -394,6 +394,7 @@ bool LoadTparFile()
             ++loaded;
         }
 
+        IncludedPayeesChanged();
         RefreshMainViewIfAny();
     }
 

@@ -327,5 +327,6 @@ void CTabImportForm::OnCancelImport()
     }
     ResetToUntitledReport();
     g_nDataSource = 0;
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }

@@ -73,6 +73,7 @@ void CCDF::OnBrowse()
         g_bMyobFileRejected = 0;
         RejectSourceFile();
         ResetToUntitledReport();
+        IncludedPayeesChanged();
         RefreshMainViewIfAny();
         SetDlgItemText(kPath, CString());
         return;
@@ -161,6 +162,7 @@ void CCDF::OnCancelLoad()
     ResetToUntitledReport();
     g_nDataSource = 0;
     EndDialog(IDCANCEL);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }
 

@@ -193,6 +193,7 @@ void CPayeesInc::OnCancel()
     List().setUpdatesEnabled(false);
     List().DeleteAllItems();
     List().setUpdatesEnabled(true);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     EndDialog(IDCANCEL);
 }

@@ -1,4 +1,4 @@
-#include "app/MainViewState.h"
+#include "model/MainViewState.h"
 
 #include "model/Cards.h"
 #include "model/Money.h"
@@ -78,23 +78,15 @@ MainViewState ComputeMainViewState()
         v.yearButtonEnabled = true;
     }
 
-    int done = 0;
     bool grossOk = true, gstOk = true, taxOk = true;
-    for (auto& [id, payee] : g_mapPayees) {
+    for (const auto& [id, payee] : g_mapPayees) {
         ++v.totalCount;
         if (payee.GetInclude() != "1")
             continue;
         ++v.includedCount;
-        if (payee.GetCheckStatus() == "4")
-            ++done;
-        bool noGst = false;
         // read in place: copying every payee's transactions would slow each
         // refresh of a large report for nothing
         const std::map<int, Ctran>& trans = payee.m_mapTrans;
-        for (const auto& [tid, t] : trans)
-            if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0)
-                noGst = true;
-        payee.SetNoGst(noGst ? 1 : 0);
         // summed in whole cents, then cut toward zero to whole dollars
         const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
         grossOk = AddToTotal(grossOk, v.grossTotal, totals.gross, totals.grossOverflow);
@@ -107,9 +99,6 @@ MainViewState ComputeMainViewState()
     v.gstText = TotalText(gstOk, v.gstTotal);
     v.taxText = TotalText(taxOk, v.taxTotal);
     v.includedText.Format("%d", v.includedCount);
-
-    g_strStepPayeeFields = done == v.includedCount ? "2" : "1";
-    g_nPayeesIncluded = v.includedCount;
 
     const bool reviewDone = g_strStepDuplicateAbn == "2" && g_strStepPayeeFields == "2" &&
                             g_strStepManualCheck == "2" && g_strStepNoGst == "2";
