@@ -8,7 +8,7 @@
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
 #include "app/UpdateCheck.h"
-#include "app/UserPref.h"
+#include "model/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
@@ -188,7 +188,7 @@ void CQuillonApp::OnNewFile()
         choice = dlg.Choice();
     }
     if (CQuillonView* view = GetMainView())
-        view->StartNewFile(choice);
+        view->StartNewFile(static_cast<ReportSource>(choice));
 }
 
 void CQuillonApp::OnOpenSavedFile()
@@ -216,7 +216,7 @@ void CQuillonApp::OnOpenSavedFile()
             EmptyViewForNewReport();
         }
         // what the file holds replaces these; a refused file clears them
-        g_nDataSource = 4;
+        g_nDataSource = static_cast<int>(ReportSource::SavedFile);
         g_bDataFromFile = 1;
         if (doc->BaseOpenDocument(path)) {
             TitleDocumentAfter(path);

@@ -4,6 +4,7 @@
 
 #include "model/MainViewState.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportSource.h"
 #include "ui/Dialog.h"
 
 #include <QWidget>
@@ -58,8 +59,8 @@ public:
     void OnNilReports();
 
     // File, New after the New File screen: reset, untitled, the screens of the
-    // source chosen there (`choice`, as cNewFileType::Choice()).
-    void StartNewFile(int choice);
+    // source chosen there.
+    void StartNewFile(ReportSource source);
 
     // Used by the start-up and File flows.
     void EnableYearButton(bool enable) { EnableItem(kYear, enable); }

@@ -26,14 +26,14 @@ CString TotalText(bool ok, long long total)
 
 }  // namespace
 
-CString DataSourceText(int dataSource)
+CString DataSourceText(ReportSource source)
 {
-    switch (dataSource) {
-    case 1: return "Data Manually Entered";
-    case 2: return "Data Imported from Tab-Delimited File";
-    case 3: return "Data Loaded from MYOB";
-    case 5: return "Data Loaded from TPAR.C01 File";
-    default: return CString();   // 0 none; 4 an opened working file shows nothing
+    switch (source) {
+    case ReportSource::TypedIn: return "Data Manually Entered";
+    case ReportSource::TabFile: return "Data Imported from Tab-Delimited File";
+    case ReportSource::Myob: return "Data Loaded from MYOB";
+    case ReportSource::TparFile: return "Data Loaded from TPAR.C01 File";
+    default: return CString();   // none; an opened working file shows nothing
     }
 }
 
@@ -69,7 +69,7 @@ MainViewState ComputeMainViewState()
         v.payerAbn = GroupAbnForDisplay(g_strPayerAbn);
     }
 
-    v.sourceText = DataSourceText(g_nDataSource);
+    v.sourceText = DataSourceText(static_cast<ReportSource>(g_nDataSource));
 
     if (g_nYearEnded > 0) {
         v.yearButtonEnabled = false;

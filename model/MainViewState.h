@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/Money.h"   // kTotalTooLarge
+#include "model/ReportSource.h"
 #include "platform/CString.h"
 
 struct MainViewState {
@@ -42,7 +43,7 @@ struct MainViewState {
 MainViewState ComputeMainViewState();
 
 // Helpers the view's computation is made of.
-CString DataSourceText(int dataSource);
+CString DataSourceText(ReportSource source);
 CString GroupAbnForDisplay(const CString& abn);
 CString DoubleAmpersands(const CString& text);
 
