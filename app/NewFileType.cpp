@@ -1,5 +1,6 @@
 #include "app/NewFileType.h"
 
+#include "model/ReportSource.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
 
@@ -26,27 +27,27 @@ cNewFileType::cNewFileType(const ScreenIds& ids, QWidget* parent) : CDialog(ids,
 
 void cNewFileType::OnManual()
 {
-    m_nChoice = 1;
+    m_nChoice = static_cast<int>(ReportSource::TypedIn);
 }
 
 void cNewFileType::OnTabDelimited()
 {
-    m_nChoice = 2;
+    m_nChoice = static_cast<int>(ReportSource::TabFile);
 }
 
 void cNewFileType::OnMyob()
 {
-    m_nChoice = 3;
+    m_nChoice = static_cast<int>(ReportSource::Myob);
 }
 
 void cNewFileType::OnC01File()
 {
-    m_nChoice = 5;
+    m_nChoice = static_cast<int>(ReportSource::TparFile);
 }
 
 void cNewFileType::OnOK()
 {
-    if (m_nChoice == 0) {
+    if (m_nChoice == static_cast<int>(ReportSource::None)) {
         AfxMessageBox("Please choose an option before proceeding.");
         return;
     }
@@ -55,6 +56,6 @@ void cNewFileType::OnOK()
 
 void cNewFileType::OnCancel()
 {
-    m_nChoice = 0;
+    m_nChoice = static_cast<int>(ReportSource::None);
     EndDialog(IDCANCEL);
 }

@@ -29,7 +29,7 @@ public:
     void OnTabDelimited();
     void OnMyob();
     void OnC01File();
-    int Choice() const { return m_nChoice; }
+    int Choice() const { return m_nChoice; }   // a ReportSource
 
 protected:
     // For the start-up screen, which shares OK and Cancel.

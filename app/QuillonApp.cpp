@@ -8,7 +8,7 @@
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
 #include "app/UpdateCheck.h"
-#include "app/UserPref.h"
+#include "model/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/QuillonDoc.h"
 #include "model/ReportOperations.h"
@@ -145,6 +145,7 @@ bool CQuillonApp::InitInstance(const StartupOptions& options)
         doc->OnNewDocument();
         doc->MakeUntitled();
     }
+    IncludedPayeesChanged();
     m_frame->View()->OnInitialUpdate();
 
     if (options.showWindow) {
@@ -187,7 +188,7 @@ void CQuillonApp::OnNewFile()
         choice = dlg.Choice();
     }
     if (CQuillonView* view = GetMainView())
-        view->StartNewFile(choice);
+        view->StartNewFile(static_cast<ReportSource>(choice));
 }
 
 void CQuillonApp::OnOpenSavedFile()
@@ -215,7 +216,7 @@ void CQuillonApp::OnOpenSavedFile()
             EmptyViewForNewReport();
         }
         // what the file holds replaces these; a refused file clears them
-        g_nDataSource = 4;
+        g_nDataSource = static_cast<int>(ReportSource::SavedFile);
         g_bDataFromFile = 1;
         if (doc->BaseOpenDocument(path)) {
             TitleDocumentAfter(path);
@@ -231,6 +232,7 @@ void CQuillonApp::OnOpenSavedFile()
             MakeDocumentUntitled();
         }
     }
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }
 
@@ -276,6 +278,7 @@ void CQuillonApp::OnRecentFile(int nID)
                 break;
             }
     }
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     if (g_bWrongFormat == 1) {
         g_bWrongFormat = 0;

@@ -6,11 +6,9 @@
 #include "app/NilReports.h"
 #include "app/Summary.h"
 #include "app/StartupScreens.h"
-#include "atofile/ReportFileReader.h"
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "platform/Services.h"
-#include "screens/CCDF.h"
-#include "screens/ImportCSV.h"
 #include "screens/Choose.h"
 #include "screens/PayeesInc.h"
 #include "screens/CPayer3.h"
@@ -175,6 +173,7 @@ void CQuillonView::OnPayees()
     CWaitCursor wait;
     CPayeesInc dlg;
     dlg.DoModal();
+    IncludedPayeesChanged();
     RefreshMainView();
 }
 
@@ -188,6 +187,7 @@ void CQuillonView::OnReview()
     }
     CChoose dlg;
     dlg.DoModal();
+    IncludedPayeesChanged();
     RefreshMainView();
 }
 
@@ -211,7 +211,7 @@ void CQuillonView::OnNilReports()
     dlg.DoModal();
 }
 
-void CQuillonView::StartNewFile(int choice)
+void CQuillonView::StartNewFile(ReportSource source)
 {
     // Yes goes on only when the save completed: otherwise the report stays as it is
     if (!AskToSaveChanges("Changes have not been saved. Do you want save this TPAR before opening a new TPAR?",
@@ -222,43 +222,12 @@ void CQuillonView::StartNewFile(int choice)
     EmptyTotals(false);
     update();
 
-    if (choice == 0) {
-        EnableYearButton(true);
-        SetSourceText(CString());
+    // the New File screen offers no saved file: a report opened from one (its
+    // choice to begin with) starts empty and untitled
+    if (source != ReportSource::SavedFile) {
         g_strFileTitle = "Untitled";
+        StartReportFrom(source);
     }
-    if (choice == 1) {
-        EnableYearButton(true);
-        SetDataSourceLoaded(1);
-        g_strFileTitle = "Untitled";
-    }
-    if (choice == 2) {
-        EnableYearButton(true);
-        SetSourceText(CString());
-        g_strFileTitle = "Untitled";
-        {
-            CImportCSV import;
-            if (import.DoModal() == IDOK && !g_mapPayees.empty())
-                SetDataSourceLoaded(2);
-        }
-        CPayeesInc included;
-        included.DoModal();
-    }
-    if (choice == 3) {
-        EnableYearButton(false);
-        SetSourceText(CString());
-        g_strFileTitle = "Untitled";
-        CCDF load;
-        load.DoModal();
-        if (load.Loaded())
-            SetDataSourceLoaded(3);
-    }
-    if (choice == 5) {
-        EnableYearButton(false);
-        SetSourceText(CString());
-        g_strFileTitle = "Untitled";
-        if (LoadTparFile())
-            SetDataSourceLoaded(5);
-    }
+    IncludedPayeesChanged();
     RefreshMainView();
 }

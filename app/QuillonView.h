@@ -2,8 +2,9 @@
 // all recomputed from the report state by RefreshMainView.
 #pragma once
 
-#include "app/MainViewState.h"
+#include "model/MainViewState.h"
 #include "model/QuillonDoc.h"
+#include "model/ReportSource.h"
 #include "ui/Dialog.h"
 
 #include <QWidget>
@@ -60,8 +61,8 @@ public:
     void OnNilReports();
 
     // File, New after the New File screen: reset, untitled, the screens of the
-    // source chosen there (`choice`, as cNewFileType::Choice()).
-    void StartNewFile(int choice);
+    // source chosen there.
+    void StartNewFile(ReportSource source);
 
     // Used by the start-up and File flows.
     void EnableYearButton(bool enable) { EnableItem(kYear, enable); }

@@ -1,6 +1,7 @@
 #include "app/StartingFile.h"
 
 #include "app/QuillonApp.h"
+#include "model/ReportSource.h"
 #include "model/ReportState.h"
 
 const ScreenIds& CStartingFile::Ids()
@@ -24,5 +25,5 @@ CStartingFile::CStartingFile(QWidget* parent) : cNewFileType(Ids(), parent)
 
 void CStartingFile::OnOpenSaved()
 {
-    m_nChoice = 4;
+    m_nChoice = static_cast<int>(ReportSource::SavedFile);
 }

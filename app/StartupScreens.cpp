@@ -34,12 +34,12 @@ void StartFromEmptyReport()
     MakeDocumentUntitled();
 }
 
-void SetDataSourceLoaded(int source)
+void SetDataSourceLoaded(ReportSource source)
 {
-    g_nDataSource = source;
+    g_nDataSource = static_cast<int>(source);
     // the Review step asks for the included list to be viewed for data loaded
     // from a company file or a saved file
-    g_bDataFromFile = source == 3 || source == 4 ? 1 : 0;
+    g_bDataFromFile = source == ReportSource::Myob || source == ReportSource::SavedFile ? 1 : 0;
 }
 
 void TitleDocumentAfter(const CString& path)
@@ -60,76 +60,82 @@ void OpenSavedFileAtStartup()
     if (!GetServices().files->Run(request, path))
         return;
     CQuillonDoc* doc = GetActiveDocument();
-    g_nDataSource = 4;   // what the file holds replaces it
+    g_nDataSource = static_cast<int>(ReportSource::SavedFile);   // what the file holds replaces it
     if (doc->BaseOpenDocument(path)) {
         g_bDataFromFile = 1;
         TitleDocumentAfter(path);
     }
 }
 
-void RunStartupOptions()
+void StartReportFrom(ReportSource source)
 {
-    int choice = 0;
-    {
-        CStartingFile dlg;
-        dlg.DoModal();
-        choice = dlg.Choice();
-    }
     CQuillonView* view = GetMainView();
     auto enableYear = [view](bool enable) { if (view) view->EnableYearButton(enable); };
     auto sourceText = [view](const char* text) { if (view) view->SetSourceText(text); };
 
-    // Cancel keeps what is open (a file named on the command line); every
-    // choice starts a report of its own
-    if (choice != 0)
-        StartFromEmptyReport();
-    switch (choice) {
-    case 0:
+    switch (source) {
+    case ReportSource::None:
         enableYear(true);
         sourceText("");
         if (GetActiveDocument()->GetPathName() == g_strPathSavedFiles + "/untitled" ||
             GetActiveDocument()->GetPathName().IsEmpty())
             g_strFileTitle = "Untitled";
         break;
-    case 1:
+    case ReportSource::TypedIn:
         enableYear(true);
-        SetDataSourceLoaded(1);
+        SetDataSourceLoaded(ReportSource::TypedIn);
         g_strFileTitle = "Untitled";
         break;
-    case 2: {
+    case ReportSource::TabFile: {
         enableYear(true);
         sourceText("");
         g_strFileTitle = "Untitled";
         {
             CImportCSV import;
             if (import.DoModal() == IDOK && !g_mapPayees.empty())
-                SetDataSourceLoaded(2);
+                SetDataSourceLoaded(ReportSource::TabFile);
         }
         CPayeesInc included;
         included.DoModal();
         break;
     }
-    case 3: {
+    case ReportSource::Myob: {
         enableYear(false);
         sourceText("");
         CCDF load;
         load.DoModal();
         if (load.Loaded())
-            SetDataSourceLoaded(3);
+            SetDataSourceLoaded(ReportSource::Myob);
         break;
     }
-    case 4:
+    case ReportSource::SavedFile:
         enableYear(false);
         OpenSavedFileAtStartup();
         break;
-    case 5:
+    case ReportSource::TparFile:
         enableYear(false);
         sourceText("");
         if (LoadTparFile())
-            SetDataSourceLoaded(5);
+            SetDataSourceLoaded(ReportSource::TparFile);
         break;
     default:
         break;
     }
+}
+
+void RunStartupOptions()
+{
+    ReportSource source = ReportSource::None;
+    {
+        CStartingFile dlg;
+        dlg.DoModal();
+        source = static_cast<ReportSource>(dlg.Choice());
+    }
+    // Cancel keeps what is open (a file named on the command line); every
+    // choice starts a report of its own
+    if (source != ReportSource::None)
+        StartFromEmptyReport();
+    StartReportFrom(source);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }

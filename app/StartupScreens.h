@@ -5,6 +5,7 @@
 
 #include "app/NewFileType.h"
 #include "app/StartingFile.h"
+#include "model/ReportSource.h"
 
 // Start-up: the Startup Options screen and the source's loading screens.  Every
 // choice but Cancel starts from an empty, untitled report with no data source.
@@ -13,8 +14,13 @@ void RunStartupOptions();
 void OpenSavedFileAtStartup();
 // A report about to be started anew: reset, untitled, no data source.
 void StartFromEmptyReport();
+// The screens of a report started from `source`, on the report the caller has
+// made ready: the year button and the source line as the source needs them, the
+// file title, the loading screens, and the report's data source once the load
+// completes.  None only readies the view; the main view is refreshed by the caller.
+void StartReportFrom(ReportSource source);
 // The end of a completed load of source `source`: the report's data source.
-void SetDataSourceLoaded(int source);
+void SetDataSourceLoaded(ReportSource source);
 // The document named after the file `path` it was read from or saved to: its
 // path (added to the recent files), its title and g_strFileTitle.
 void TitleDocumentAfter(const CString& path);

@@ -390,6 +390,7 @@ bool LoadTparFile()
             ++loaded;
         }
 
+        IncludedPayeesChanged();
         RefreshMainViewIfAny();
     }
 

@@ -137,6 +137,7 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
     if (result == MyobLoadResult::Cancelled) {
         AfxMessageBox("Load process Cancelled! \n\nYou will need to start a New Report.", MB_OK);
         ResetReport();
+        IncludedPayeesChanged();
         RefreshMainViewIfAny();
         return result;
     }
@@ -149,6 +150,7 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded)
     g_strMyobLoaded = "yes";
     GetActiveDocument()->SetModifiedFlag(true);
     AfxMessageBox(MyobLoadCompletedMessage(g_nUnlinkedTrans), MB_OK | MB_ICONINFORMATION);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     return result;
 }

@@ -326,5 +326,6 @@ void CTabImportForm::OnCancelImport()
     }
     ResetToUntitledReport();
     g_nDataSource = 0;
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }

@@ -1,5 +1,6 @@
 #include "model/QuillonDoc.h"
 
+#include "model/ReportOperations.h"
 #include "model/ReportState.h"
 #include "model/ResetReport.h"
 #include "model/WorkingFile.h"
@@ -158,6 +159,7 @@ bool CQuillonDoc::OnOpenDocument(const CString& path)
     if (!BaseOpenDocument(path))
         return false;
     SetProgramFileTitle(FileTitleOfPath(path));
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     return true;
 }

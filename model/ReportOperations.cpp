@@ -196,6 +196,31 @@ void TransactionRemoved()
     g_strStepPayeeFields = "1";
 }
 
+void IncludedPayeesChanged()
+{
+    int included = 0;
+    int checked = 0;
+    for (auto& [id, payee] : g_mapPayees) {
+        (void)id;
+        if (payee.m_strInclude != "1")
+            continue;
+        ++included;
+        if (payee.m_strCheckStatus == "4")
+            ++checked;
+        bool noGst = false;
+        for (const auto& [tid, t] : payee.m_mapTrans) {
+            (void)tid;
+            if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0) {
+                noGst = true;
+                break;
+            }
+        }
+        payee.SetNoGst(noGst ? 1 : 0);
+    }
+    g_strStepPayeeFields = checked == included ? "2" : "1";
+    g_nPayeesIncluded = included;
+}
+
 bool SetStepState(CString& step, const char* value)
 {
     if (step == value)

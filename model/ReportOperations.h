@@ -20,6 +20,12 @@
 //   SenderConfirmed         sender := "2"; document modified
 //   SenderRefused           sender := "0"; document modified when it changed
 //   NoGstTransactionsIncluded  no GST := "1" (payees added with such transactions)
+//   IncludedPayeesChanged   payee fields := "2" when every included payee has
+//                           passed its check (check status "4"), else "1";
+//                           g_nPayeesIncluded := the included payees; each
+//                           included payee's no-GST mark := 1 when one of its
+//                           transactions counted in the report has neither GST
+//                           nor tax withheld, else 0
 //
 // Ids: a fresh payee or transaction id is the last id + 1, never more than
 // kMaxRecordId (nine digits, what the report files and the tab import hold).
@@ -48,6 +54,11 @@ bool SenderRefused();
 // Payees brought into the report carry transactions without GST or tax withheld:
 // no GST := "1".
 void NoGstTransactionsIncluded();
+// The report's payees, their inclusion, checks or transactions may have changed
+// (a load, an import, a reset, the payee lists and the review closing): the
+// figures worked out from them are brought up to date.  The main view only
+// reads them.
+void IncludedPayeesChanged();
 
 // The document is marked modified when `changed` (a stored value changed).
 void MarkDocumentModifiedIf(bool changed);

@@ -71,6 +71,7 @@ void CCDF::OnBrowse()
         g_bMyobFileRejected = 0;
         RejectSourceFile();
         ResetToUntitledReport();
+        IncludedPayeesChanged();
         RefreshMainViewIfAny();
         SetDlgItemText(kPath, CString());
         return;
@@ -159,6 +160,7 @@ void CCDF::OnCancelLoad()
     ResetToUntitledReport();
     g_nDataSource = 0;
     EndDialog(IDCANCEL);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
 }
 

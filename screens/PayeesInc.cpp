@@ -203,6 +203,7 @@ void CPayeesInc::OnCancel()
     List().setUpdatesEnabled(false);
     List().DeleteAllItems();
     List().setUpdatesEnabled(true);
+    IncludedPayeesChanged();
     RefreshMainViewIfAny();
     EndDialog(IDCANCEL);
 }

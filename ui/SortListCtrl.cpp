@@ -3,7 +3,7 @@
 #include "model/ListTable.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"
-#include "ui/SortCompare.h"
+#include "model/SortCompare.h"
 #include "ui/SortListModel.h"
 
 #include <QPainter>

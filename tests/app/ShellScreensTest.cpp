@@ -4,7 +4,7 @@
 #include "app/DateSet.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
-#include "app/RecentFiles.h"
+#include "model/RecentFiles.h"
 #include "model/FinancialYear.h"
 #include "model/Money.h"
 #include "platform/DateTime.h"
@@ -231,26 +231,6 @@ TEST_F(ShellScreensTest, RecentFileEntriesShowAmpersandsAsTyped)
 
 TEST_F(ShellScreensTest, LongRecentFileEntriesAreShortenedKeepingTheFileName)
 {
-    struct Case {
-        const char* path;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"/home/u/short.quillon", "/home/u/short.quillon"},
-        {"/home/u/Documents/Quillon/report.quillon", "/.../Quillon/report.quillon"},
-        {"/home/u/Documents/Quillon/2024/a.quillon", "/.../Quillon/2024/a.quillon"},
-        {"/home/u/Documents/a-name-longer-than-thirty.quillon", "a-name-longer-than-thirty.quillon"},
-        {"/home/u/x/abcdefghijklmnopqrstuvw.quillon", "abcdefghijklmnopqrstuvw.quillon"},
-        {"/srv/Zo\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/r\xC3\xA9sum\xC3\xA9.quillon",
-         "/srv/Zo\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/r\xC3\xA9sum\xC3\xA9.quillon"},   // 29 characters
-        {"relative/folders/that/run/on/report.quillon", ".../that/run/on/report.quillon"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const CString shown = AbbreviatePath(c.path, kRecentFileDisplayLength);
-        EXPECT_EQ(shown, c.shown);
-    }
-
     CMainFrame frame;
     TheApp().RecentFiles().AddToRecentFileList("/home/u/Documents/Quillon/Client & Co/2024 report.quillon");
     TheApp().RecentFiles().AddToRecentFileList("/home/u/Clients/A & B/old.quillon");

@@ -3,7 +3,7 @@
 #include "model/ReportState.h"
 #include "platform/Profile.h"
 #include "ui/Dialog.h"
-#include "ui/SortCompare.h"
+#include "model/SortCompare.h"
 
 #include "support/ListClicks.h"
 

@@ -1,12 +1,14 @@
 // What the main view shows, worked out from the report state without any window:
 // the step lines, the payer summary, the data source, the year, the counts and
 // totals of the included payees, "Review Required?" and whether Generate is open.
-// Working it out also writes three results back into the report state: the
-// payee-fields step state, the number of included payees and each included
-// payee's no-GST mark.  The view only copies these texts into its controls.
+// Working it out only reads the report: the payee-fields step, the number of
+// included payees and the payees' no-GST marks are brought up to date where the
+// payees change (IncludedPayeesChanged, model/ReportOperations.h).  The view
+// only copies these texts into its controls.
 #pragma once
 
 #include "model/Money.h"   // kTotalTooLarge
+#include "model/ReportSource.h"
 #include "platform/CString.h"
 
 struct MainViewState {
@@ -37,11 +39,11 @@ struct MainViewState {
     long long taxTotal = 0;
 };
 
-// Recomputes the view from the report state (and writes back the three results).
+// Works the view out from the report state, changing nothing.
 MainViewState ComputeMainViewState();
 
 // Helpers the view's computation is made of.
-CString DataSourceText(int dataSource);
+CString DataSourceText(ReportSource source);
 CString DoubleAmpersands(const CString& text);
 
 // The Review step's gate: the message to show, or an empty text when the review

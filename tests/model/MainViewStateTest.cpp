@@ -1,13 +1,18 @@
-// The main view's figures, worked out without a window, and what the view shows.
-#include "ShellTestSupport.h"
+// The main view's figures, worked out from the report state without any window,
+// and the figures IncludedPayeesChanged keeps for them.
+#include "model/MainViewState.h"
 
-#include "app/MainFrame.h"
-#include "app/MainViewState.h"
-#include "app/QuillonView.h"
+#include "model/Cards.h"
+#include "model/Money.h"
+#include "model/QuillonDoc.h"
+#include "model/ReportOperations.h"
+#include "model/ReportState.h"
+#include "model/ResetReport.h"
+#include "model/Tran.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
-
-using namespace shelltest;
 
 namespace {
 
@@ -22,7 +27,46 @@ struct ViewCase {
     const char* stepPayeeFields;
 };
 
-class MainViewStateTest : public ShellTest {};
+Ctran Transaction(int id, int payeeId, double gross, double gst, double tax, const char* include = "1",
+                  int kind = 31, int lineNo = 0)
+{
+    Ctran t;
+    t.m_nTransId = id;
+    t.m_nPayeeId = payeeId;
+    t.m_dGross = gross;
+    t.m_dGst = gst;
+    t.m_dTaxWithheld = tax;
+    t.m_strInclude = include;
+    t.m_nTransType = kind;
+    t.m_nMyobLineNo = lineNo;
+    return t;
+}
+
+CCards& AddPayee(int id, const char* include = "1", const char* checkStatus = "4")
+{
+    CCards& p = g_mapPayees[id];
+    p.m_nPayeeId = id;
+    p.m_strEntityName = CString::Formatted("Payee %d", id);
+    p.SetInclude(include);
+    p.SetCheckStatus(checkStatus);
+    return p;
+}
+
+class MainViewStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetReport();
+        g_nDataSource = 0;
+        g_bDataFromFile = 0;
+    }
+    void TearDown() override
+    {
+        ResetReport();
+        g_nDataSource = 0;
+        GetActiveDocument()->SetModifiedFlag(false);
+    }
+};
 
 TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
 {
@@ -117,6 +161,7 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
         ResetReport();
         g_strStepPayeeFields = "";
         c.build();
+        IncludedPayeesChanged();
         const MainViewState s = ComputeMainViewState();
         EXPECT_EQ(s.countText, c.count);
         EXPECT_EQ(s.grossText, c.gross);
@@ -128,7 +173,7 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
     }
 }
 
-TEST_F(MainViewStateTest, NoGstMarkIsWrittenBackForIncludedPayees)
+TEST_F(MainViewStateTest, IncludedPayeesChangedWritesTheNoGstMarkOfIncludedPayees)
 {
     AddPayee(1).AddTransaction(Transaction(1, 1, 100, 0, 0));          // no GST, no tax
     CCards& withGst = AddPayee(2);
@@ -140,13 +185,29 @@ TEST_F(MainViewStateTest, NoGstMarkIsWrittenBackForIncludedPayees)
     CCards& excludedOnly = AddPayee(4);
     excludedOnly.AddTransaction(Transaction(5, 4, 100, 0, 0, "0"));    // not counted
 
-    ComputeMainViewState();
+    IncludedPayeesChanged();
     EXPECT_EQ(g_mapPayees[1].GetNoGst(), 1);
     EXPECT_EQ(g_mapPayees[2].GetNoGst(), 0);
     EXPECT_EQ(g_mapPayees[3].GetNoGst(), 7);
     EXPECT_EQ(g_mapPayees[4].GetNoGst(), 0);
     // the payees' own whole-dollar totals are not touched
     EXPECT_EQ(g_mapPayees[1].GetGross(), 0);
+}
+
+TEST_F(MainViewStateTest, WorkingTheViewOutChangesNothing)
+{
+    AddPayee(1, "1", "1").AddTransaction(Transaction(1, 1, 100, 0, 0));
+    AddPayee(2, "1", "4").AddTransaction(Transaction(2, 2, 100, 10, 0));
+    g_mapPayees[2].SetNoGst(1);
+    g_strStepPayeeFields = "0";
+    g_nPayeesIncluded = 5;
+    const MainViewState s = ComputeMainViewState();
+    EXPECT_EQ(s.includedText, "2");
+    EXPECT_EQ(s.reviewRequired, "Yes");
+    EXPECT_EQ(g_strStepPayeeFields, "0");
+    EXPECT_EQ(g_nPayeesIncluded, 5);
+    EXPECT_EQ(g_mapPayees[1].GetNoGst(), 0);
+    EXPECT_EQ(g_mapPayees[2].GetNoGst(), 1);
 }
 
 TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
@@ -243,6 +304,7 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
         SCOPED_TRACE(c.name);
         ResetReport();
         c.build();
+        IncludedPayeesChanged();
         c.check(ComputeMainViewState());
     }
     const char* sources[] = {"", "Data Manually Entered", "Data Imported from Tab-Delimited File",
@@ -252,38 +314,6 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
         g_nDataSource = source;
         EXPECT_EQ(ComputeMainViewState().sourceText, sources[source]) << source;
     }
-}
-
-TEST_F(MainViewStateTest, ViewShowsTheFiguresAndAmpersandsPlainly)
-{
-    CMainFrame frame;
-    CQuillonView* view = frame.View();
-    g_strPayerName = "A & B";
-    g_strPayerAbn = "51824753556";
-    g_strStepPayer = "2";
-    g_nYearEnded = 2019;
-    g_strYearEnded = "2019";
-    AddPayee(1).AddTransaction(Transaction(1, 1, 10.60, 1, 0));
-    g_nDataSource = 3;
-    view->RefreshMainView();
-    EXPECT_EQ(view->GetDlgItemText(1146), "A & B");
-    EXPECT_EQ(view->GetDlgItemText(1125), "A & B");
-    EXPECT_EQ(view->GetDlgItemText(1126), "51 824 753 556");
-    EXPECT_EQ(view->GetDlgItemText(1140), "Data Loaded from MYOB");
-    EXPECT_EQ(view->GetDlgItemText(1001), "2019");
-    EXPECT_FALSE(view->IsItemEnabled(1127));
-    EXPECT_EQ(view->GetDlgItemText(1121), "1 of 1");
-    EXPECT_EQ(view->GetDlgItemText(1122), "10");
-    EXPECT_EQ(view->GetDlgItemText(1003), "1");
-    EXPECT_EQ(view->GetDlgItemText(1002), "Yes");
-    EXPECT_FALSE(view->IsItemEnabled(1119));
-    EXPECT_TRUE(view->IsItemShown(1269));
-
-    g_strStepPayer = g_strStepSender = g_strStepNoGst = g_strStepDuplicateAbn = g_strStepManualCheck = "2";
-    view->RefreshMainView();
-    EXPECT_TRUE(view->IsItemEnabled(1119));
-    EXPECT_FALSE(view->IsItemShown(1269));
-    EXPECT_EQ(view->GetDlgItemText(1002), "No");
 }
 
 }  // namespace

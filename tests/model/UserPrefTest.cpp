@@ -1,4 +1,4 @@
-#include "app/UserPref.h"
+#include "model/UserPref.h"
 
 #include "model/HelpPages.h"
 #include "model/ReportState.h"

@@ -1,4 +1,4 @@
-#include "ui/SortCompare.h"
+#include "model/SortCompare.h"
 
 #include "model/ReportState.h"
 #include "platform/Profile.h"

@@ -1,4 +1,4 @@
-#include "app/MainViewState.h"
+#include "model/MainViewState.h"
 
 #include "model/Cards.h"
 #include "model/FieldChecks.h"
@@ -27,14 +27,14 @@ CString TotalText(bool ok, long long total)
 
 }  // namespace
 
-CString DataSourceText(int dataSource)
+CString DataSourceText(ReportSource source)
 {
-    switch (dataSource) {
-    case 1: return "Data Manually Entered";
-    case 2: return "Data Imported from Tab-Delimited File";
-    case 3: return "Data Loaded from MYOB";
-    case 5: return "Data Loaded from TPAR.C01 File";
-    default: return CString();   // 0 none; 4 an opened working file shows nothing
+    switch (source) {
+    case ReportSource::TypedIn: return "Data Manually Entered";
+    case ReportSource::TabFile: return "Data Imported from Tab-Delimited File";
+    case ReportSource::Myob: return "Data Loaded from MYOB";
+    case ReportSource::TparFile: return "Data Loaded from TPAR.C01 File";
+    default: return CString();   // none; an opened working file shows nothing
     }
 }
 
@@ -63,7 +63,7 @@ MainViewState ComputeMainViewState()
         v.payerAbn = AbnDisplayForm(g_strPayerAbn);
     }
 
-    v.sourceText = DataSourceText(g_nDataSource);
+    v.sourceText = DataSourceText(static_cast<ReportSource>(g_nDataSource));
 
     if (g_nYearEnded > 0) {
         v.yearButtonEnabled = false;
@@ -72,23 +72,15 @@ MainViewState ComputeMainViewState()
         v.yearButtonEnabled = true;
     }
 
-    int done = 0;
     bool grossOk = true, gstOk = true, taxOk = true;
-    for (auto& [id, payee] : g_mapPayees) {
+    for (const auto& [id, payee] : g_mapPayees) {
         ++v.totalCount;
         if (payee.GetInclude() != "1")
             continue;
         ++v.includedCount;
-        if (payee.GetCheckStatus() == "4")
-            ++done;
-        bool noGst = false;
         // read in place: copying every payee's transactions would slow each
         // refresh of a large report for nothing
         const std::map<int, Ctran>& trans = payee.m_mapTrans;
-        for (const auto& [tid, t] : trans)
-            if (t.CountsInReport() && t.GetGst() + t.GetTaxWithheld() == 0.0)
-                noGst = true;
-        payee.SetNoGst(noGst ? 1 : 0);
         // summed in whole cents, then cut toward zero to whole dollars
         const DollarTotals totals = PayeeTotalsInDollars(trans, "1");
         grossOk = AddToTotal(grossOk, v.grossTotal, totals.gross, totals.grossOverflow);
@@ -101,9 +93,6 @@ MainViewState ComputeMainViewState()
     v.gstText = TotalText(gstOk, v.gstTotal);
     v.taxText = TotalText(taxOk, v.taxTotal);
     v.includedText.Format("%d", v.includedCount);
-
-    g_strStepPayeeFields = done == v.includedCount ? "2" : "1";
-    g_nPayeesIncluded = v.includedCount;
 
     const bool reviewDone = g_strStepDuplicateAbn == "2" && g_strStepPayeeFields == "2" &&
                             g_strStepManualCheck == "2" && g_strStepNoGst == "2";
