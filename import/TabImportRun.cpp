@@ -46,7 +46,7 @@ bool KeepImportingAfterBadLine(const CString& idText)
 }
 
 constexpr int kLinesPerPump = 512;
-constexpr size_t kPassedStep = size_t(4) << 20;
+constexpr size_t kPassedStep = size_t(1) << 20;   // what is read stays in memory no longer
 
 // The file's rows into the report; `added` receives the id of every payee stored.
 TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added,
