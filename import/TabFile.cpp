@@ -40,10 +40,13 @@ void CutTabLine(std::string_view s, std::string& joined, Add&& add)
         return;                      // an empty line has no fields
     s = s.substr(0, end);
 
-    // The separator after `from`, or the end of the line.
-    const auto stopAfter = [&s, end](size_t from) {
-        const size_t tab = s.find('\t', from);
-        return tab == std::string_view::npos ? end : tab;
+    // The separator after `from`, or the end of the line.  Fields are short:
+    // a plain loop finds the TAB sooner than a call to memchr.
+    const char* const text = s.data();
+    const auto stopAfter = [text, end](size_t from) {
+        while (from < end && text[from] != '\t')
+            ++from;
+        return from;
     };
 
     size_t pos = 0;
