@@ -117,7 +117,9 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
             id = NextPayeeId();
         } else {
             NotePayeeId(id);
-            if (g_mapPayees.count(id))
+            // an id above every one in the report is free without a search
+            const bool aboveAll = g_mapPayees.empty() || id > g_mapPayees.rbegin()->first;
+            if (!aboveAll && g_mapPayees.count(id))
                 id = NextPayeeId();
         }
         if (id != row.Id())
