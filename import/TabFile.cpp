@@ -21,63 +21,125 @@ const char* const kTabHeadings[kTabColumnCount] = {
 
 // ---------------------------------------------------------------- reading
 
-void SplitTabLine(std::vector<CString>& fields, const CString& line)
+namespace {
+
+// Cuts a line as SplitTabLine describes, calling add(field) for each field in
+// order.  A field is a view into the line where it stands there whole; a
+// quoted field with doubled quotes, or with text after its closing quote, is
+// put together at the end of `joined` instead.  No field is longer than its
+// bytes in the line, so `joined`, with room for the whole line, never moves
+// while the line is cut and its views hold until it is cut again.
+template <class Add>
+void CutTabLine(std::string_view s, std::string& joined, Add&& add)
 {
-    fields.clear();
-    const std::string& s = line.str();
+    joined.clear();
     size_t end = s.size();
     if (end > 0 && s[end - 1] == '\r')
         --end;                       // the line end, not data
     if (end == 0)
         return;                      // an empty line has no fields
+    s = s.substr(0, end);
+
+    // The separator after `from`, or the end of the line.  Fields are short:
+    // a plain loop finds the TAB sooner than a call to memchr.
+    const char* const text = s.data();
+    const auto stopAfter = [text, end](size_t from) {
+        while (from < end && text[from] != '\t')
+            ++from;
+        return from;
+    };
 
     size_t pos = 0;
     for (;;) {
-        std::string field;
         if (s[pos] == '"') {
             // quoted: up to the next quote that is not doubled
-            size_t i = pos + 1;
-            bool closed = false;
-            while (i < end) {
-                if (s[i] == '"') {
-                    if (i + 1 < end && s[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
+            const size_t first = pos + 1;
+            const size_t quote = s.find('"', first);
+            if (quote == std::string_view::npos) {
+                add(s.substr(first));                  // never closed: the rest of the line
+                pos = end;
+            } else if (quote + 1 == end || s[quote + 1] == '\t') {
+                add(s.substr(first, quote - first));   // closed, nothing after it
+                pos = quote + 1;
+            } else {
+                if (joined.capacity() < end)
+                    joined.reserve(end);
+                const size_t from = joined.size();
+                size_t i = first;
+                bool closed = false;
+                while (i < end) {
+                    if (s[i] == '"') {
+                        if (i + 1 < end && s[i + 1] == '"') {
+                            joined += '"';
+                            i += 2;
+                            continue;
+                        }
+                        closed = true;
+                        ++i;
+                        break;
                     }
-                    closed = true;
-                    ++i;
-                    break;
+                    joined += s[i++];
                 }
-                field += s[i++];
-            }
-            pos = i;
-            if (closed) {
-                // whatever follows the closing quote up to the separator stays
-                const size_t tab = s.find('\t', pos);
-                const size_t stop = (tab == std::string::npos || tab > end) ? end : tab;
-                field.append(s, pos, stop - pos);
-                pos = stop;
+                pos = i;
+                if (closed) {
+                    // whatever follows the closing quote up to the separator stays
+                    const size_t stop = stopAfter(pos);
+                    joined.append(s, pos, stop - pos);
+                    pos = stop;
+                }
+                add(std::string_view(joined).substr(from));
             }
         } else {
-            const size_t tab = s.find('\t', pos);
-            const size_t stop = (tab == std::string::npos || tab > end) ? end : tab;
-            field.assign(s, pos, stop - pos);
+            const size_t stop = stopAfter(pos);
+            add(s.substr(pos, stop - pos));
             pos = stop;
         }
-        fields.emplace_back(std::move(field));
         if (pos >= end)
             return;
         // s[pos] is a TAB: another field follows it, empty when the line ends here
         ++pos;
         if (pos >= end) {
-            fields.emplace_back();
+            add(std::string_view());
             return;
         }
     }
 }
 
+bool IsTabSpace(char c)
+{
+    // the white space CString::Trim takes off
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimmedView(std::string_view v)
+{
+    while (!v.empty() && IsTabSpace(v.back()))
+        v.remove_suffix(1);
+    while (!v.empty() && IsTabSpace(v.front()))
+        v.remove_prefix(1);
+    return v;
+}
+
+} // namespace
+
+void SplitTabLine(std::vector<CString>& fields, const CString& line)
+{
+    fields.clear();
+    std::string joined;
+    CutTabLine(std::string_view(line.GetString(), size_t(line.GetLength())), joined,
+               [&fields](std::string_view field) { fields.emplace_back(field); });
+}
+
 bool TabLineReader::Next(CString& line)
+{
+    std::string_view text;
+    if (!Next(text))
+        return false;
+    line = CString(text);
+    return true;
+}
+
+bool TabLineReader::Next(std::string_view& line)
 {
     if (m_damaged || m_pos >= m_bytes.size())
         return false;
@@ -95,14 +157,15 @@ bool TabLineReader::Next(CString& line)
         m_damaged = true;
         return false;
     }
-    line = CString(text);
+    line = text;
     m_pos += lf == std::string_view::npos ? rest.size() : lf + 1;
     return true;
 }
 
-bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
+namespace {
+
+bool ReadWholeNumber(std::string_view s, int maxDigits, int& value)
 {
-    const std::string& s = text.str();
     if (s.empty()) {
         value = 0;
         return true;
@@ -134,6 +197,13 @@ bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
     return true;
 }
 
+} // namespace
+
+bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
+{
+    return ReadWholeNumber(std::string_view(text.GetString(), size_t(text.GetLength())), maxDigits, value);
+}
+
 namespace {
 
 CString Trimmed(const CString& text)
@@ -141,12 +211,6 @@ CString Trimmed(const CString& text)
     CString t(text);
     t.Trim();
     return t;
-}
-
-// A grant day or month of one character gets its leading zero.
-CString PadGrantPart(const CString& text)
-{
-    return text.GetLength() == 1 ? "0" + text : text;
 }
 
 bool IsGrant(const CString& paymentType)
@@ -159,85 +223,143 @@ bool IsGrant(const CString& paymentType)
 
 } // namespace
 
-TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRow& row)
-{
-    row.status = TabRowStatus::Bad;
-    row.id = row.gross = row.gst = row.tax = 0;
-    row.payee = CCards();
-    row.idText = fields.empty() ? CString() : Trimmed(fields[0]);
-    if (int(fields.size()) != kTabColumnCount)
-        return row.status;
+namespace {
 
-    CString f[kTabColumnCount];
-    bool blank = true;
-    for (int i = 0; i < kTabColumnCount; ++i) {
-        f[i] = Trimmed(fields[size_t(i)]);
-        if (!f[i].IsEmpty())
+// `text` in place of what `s` held.
+void Put(CString& s, std::string_view text)
+{
+    s.Empty();
+    s.Append(text.data(), int(text.size()));
+}
+
+// A grant day or month of one character gets its leading zero.
+void PutGrantPart(CString& s, std::string_view text)
+{
+    if (text.size() == 1) {
+        s = '0';
+        s.Append(text.data(), 1);
+    } else {
+        Put(s, text);
+    }
+}
+
+bool EqualsUpper(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (((c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c) != upper[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TabRowStatus TabRowReader::Read(std::string_view line)
+{
+    m_count = 0;
+    CutTabLine(line, m_joined, [this](std::string_view field) {
+        if (m_count < size_t(kTabColumnCount))
+            m_f[m_count] = field;
+        ++m_count;
+    });
+    return ReadFields();
+}
+
+TabRowStatus TabRowReader::ReadFields()
+{
+    m_id = m_gross = m_gst = m_tax = 0;
+    if (m_count > 0)
+        m_f[0] = TrimmedView(m_f[0]);
+    if (m_count != size_t(kTabColumnCount))
+        return TabRowStatus::Bad;
+
+    bool blank = m_f[0].empty();
+    for (int i = 1; i < kTabColumnCount; ++i) {
+        m_f[i] = TrimmedView(m_f[i]);
+        if (!m_f[i].empty())
             blank = false;
     }
-    if (blank) {
-        row.status = TabRowStatus::Blank;
-        return row.status;
-    }
+    if (blank)
+        return TabRowStatus::Blank;
 
-    if (!ReadTabWholeNumber(f[0], kTabMaxIdDigits, row.id))
-        return row.status;
+    if (!ReadWholeNumber(m_f[0], kTabMaxIdDigits, m_id))
+        return TabRowStatus::Bad;
     // amounts are whole dollars: no cents, separators or currency sign
-    if (!ReadTabWholeNumber(f[27], 10, row.gross) || !ReadTabWholeNumber(f[28], 10, row.gst)
-        || !ReadTabWholeNumber(f[29], 10, row.tax))
-        return row.status;
+    if (!ReadWholeNumber(m_f[27], 10, m_gross) || !ReadWholeNumber(m_f[28], 10, m_gst)
+        || !ReadWholeNumber(m_f[29], 10, m_tax))
+        return TabRowStatus::Bad;
+    return TabRowStatus::Payee;
+}
 
-    const bool grantYears = YearHasPaymentDetails(yearEnded);
-    CCards& p = row.payee;
-    p.m_nPayeeId = row.id;
-    p.m_strPaymentType = f[1];
-    p.m_strYourRef = f[2];
-    p.m_strAbn = f[3];
-    p.m_strStatementBySupplier = f[4];
+void TabRowReader::FillPayee(CCards& p) const
+{
+    const std::string_view* f = m_f;
+    p.m_nPayeeId = m_id;
+    Put(p.m_strPaymentType, f[1]);
+    Put(p.m_strYourRef, f[2]);
+    Put(p.m_strAbn, f[3]);
+    Put(p.m_strStatementBySupplier, f[4]);
     // f[5], the role, is not stored: the surname decides
-    p.m_strEntityName = f[6];
-    p.m_strSurname = f[7];
-    p.m_strIndividual = f[7].IsEmpty() ? "no" : "yes";
-    p.m_strFirstName = f[8];
-    p.m_strSecondName = f[9];
-    p.m_strTradingName = f[10];
-    CString address = f[11];
-    address.MakeUpper();
-    p.m_nNoAddress = (address == "N" || address == "NO") ? 1 : 0;
-    p.m_strAddressLine1 = f[12];
-    p.m_strAddressLine2 = f[13];
-    p.m_strSuburb = f[14];
-    p.m_strPostcode = f[15];
-    p.m_strState = f[16];
-    p.m_strCountry = f[17];
-    p.m_strPhone = f[18];
-    p.m_strEmail = f[19];
-    p.m_strBsb = f[20];
-    p.m_strAccountNumber = f[21];
-    CString original = f[22];
-    original.MakeLower();
-    if (original == "y" || original == "yes")
-        original = "yes";
-    else if (original == "n" || original == "no")
-        original = "no";
-    p.m_strOriginal = original;
-    if (grantYears) {
-        p.m_strGrantDay = PadGrantPart(f[23]);
-        p.m_strGrantMonth = PadGrantPart(f[24]);
-        p.m_strGrantYear = f[25];
-        p.m_strGrantName = f[26];
+    Put(p.m_strEntityName, f[6]);
+    Put(p.m_strSurname, f[7]);
+    p.m_strIndividual = f[7].empty() ? "no" : "yes";
+    Put(p.m_strFirstName, f[8]);
+    Put(p.m_strSecondName, f[9]);
+    Put(p.m_strTradingName, f[10]);
+    p.m_nNoAddress = (EqualsUpper(f[11], "N") || EqualsUpper(f[11], "NO")) ? 1 : 0;
+    Put(p.m_strAddressLine1, f[12]);
+    Put(p.m_strAddressLine2, f[13]);
+    Put(p.m_strSuburb, f[14]);
+    Put(p.m_strPostcode, f[15]);
+    Put(p.m_strState, f[16]);
+    Put(p.m_strCountry, f[17]);
+    Put(p.m_strPhone, f[18]);
+    Put(p.m_strEmail, f[19]);
+    Put(p.m_strBsb, f[20]);
+    Put(p.m_strAccountNumber, f[21]);
+    if (EqualsUpper(f[22], "Y") || EqualsUpper(f[22], "YES")) {
+        p.m_strOriginal = "yes";
+    } else if (EqualsUpper(f[22], "N") || EqualsUpper(f[22], "NO")) {
+        p.m_strOriginal = "no";
+    } else {
+        Put(p.m_strOriginal, f[22]);
+        p.m_strOriginal.MakeLower();
     }
-    p.m_nGross = row.gross;
-    p.m_nGst = row.gst;
-    p.m_nTaxWithheld = row.tax;
-    p.m_nHasGross = row.gross > 0 ? 1 : 0;
+    if (YearHasPaymentDetails(m_yearEnded)) {
+        PutGrantPart(p.m_strGrantDay, f[23]);
+        PutGrantPart(p.m_strGrantMonth, f[24]);
+        Put(p.m_strGrantYear, f[25]);
+        Put(p.m_strGrantName, f[26]);
+    }
+    p.m_nGross = m_gross;
+    p.m_nGst = m_gst;
+    p.m_nTaxWithheld = m_tax;
+    p.m_nHasGross = m_gross > 0 ? 1 : 0;
 
     // what every imported payee starts with: in the report, not yet checked
     p.m_strCardType = "Supplier";
     p.m_strCheckStatus = "1";
     p.m_strInclude = "1";
+}
 
-    row.status = TabRowStatus::Payee;
+TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRow& row)
+{
+    TabRowReader reader(yearEnded);
+    reader.m_count = fields.size();
+    for (size_t i = 0; i < fields.size() && i < size_t(kTabColumnCount); ++i)
+        reader.m_f[i] = std::string_view(fields[i].GetString(), size_t(fields[i].GetLength()));
+    row.status = reader.ReadFields();
+    row.idText = CString(reader.IdText());
+    row.id = reader.Id();
+    row.gross = reader.Gross();
+    row.gst = reader.Gst();
+    row.tax = reader.Tax();
+    row.payee = CCards();
+    if (row.status == TabRowStatus::Payee)
+        reader.FillPayee(row.payee);
     return row.status;
 }
 

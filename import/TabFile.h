@@ -58,6 +58,8 @@ class TabLineReader {
 public:
     explicit TabLineReader(std::string_view bytes) : m_bytes(bytes) {}
     bool Next(CString& line);
+    // The same, the line left in place: `line` views the bytes given.
+    bool Next(std::string_view& line);
     bool Damaged() const { return m_damaged; }
     // Bytes read so far (for a progress bar).
     size_t Position() const { return m_pos; }
@@ -96,6 +98,41 @@ struct TabRow {
 // stored empty.  Checks no ABN, name, address or date: that is the payee
 // check's work.  Returns row.status.
 TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRow& row);
+
+// The import run's reader of data lines: the same cut (SplitTabLine) and the
+// same reading (ReadTabRow), but the fields stay where they are in the line (a
+// quoted field with doubled quotes or text after its closing quote is put
+// together in a buffer kept from line to line), and the payee's values are
+// stored straight into the payee that keeps them.
+class TabRowReader {
+public:
+    explicit TabRowReader(int yearEnded) : m_yearEnded(yearEnded) {}
+
+    // Cuts and reads one data line (as TabLineReader gives it); the views and
+    // numbers below hold until the next Read.  Returns the row's status.
+    TabRowStatus Read(std::string_view line);
+    // The trimmed first field, as the bad-line question names it.
+    std::string_view IdText() const { return m_count > 0 ? m_f[0] : std::string_view(); }
+    int Id() const { return m_id; }
+    int Gross() const { return m_gross; }
+    int Gst() const { return m_gst; }
+    int Tax() const { return m_tax; }
+
+    // For a Payee row: sets the columns' values of `payee` as ReadTabRow sets
+    // row.payee's on an empty payee (the id is the row's; `payee` should be
+    // empty, as a new one is).
+    void FillPayee(CCards& payee) const;
+
+private:
+    friend TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRow& row);
+    TabRowStatus ReadFields();   // m_f[0 .. min(m_count, 30)) hold the untrimmed fields
+
+    int m_yearEnded;
+    std::string_view m_f[kTabColumnCount];   // the first 30 fields, trimmed once read
+    size_t m_count = 0;                      // fields in the line, beyond 30 too
+    int m_id = 0, m_gross = 0, m_gst = 0, m_tax = 0;
+    std::string m_joined;                    // quoted fields put together
+};
 
 // ---------------------------------------------------------------- writing
 

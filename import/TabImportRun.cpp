@@ -46,7 +46,7 @@ bool KeepImportingAfterBadLine(const CString& idText)
 }
 
 constexpr int kLinesPerPump = 512;
-constexpr size_t kPassedStep = size_t(4) << 20;
+constexpr size_t kPassedStep = size_t(1) << 20;   // what is read stays in memory no longer
 
 // The file's rows into the report; `added` receives the id of every payee stored.
 TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added,
@@ -76,10 +76,8 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 
     const int june30 = g_nYearHighBound - 1;
     TabLineReader reader(bytes);
-    CString line;
-    std::vector<CString> fields;
-    fields.reserve(kTabColumnCount);
-    TabRow row;
+    std::string_view line;
+    TabRowReader row(g_nYearEnded);
     int sincePump = 0;
     size_t passedReported = 0;
     while (reader.Next(line)) {
@@ -101,51 +99,60 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         ++result.linesRead;
         if (result.linesRead <= kTabHeadingRows)
             continue;
-        SplitTabLine(fields, line);
-        ReadTabRow(fields, g_nYearEnded, row);
-        if (row.status == TabRowStatus::Blank) {
+        const TabRowStatus status = row.Read(line);
+        if (status == TabRowStatus::Blank) {
             ++result.blankRows;
             continue;
         }
-        if (row.status == TabRowStatus::Bad) {
-            if (KeepImportingAfterBadLine(row.idText))
+        if (status == TabRowStatus::Bad) {
+            if (KeepImportingAfterBadLine(CString(row.IdText())))
                 continue;
             result.stoppedByUser = true;
             break;
         }
 
         // The payee's id: the file's, unless that is in use or no real id.
-        int id = row.id;
+        int id = row.Id();
         if (id <= 0) {
             id = NextPayeeId();
         } else {
             NotePayeeId(id);
-            if (g_mapPayees.count(id))
+            // an id above every one in the report is free without a search
+            const bool aboveAll = g_mapPayees.empty() || id > g_mapPayees.rbegin()->first;
+            if (!aboveAll && g_mapPayees.count(id))
                 id = NextPayeeId();
         }
-        if (id != row.id)
+        if (id != row.Id())
             ++result.renumbered;
-        row.payee.m_nPayeeId = id;
 
-        CCards& stored = g_mapPayees[id];
+        // The payee is made where the report keeps it.  Ids mostly come in
+        // ascending order, above those in the report: the end is then the place.
+        const size_t payeesBefore = g_mapPayees.size();
+        CCards& stored = g_mapPayees.try_emplace(g_mapPayees.end(), id)->second;
+        if (g_mapPayees.size() == payeesBefore)
+            stored = CCards();   // never so: the id was free; but a payee in place is replaced whole
         added.push_back(id);
-        stored = std::move(row.payee);   // the next row starts from an empty payee
+        row.FillPayee(stored);
+        stored.m_nPayeeId = id;
 
-        Ctran tran;
-        tran.m_nTransId = NextTransId();
+        const int transId = NextTransId();
+        auto [at, newTran] = stored.m_mapTrans.try_emplace(transId);
+        Ctran& tran = at->second;
+        if (!newTran)
+            tran = Ctran();
+        tran.m_nTransId = transId;
         tran.m_nPayeeId = id;
         tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));
         tran.m_nTransType = Ctran::kPayBills;
         tran.m_strChequeId = "0";
         tran.m_strMemo = "0";
-        tran.m_dGross = row.gross;
-        tran.m_dGst = row.gst;
-        tran.m_dTaxWithheld = row.tax;
+        tran.m_dGross = row.Gross();
+        tran.m_dGst = row.Gst();
+        tran.m_dTaxWithheld = row.Tax();
         tran.m_strInclude = "1";
         tran.m_nDateSerial = june30;
         tran.m_strMethod = "Other";
         tran.m_strSignFlag = "0";
-        stored.AddTransaction(std::move(tran));
 
         ++result.imported;
     }

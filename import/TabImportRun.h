@@ -54,7 +54,7 @@ struct TabImportResult {
 // A file of more than kTabProgressBytes is read under the progress window
 // ("Progress ...", "Importing payees from the file ..."); its Cancel stops the
 // run and leaves the report as it was (cancelled, nothing added).
-// `passed` (optional) learns every few megabytes how many bytes from the start
+// `passed` (optional) learns every megabyte or so how many bytes from the start
 // have been read for good (a mapped file gives their memory back).
 // Shows the wait cursor; shows no closing message.
 TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact = {},

@@ -310,3 +310,126 @@ TEST(TabColumns, ReadingARowAgainLeavesNothingOfTheLastOne)
     EXPECT_EQ(row.payee.m_strGrantName, "");
     EXPECT_EQ(row.id, 2);
 }
+
+// ---------------------------------------------------------------- the run's reader
+
+namespace {
+
+// The text values the import stores, by name, for comparing two payees.
+std::vector<std::pair<const char*, CString>> StoredTexts(const CCards& p)
+{
+    return {
+        {"payment type", p.m_strPaymentType}, {"your ref", p.m_strYourRef}, {"ABN", p.m_strAbn},
+        {"statement", p.m_strStatementBySupplier}, {"entity name", p.m_strEntityName},
+        {"surname", p.m_strSurname}, {"individual", p.m_strIndividual}, {"first name", p.m_strFirstName},
+        {"second name", p.m_strSecondName}, {"trading name", p.m_strTradingName},
+        {"line 1", p.m_strAddressLine1}, {"line 2", p.m_strAddressLine2}, {"suburb", p.m_strSuburb},
+        {"postcode", p.m_strPostcode}, {"state", p.m_strState}, {"country", p.m_strCountry},
+        {"phone", p.m_strPhone}, {"email", p.m_strEmail}, {"BSB", p.m_strBsb},
+        {"account", p.m_strAccountNumber}, {"original", p.m_strOriginal}, {"grant day", p.m_strGrantDay},
+        {"grant month", p.m_strGrantMonth}, {"grant year", p.m_strGrantYear}, {"grant name", p.m_strGrantName},
+        {"card type", p.m_strCardType}, {"check status", p.m_strCheckStatus}, {"include", p.m_strInclude},
+    };
+}
+
+} // namespace
+
+// The run reads lines in place with TabRowReader, one reader for the whole
+// file: every line must read exactly as SplitTabLine and ReadTabRow read it,
+// whatever the lines before it held (quoted fields are put together in a
+// buffer the reader keeps from line to line).
+TEST(TabRowReader, ReadsEveryLineAsSplitAndReadTabRowDo)
+{
+    std::vector<std::string> lines;
+    const auto add = [&lines](Row r, const char* lineEnd = "\r\n") {
+        std::string line = JoinRow(r, lineEnd);
+        line.pop_back();   // as TabLineReader gives it: without the LF
+        lines.push_back(line);
+    };
+    Row r = EntityRow("12");
+    add(r);
+    r[kTradingName] = "\"Quoted\ttrading\"";
+    add(r, "\n");
+    // several fields put together in one line, the first of them early, so
+    // that a buffer that moved would show in the fields before the last
+    r = EntityRow(" 13 ", "\"Say \"\"hi\"\" Pty\" Ltd");
+    r[kYourRef] = "\"R\"\"1\"";
+    r[kLine1] = "\"1\tMain\"\" St\"  ";
+    r[kEmail] = "\"a@b\"c.com";
+    r[kAddressAvailable] = "no";
+    r[kOriginal] = "Yes";
+    r[kPaymentType] = "grant";
+    r[kGrantDay] = "5";
+    r[kGrantMonth] = "7";
+    r[kGrantYear] = "2019";
+    r[kGrantName] = "\"Help\"\"\"";
+    add(r);
+    add(EntityRow("14", "Short"));
+    r = EntityRow("15");
+    r[kTax] = "\"7";   // a quote that never closes, in the last field
+    add(r);
+    r = EntityRow("16");
+    r[kOriginal] = "maybe";
+    r[kSurname] = "Smith";
+    r[kGross] = "12.50";
+    add(r);
+    add(Row{});                                      // blank
+    lines.push_back(std::string(29, '\t') + "x\t");  // 31 fields
+    lines.push_back("\"only\"\"one\tfield");         // 1 field
+    lines.push_back("");
+    lines.push_back("\r");
+    r = EntityRow("1234567890");
+    add(r);
+    add(EntityRow("17"));
+
+    for (const int year : {2017, 2019}) {
+        TabRowReader reader(year);
+        for (const std::string& line : lines) {
+            SCOPED_TRACE("year " + std::to_string(year) + ", line \"" + line + "\"");
+            std::vector<CString> fields;
+            SplitTabLine(fields, CString(line));
+            TabRow expected;
+            ReadTabRow(fields, year, expected);
+
+            ASSERT_EQ(reader.Read(line), expected.status);
+            EXPECT_EQ(CString(reader.IdText()), expected.idText);
+            EXPECT_EQ(reader.Id(), expected.id);
+            EXPECT_EQ(reader.Gross(), expected.gross);
+            EXPECT_EQ(reader.Gst(), expected.gst);
+            EXPECT_EQ(reader.Tax(), expected.tax);
+            if (expected.status != TabRowStatus::Payee)
+                continue;
+            CCards payee;
+            reader.FillPayee(payee);
+            EXPECT_EQ(payee.m_nPayeeId, expected.payee.m_nPayeeId);
+            EXPECT_EQ(payee.m_nNoAddress, expected.payee.m_nNoAddress);
+            EXPECT_EQ(payee.m_nGross, expected.payee.m_nGross);
+            EXPECT_EQ(payee.m_nGst, expected.payee.m_nGst);
+            EXPECT_EQ(payee.m_nTaxWithheld, expected.payee.m_nTaxWithheld);
+            EXPECT_EQ(payee.m_nHasGross, expected.payee.m_nHasGross);
+            const auto got = StoredTexts(payee), want = StoredTexts(expected.payee);
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i].second, want[i].second) << got[i].first;
+        }
+    }
+}
+
+// What the reader puts together stays as the file has it, beside fields
+// viewed in place.
+TEST(TabRowReader, QuotedFieldsReadWholeBesideThePlainOnes)
+{
+    Row r = EntityRow("21", "\"A \"\"B\"\" C\"");
+    r[kTradingName] = "\"T\tU\"v";
+    r[kLine1] = "\"Plain quoted\"";
+    std::string line = JoinRow(r, "\n");
+    line.pop_back();
+    TabRowReader reader(2019);
+    ASSERT_EQ(reader.Read(line), TabRowStatus::Payee);
+    CCards payee;
+    reader.FillPayee(payee);
+    EXPECT_EQ(payee.m_strEntityName, "A \"B\" C");
+    EXPECT_EQ(payee.m_strTradingName, "T\tUv");
+    EXPECT_EQ(payee.m_strAddressLine1, "Plain quoted");
+    EXPECT_EQ(payee.m_strSuburb, "Hobart");
+    EXPECT_EQ(payee.m_nPayeeId, 21);
+}
