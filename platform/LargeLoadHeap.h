@@ -12,7 +12,10 @@
 // Grew() is cheap (no system call unless the heap has grown): the loader calls
 // it after each record.  Where the heap is not the C library's own contiguous
 // one (another allocator, as under the sanitizers, or a heap that could not
-// grow in place) nothing changes.
+// grow in place) nothing changes.  (Setting the heap's growth step fixes the
+// C library's threshold for taking large blocks straight from the system at
+// its value then, for the rest of the process: large blocks keep coming from
+// the system, as they do in a fresh process.)
 #pragma once
 
 #include <cstdint>
