@@ -101,6 +101,13 @@ bool CMyobFile::Read(std::int64_t offset, void* dest, int count)
     return true;
 }
 
+void CMyobFile::Release(std::int64_t from, std::int64_t to)
+{
+    if (from < 0 || to <= from)
+        return;
+    m_map.Release(size_t(from), size_t(to));
+}
+
 // ---------------------------------------------------------------- file check
 
 MyobFileCheck CheckMyobFile(const CString& path)
@@ -514,7 +521,24 @@ MyobRecordWalkStatus WalkMyobRecordsIn(CProgressWnd& progress, CMyobFile& file, 
     const MyobTableInfo& info = GetMyobTableInfo(table);
     MyobRecordWalkStatus status = MyobRecordWalkStatus::Completed;
     bool first = true;
+    // While the records come one after another through the file (ascending,
+    // close together), the pages behind the record being read are given back
+    // every few megabytes: a large table then holds little of the file in
+    // memory.  A record met out of order, or far ahead, starts a new run from
+    // where it is; the pages of records read out of order go back when the
+    // table is done.
+    constexpr std::int64_t kReleaseStep = std::int64_t(4) << 20;
+    constexpr std::int64_t kCloseAhead = std::int64_t(64) << 10;
+    std::int64_t runFrom = addresses.empty() ? 0 : addresses.front();
+    std::int64_t previous = runFrom;
     for (const int address : addresses) {
+        if (address < previous || address - previous > kCloseAhead)
+            runFrom = address;
+        else if (address - runFrom >= kReleaseStep) {
+            file.Release(runFrom, address);
+            runFrom = address;
+        }
+        previous = address;
         ++g_myobTally.records;
         progress.StepIt();
         if (first)

@@ -128,6 +128,11 @@ public:
     // False when the file lost bytes while it was open (another program
     // shortened it): whatever was read from it since is not to be kept.
     bool Intact() const { return m_map.Intact(); }
+    // Gives back the memory of the pages of [from, to) that a reader is done
+    // with (all of them: [0, Size())); they are read again from the file
+    // should they be looked at again.  Views taken before are not to be used.
+    void Release(std::int64_t from, std::int64_t to);
+    void ReleaseAll() { Release(0, Size()); }
 
     static constexpr int kMaxView = 1 << 16;
 

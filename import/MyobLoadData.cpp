@@ -127,7 +127,12 @@ MyobStageOutcome ReadMyobTable(CMyobFile& file, const std::string& directory, My
     out.walked = true;
     if (location.recordCount <= 0)
         progress.SetRange(0, int(addresses.size()));
-    switch (WalkMyobRecordsIn(progress, file, table, addresses, step, problem)) {
+    const MyobRecordWalkStatus walked = WalkMyobRecordsIn(progress, file, table, addresses, step, problem);
+    // The stage has taken what it needs from the file: its pages go back
+    // before the stage builds on what it read (later stages read theirs
+    // again).
+    file.ReleaseAll();
+    switch (walked) {
     case MyobRecordWalkStatus::Completed:
     case MyobRecordWalkStatus::EndMark:
         if (finish && !finish(progress))

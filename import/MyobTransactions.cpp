@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId,
@@ -239,7 +240,17 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
             parsed.push_back(t);
             return true;
         },
-        MyobTransactionOrder, link);
+        [&parsed, &file](const MyobIndexWalk& walk) {
+            // One record read for each address at most: the list is made
+            // once at its size, never grown (and copied) as it fills.  (No
+            // more than the records the file can hold side by side: a
+            // damaged index may name far more, and they are met one by one.)
+            std::vector<int> order = MyobTransactionOrder(walk);
+            const auto fits = std::uint64_t(file.Size()) / kMyobBillRecordSize;
+            parsed.reserve(size_t(std::min<std::uint64_t>(order.size(), fits)));
+            return order;
+        },
+        link);
     if (!damage.IsEmpty()) {
         out.result = MyobStageResult::Failed;
         out.message = MyobDamageMessage(MyobTable::Ctran, damage);

@@ -221,6 +221,19 @@ void CMappedFile::ReleaseBefore(size_t offset)
     m_released = end;
 }
 
+void CMappedFile::Release(size_t from, size_t to)
+{
+    if (!m_mapped)
+        return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t begin = (from + page - 1) / page * page;
+    // The last page of the file counts whole: it is the file's own to its end.
+    const size_t end = to >= m_size ? (m_size + page - 1) / page * page : to / page * page;
+    if (begin >= end)
+        return;
+    ::madvise(const_cast<char*>(m_data) + begin, end - begin, MADV_DONTNEED);
+}
+
 void CMappedFile::Close()
 {
     if (m_slot >= 0)

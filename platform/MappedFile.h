@@ -59,6 +59,10 @@ public:
     // builds from it.
     void AdviseSequential();
     void ReleaseBefore(size_t offset);
+    // For a reader that jumps about: gives back the memory of the whole pages
+    // of [from, to) (to is clamped to the end), whatever was given back before.
+    // Pages looked at again are read again from the file.
+    void Release(size_t from, size_t to);
 
 private:
     const char* m_data = nullptr;

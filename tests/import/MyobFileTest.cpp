@@ -554,6 +554,68 @@ TEST(MyobRecordWalk, CancelAtTheFirstRecordReadsNothing)
     EXPECT_TRUE(r.ids.empty());
 }
 
+// A table of many megabytes is walked with the pages behind the record being
+// read given back as the walk goes: every record, read again after its pages
+// went back, in and out of order, is the file's own bytes.
+TEST(MyobRecordWalk, RecordsReadAgainAfterTheirPagesWentBackAreTheFilesOwnBytes)
+{
+    ScopedRecordingServices svc;
+    MyobFileBuilder b;
+    constexpr int kRecords = 40000;   // 9 MB of records, one after another
+    for (int i = 1; i <= kRecords; ++i) {
+        TranSpec t;
+        t.id = i;
+        t.a = i * 0.25;
+        t.cheque = std::to_string(i);
+        b.ctran().records.push_back(TranRecord(t));
+    }
+    b.ctran().levels = 1;   // 159 leaves under one index page
+    Layout layout;
+    const std::string bytes = b.Build(&layout);
+    TempCompanyFile f(bytes);
+    CMyobFile file;
+    ASSERT_TRUE(file.Open(f.Path().c_str()));
+    MyobIndexWalk walk;
+    CString problem;
+    ASSERT_EQ(WalkMyobIndex(file, int(layout.root[kCtran]), walk, problem), MyobWalkStatus::Ok);
+    const std::vector<int> ascending = CollectRecordAddresses(walk);
+    ASSERT_EQ(ascending.size(), size_t(kRecords));
+
+    std::vector<int> shuffled = ascending;
+    for (size_t i = shuffled.size() - 1; i > 0; --i)   // a fixed shuffle
+        std::swap(shuffled[i], shuffled[(i * 7919) % (i + 1)]);
+    std::vector<int> twice = ascending;              // in order, then from the start again
+    twice.insert(twice.end(), ascending.begin(), ascending.begin() + 5000);
+    std::vector<int> backwards(ascending.rbegin(), ascending.rend());
+    const struct {
+        const char* what;
+        std::vector<int> addresses;
+    } cases[] = {{"in order", ascending}, {"in order and again", twice}, {"shuffled", shuffled},
+                 {"backwards", backwards}};
+    for (const auto& c : cases) {
+        size_t visited = 0, differing = 0;
+        const MyobRecordWalkStatus status = WalkMyobRecords(
+            file, MyobTable::Ctran, c.addresses, kRecords,
+            [&](const MyobRecordView& v, CString&) {
+                ++visited;
+                if (std::string_view(reinterpret_cast<const char*>(v.bytes), size_t(v.length)) !=
+                    std::string_view(bytes).substr(size_t(v.address), size_t(v.length)))
+                    ++differing;
+                return true;
+            },
+            problem);
+        EXPECT_EQ(status, MyobRecordWalkStatus::Completed) << c.what;
+        EXPECT_EQ(visited, c.addresses.size()) << c.what;
+        EXPECT_EQ(differing, 0u) << c.what;
+        // The whole file once more, after the walk gave its pages back.
+        const unsigned char* all = file.View(0, 1);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(all), bytes.size()), bytes) << c.what;
+        file.ReleaseAll();
+    }
+    EXPECT_TRUE(file.Intact());
+}
+
 TEST(MyobRecordWalk, TextRecordLengthsAreBoundedByTheRecordAndTheFile)
 {
     ScopedRecordingServices svc;

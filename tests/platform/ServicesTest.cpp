@@ -679,6 +679,14 @@ TEST(MappedFile, PagesGivenBackReadTheSameBytes)
     file.ReleaseBefore(100);                     // behind what was given back: nothing
     file.ReleaseBefore(bytes.size() + 5000);     // past the end: up to the end
     EXPECT_EQ(file.Bytes(), bytes);              // read again from the file
+    // Any stretch, in any order, whatever went back before.
+    const std::pair<size_t, size_t> stretches[] = {
+        {4096, 3 * 4096}, {5000, 9000}, {0, bytes.size()}, {2 << 20, 1 << 20}, {(3 << 20) + 1, size_t(-1)},
+        {100, 100}, {0, bytes.size() + 5000}};
+    for (const auto& [from, to] : stretches) {
+        file.Release(from, to);
+        EXPECT_EQ(file.Bytes(), bytes) << from << " to " << to;
+    }
     file.Close();
     EXPECT_TRUE(file.Bytes().empty());
 }
