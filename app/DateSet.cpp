@@ -45,7 +45,7 @@ void CDateSet::OnOK()
     const std::vector<CString> years = ReportYearChoices();
     for (const CString& y : years) {
         if (y == g_strYearEnded) {
-            g_nYearEnded = std::stoi(y.str());
+            g_nYearEnded = std::stoi(y.ToStdString());
             g_strYearPrevious = CString::Formatted("%04d", g_nYearEnded - 1);
         }
     }

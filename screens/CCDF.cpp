@@ -56,7 +56,7 @@ void CCDF::ReadYear()
 {
     g_strYearEnded = GetDlgItemText(kYear);
     if (IsOfferedYear(g_strYearEnded)) {
-        g_nYearEnded = std::stoi(g_strYearEnded.str());
+        g_nYearEnded = std::stoi(g_strYearEnded.ToStdString());
         g_strYearPrevious = CString::Formatted("%d", g_nYearEnded - 1);
     }
 }

@@ -219,7 +219,7 @@ const DialogDef& GetDialogDef(int resourceId)
 CString MnemonicTextToPlain(const CString& text)
 {
     CString out;
-    const std::string& s = text.str();
+    const std::string_view s = text.View();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&') {
             // "&&" is one '&'; a lone '&' is shown as typed (labels carry no mnemonics)

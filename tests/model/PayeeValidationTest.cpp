@@ -211,7 +211,7 @@ TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
                 const int second = CheckPayeeFields(again, 2019);
                 ++tried;
                 const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k) +
-                                         " \"" + text.str() + "\"";
+                                         " \"" + text.ToStdString() + "\"";
                 EXPECT_EQ(second, first) << what;
                 for (const M f : fields)
                     EXPECT_EQ(again.*f, c.*f) << what;
