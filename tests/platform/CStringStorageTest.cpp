@@ -196,11 +196,11 @@ TEST(CStringStorage, CopiesAndMovesOfEachLength)
 TEST(CStringStorage, EmbeddedNulsAreText)
 {
     for (const size_t n : kLengths) {
-        std::string text = Sample(n) + std::string("\0x\0", 3);
+        std::string text = Sample(n) + std::string("\0#\0", 3);
         const CString c(text.data(), int(text.size()));
         EXPECT_TRUE(Same(c, text, true)) << n;
-        EXPECT_EQ(c.Find('x'), int(n) + 1) << n;
-        EXPECT_EQ(c.Mid(int(n)).View(), std::string_view("\0x\0", 3)) << n;
+        EXPECT_EQ(c.Find('#'), int(n) + 1) << n;
+        EXPECT_EQ(c.Mid(int(n)).View(), std::string_view("\0#\0", 3)) << n;
 
         CString grown(c);
         grown += c;
@@ -243,8 +243,9 @@ TEST(CStringStorage, ComparisonsAcrossStorage)
         EXPECT_LT(o.lower, o.higher) << lo << " < " << hi;
         EXPECT_GT(o.higher, o.lower) << lo << " < " << hi;
         EXPECT_NE(o.lower, o.higher) << lo << " < " << hi;
-        if (hi.find('\0') == std::string::npos)
+        if (hi.find('\0') == std::string::npos) {
             EXPECT_LT(o.lower.Compare(o.higher.GetString()), 0) << lo;
+        }
     }
 
     std::unordered_set<CString> set = {shrunk, heapHeld, CString(std::string(200, 'k'))};
