@@ -184,7 +184,7 @@ CString CArchive::ReadStringSlow()
     const uint32_t n = ReadLength(wide);
     if (!wide) {
         const unsigned char* p = Take(n);
-        return CString(std::string(reinterpret_cast<const char*>(p), n));
+        return CString(std::string_view(reinterpret_cast<const char*>(p), n));
     }
     const unsigned char* p = Take(uint64_t(n) * 2 > Remaining() ? Remaining() + 1 : size_t(n) * 2);
     std::string out;
