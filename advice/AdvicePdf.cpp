@@ -67,7 +67,7 @@ CString FindAdviceFont()
         static const char* const kNames[] = {"arial.ttf", "helr45w.ttf", "tahoma.ttf", "verdana.ttf"};
         std::error_code ec;
         std::vector<std::filesystem::path> files;
-        for (std::filesystem::directory_iterator it(g_strFontsFolder.str(), ec), end; !ec && it != end;
+        for (std::filesystem::directory_iterator it(g_strFontsFolder.ToStdString(), ec), end; !ec && it != end;
              it.increment(ec))
             files.push_back(it->path());
         for (const char* wanted : kNames) {
@@ -89,7 +89,7 @@ CString FitFileNameStem(const CString& folder, const CString& stem, int endingBy
     errno = 0;
     const long limit = pathconf(folder.IsEmpty() ? "." : folder.GetString(), _PC_NAME_MAX);
     const int room = int(limit > 0 ? limit : 255) - endingBytes;
-    const std::string& bytes = stem.str();
+    const std::string_view bytes = stem.View();
     if (int(bytes.size()) <= room)
         return stem;
     size_t cut = room > 0 ? size_t(room) : 0;
@@ -126,7 +126,7 @@ public:
             return false;
         struct stat st {};
         bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-        if (ok && !(m_valid && m_path == path.str() && SameFile(st))) {
+        if (ok && !(m_valid && m_path == path.View() && SameFile(st))) {
             m_valid = false;
             PdfRefCountedBuffer fresh(static_cast<size_t>(st.st_size));
             size_t done = 0;
@@ -141,7 +141,7 @@ public:
             }
             if (ok) {
                 m_bytes = fresh;
-                m_path = path.str();
+                m_path = path.ToStdString();
                 m_stat = st;
                 m_valid = true;
             }

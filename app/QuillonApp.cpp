@@ -105,7 +105,7 @@ bool CQuillonApp::InitInstance(const StartupOptions& options)
     g_strDefaultFolder = options.documentsFolder + "/Quillon";
     {
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(g_strDefaultFolder.str()), ec);
+        std::filesystem::create_directories(std::filesystem::path(g_strDefaultFolder.ToStdString()), ec);
         // a folder that cannot be made is not reported; the preferences still name it
     }
 

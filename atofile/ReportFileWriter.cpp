@@ -49,7 +49,7 @@ CString Dollars(int amount)
 ReportFileBuild Refused(ReportFileBuild& build, const CString& message)
 {
     build.outcome = ReportFileBuild::Outcome::Refused;
-    build.fileText.Empty();
+    build.fileText.clear();
     build.summaryBody.Empty();
     build.refusal = message;
     return std::move(build);
@@ -187,17 +187,17 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     build.generated = GetLocalNow();
     AppendSenderPayerSummary(build.summaryBody, ident1, ident2, ident3, identity);
 
-    CString& text = build.fileText;
+    std::string& text = build.fileText;
     size_t inReport = 0;
     for (const auto& entry : g_mapPayees)
         inReport += entry.second.m_strInclude == "1" ? 1 : 0;
     // The file text is built in one buffer of its final size.
-    PrepareLargeBuffer(text.str(), size_t(layout.recordLength) * (inReport + 6));
-    text += ident1.text;
-    text += ident2.text;
-    text += ident3.text;
-    text += identity.text;
-    text += software.text;
+    PrepareLargeBuffer(text, size_t(layout.recordLength) * (inReport + 6));
+    text += ident1.text.View();
+    text += ident2.text.View();
+    text += ident3.text.View();
+    text += identity.text.View();
+    text += software.text.View();
 
     std::unique_ptr<CProgressWnd> progress;
     if (withProgress) {
@@ -291,7 +291,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         build.gross += payee.m_nGross;
         build.tax += payee.m_nTaxWithheld;
         build.gst += payee.m_nGst;
-        text += record.text;
+        text += record.text.View();
         const size_t before = build.summaryBody.GetLength();
         if (layout996)
             AppendPayeeSummary996(build.summaryBody, build.payeeCount, record);
@@ -303,7 +303,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             // room for all of them (and for the heading put in front of it
             // later) at once, instead of being copied as it grows.
             const size_t block = build.summaryBody.GetLength() - before + PayeeSummarySlack(layout);
-            PrepareLargeBuffer(build.summaryBody.str(),
+            PrepareLargeBuffer(build.summaryBody,
                                build.summaryBody.GetLength() + block * (inReport - 1) + kSummaryTailRoom);
         }
     }
@@ -312,7 +312,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 
     if (cancelled) {
         build.outcome = ReportFileBuild::Outcome::Cancelled;
-        build.fileText.Empty();
+        build.fileText.clear();
         build.summaryBody.Empty();
         return build;
     }
@@ -321,11 +321,11 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         {lengthText, layout.fileTotal.recordId, CString::Formatted("%d", build.payeeCount + 6), ""});
     if (!fileTotal.Ok())
         return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, "report"));
-    text += fileTotal.text;
+    text += fileTotal.text.View();
     AppendTotalsSummary(build.summaryBody, build.payeeCount, build.gross, build.gst, build.tax);
 
     // Every record was checked as it was built; this only guards the sum of them.
-    if (text.GetLength() % layout.recordLength != 0)
+    if (text.size() % size_t(layout.recordLength) != 0)
         return Refused(build, "There is a problem with the size of this file.\n"
                               "Please send a copy to the Vendor so the cause can be determined.");
 
@@ -371,7 +371,7 @@ void WriteReportFile(const ReportLayout& layout)
         return;
     }
 
-    const double countBySize = build.fileText.GetLength() / double(layout.recordLength) - 6.0;
+    const double countBySize = double(build.fileText.size()) / double(layout.recordLength) - 6.0;
     AfxMessageBox("Summary of File: \r\n\r\nTotal Gross = " + CString::Formatted("%lld", build.gross) +
                       "\r\n\r\nTotal GST = " + CString::Formatted("%lld", build.gst) +
                       "\r\n\r\nTotal Tax = " + CString::Formatted("%lld", build.tax) +
@@ -395,10 +395,10 @@ void WriteReportFile(const ReportLayout& layout)
     // The summary's heading goes in front of its body in place, and both texts
     // are handed over without a copy: the save is the last use of the build.
     const auto bytesFor = [&build](const CString& path) {
-        build.summaryBody.str().insert(0, SummaryHeading(path, build.generated).str());
+        build.summaryBody.Insert(0, SummaryHeading(path, build.generated));
         g_strC01Summary = std::move(build.summaryBody);
         build.summaryBody.Empty();
-        return std::move(build.fileText.str());
+        return std::move(build.fileText);
     };
     if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)
         g_bC01Written = 1;

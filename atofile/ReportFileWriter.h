@@ -54,7 +54,7 @@ const ReportLayout& LayoutForYear(int yearEnded);
 struct ReportFileBuild {
     enum class Outcome { Built, Cancelled, Refused };
     Outcome outcome = Outcome::Refused;
-    CString fileText;          // the whole file when Built
+    std::string fileText;      // the whole file when Built
     CString summaryBody;       // the summary without its heading when Built
     CString refusal;           // the message to show when Refused
     int payeeCount = 0;        // payee records written

@@ -169,12 +169,12 @@ CString BlankFill(const CString& text, int width)
 FieldProblem KindProblem(FillRule rule, const CString& field)
 {
     if (IsNumericRule(rule)) {
-        for (const char c : field.str())
+        for (const char c : field.View())
             if (c < '0' || c > '9')
                 return FieldProblem::NotDigits;
         return FieldProblem::None;
     }
-    for (const char c : field.str())
+    for (const char c : field.View())
         if (IsControlChar(c))
             return FieldProblem::ControlByte;
     return FieldProblem::None;
@@ -247,12 +247,20 @@ void FillInto(std::string& out, FillRule rule, std::string_view value, int width
     out.append(value);
 }
 
+// The same into a CString, through a buffer that keeps its room between calls.
+void FillInto(CString& out, FillRule rule, std::string_view value, int width)
+{
+    static thread_local std::string scratch;
+    FillInto(scratch, rule, value, width);
+    out = std::string_view(scratch);
+}
+
 } // namespace
 
 CString ApplyFill(FillRule rule, const CString& value, int width)
 {
     CString out;
-    FillInto(out.str(), rule, value.str(), width);
+    FillInto(out, rule, value.View(), width);
     return out;
 }
 
@@ -281,7 +289,7 @@ void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const Recor
     built.badField = -1;
     built.problem = FieldProblem::None;
     built.fields.resize(size_t(record.count));
-    std::string& text = built.text.str();
+    static thread_local std::string text;
     text.clear();
     text.reserve(size_t(layout.recordLength));
     int filler = layout.recordLength;
@@ -289,10 +297,10 @@ void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const Recor
         filler -= record.fields[i].width;
     for (int i = 0; i < record.count; ++i) {
         const int width = record.fields[i].width > 0 ? record.fields[i].width : filler;
-        const std::string_view value = size_t(i) < values.size() ? std::string_view(values[size_t(i)].str())
+        const std::string_view value = size_t(i) < values.size() ? values[size_t(i)].View()
                                                                   : std::string_view();
         CString& field = built.fields[size_t(i)];
-        FillInto(field.str(), record.fields[i].rule, value, width);
+        FillInto(field, record.fields[i].rule, value, width);
         if (built.badField < 0) {
             const FieldProblem problem = field.GetLength() != width ? FieldProblem::Width
                                                                      : KindProblem(record.fields[i].rule, field);
@@ -301,8 +309,9 @@ void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const Recor
                 built.problem = problem;
             }
         }
-        text += field.str();
+        text += field.View();
     }
+    built.text = std::string_view(text);
     if (built.badField < 0 && built.text.GetLength() != layout.recordLength) {
         built.badField = record.count - 1;   // cannot happen with a sound table; never write it
         built.problem = FieldProblem::Width;
@@ -323,7 +332,7 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
                     field.GetString());
     } else if (built.problem == FieldProblem::ControlByte) {
         int code = 0;
-        for (const char c : field.str())
+        for (const char c : field.View())
             if (IsControlChar(c)) {
                 code = static_cast<unsigned char>(c);
                 break;

@@ -18,7 +18,7 @@ const CString& Field(const BuiltRecord& record, int index)
 // The field's text without its trailing white space, read in place.
 std::string_view Trimmed(const BuiltRecord& record, int index)
 {
-    const std::string& s = Field(record, index).str();
+    const std::string_view s = Field(record, index).View();
     size_t n = s.size();
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\n' || s[n - 1] == '\r' ||
                      s[n - 1] == '\v' || s[n - 1] == '\f'))
@@ -28,16 +28,15 @@ std::string_view Trimmed(const BuiltRecord& record, int index)
 
 void Line(CString& body, std::string_view label, std::string_view value)
 {
-    std::string& b = body.str();
-    b += "\r\n";
-    b += label;
-    b += " = \t";
-    b += value;
+    body += "\r\n";
+    body.Append(label);
+    body += " = \t";
+    body.Append(value);
 }
 
 void Line(CString& body, std::string_view label, const CString& value)
 {
-    Line(body, label, std::string_view(value.str()));
+    Line(body, label, value.View());
 }
 
 const CString kUnderscores('_', 61);
@@ -177,5 +176,5 @@ void SaveC01Summary()
     messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
     messages.failed = "An unknown error has occurred during \nthe file save process - Ref #1005a.";
     messages.exception = "An unknown error has occurred during \nthe file save process - Ref #1005.";
-    SaveWithDialog(request, [](const CString&) { return g_strC01Summary.str(); }, messages);
+    SaveWithDialog(request, [](const CString&) { return g_strC01Summary.ToStdString(); }, messages);
 }

@@ -368,7 +368,7 @@ TabRowStatus ReadTabRow(const std::vector<CString>& fields, int yearEnded, TabRo
 CString QuoteTabValue(const CString& value)
 {
     std::string v;
-    const std::string& s = value.str();
+    const std::string_view s = value.View();
     v.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r') {
@@ -449,7 +449,7 @@ CString TabExportValueProblem(int column, const CString& value)
         return ReadTabWholeNumber(value, 10, number)
                    ? CString()
                    : value + " (the import reads whole dollars from -2147483648 to 2147483647)";
-    for (const char c : value.str()) {
+    for (const char c : value.View()) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (IsControlChar(c) && c != '\t' && c != '\r' && c != '\n')
             return CString::Formatted("holds a control character (byte 0x%02X)", b);
@@ -462,7 +462,7 @@ namespace {
 // The export's refusal of a payee's value.
 CString TabExportRefusal(const CCards& payee, int column, const CString& problem)
 {
-    std::string name = PayeeListName(payee).str();
+    std::string name = PayeeListName(payee).ToStdString();
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';   // the message names the payee without the bytes it is refused for
@@ -499,10 +499,10 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
         for (size_t i = 0; i < values.size(); ++i) {
             const CString problem = TabExportValueProblem(int(i), values[i]);
             if (!problem.IsEmpty())
-                throw TabExportRefused(TabExportRefusal(payee, int(i), problem).str());
+                throw TabExportRefused(TabExportRefusal(payee, int(i), problem).ToStdString());
             if (i > 0)
                 text += '\t';
-            text += QuoteTabValue(values[i]).str();
+            text += QuoteTabValue(values[i]).View();
         }
         text += "\r\n";
     }

@@ -53,7 +53,7 @@ CString CAbnLookupSettings::Problem() const
     if (m_strScheme.CompareNoCase("https") != 0)
         return "ABN Lookup connects over https only. Check the \"Scheme\" value of the ABN Lookup settings.";
     bool hostOk = !m_strHost.IsEmpty() && m_strHost.GetLength() <= 253 && m_strHost[0] != '-' && m_strHost[0] != '.';
-    for (char c : m_strHost.str())
+    for (char c : m_strHost.View())
         hostOk = hostOk && IsHostChar(c);
     if (!hostOk)
         return "The host name of the ABN Lookup settings is not a valid host name.";

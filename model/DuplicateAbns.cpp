@@ -11,8 +11,8 @@
 CString DuplicateAbnKey(const CString& abn)
 {
     std::string key;
-    key.reserve(abn.str().size());
-    for (char c : abn.str())
+    key.reserve(abn.View().size());
+    for (char c : abn.View())
         if (c != ' ')
             key += c;
     if (key.empty())
@@ -50,7 +50,7 @@ DuplicateAbnScan ScanDuplicateAbns()
     for (auto& [id, payee] : g_mapPayees) {
         (void)id;
         if (payee.m_strInclude == "1")
-            entries.push_back({DuplicateAbnKey(payee.m_strAbn).str(), &payee, "0"});
+            entries.push_back({DuplicateAbnKey(payee.m_strAbn).ToStdString(), &payee, "0"});
     }
     std::vector<size_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i)

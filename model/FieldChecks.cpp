@@ -16,7 +16,7 @@ bool IsAsciiDigit(char c)
 // strtol in base 10 on the whole text: true when nothing is left over.
 bool ConvertWholeText(const CString& text, int& value)
 {
-    const std::string_view s(text.str());
+    const std::string_view s(text.View());
     value = 0;
     if (s.empty())
         return true;   // strtol converts nothing and leaves nothing: 0
@@ -44,7 +44,7 @@ bool IsWholeNumber(const CString& text)
 
 bool IsDigitsOnly(const CString& text)
 {
-    for (char c : text.str())
+    for (char c : text.View())
         if (!IsAsciiDigit(c))
             return false;
     return true;
@@ -79,7 +79,7 @@ bool IsValidAbn(const CString& text)
         return false;
     int digits[11] = {};
     int n = 0;
-    for (char c : text.str())
+    for (char c : text.View())
         if (IsAsciiDigit(c))
             digits[n++] = c - '0';
     // the rest stays 0: a text with fewer digits is checked as its digits then "0"s
@@ -224,7 +224,7 @@ CString IntToStr(int value, int radix)
 
 CString CollapseSpaces(const CString& text)
 {
-    const std::string& s = text.str();
+    const std::string_view s = text.View();
     std::string out;
     out.reserve(s.size());
     for (char c : s)
@@ -240,7 +240,7 @@ CString TrimBoth(CString text)
 
 CString ContainsText(const CString& text, const CString& part)
 {
-    return text.str().find(part.str()) != std::string::npos ? CString("yes") : CString("no");
+    return text.View().find(part.View()) != std::string_view::npos ? CString("yes") : CString("no");
 }
 
 CString BytesToHex(const unsigned char* bytes)
@@ -266,7 +266,7 @@ bool IsControlChar(char ch)
 
 int FindControlChar(const CString& text)
 {
-    const std::string& s = text.str();
+    const std::string_view s = text.View();
     for (size_t i = 0; i < s.size(); ++i)
         if (IsControlChar(s[i]))
             return int(i) + 1;

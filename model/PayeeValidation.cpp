@@ -24,12 +24,13 @@ bool IsTrimSpace(char ch)
 // stop first becomes a blank.  One pass, no allocation.
 void TidyInPlace(CString& text, bool marks)
 {
-    std::string& s = text.str();
+    char* const s = text.GetBuffer();
+    const size_t size = size_t(text.GetLength());
     if (marks)
-        for (char& ch : s)
-            if (ch == ',' || ch == '.')
-                ch = ' ';
-    size_t first = 0, last = s.size();
+        for (size_t i = 0; i < size; ++i)
+            if (s[i] == ',' || s[i] == '.')
+                s[i] = ' ';
+    size_t first = 0, last = size;
     while (first < last && IsTrimSpace(s[first]))
         ++first;
     while (last > first && IsTrimSpace(s[last - 1]))
@@ -40,7 +41,7 @@ void TidyInPlace(CString& text, bool marks)
             continue;
         s[out++] = s[i];
     }
-    s.resize(out);
+    text.Truncate(int(out));
 }
 
 // *trim*: TrimBoth, then CollapseSpaces.

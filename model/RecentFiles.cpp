@@ -25,7 +25,7 @@ int CharCount(const std::string& text)
 
 CString AbbreviatePath(const CString& path, int maxChars)
 {
-    const std::string& full = path.str();
+    const std::string full = path.ToStdString();
     if (CharCount(full) <= maxChars)
         return path;
     const std::string root = !full.empty() && full[0] == '/' ? "/" : "";

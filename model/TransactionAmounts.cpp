@@ -24,7 +24,7 @@ CString TransactionAmountRefusal(const TransactionAmountValues& a, TransactionSc
 
 std::optional<double> ReadAmountText(const CString& text)
 {
-    const std::string_view s(text.str());
+    const std::string_view s(text.View());
     if (s.empty())
         return 0.0;
     double value = 0.0;

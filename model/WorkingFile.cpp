@@ -353,7 +353,7 @@ int CheckedCount(CArchive& ar, uint64_t minBytes, uint64_t tail)
 // memory to touch).
 size_t StrBytes(const CString& s)
 {
-    return ArchiveStringPrefixSize(s.str().size()) + s.str().size();
+    return ArchiveStringPrefixSize(s.View().size()) + s.View().size();
 }
 
 size_t ExactFileSize()

@@ -1,6 +1,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #ifdef __linux__
 #include <sys/mman.h>
@@ -36,23 +37,41 @@ void CArchive::Drain()
 
 CArchive::CArchive(std::string_view data) : m_mode(load), m_data(data) {}
 
+namespace {
+
+// A buffer of many megabytes is touched page by page as it is filled; large
+// pages make that a few dozen page faults instead of tens of thousands.
+void AdviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] size_t capacity,
+                      [[maybe_unused]] size_t bytes)
+{
+#ifdef __linux__
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (bytes >= 4 * kLarge) {
+        const auto begin = reinterpret_cast<uintptr_t>(data);
+        const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+        const uintptr_t last = (begin + capacity) & ~(kLarge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+} // namespace
+
 void PrepareLargeBuffer(std::string& buffer, size_t bytes)
 {
     if (buffer.capacity() >= bytes)
         return;
     buffer.reserve(bytes);
-#ifdef __linux__
-    // A buffer of many megabytes is touched page by page as it is filled; large
-    // pages make that a few dozen page faults instead of tens of thousands.
-    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-    if (bytes >= 4 * kLarge) {
-        const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
-        const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-        const uintptr_t last = (begin + buffer.capacity()) & ~(kLarge - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    AdviseLargePages(buffer.data(), buffer.capacity(), bytes);
+}
+
+void PrepareLargeBuffer(CString& buffer, size_t bytes)
+{
+    if (size_t(buffer.GetAllocLength()) >= bytes)
+        return;
+    buffer.Preallocate(int(std::min(bytes, size_t(INT_MAX))));
+    AdviseLargePages(buffer.GetString(), size_t(buffer.GetAllocLength()), bytes);
 }
 
 void CArchive::Reserve(size_t bytes)
@@ -119,7 +138,7 @@ size_t ArchiveStringPrefixSize(size_t n)
 
 void CArchive::WriteStringSlow(const CString& s)
 {
-    const size_t n = s.str().size();
+    const size_t n = s.View().size();
     if (n < 0xFF) {
         PutLE(n, 1);
     } else if (n < 0xFFFE) {
@@ -131,7 +150,7 @@ void CArchive::WriteStringSlow(const CString& s)
         PutLE(0xFFFFFF, 3);
         PutLE(n, 4);
     }
-    Put(s.str().data(), n);
+    Put(s.View().data(), n);
 }
 
 // Reads a length prefix; a UTF-16 marker (FF FE FF) may come once before it.
@@ -165,7 +184,7 @@ CString CArchive::ReadStringSlow()
     const uint32_t n = ReadLength(wide);
     if (!wide) {
         const unsigned char* p = Take(n);
-        return CString(std::string(reinterpret_cast<const char*>(p), n));
+        return CString(std::string_view(reinterpret_cast<const char*>(p), n));
     }
     const unsigned char* p = Take(uint64_t(n) * 2 > Remaining() ? Remaining() + 1 : size_t(n) * 2);
     std::string out;

@@ -73,10 +73,10 @@ public:
     void WriteInt64(int64_t v) { PutLE(static_cast<uint64_t>(v), 8); }
     void WriteString(const CString& s)
     {
-        const size_t n = s.str().size();
+        const size_t n = s.View().size();
         if (n < 0xFF) {
             PutLE(n, 1);
-            Put(s.str().data(), n);
+            Put(s.View().data(), n);
         } else {
             WriteStringSlow(s);
         }
@@ -185,6 +185,7 @@ private:
 // Gives `buffer` room for `bytes` bytes, asking the system for large pages when
 // the buffer is big (reading or writing a large file touches all of it).
 void PrepareLargeBuffer(std::string& buffer, size_t bytes);
+void PrepareLargeBuffer(CString& buffer, size_t bytes);
 
 // Size of the length prefix that WriteString puts before a string of n bytes.
 size_t ArchiveStringPrefixSize(size_t n);

@@ -79,7 +79,7 @@ void RemoveLeftoversOnce(const CString& folder)
     static std::set<std::string> cleared;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (!cleared.insert(folder.str()).second)
+        if (!cleared.insert(folder.ToStdString()).second)
             return;
     }
     RemoveSaveLeftovers(folder);
@@ -98,7 +98,7 @@ struct TempFile {
 bool CreateLockedTemp(const CString& folder, TempFile& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tmpl = (folder + "/" + kTempPrefix + "XXXXXX").str();
+        std::string tmpl = (folder + "/" + kTempPrefix + "XXXXXX").ToStdString();
         const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
         if (fd < 0)
             return false;

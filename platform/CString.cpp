@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -63,21 +64,231 @@ constexpr char32_t kHigh[32] = {
 
 } // namespace
 
+// --- storage
+
+namespace {
+
+// GetLength() is an int, and the heap room keeps its top bit for the mark.
+constexpr size_t kMaxLength = 0x7FFFFFF0;
+
+char* Allocate(size_t room)
+{
+    if (room > kMaxLength)
+        throw std::length_error("CString too long");
+    return static_cast<char*>(::operator new(room + 1));
+}
+
+} // namespace
+
+void CString::SetHeap(char* p, size_t n, size_t cap)
+{
+    std::memcpy(m_b, &p, sizeof p);
+    const uint32_t len = uint32_t(n);
+    const uint32_t room = uint32_t(cap) | kHeapFlag;
+    std::memcpy(m_b + 8, &len, 4);
+    std::memcpy(m_b + 12, &room, 4);
+    p[n] = '\0';
+}
+
+void CString::SetSize(size_t n)
+{
+    if (IsHeap()) {
+        const uint32_t len = uint32_t(n);
+        std::memcpy(m_b + 8, &len, 4);
+        HeapPtr()[n] = '\0';
+    } else {
+        SetInline(n);
+    }
+}
+
+void CString::Init(const char* s, size_t n)
+{
+    if (n <= size_t(kInline)) {
+        if (n)
+            std::memcpy(m_b, s, n);
+        SetInline(n);
+    } else {
+        char* p = Allocate(n);
+        std::memcpy(p, s, n);
+        SetHeap(p, n, n);
+    }
+}
+
+void CString::Assign(const char* s, size_t n)
+{
+    // `s` may point into this text: it is copied before any room is given back.
+    if (n <= size_t(kInline)) {
+        if (IsHeap()) {
+            char* old = HeapPtr();
+            if (n)
+                std::memcpy(m_b, s, n);
+            ::operator delete(old);
+        } else if (n) {
+            std::memmove(m_b, s, n);
+        }
+        SetInline(n);
+    } else if (IsHeap() && n <= HeapCap()) {
+        std::memmove(HeapPtr(), s, n);
+        SetSize(n);
+    } else {
+        char* p = Allocate(n);
+        std::memcpy(p, s, n);
+        if (IsHeap())
+            ::operator delete(HeapPtr());
+        SetHeap(p, n, n);
+    }
+}
+
+void CString::Reserve(size_t n, bool grow)
+{
+    const size_t cap = Capacity();
+    if (n <= cap)
+        return;
+    if (grow)
+        n = std::max(n, std::min(cap + cap / 2, kMaxLength));
+    const size_t size = Size();
+    char* p = Allocate(n);
+    std::memcpy(p, Data(), size);
+    if (IsHeap())
+        ::operator delete(HeapPtr());
+    SetHeap(p, size, n);
+}
+
+void CString::Append(const char* s, size_t n)
+{
+    if (n == 0)
+        return;
+    const size_t size = Size();
+    if (n > kMaxLength - size)
+        throw std::length_error("CString too long");
+    if (size + n <= Capacity()) {
+        std::memmove(Data() + size, s, n);
+        SetSize(size + n);
+        return;
+    }
+    // Out of room: the new room is filled before the old one (which `s` may
+    // lie in) is given back.
+    const size_t cap = Capacity();
+    const size_t room = std::max(size + n, std::min(cap + cap / 2, kMaxLength));
+    char* p = Allocate(room);
+    std::memcpy(p, Data(), size);
+    std::memcpy(p + size, s, n);
+    if (IsHeap())
+        ::operator delete(HeapPtr());
+    SetHeap(p, size + n, room);
+}
+
+void CString::Append(int count, char ch)
+{
+    if (count <= 0)
+        return;
+    const size_t size = Size();
+    if (size_t(count) > kMaxLength - size)
+        throw std::length_error("CString too long");
+    Reserve(size + size_t(count), true);
+    std::memset(Data() + size, ch, size_t(count));
+    SetSize(size + size_t(count));
+}
+
+void CString::Shrunk()
+{
+    if (!IsHeap() || Size() > size_t(kInline))
+        return;
+    char* old = HeapPtr();
+    const size_t n = Size();
+    std::memcpy(m_b, old, n);
+    ::operator delete(old);
+    SetInline(n);
+}
+
+void CString::Erase(size_t at, size_t count)
+{
+    if (count == 0)
+        return;
+    const size_t size = Size();
+    char* d = Data();
+    std::memmove(d + at, d + at + count, size - at - count);
+    SetSize(size - count);
+    Shrunk();
+}
+
+void CString::InsertBytes(size_t at, const char* s, size_t n)
+{
+    if (n == 0)
+        return;
+    const size_t size = Size();
+    if (n > kMaxLength - size)
+        throw std::length_error("CString too long");
+    const char* d = Data();
+    if (s < d + size && d < s + n) {
+        // The text to insert is part of this one.
+        const std::string copy(s, n);
+        InsertBytes(at, copy.data(), n);
+        return;
+    }
+    Reserve(size + n, true);
+    char* p = Data();
+    std::memmove(p + at + n, p + at, size - at);
+    std::memcpy(p + at, s, n);
+    SetSize(size + n);
+}
+
+void CString::Preallocate(int length)
+{
+    if (length > 0)
+        Reserve(size_t(length), false);
+}
+
+void CString::Truncate(int length)
+{
+    if (length < 0)
+        length = 0;
+    if (size_t(length) < Size())
+        Erase(size_t(length), Size() - size_t(length));
+}
+
+void CString::Empty()
+{
+    if (IsHeap())
+        ::operator delete(HeapPtr());
+    SetInline(0);
+}
+
+CString::CString(char ch, int repeat)
+{
+    SetInline(0);
+    Append(repeat, ch);
+}
+
+CString CString::Joined(std::string_view a, std::string_view b)
+{
+    CString r;
+    r.Reserve(a.size() + b.size(), false);
+    r.Append(a.data(), a.size());
+    r.Append(b.data(), b.size());
+    return r;
+}
+
+// --- the text operations
+
 CString& CString::operator=(const char* s)
 {
-    m_s.assign(s ? s : "");
+    if (s)
+        Assign(s, std::strlen(s));
+    else
+        Assign("", 0);
     return *this;
 }
 
 char CString::GetAt(int i) const
 {
-    return (i >= 0 && i < GetLength()) ? m_s[size_t(i)] : '\0';
+    return (i >= 0 && i < GetLength()) ? Data()[size_t(i)] : '\0';
 }
 
 void CString::SetAt(int i, char ch)
 {
     if (i >= 0 && i < GetLength())
-        m_s[size_t(i)] = ch;
+        Data()[size_t(i)] = ch;
 }
 
 CString CString::Mid(int first) const
@@ -96,56 +307,59 @@ CString CString::Mid(int first, int count) const
         return CString();
     if (count > len - first)
         count = len - first;
-    return CString(m_s.substr(size_t(first), size_t(count)));
+    return CString(View().substr(size_t(first), size_t(count)));
 }
 
 CString CString::Left(int count) const
 {
     if (count <= 0)
         return CString();
-    return CString(m_s.substr(0, std::min(size_t(count), m_s.size())));
+    return CString(View().substr(0, std::min(size_t(count), Size())));
 }
 
 CString CString::Right(int count) const
 {
     if (count <= 0)
         return CString();
-    const size_t n = std::min(size_t(count), m_s.size());
-    return CString(m_s.substr(m_s.size() - n));
+    const size_t n = std::min(size_t(count), Size());
+    return CString(View().substr(Size() - n));
 }
 
 CString CString::SpanIncluding(const char* set) const
 {
+    const std::string_view s = View();
     size_t i = 0;
-    while (i < m_s.size() && InSet(m_s[i], set))
+    while (i < s.size() && InSet(s[i], set))
         ++i;
-    return CString(m_s.substr(0, i));
+    return CString(s.substr(0, i));
 }
 
 CString CString::SpanExcluding(const char* set) const
 {
+    const std::string_view s = View();
     size_t i = 0;
-    while (i < m_s.size() && !InSet(m_s[i], set))
+    while (i < s.size() && !InSet(s[i], set))
         ++i;
-    return CString(m_s.substr(0, i));
+    return CString(s.substr(0, i));
 }
 
 CString CString::Tokenize(const char* delims, int& start) const
 {
     if (start < 0)
         return CString();
+    const std::string_view s = View();
     size_t i = size_t(start);
-    while (i < m_s.size() && InSet(m_s[i], delims))
+    while (i < s.size() && InSet(s[i], delims))
         ++i;
-    if (i >= m_s.size()) {
+    if (i >= s.size()) {
         start = -1;
         return CString();
     }
     size_t j = i;
-    while (j < m_s.size() && !InSet(m_s[j], delims))
+    while (j < s.size() && !InSet(s[j], delims))
         ++j;
-    start = int(j < m_s.size() ? j + 1 : j);
-    return CString(m_s.substr(i, j - i));
+    start = int(j < s.size() ? j + 1 : j);
+    return CString(s.substr(i, j - i));
 }
 
 int CString::Find(char ch, int start) const
@@ -154,8 +368,8 @@ int CString::Find(char ch, int start) const
         start = 0;
     if (start >= GetLength())
         return -1;
-    const size_t p = m_s.find(ch, size_t(start));
-    return p == std::string::npos ? -1 : int(p);
+    const size_t p = View().find(ch, size_t(start));
+    return p == std::string_view::npos ? -1 : int(p);
 }
 
 int CString::Find(const char* sub, int start) const
@@ -167,20 +381,21 @@ int CString::Find(const char* sub, int start) const
     if (start > GetLength())
         return -1;
     // An empty text is found where the search starts, as MFC finds it.
-    const size_t p = m_s.find(sub, size_t(start));
-    return p == std::string::npos ? -1 : int(p);
+    const size_t p = View().find(sub, size_t(start));
+    return p == std::string_view::npos ? -1 : int(p);
 }
 
 int CString::ReverseFind(char ch) const
 {
-    const size_t p = m_s.rfind(ch);
-    return p == std::string::npos ? -1 : int(p);
+    const size_t p = View().rfind(ch);
+    return p == std::string_view::npos ? -1 : int(p);
 }
 
 int CString::FindOneOf(const char* set) const
 {
-    for (size_t i = 0; i < m_s.size(); ++i)
-        if (InSet(m_s[i], set))
+    const std::string_view s = View();
+    for (size_t i = 0; i < s.size(); ++i)
+        if (InSet(s[i], set))
             return int(i);
     return -1;
 }
@@ -190,9 +405,10 @@ int CString::Replace(char oldCh, char newCh)
     if (oldCh == newCh)
         return 0;   // nothing changes, and MFC counts nothing
     int n = 0;
-    for (char& c : m_s)
-        if (c == oldCh) {
-            c = newCh;
+    char* d = Data();
+    for (size_t i = 0, size = Size(); i < size; ++i)
+        if (d[i] == oldCh) {
+            d[i] = newCh;
             ++n;
         }
     return n;
@@ -202,37 +418,41 @@ int CString::Replace(const char* oldText, const char* newText)
 {
     if (!oldText || !*oldText)
         return 0;
-    const std::string from(oldText), to(newText ? newText : "");
+    const std::string_view s = View();
+    const std::string_view from(oldText), to(newText ? newText : "");
     std::string out;
     int n = 0;
     size_t pos = 0;
     for (;;) {
-        const size_t hit = m_s.find(from, pos);
-        if (hit == std::string::npos)
+        const size_t hit = s.find(from, pos);
+        if (hit == std::string_view::npos)
             break;
-        out.append(m_s, pos, hit - pos);
+        out.append(s, pos, hit - pos);
         out += to;
         pos = hit + from.size();
         ++n;
     }
     if (n) {
-        out.append(m_s, pos, std::string::npos);
-        m_s.swap(out);
+        out.append(s.substr(pos));
+        Assign(out.data(), out.size());
     }
     return n;
 }
 
 int CString::Remove(char ch)
 {
-    const size_t before = m_s.size();
-    m_s.erase(std::remove(m_s.begin(), m_s.end(), ch), m_s.end());
-    return int(before - m_s.size());
+    const size_t before = Size();
+    char* d = Data();
+    const size_t after = size_t(std::remove(d, d + before, ch) - d);
+    SetSize(after);
+    Shrunk();
+    return int(before - after);
 }
 
 int CString::Insert(int index, char ch)
 {
     index = std::clamp(index, 0, GetLength());
-    m_s.insert(m_s.begin() + index, ch);
+    InsertBytes(size_t(index), &ch, 1);
     return GetLength();
 }
 
@@ -240,7 +460,7 @@ int CString::Insert(int index, const char* text)
 {
     index = std::clamp(index, 0, GetLength());
     if (text)
-        m_s.insert(size_t(index), text);
+        InsertBytes(size_t(index), text, std::strlen(text));
     return GetLength();
 }
 
@@ -249,55 +469,67 @@ int CString::Delete(int index, int count)
     if (index < 0)
         index = 0;
     if (count > 0 && index < GetLength())
-        m_s.erase(size_t(index), std::min(size_t(count), m_s.size() - size_t(index)));
+        Erase(size_t(index), std::min(size_t(count), Size() - size_t(index)));
     return GetLength();
 }
 
 CString& CString::TrimLeft()
 {
+    const std::string_view s = View();
     size_t i = 0;
-    while (i < m_s.size() && IsMfcSpace(m_s[i]))
+    while (i < s.size() && IsMfcSpace(s[i]))
         ++i;
-    m_s.erase(0, i);
+    Erase(0, i);
     return *this;
 }
 
 CString& CString::TrimLeft(char ch)
 {
+    const std::string_view s = View();
     size_t i = 0;
-    while (i < m_s.size() && m_s[i] == ch)
+    while (i < s.size() && s[i] == ch)
         ++i;
-    m_s.erase(0, i);
+    Erase(0, i);
     return *this;
 }
 
 CString& CString::TrimLeft(const char* set)
 {
+    const std::string_view s = View();
     size_t i = 0;
-    while (i < m_s.size() && InSet(m_s[i], set))
+    while (i < s.size() && InSet(s[i], set))
         ++i;
-    m_s.erase(0, i);
+    Erase(0, i);
     return *this;
 }
 
 CString& CString::TrimRight()
 {
-    while (!m_s.empty() && IsMfcSpace(m_s.back()))
-        m_s.pop_back();
+    const std::string_view s = View();
+    size_t n = s.size();
+    while (n > 0 && IsMfcSpace(s[n - 1]))
+        --n;
+    Erase(n, s.size() - n);
     return *this;
 }
 
 CString& CString::TrimRight(char ch)
 {
-    while (!m_s.empty() && m_s.back() == ch)
-        m_s.pop_back();
+    const std::string_view s = View();
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ch)
+        --n;
+    Erase(n, s.size() - n);
     return *this;
 }
 
 CString& CString::TrimRight(const char* set)
 {
-    while (!m_s.empty() && InSet(m_s.back(), set))
-        m_s.pop_back();
+    const std::string_view s = View();
+    size_t n = s.size();
+    while (n > 0 && InSet(s[n - 1], set))
+        --n;
+    Erase(n, s.size() - n);
     return *this;
 }
 
@@ -307,43 +539,49 @@ CString& CString::Trim(const char* set) { return TrimRight(set).TrimLeft(set); }
 
 CString& CString::MakeUpper()
 {
-    for (char& c : m_s)
-        c = AsciiUpper(c);
+    char* d = Data();
+    for (size_t i = 0, n = Size(); i < n; ++i)
+        d[i] = AsciiUpper(d[i]);
     return *this;
 }
 
 CString& CString::MakeLower()
 {
-    for (char& c : m_s)
-        c = AsciiLower(c);
+    char* d = Data();
+    for (size_t i = 0, n = Size(); i < n; ++i)
+        d[i] = AsciiLower(d[i]);
     return *this;
 }
 
 CString& CString::MakeReverse()
 {
-    std::reverse(m_s.begin(), m_s.end());
+    char* d = Data();
+    std::reverse(d, d + Size());
     return *this;
 }
 
 void CString::FormatV(const char* fmt, va_list args)
 {
-    m_s = FormatInC(fmt, args);
+    const std::string out = FormatInC(fmt, args);
+    Assign(out.data(), out.size());
 }
 
 void CString::Format(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    m_s = FormatInC(fmt, args);
+    const std::string out = FormatInC(fmt, args);
     va_end(args);
+    Assign(out.data(), out.size());
 }
 
 void CString::AppendFormat(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    m_s += FormatInC(fmt, args);
+    const std::string out = FormatInC(fmt, args);
     va_end(args);
+    Append(out.data(), out.size());
 }
 
 CString CString::Formatted(const char* fmt, ...)
@@ -357,13 +595,13 @@ CString CString::Formatted(const char* fmt, ...)
 
 int CString::Compare(const char* other) const
 {
-    const int c = m_s.compare(other ? other : "");
+    const int c = View().compare(other ? other : "");
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 int CString::CompareNoCase(const char* other) const
 {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(m_s.c_str());
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(Data());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(other ? other : "");
     for (;; ++a, ++b) {
         const unsigned char ca = static_cast<unsigned char>(AsciiLower(char(*a)));
@@ -397,8 +635,8 @@ int CString::ByteOf(char32_t cp)
 std::string CString::ToUtf8() const
 {
     std::string out;
-    out.reserve(m_s.size());
-    for (char c : m_s) {
+    out.reserve(Size());
+    for (char c : View()) {
         const char32_t cp = CodePointOf(static_cast<unsigned char>(c));
         if (cp < 0x80) {
             out += char(cp);

@@ -101,7 +101,7 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         if (!request.contentType.IsEmpty()) {
-            const std::string header = "Content-Type: " + request.contentType.str();
+            const std::string header = "Content-Type: " + request.contentType.ToStdString();
             headers = curl_slist_append(headers, header.c_str());
         }
         headers = curl_slist_append(headers, "Expect:");   // send the body at once

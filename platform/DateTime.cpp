@@ -140,7 +140,7 @@ bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
 {
     CString t = text;
     t.Trim();
-    const std::string s = t.str();
+    const std::string s = t.ToStdString();
     int fields[3] = {0, 0, 0};
     const size_t widths[3][2] = {{1, 2}, {1, 2}, {4, 4}};   // fewest and most digits of each part
     size_t at = 0;

@@ -157,7 +157,7 @@ DialogDef ParseDialogDef(const std::string& text)
 CString MnemonicTextToPlain(const CString& text)
 {
     CString out;
-    const std::string& s = text.str();
+    const std::string_view s = text.View();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&') {
             // "&&" is one '&'; a lone '&' is shown as typed (labels carry no mnemonics)

@@ -4,7 +4,7 @@ namespace {
 
 std::string Folded(const CString& s)
 {
-    std::string out = s.str();
+    std::string out = s.ToStdString();
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');

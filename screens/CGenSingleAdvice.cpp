@@ -60,7 +60,7 @@ void CGenSingleAdvice::OnOK()
     CString chosen;
     while (GetServices().files->Run(request, chosen)) {
         const CString path = AdvicePdfPath(chosen);
-        if (!PathTaken(path) || AfxMessageBox(CString::FromUtf8(FileNamePart(path).str()) + " already exists.\nDo you want to replace it?",
+        if (!PathTaken(path) || AfxMessageBox(CString::FromUtf8(FileNamePart(path).View()) + " already exists.\nDo you want to replace it?",
                                               MB_YESNO | MB_ICONWARNING) == IDYES) {
             g_strAdvicePath = path;
             g_strAdviceSingleDone = "Yes";

@@ -28,7 +28,7 @@ QString ToQtShown(const CString& text)
 
 QString PathToQt(const CString& path)
 {
-    return QFile::decodeName(QByteArray(path.str().data(), qsizetype(path.str().size())));
+    return QFile::decodeName(QByteArray(path.View().data(), qsizetype(path.View().size())));
 }
 
 CString PathFromQt(const QString& path)

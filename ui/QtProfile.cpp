@@ -72,7 +72,7 @@ CString QtSettingsProfile::GetString(const CString& section, const CString& entr
     }
     const QString text = v.toString();
     const CString asWindows = FromQt(text);
-    const QByteArray windowsBytes(asWindows.str().data(), qsizetype(asWindows.str().size()));
+    const QByteArray windowsBytes(asWindows.View().data(), qsizetype(asWindows.View().size()));
     if (ToQt(asWindows) == text && HasNonAscii(windowsBytes) && IsUtf8(windowsBytes))
         return asWindows;   // the older, double-encoded form
     const QByteArray utf8 = text.toUtf8();
@@ -81,7 +81,7 @@ CString QtSettingsProfile::GetString(const CString& section, const CString& entr
 
 bool QtSettingsProfile::WriteString(const CString& section, const CString& entry, const CString& value)
 {
-    const QByteArray bytes(value.str().data(), qsizetype(value.str().size()));
+    const QByteArray bytes(value.View().data(), qsizetype(value.View().size()));
     if (IsUtf8(bytes))
         m_settings->setValue(Key(section, entry), QString::fromUtf8(bytes));
     else

@@ -244,7 +244,7 @@ TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
         argv.push_back(a.c_str());
     StartupOptions options;
     ReadCommandLine(int(argv.size()), argv.data(), options);
-    EXPECT_EQ(options.commandLineFile.str(), saved);
+    EXPECT_EQ(options.commandLineFile.ToStdString(), saved);
     atotest::TempDir documents;
     options.documentsFolder = documents.path().c_str();
     options.versionCheck = false;
@@ -252,7 +252,7 @@ TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
     options.runStartupOptions = false;
     ASSERT_TRUE(TheApp().InitInstance(options));
     EXPECT_EQ(g_mapPayees.size(), 1u);
-    EXPECT_EQ(GetActiveDocument()->GetPathName().str(), saved);
+    EXPECT_EQ(GetActiveDocument()->GetPathName().ToStdString(), saved);
     TheApp().ExitInstance();
 
     // installing again replaces the files in place

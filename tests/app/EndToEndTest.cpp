@@ -84,7 +84,7 @@ std::string ShownTexts(const RecordingMessages& messages)
 {
     std::ostringstream out;
     for (const CString& t : messages.Texts())
-        out << "\n  [" << t.str() << "]";
+        out << "\n  [" << t.ToStdString() << "]";
     return out.str();
 }
 

@@ -159,7 +159,7 @@ TEST_F(FileCommandsTest, SaveNewCancelledOpenShowsTheSameReport)
     EXPECT_EQ(svc.files.requests[0].defaultExt, "quillon");
     EXPECT_EQ(svc.files.requests[0].initialFolder, g_strPathSavedFiles);
     EXPECT_TRUE(svc.files.requests[0].overwritePrompt);
-    EXPECT_TRUE(Exists(path.str()));
+    EXPECT_TRUE(Exists(path.ToStdString()));
     EXPECT_FALSE(GetActiveDocument()->IsModified());
 
     {
@@ -237,10 +237,10 @@ TEST_F(FileCommandsTest, OpenCancelledKeepsTheReportAndARefusedOneLeavesItUntitl
     EXPECT_FALSE(svc.messages.Texts().empty());
 
     // Ctrl+S now asks for a name instead of writing over the earlier file
-    const auto sizeBefore = std::filesystem::file_size(other.str());
+    const auto sizeBefore = std::filesystem::file_size(other.ToStdString());
     svc.files.answers = {""};
     CQuillonApp::OnFileSave();
-    EXPECT_EQ(std::filesystem::file_size(other.str()), sizeBefore);
+    EXPECT_EQ(std::filesystem::file_size(other.ToStdString()), sizeBefore);
     EXPECT_FALSE(svc.files.requests.back().open);
 }
 
@@ -293,7 +293,7 @@ TEST_F(FileCommandsTest, ARefusedOpenClearsTheDataSourceAndTheCopiesOnEveryPath)
     {
         // the damage lies after the source and the copies
         g_nDataSource = 0;
-        std::ifstream in(damaged.str(), std::ios::binary);
+        std::ifstream in(damaged.ToStdString(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(GetActiveDocument()->LoadFromBytes(bytes));
     }
@@ -410,7 +410,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
         ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(cmdline));
         GetActiveDocument()->SetPathName(cmdline, false);
         g_strFileTitle = "cmdline.quillon";
-        const auto sizeBefore = std::filesystem::file_size(cmdline.str());
+        const auto sizeBefore = std::filesystem::file_size(cmdline.ToStdString());
         svc.files.answers.assign(c.files.begin(), c.files.end());
         {
             ScopedModalScript script;
@@ -433,7 +433,7 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
         const size_t requests = svc.files.requests.size();
         CQuillonApp::OnFileSave();
         EXPECT_EQ(svc.files.requests.size(), requests + 1);
-        EXPECT_EQ(std::filesystem::file_size(cmdline.str()), sizeBefore);
+        EXPECT_EQ(std::filesystem::file_size(cmdline.ToStdString()), sizeBefore);
         GetActiveDocument()->SetModifiedFlag(false);
     }
 
@@ -484,9 +484,9 @@ TEST_F(FileCommandsTest, RecentEntriesDeletedWrongFormatAndOutOfRange)
 {
     const CString other = SaveOtherFile();
     const CString gone = File("gone.quillon").c_str();
-    std::ofstream(gone.str()) << "x";
+    std::ofstream(gone.ToStdString()) << "x";
     TheApp().RecentFiles().AddToRecentFileList(gone);
-    std::filesystem::remove(gone.str());
+    std::filesystem::remove(gone.ToStdString());
 
     // index outside the list: nothing happens
     BuildSmallReport();
@@ -510,7 +510,7 @@ TEST_F(FileCommandsTest, RecentEntriesDeletedWrongFormatAndOutOfRange)
         ar.WriteString("NOT A QUILLON MARK");
         ar.WriteInt(5);
     }
-    std::ofstream(other.str(), std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(other.ToStdString(), std::ios::binary | std::ios::trunc) << bytes;
     BuildSmallReport();
     svc.messages.shown.clear();
     CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
@@ -630,14 +630,14 @@ TEST_F(FileCommandsTest, StartupVersionCheckComparesWithTheBuildVersion)
 {
     const CString version = testsupport::ProjectVersion().c_str();
     std::vector<long> parts;
-    ASSERT_TRUE(ParseVersionText(version, parts)) << version.str();
+    ASSERT_TRUE(ParseVersionText(version, parts)) << version.ToStdString();
     parts.resize(4, 0);
     const CString newer = CString::Formatted("%ld.%ld.%ld.%ld", parts[0], parts[1], parts[2], parts[3] + 1);
     svc.connection.connected = true;
     for (const CString& page : {version, newer}) {
         svc.messages.shown.clear();
         svc.http.requests.clear();
-        svc.http.replies.push_back(RecordingHttpService::Answer(page.str()));
+        svc.http.replies.push_back(RecordingHttpService::Answer(page.ToStdString()));
         atotest::TempDir documents;
         StartupOptions options;
         options.documentsFolder = documents.path().c_str();
@@ -675,7 +675,7 @@ TEST_F(FileCommandsTest, GenerateWritesTheReportFileAndItsSummary)
     });
     CGenerate dlg;
     dlg.DoModal();
-    ASSERT_TRUE(Exists(c01)) << (svc.messages.Texts().empty() ? "" : svc.messages.Texts().back().str());
+    ASSERT_TRUE(Exists(c01)) << (svc.messages.Texts().empty() ? "" : svc.messages.Texts().back().ToStdString());
     std::ifstream in(c01, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.substr(0, 3), "996");
@@ -785,7 +785,7 @@ TEST_F(FileCommandsTest, TheCommandLineFileNameIsTakenAsItsBytes)
     StartupOptions options;
     ReadCommandLine(4, argv, options);
     EXPECT_FALSE(options.versionCheck);
-    EXPECT_EQ(options.commandLineFile.str(), name);
+    EXPECT_EQ(options.commandLineFile.ToStdString(), name);
 
     atotest::TempDir documents;
     options.documentsFolder = documents.path().c_str();
@@ -793,7 +793,7 @@ TEST_F(FileCommandsTest, TheCommandLineFileNameIsTakenAsItsBytes)
     options.runStartupOptions = false;
     ASSERT_TRUE(TheApp().InitInstance(options));
     EXPECT_EQ(g_mapPayees.size(), 2u);
-    EXPECT_EQ(GetActiveDocument()->GetPathName().str(), name);
+    EXPECT_EQ(GetActiveDocument()->GetPathName().ToStdString(), name);
     TheApp().ExitInstance();
 
     StartupOptions none;
@@ -812,7 +812,7 @@ TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
     svc.files.answers = {path};
     CQuillonApp::OnSaveFile();
     EXPECT_TRUE(svc.messages.Texts().empty());
-    EXPECT_TRUE(Exists(path.str()));
+    EXPECT_TRUE(Exists(path.ToStdString()));
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "Smith\\Jones 2020.quillon");
     EXPECT_EQ(g_strFileTitle, "Smith\\Jones 2020.quillon");
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon - Quillon"));

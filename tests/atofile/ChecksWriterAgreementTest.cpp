@@ -49,7 +49,7 @@ protected:
     static std::string Build(const ReportLayout& layout)
     {
         const ReportFileBuild build = BuildReportFile(layout, false);
-        return build.outcome == ReportFileBuild::Outcome::Built ? std::string("built") : build.refusal.str();
+        return build.outcome == ReportFileBuild::Outcome::Built ? std::string("built") : build.refusal.ToStdString();
     }
 
     ScopedRecordingServices svc;
@@ -84,7 +84,7 @@ TEST_F(ChecksWriterAgreement, WhatThePayerCheckPassesIsWritten)
                 for (size_t i = 0; i < block.size(); ++i)
                     *block[i] = r.cleaned[i];
                 ++written;
-                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payer slot " << slot << " \"" << text.str() << "\"";
+                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payer slot " << slot << " \"" << text.ToStdString() << "\"";
             }
         }
     }
@@ -121,7 +121,7 @@ TEST_F(ChecksWriterAgreement, WhatTheSenderCheckPassesIsWritten)
                 for (size_t i = 0; i < fields.size(); ++i)
                     *fields[i] = r.cleaned[i];
                 ++written;
-                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", sender slot " << slot << " \"" << text.str() << "\"";
+                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", sender slot " << slot << " \"" << text.ToStdString() << "\"";
             }
         }
     }
@@ -178,7 +178,7 @@ TEST_F(ChecksWriterAgreement, WhatThePayeeScreenPassesIsWritten)
                     payee.m_nGross = 100;
                     ++written;
                     EXPECT_EQ(Build(y.layout()), "built")
-                        << y.year << (individual ? ", individual" : ", entity") << " \"" << text.str() << "\"";
+                        << y.year << (individual ? ", individual" : ", entity") << " \"" << text.ToStdString() << "\"";
                 }
             }
         }
@@ -234,7 +234,7 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
                     if (CheckPayeeFields(payee, y.year) != 0)
                         continue;
                     ++written;
-                    EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payee " << which << " \"" << text.str() << "\"";
+                    EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payee " << which << " \"" << text.ToStdString() << "\"";
                 }
             }
         }

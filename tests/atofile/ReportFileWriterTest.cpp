@@ -148,7 +148,7 @@ TEST_F(WriterTest, EmptyReportsWriteTheHeadersAndTheTotal)
         const std::string year = std::to_string(c.year);
         EXPECT_EQ(bytes, ExpectedHeaders(c.length, c.version, year) + ExpectedFileTotal(c.length, 6));
         ASSERT_FALSE(svc.messages.shown.empty());
-        EXPECT_THAT(svc.messages.shown[0].text.str(),
+        EXPECT_THAT(svc.messages.shown[0].text.ToStdString(),
                     HasSubstr("Total Payees Count = 0\r\n\r\nCount based on file size = 0.000000"));
     }
 }
@@ -236,7 +236,7 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
             ExpectNothingWritten();
             EXPECT_TRUE(svc.files.requests.empty()) << "no save dialog";
             ASSERT_EQ(svc.messages.shown.size(), 1u);
-            const std::string shown = svc.messages.shown[0].text.str();
+            const std::string shown = svc.messages.shown[0].text.ToStdString();
             if (c.message) {
                 EXPECT_EQ(shown, c.message);
             }
@@ -387,7 +387,7 @@ TEST_F(WriterTest, SaveFailuresShowTheirTextsAndKeepTheNewSummary)
         ASSERT_EQ(svc.messages.shown.size(), 2u);
         EXPECT_EQ(svc.messages.shown[1].text, c.message) << c.year;
         EXPECT_EQ(g_bC01Written, 0);
-        EXPECT_THAT(g_strC01Summary.str(), HasSubstr("TPAR File Name = " + path));
+        EXPECT_THAT(g_strC01Summary.ToStdString(), HasSubstr("TPAR File Name = " + path));
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 
@@ -428,7 +428,7 @@ TEST_F(WriterTest, AnExceptionDuringTheSaveShowsRef1004InEachLayoutsForm)
         ASSERT_EQ(svc.messages.shown.size(), 2u);
         EXPECT_EQ(svc.messages.shown[1].text, c.message) << c.year;
         EXPECT_EQ(g_bC01Written, 0);
-        EXPECT_THAT(g_strC01Summary.str(), HasSubstr("TPAR File Name = " + SavePath()));
+        EXPECT_THAT(g_strC01Summary.ToStdString(), HasSubstr("TPAR File Name = " + SavePath()));
         EXPECT_EQ(saveDir.CountFiles(), 0u);
     }
 }
@@ -653,7 +653,7 @@ TEST_F(WriterTest, BuildWithoutDialogsGivesTheSameFile)
 {
     const ReportFileBuild build = BuildReportFile(Layout996(), false);
     ASSERT_EQ(build.outcome, ReportFileBuild::Outcome::Built);
-    EXPECT_EQ(build.fileText.str(), ExpectedFile996("2023"));
+    EXPECT_EQ(build.fileText, ExpectedFile996("2023"));
     EXPECT_EQ(build.payeeCount, 3);
     EXPECT_EQ(build.gross, 71234);
     EXPECT_EQ(svc.progress.log.opened, 0);

@@ -188,7 +188,7 @@ TEST_F(SummaryTest, SummaryOf996FileByteForByte)
     const std::string path = dir.File("TPAR.C01");
     svc.files.answers.push_back(path.c_str());
     WriteReportFile996();
-    EXPECT_EQ(g_strC01Summary.str(), ExpectedSummary996(path));
+    EXPECT_EQ(g_strC01Summary.ToStdString(), ExpectedSummary996(path));
 }
 
 TEST_F(SummaryTest, SummaryOf704FileKeepsNamesWholeAndHasNoGrantLines)
@@ -222,7 +222,7 @@ TEST_F(SummaryTest, SummaryOf704FileKeepsNamesWholeAndHasNoGrantLines)
     s += L("Payee Amend Indicator", "O");
     s += "\r\n";
 
-    const std::string& got = g_strC01Summary.str();
+    const std::string& got = g_strC01Summary.ToStdString();
     ASSERT_GE(got.size(), s.size());
     EXPECT_EQ(got.substr(0, s.size()), s);
     EXPECT_NE(got.find("\r\n\r\nPayee No. 3"), std::string::npos);
@@ -239,7 +239,7 @@ TEST_F(SummaryTest, EmptyReportGoesStraightToTheTotals)
     svc.files.answers.push_back(path.c_str());
     WriteReportFile996();
     const std::string tail = "\r\n\r\nPayee Details." + ExpectedTotals(0, 0, 0, 0);
-    const std::string& got = g_strC01Summary.str();
+    const std::string& got = g_strC01Summary.ToStdString();
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
 }
@@ -253,7 +253,7 @@ TEST_F(SummaryTest, SaveWritesTheSummaryExactly)
 
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(dir.File("TPARSummary.txt").c_str(), bytes));
-    EXPECT_EQ(bytes, g_strC01Summary.str());
+    EXPECT_EQ(bytes, g_strC01Summary.ToStdString());
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"Summary file saved."}));
     const FileDialogRequest& req = svc.files.requests.back();
     EXPECT_FALSE(req.open);

@@ -671,8 +671,8 @@ TEST(MyobTexts, ExtractionFollowsTheLimitsAndDropsAnOpenText)
         run[size_t(i)] = char('a' + i % 26);
     auto t = texts(run + '\0', 14, 555);
     ASSERT_EQ(t.size(), 14u);
-    EXPECT_EQ(t[0].str(), run.substr(0, 555));
-    EXPECT_EQ(t[1].str(), run.substr(556));
+    EXPECT_EQ(t[0].ToStdString(), run.substr(0, 555));
+    EXPECT_EQ(t[1].ToStdString(), run.substr(556));
     EXPECT_TRUE(t[2].IsEmpty());
     // More texts than kept; an open text at the end is dropped.
     t = texts(std::string("a\0b\0c\0d\0e\0", 10), 4, 555);

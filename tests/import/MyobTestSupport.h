@@ -48,17 +48,17 @@ inline std::string ReportFingerprint(bool whole = true)
     s << g_mapAlpha.size() << ' ' << g_mapAddr.size() << ' ' << g_mapMemo.size() << ' '
       << g_mapInvoices.size() << ' ' << g_mapMyobTrans.size() << ' ' << g_mapTransLinks.size();
     for (const auto& [id, a] : g_mapAlpha)
-        s << ' ' << id << a.m_strAbn.str();
+        s << ' ' << id << a.m_strAbn.ToStdString();
     for (const auto& [id, t] : g_mapMyobTrans)
         s << ' ' << id << ':' << t.m_nPayeeId;
-    s << '|' << g_nYearEnded << ' ' << g_strYearEnded.str() << ' ' << g_nYearLowBound << ' '
+    s << '|' << g_nYearEnded << ' ' << g_strYearEnded.ToStdString() << ' ' << g_nYearLowBound << ' '
       << g_nYearHighBound << ' ' << g_nUnlinkedTrans << ' ' << g_bMyobSpendMoneyFlag << ' '
-      << g_strMyobLoaded.str() << ' ' << g_nLastPayeeId << ' ' << g_nLastTransId << ' '
-      << g_nDataSource << ' ' << g_strSourceFile.str() << ' ' << g_bLoadAborted << ' '
+      << g_strMyobLoaded.ToStdString() << ' ' << g_nLastPayeeId << ' ' << g_nLastTransId << ' '
+      << g_nDataSource << ' ' << g_strSourceFile.ToStdString() << ' ' << g_bLoadAborted << ' '
       << g_bLoadCancelled << ' ' << g_mapPayees.size();
     for (const auto& [id, p] : g_mapPayees) {
-        s << ' ' << id << '/' << p.m_mapTrans.size() << p.m_strEntityName.str() << '/'
-          << p.m_strInclude.str();
+        s << ' ' << id << '/' << p.m_mapTrans.size() << p.m_strEntityName.ToStdString() << '/'
+          << p.m_strInclude.ToStdString();
         for (const auto& [tid, t] : p.m_mapTrans)
             s << ',' << tid << '=' << t.m_dGross;
     }

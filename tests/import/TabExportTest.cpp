@@ -79,7 +79,7 @@ protected:
     {
         std::vector<std::string> t;
         for (const CString& s : svc.messages.Texts())
-            t.push_back(s.str());
+            t.push_back(s.ToStdString());
         return t;
     }
 
@@ -312,7 +312,7 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
         std::string expected;   // the message; empty: the export is written
     };
     const auto control = [](const char* column, int byte) {
-        return ExportRefusal("12 (Acme Pty Ltd)", column, CString::Formatted("holds a control character (byte 0x%02X)", byte).str());
+        return ExportRefusal("12 (Acme Pty Ltd)", column, CString::Formatted("holds a control character (byte 0x%02X)", byte).ToStdString());
     };
     const Case cases[] = {
         {"NUL in the phone", [](CCards& p) { p.m_strPhone = std::string("03 6200\0 0000", 13); }, control("Phone", 0)},

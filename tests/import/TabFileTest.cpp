@@ -15,7 +15,7 @@ std::vector<std::string> Split(const std::string& line)
     SplitTabLine(fields, CString(line));
     std::vector<std::string> out;
     for (const CString& f : fields)
-        out.push_back(f.str());
+        out.push_back(f.ToStdString());
     return out;
 }
 
@@ -79,13 +79,13 @@ TEST(TabLineReader, EndsLinesAtLfAndKeepsTheCr)
     std::vector<std::string> lines;
     CString line;
     while (reader.Next(line))
-        lines.push_back(line.str());
+        lines.push_back(line.ToStdString());
     EXPECT_EQ(lines, (std::vector<std::string>{"one\r", "two", "", "last"}));
 
     TabLineReader closed("a\nb\n");
     lines.clear();
     while (closed.Next(line))
-        lines.push_back(line.str());
+        lines.push_back(line.ToStdString());
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
 }
 

@@ -167,7 +167,7 @@ protected:
         const std::vector<CString> texts = svc.messages.Texts();
         ASSERT_FALSE(texts.empty());
         for (size_t i = 0; i + 1 < texts.size(); ++i) {
-            EXPECT_EQ(texts[i].Find(kBadLinePrefix), 0) << texts[i].str();
+            EXPECT_EQ(texts[i].Find(kBadLinePrefix), 0) << texts[i].ToStdString();
             ++outcome.questions;
         }
         if (svc.messages.fallback != IDYES) {

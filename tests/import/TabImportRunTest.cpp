@@ -104,7 +104,7 @@ protected:
     {
         std::vector<std::string> t;
         for (const CString& s : svc.messages.Texts())
-            t.push_back(s.str());
+            t.push_back(s.ToStdString());
         return t;
     }
 

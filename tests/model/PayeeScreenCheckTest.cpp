@@ -532,7 +532,7 @@ TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
                 Screen second = first;
                 second.f = r1.cleaned;
                 const PayeeScreenCheck r2 = RunCheck(second);
-                const std::string what = std::string(formName) + ", " + fieldName + " \"" + text.str() + "\"";
+                const std::string what = std::string(formName) + ", " + fieldName + " \"" + text.ToStdString() + "\"";
                 if (r1.addressConflict) {
                     ++conflicts;
                     EXPECT_TRUE(first.t.noAddress) << what;

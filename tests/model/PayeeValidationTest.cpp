@@ -212,7 +212,7 @@ TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
                 const int second = CheckPayeeFields(again, 2019);
                 ++tried;
                 const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k) +
-                                         " \"" + text.str() + "\"";
+                                         " \"" + text.ToStdString() + "\"";
                 EXPECT_EQ(second, first) << what;
                 testsupport::ExpectSamePayee(c, again, what);
             }

@@ -275,7 +275,7 @@ void ExpectStableCleaning(const std::array<CString, N>& valid, int abnSlot, Resu
             shown[size_t(abnSlot)] = r1.abnDisplay;
             const Result r2 = check(shown);
             ++tried;
-            const std::string what = "slot " + std::to_string(slot) + " \"" + text.str() + "\"";
+            const std::string what = "slot " + std::to_string(slot) + " \"" + text.ToStdString() + "\"";
             EXPECT_EQ(Marked(r2.marks), Marked(r1.marks)) << what;
             EXPECT_EQ(r2.cleaned, r1.cleaned) << what;
             EXPECT_EQ(r2.abnDisplay, r1.abnDisplay) << what;

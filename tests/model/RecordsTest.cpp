@@ -376,8 +376,8 @@ TEST(FinancialYear, YearTexts)
     // a report year: exactly the years ReportYearChoices() offers
     const std::vector<CString> offered = ReportYearChoices();
     for (const CString& y : offered)
-        EXPECT_EQ(ParseReportYear(y), std::stoi(y.str())) << y;
-    const int last = std::stoi(offered.back().str());
+        EXPECT_EQ(ParseReportYear(y), std::stoi(y.ToStdString())) << y;
+    const int last = std::stoi(offered.back().ToStdString());
     for (const CString& y : {CString("2011"), CString::Formatted("%d", last + 1), CString("02012"), CString(""),
                              CString("2012 ")})
         EXPECT_EQ(ParseReportYear(y), std::nullopt) << '"' << y << '"';

@@ -51,7 +51,7 @@ public:
         s += t;
         return *this;
     }
-    Bytes& Str(const CString& t) { return Str(t.str()); }
+    Bytes& Str(const CString& t) { return Str(t.ToStdString()); }
     Bytes& Str(const char* t) { return Str(std::string(t)); }
     Bytes& Ints(int count, int32_t v = 0)
     {
@@ -100,13 +100,13 @@ public:
 
 inline std::string ReadFileBytes(const CString& path)
 {
-    std::ifstream f(path.str(), std::ios::binary);
+    std::ifstream f(path.ToStdString(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 inline void WriteFileBytes(const CString& path, const std::string& bytes)
 {
-    std::ofstream f(path.str(), std::ios::binary | std::ios::trunc);
+    std::ofstream f(path.ToStdString(), std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 

@@ -35,8 +35,8 @@ inline std::vector<CString> TrickyVariants(const CString& value)
     for (const std::string& t : TrickyTexts()) {
         out.emplace_back(t);
         if (!value.IsEmpty()) {
-            out.emplace_back(value.str() + t);
-            out.emplace_back(t + value.str());
+            out.emplace_back(value.ToStdString() + t);
+            out.emplace_back(t + value.ToStdString());
         }
     }
     return out;

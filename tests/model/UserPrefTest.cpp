@@ -191,7 +191,7 @@ TEST_F(UserPrefTest, CancelAfterChangesAsksAndLeavesEverythingAsItWas)
     CUserPrefState first;
     ASSERT_TRUE(first.Save());   // stored values now match what is in effect
     const auto before = Snapshot();
-    std::string storedBefore = Stored("Path Saved Files").str() + Stored("Confirm Exit").str();
+    std::string storedBefore = Stored("Path Saved Files").ToStdString() + Stored("Confirm Exit").ToStdString();
 
     {
         CUserPrefState screen;
@@ -214,7 +214,7 @@ TEST_F(UserPrefTest, CancelAfterChangesAsksAndLeavesEverythingAsItWas)
     EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
 
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(Stored("Path Saved Files").str() + Stored("Confirm Exit").str(), storedBefore);
+    EXPECT_EQ(Stored("Path Saved Files").ToStdString() + Stored("Confirm Exit").ToStdString(), storedBefore);
 }
 
 TEST_F(UserPrefTest, FirstRunCancelAsksEvenWithoutChanges)

@@ -261,7 +261,7 @@ TEST_F(WorkingFileTest, StringPrefixesAtTheirBoundaries)
         EXPECT_EQ(text, out.substr(c.prefix.size())) << c.n;
 
         CArchive in{std::string_view(out)};
-        EXPECT_EQ(text, in.ReadString().str()) << c.n;
+        EXPECT_EQ(text, in.ReadString().ToStdString()) << c.n;
         EXPECT_TRUE(in.AtEnd());
     }
 }
@@ -303,8 +303,8 @@ TEST_F(WorkingFileTest, Utf16StringsAreReadAsEightBitText)
     for (int i = 0; i < 300; ++i)
         b.LE('z', 2);
     CArchive in{std::string_view(b.s)};
-    EXPECT_EQ(std::string("A\xE9\x80?"), in.ReadString().str());
-    EXPECT_EQ(std::string(300, 'z'), in.ReadString().str());
+    EXPECT_EQ(std::string("A\xE9\x80?"), in.ReadString().ToStdString());
+    EXPECT_EQ(std::string(300, 'z'), in.ReadString().ToStdString());
     EXPECT_TRUE(in.AtEnd());
 }
 
@@ -470,7 +470,7 @@ TEST_F(WorkingFileTest, EveryNamedSlotHasItsOwnPlace)
     }
     for (const auto& [slot, p] : strs) {
         *p = CString::Formatted("s%d", slot);
-        im.strs[slot] = CString::Formatted("s%d", slot).str();
+        im.strs[slot] = CString::Formatted("s%d", slot).ToStdString();
     }
     g_astrSenderC01[0] = "not stored";
     g_strPayerReserved = "not stored";

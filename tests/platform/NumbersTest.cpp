@@ -151,7 +151,7 @@ TEST(Numbers, FormatInTheCLocale)
     EXPECT_EQ(FormatDoubleRoundTrip(0.1), "0.1");
     EXPECT_EQ(FormatDoubleRoundTrip(1e300), "1e+300");
     double back = 0;
-    ASSERT_TRUE(ParseDoubleC(FormatDoubleRoundTrip(2.0 / 3.0).str(), back));
+    ASSERT_TRUE(ParseDoubleC(FormatDoubleRoundTrip(2.0 / 3.0).ToStdString(), back));
     EXPECT_EQ(back, 2.0 / 3.0);
 }
 

@@ -69,10 +69,10 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     // saved: the bytes are made with the chosen path
     svc.files.answers.push_back(path);
     CString chosen;
-    EXPECT_EQ(SaveWithDialog(request, [](const CString& p) { return "to " + p.str(); }, Texts(), &chosen),
+    EXPECT_EQ(SaveWithDialog(request, [](const CString& p) { return "to " + p.ToStdString(); }, Texts(), &chosen),
               SaveOutcome::Saved);
     EXPECT_EQ(chosen, path);
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.str());
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.ToStdString());
     ASSERT_EQ(svc.messages.Texts(), std::vector<CString>{"saved"});
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONINFORMATION));   // a success informs
     ASSERT_EQ(svc.files.requests.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
               SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"exception"});
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));   // a failure warns
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.str());
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.ToStdString());
 
     // a failed write: the write text, or the general one when none is given
     SetAtomicWriteFailHook([](const CString&) { return false; });

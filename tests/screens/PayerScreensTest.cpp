@@ -86,7 +86,7 @@ protected:
     }
     PayerMap FileList() const
     {
-        std::ifstream f(PayerListFilePath().str(), std::ios::binary);
+        std::ifstream f(PayerListFilePath().ToStdString(), std::ios::binary);
         return ReadPayerListBytes(std::string(std::istreambuf_iterator<char>(f), {}));
     }
     // Runs the payer list with `step` acting on it.
