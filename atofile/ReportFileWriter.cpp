@@ -12,8 +12,13 @@
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -50,7 +55,6 @@ ReportFileBuild Refused(ReportFileBuild& build, const CString& message)
 {
     build.outcome = ReportFileBuild::Outcome::Refused;
     build.fileText.Empty();
-    build.summaryBody.Empty();
     build.refusal = message;
     return std::move(build);
 }
@@ -69,49 +73,55 @@ CString PayeeRefusal(const CCards& payee, const CString& problem)
            ".\n\nPlease correct this payee and generate the file again.";
 }
 
-// The payee record's values into `v`, reusing the room its texts already have.
-void PayeeValues(std::vector<CString>& v, const ReportLayout& layout, const CCards& c)
+// A whole-dollar amount's "%d" text, made in place.
+class DollarText {
+public:
+    explicit DollarText(int amount) : m_end(std::to_chars(m_digits, m_digits + sizeof m_digits, amount).ptr) {}
+    std::string_view View() const { return std::string_view(m_digits, size_t(m_end - m_digits)); }
+
+private:
+    char m_digits[16];
+    char* m_end;
+};
+
+// The values of a payee record, read in place from the payee (nothing is copied
+// but the amounts' digits and the grant date).
+struct PayeeRecordValues {
+    std::array<std::string_view, PayeeField::Count996> v{};
+    size_t count = 0;
+    std::span<const std::string_view> Values() const { return std::span(v.data(), count); }
+};
+
+// The fields up to the GST amount, the same in both layouts.
+void PayeeValues(PayeeRecordValues& out, const ReportLayout& layout, const CCards& c, const DollarText& gross,
+                 const DollarText& tax, const DollarText& gst)
 {
     const bool individual = c.m_strIndividual == "yes";
-    static const CString none;
-    v.resize(PayeeField::Gst + 1);
+    auto& v = out.v;
     v[PayeeField::Length] = layout.lengthText;
     v[PayeeField::Id] = layout.payee.recordId;
-    v[PayeeField::Abn] = c.m_strAbn;
-    v[PayeeField::Surname] = individual ? c.m_strSurname : none;
-    v[PayeeField::FirstName] = individual ? c.m_strFirstName : none;
-    v[PayeeField::SecondName] = individual ? c.m_strSecondName : none;
-    v[PayeeField::BusinessName] = individual ? none : c.m_strEntityName;
-    v[PayeeField::TradingName] = c.m_strTradingName;
-    v[PayeeField::Line1] = c.m_strAddressLine1;
-    v[PayeeField::Line2] = c.m_strAddressLine2;
-    v[PayeeField::Suburb] = c.m_strSuburb;
-    v[PayeeField::State] = c.m_strState;
-    v[PayeeField::Postcode] = c.m_strPostcode;
-    v[PayeeField::Country] = c.m_strCountry;
-    v[PayeeField::Phone] = c.m_strPhone;
-    v[PayeeField::Bsb] = c.m_strBsb;
-    v[PayeeField::Account] = c.m_strAccountNumber;
-    v[PayeeField::Gross] = Dollars(c.m_nGross);
-    v[PayeeField::Tax] = Dollars(c.m_nTaxWithheld);
-    v[PayeeField::Gst] = Dollars(c.m_nGst);
+    v[PayeeField::Abn] = TextView(c.m_strAbn);
+    v[PayeeField::Surname] = individual ? TextView(c.m_strSurname) : std::string_view();
+    v[PayeeField::FirstName] = individual ? TextView(c.m_strFirstName) : std::string_view();
+    v[PayeeField::SecondName] = individual ? TextView(c.m_strSecondName) : std::string_view();
+    v[PayeeField::BusinessName] = individual ? std::string_view() : TextView(c.m_strEntityName);
+    v[PayeeField::TradingName] = TextView(c.m_strTradingName);
+    v[PayeeField::Line1] = TextView(c.m_strAddressLine1);
+    v[PayeeField::Line2] = TextView(c.m_strAddressLine2);
+    v[PayeeField::Suburb] = TextView(c.m_strSuburb);
+    v[PayeeField::State] = TextView(c.m_strState);
+    v[PayeeField::Postcode] = TextView(c.m_strPostcode);
+    v[PayeeField::Country] = TextView(c.m_strCountry);
+    v[PayeeField::Phone] = TextView(c.m_strPhone);
+    v[PayeeField::Bsb] = TextView(c.m_strBsb);
+    v[PayeeField::Account] = TextView(c.m_strAccountNumber);
+    v[PayeeField::Gross] = gross.View();
+    v[PayeeField::Tax] = tax.View();
+    v[PayeeField::Gst] = gst.View();
+    out.count = PayeeField::Gst + 1;
 }
 
-// Room for the heading (its path included) and the totals at the summary's ends.
-constexpr size_t kSummaryTailRoom = 8192;
-
-// How much longer than the first payee's summary block another's can be: its
-// trimmed names at full width, and more digits in its number.
-size_t PayeeSummarySlack(const ReportLayout& layout)
-{
-    size_t slack = 16;
-    if (layout.recordLength == 996)
-        for (const int field : {PayeeField::BusinessName, PayeeField::TradingName, PayeeField::GrantName})
-            slack += size_t(FieldWidth(layout, layout.payee, field));
-    return slack;
-}
-
-CString AmendmentIndicator(const CCards& c)
+std::string_view AmendmentIndicator(const CCards& c)
 {
     return c.m_strOriginal == "yes" ? "O" : "A";
 }
@@ -185,7 +195,6 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         return Refused(build, HeaderRefusal(layout, layout.software, software, "program"));
 
     build.generated = GetLocalNow();
-    AppendSenderPayerSummary(build.summaryBody, ident1, ident2, ident3, identity);
 
     CString& text = build.fileText;
     size_t inReport = 0;
@@ -209,8 +218,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 
     bool cancelled = false;
     // One set of values and one built record serve every payee in turn.
-    std::vector<CString> values;
-    values.reserve(size_t(layout.payee.count));
+    PayeeRecordValues values;
     BuiltRecord record;
     for (const auto& [id, payee] : g_mapPayees) {
         if (payee.m_strInclude != "1")
@@ -248,9 +256,11 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                                       "file again.");
         }
 
-        PayeeValues(values, layout, payee);
+        const DollarText gross(payee.m_nGross), tax(payee.m_nTaxWithheld), gst(payee.m_nGst);
+        PayeeValues(values, layout, payee, gross, tax, gst);
+        char grantDate[8];
         if (layout996) {
-            CString paymentType;
+            std::string_view paymentType;
             if (payee.m_strPaymentType == "GRANT")
                 paymentType = "G";
             else if (payee.m_strPaymentType == "PAYMENT")
@@ -259,29 +269,39 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                 progress.reset();
                 return Refused(build, "An error condition occurred - contact Vendor and quote error #233 - Payment Type");
             }
-            CString grantDate = "00000000";
+            std::string_view grantDateText = "00000000";
             if (paymentType == "G") {
-                grantDate = payee.m_strGrantDay + payee.m_strGrantMonth + payee.m_strGrantYear;
-                if (grantDate.GetLength() != 8) {
+                const std::string_view parts[] = {TextView(payee.m_strGrantDay), TextView(payee.m_strGrantMonth),
+                                                  TextView(payee.m_strGrantYear)};
+                if (parts[0].size() + parts[1].size() + parts[2].size() != sizeof grantDate) {
                     progress.reset();
                     return Refused(build, "An error condition occurred - contact Vendor and quote error #235 - Grant Date");
                 }
+                char* at = grantDate;
+                for (const std::string_view part : parts)
+                    at = std::copy(part.begin(), part.end(), at);
+                grantDateText = std::string_view(grantDate, sizeof grantDate);
             }
             if (payee.m_strStatementBySupplier != "Y" && payee.m_strStatementBySupplier != "N") {
                 progress.reset();
                 return Refused(build,
                                "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier");
             }
-            values.push_back(paymentType);
-            values.push_back(grantDate);
-            values.push_back(paymentType == "G" ? payee.m_strGrantName : CString());
-            values.push_back(payee.m_strEmail);
-            values.push_back(payee.m_strStatementBySupplier);
+            values.v[PayeeField::PaymentType] = paymentType;
+            values.v[PayeeField::GrantDate] = grantDateText;
+            values.v[PayeeField::GrantName] = paymentType == "G" ? TextView(payee.m_strGrantName) : std::string_view();
+            values.v[PayeeField::Email] = TextView(payee.m_strEmail);
+            values.v[PayeeField::Statement] = TextView(payee.m_strStatementBySupplier);
+            values.v[PayeeField::Amend996] = AmendmentIndicator(payee);
+            values.v[PayeeField::Filler996] = std::string_view();
+            values.count = PayeeField::Count996;
+        } else {
+            values.v[PayeeField::Amend704] = AmendmentIndicator(payee);
+            values.v[PayeeField::Filler704] = std::string_view();
+            values.count = PayeeField::Count704;
         }
-        values.push_back(AmendmentIndicator(payee));
-        values.emplace_back();
 
-        BuildRecordInto(record, layout, layout.payee, values);
+        BuildRecordInto(record, layout, layout.payee, values.Values());
         if (!record.Ok()) {
             progress.reset();
             return Refused(build, PayeeRefusal(payee, DescribeBadField(layout, layout.payee, record)));
@@ -292,20 +312,6 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         build.tax += payee.m_nTaxWithheld;
         build.gst += payee.m_nGst;
         text += record.text;
-        const size_t before = build.summaryBody.GetLength();
-        if (layout996)
-            AppendPayeeSummary996(build.summaryBody, build.payeeCount, record);
-        else
-            AppendPayeeSummary704(build.summaryBody, build.payeeCount, record);
-        if (build.payeeCount == 1) {
-            // Every payee's block is as long as the first one's, give or take
-            // its trimmed names and the digits of its number: the summary gets
-            // room for all of them (and for the heading put in front of it
-            // later) at once, instead of being copied as it grows.
-            const size_t block = build.summaryBody.GetLength() - before + PayeeSummarySlack(layout);
-            PrepareLargeBuffer(build.summaryBody.str(),
-                               build.summaryBody.GetLength() + block * (inReport - 1) + kSummaryTailRoom);
-        }
     }
     // The window goes once the walk is over: its Cancel cannot reach the run any more.
     progress.reset();
@@ -313,7 +319,6 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     if (cancelled) {
         build.outcome = ReportFileBuild::Outcome::Cancelled;
         build.fileText.Empty();
-        build.summaryBody.Empty();
         return build;
     }
 
@@ -322,7 +327,6 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     if (!fileTotal.Ok())
         return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, "report"));
     text += fileTotal.text;
-    AppendTotalsSummary(build.summaryBody, build.payeeCount, build.gross, build.gst, build.tax);
 
     // Every record was checked as it was built; this only guards the sum of them.
     if (text.GetLength() % layout.recordLength != 0)
@@ -392,12 +396,18 @@ void WriteReportFile(const ReportLayout& layout)
     messages.failed = "An error occurred - File was not saved - Ref #222.";
     messages.exception = layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
                                    : "An unknown error has occurred during \nthe file save process - Ref #1004.";
-    // The summary's heading goes in front of its body in place, and both texts
-    // are handed over without a copy: the save is the last use of the build.
-    const auto bytesFor = [&build](const CString& path) {
-        build.summaryBody.str().insert(0, SummaryHeading(path, build.generated).str());
-        g_strC01Summary = std::move(build.summaryBody);
-        build.summaryBody.Empty();
+    // The summary is made from the records once the path is known, into the
+    // room of the summary it replaces (the last run's, as long as this one's
+    // when the report is the same); the file text is handed over without a
+    // copy: the save is the last use of the build.
+    const auto bytesFor = [&build, &layout](const CString& path) {
+        try {
+            WriteReportSummary(g_strC01Summary.str(), layout, TextView(build.fileText), path, build.generated,
+                               build.gross, build.gst, build.tax);
+        } catch (...) {
+            g_strC01Summary.Empty();   // no half summary stays behind
+            throw;
+        }
         return std::move(build.fileText.str());
     };
     if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)
