@@ -197,11 +197,9 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     build.generated = GetLocalNow();
 
     CString& text = build.fileText;
-    size_t inReport = 0;
-    for (const auto& entry : g_mapPayees)
-        inReport += entry.second.m_strInclude == "1" ? 1 : 0;
-    // The file text is built in one buffer of its final size.
-    PrepareLargeBuffer(text.str(), size_t(layout.recordLength) * (inReport + 6));
+    // The file text is built in one buffer, with room for every payee (only
+    // the pages written are taken from the system).
+    PrepareLargeBuffer(text.str(), size_t(layout.recordLength) * (g_mapPayees.size() + 6));
     text += ident1.text;
     text += ident2.text;
     text += ident3.text;

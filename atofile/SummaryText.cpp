@@ -6,6 +6,8 @@
 #include "platform/Services.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -19,13 +21,26 @@ std::string_view Field(const RecordFields& record, int index)
     return record.Field(index);
 }
 
-// The field's text without its trailing white space, read in place.
+bool IsTrailingSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The field's text without its trailing white space, read in place.  A wide
+// name field is mostly blanks: they are passed eight at a time.
 std::string_view Trimmed(const RecordFields& record, int index)
 {
-    std::string_view s = record.Field(index);
+    const std::string_view s = record.Field(index);
     size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\n' || s[n - 1] == '\r' ||
-                     s[n - 1] == '\v' || s[n - 1] == '\f'))
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    while (n >= 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + n - 8, 8);
+        if (word != kBlanks)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && IsTrailingSpace(s[n - 1]))
         --n;
     return s.substr(0, n);
 }
