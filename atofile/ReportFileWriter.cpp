@@ -121,6 +121,135 @@ void PayeeValues(PayeeRecordValues& out, const ReportLayout& layout, const CCard
     out.count = PayeeField::Gst + 1;
 }
 
+// ---- the header records and FILE-TOTAL: one row per field, saying where its
+// value comes from.  Every record starts with its length and identifier (no
+// rows for them); a field without a row (the fillers) is empty.
+
+enum class From { Text, State, Version, Year, EndDate, RecordCount };
+
+struct HeaderValue {
+    From from;
+    const char* text = nullptr;       // From::Text
+    const CString* state = nullptr;   // From::State: a text of the report state
+};
+
+constexpr HeaderValue Text(const char* text) { return {From::Text, text, nullptr}; }
+constexpr HeaderValue State(const CString& state) { return {From::State, nullptr, &state}; }
+constexpr HeaderValue kVersion{From::Version};
+constexpr HeaderValue kYear{From::Year};              // the year ended, "2023"
+constexpr HeaderValue kEndDate{From::EndDate};        // 30 June of that year, "30062023"
+constexpr HeaderValue kRecordCount{From::RecordCount};   // every record of the file, itself included
+
+struct HeaderRow {
+    RecordDef ReportLayout::*record;
+    int field;
+    HeaderValue value;
+};
+
+using L = ReportLayout;
+const HeaderRow kHeaderRows[] = {
+    {&L::ident1, Ident1Field::SenderAbn, State(g_strSenderAbn)},
+    {&L::ident1, Ident1Field::LetterP, Text("P")},
+    {&L::ident1, Ident1Field::EndDate, kEndDate},
+    {&L::ident1, Ident1Field::LetterP2, Text("P")},
+    {&L::ident1, Ident1Field::LetterC, Text("C")},
+    {&L::ident1, Ident1Field::LetterM, Text("M")},
+    {&L::ident1, Ident1Field::Version, kVersion},
+
+    {&L::ident2, Ident2Field::Name, State(g_strSenderName)},
+    {&L::ident2, Ident2Field::Contact, State(g_strSenderContact)},
+    {&L::ident2, Ident2Field::Phone, State(g_strSenderPhone)},
+    {&L::ident2, Ident2Field::Fax, State(g_strSenderFax)},
+    {&L::ident2, Ident2Field::FileReference, Text("")},
+
+    {&L::ident3, Ident3Field::StreetLine1, State(g_strSenderStreetLine1)},
+    {&L::ident3, Ident3Field::StreetLine2, State(g_strSenderStreetLine2)},
+    {&L::ident3, Ident3Field::StreetSuburb, State(g_strSenderStreetSuburb)},
+    {&L::ident3, Ident3Field::StreetState, State(g_strSenderStreetState)},
+    {&L::ident3, Ident3Field::StreetPostcode, State(g_strSenderStreetPostcode)},
+    {&L::ident3, Ident3Field::StreetCountry, State(g_strSenderStreetCountry)},
+    {&L::ident3, Ident3Field::PostalLine1, State(g_strSenderPostalLine1)},
+    {&L::ident3, Ident3Field::PostalLine2, State(g_strSenderPostalLine2)},
+    {&L::ident3, Ident3Field::PostalSuburb, State(g_strSenderPostalSuburb)},
+    {&L::ident3, Ident3Field::PostalState, State(g_strSenderPostalState)},
+    {&L::ident3, Ident3Field::PostalPostcode, State(g_strSenderPostalPostcode)},
+    {&L::ident3, Ident3Field::PostalCountry, State(g_strSenderPostalCountry)},
+    {&L::ident3, Ident3Field::Email, State(g_strSenderEmail)},
+
+    {&L::identity, IdentityField::Abn, State(g_strPayerAbn)},
+    {&L::identity, IdentityField::Branch, State(g_strPayerBranch)},
+    {&L::identity, IdentityField::Year, kYear},
+    {&L::identity, IdentityField::Name, State(g_strPayerName)},
+    {&L::identity, IdentityField::TradingName, State(g_strPayerTradingName)},
+    {&L::identity, IdentityField::Line1, State(g_strPayerLine1)},
+    {&L::identity, IdentityField::Line2, State(g_strPayerLine2)},
+    {&L::identity, IdentityField::Suburb, State(g_strPayerSuburb)},
+    {&L::identity, IdentityField::State, State(g_strPayerState)},
+    {&L::identity, IdentityField::Postcode, State(g_strPayerPostcode)},
+    {&L::identity, IdentityField::Country, State(g_strPayerCountry)},
+    {&L::identity, IdentityField::Contact, State(g_strPayerContact)},
+    {&L::identity, IdentityField::Phone, State(g_strPayerPhone)},
+    {&L::identity, IdentityField::Fax, State(g_strPayerFax)},
+    {&L::identity, IdentityField::Email, State(g_strPayerEmail)},
+
+    {&L::software, SoftwareField::Product, Text(kSoftwareProductText)},
+
+    {&L::fileTotal, FileTotalField::RecordCount, kRecordCount},
+};
+
+// The header records in file order, with what the user is asked to correct
+// when one cannot be written.
+struct HeaderRecord {
+    RecordDef ReportLayout::*record;
+    const char* whatToCorrect;
+};
+const HeaderRecord kHeadersBeforePayees[] = {
+    {&L::ident1, "Sender details"},
+    {&L::ident2, "Sender details"},
+    {&L::ident3, "Sender details"},
+    {&L::identity, "Payer details"},
+    {&L::software, "program"},
+};
+const HeaderRecord kFileTotalRecord{&L::fileTotal, "report"};
+
+// The values of a header record's fields, the rows say from where.
+struct HeaderFacts {
+    const ReportLayout& layout;
+    CString yearText;
+    int recordCount = 0;
+};
+
+CString ValueOf(const HeaderValue& value, const HeaderFacts& facts)
+{
+    switch (value.from) {
+    case From::Text:
+        return value.text;
+    case From::State:
+        return *value.state;
+    case From::Version:
+        return facts.layout.version;
+    case From::Year:
+        return facts.yearText;
+    case From::EndDate:
+        return "3006" + facts.yearText;
+    case From::RecordCount:
+        return CString::Formatted("%d", facts.recordCount);
+    }
+    return CString();
+}
+
+BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& facts)
+{
+    const RecordDef& record = facts.layout.*header.record;
+    std::vector<CString> values(size_t(record.count));
+    values[0] = facts.layout.lengthText;
+    values[1] = record.recordId;
+    for (const HeaderRow& row : kHeaderRows)
+        if (row.record == header.record)
+            values[size_t(row.field)] = ValueOf(row.value, facts);
+    return BuildRecord(facts.layout, record, values);
+}
+
 std::string_view AmendmentIndicator(const CCards& c)
 {
     return c.m_strOriginal == "yes" ? "O" : "A";
@@ -155,44 +284,17 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 {
     ReportFileBuild build;
     const bool layout996 = layout.recordLength == 996;
-    const CString lengthText(layout.lengthText);
 
     // The year's text comes from the same value as the layout.
-    const CString yearText = CString::Formatted("%d", g_nYearEnded);
+    HeaderFacts facts{layout, CString::Formatted("%d", g_nYearEnded)};
 
     // The five header records, each checked as it is built.
-    const BuiltRecord ident1 = BuildRecord(layout, layout.ident1,
-        {lengthText, layout.ident1.recordId, g_strSenderAbn, "P", "3006" + yearText, "P", "C", "M",
-         layout.version, ""});
-    if (!ident1.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident1, ident1, "Sender details"));
-
-    const BuiltRecord ident2 = BuildRecord(layout, layout.ident2,
-        {lengthText, layout.ident2.recordId, g_strSenderName, g_strSenderContact, g_strSenderPhone, g_strSenderFax,
-         "", ""});
-    if (!ident2.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident2, ident2, "Sender details"));
-
-    const BuiltRecord ident3 = BuildRecord(layout, layout.ident3,
-        {lengthText, layout.ident3.recordId, g_strSenderStreetLine1, g_strSenderStreetLine2, g_strSenderStreetSuburb,
-         g_strSenderStreetState, g_strSenderStreetPostcode, g_strSenderStreetCountry, g_strSenderPostalLine1,
-         g_strSenderPostalLine2, g_strSenderPostalSuburb, g_strSenderPostalState, g_strSenderPostalPostcode,
-         g_strSenderPostalCountry, g_strSenderEmail, ""});
-    if (!ident3.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident3, ident3, "Sender details"));
-
-    const BuiltRecord identity = BuildRecord(layout, layout.identity,
-        {lengthText, layout.identity.recordId, g_strPayerAbn, g_strPayerBranch, yearText, g_strPayerName,
-         g_strPayerTradingName, g_strPayerLine1, g_strPayerLine2, g_strPayerSuburb, g_strPayerState,
-         g_strPayerPostcode, g_strPayerCountry, g_strPayerContact, g_strPayerPhone, g_strPayerFax, g_strPayerEmail,
-         ""});
-    if (!identity.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.identity, identity, "Payer details"));
-
-    const BuiltRecord software =
-        BuildRecord(layout, layout.software, {lengthText, layout.software.recordId, kSoftwareProductText, ""});
-    if (!software.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.software, software, "program"));
+    std::vector<BuiltRecord> headers;
+    for (const HeaderRecord& header : kHeadersBeforePayees) {
+        headers.push_back(BuildHeaderRecord(header, facts));
+        if (!headers.back().Ok())
+            return Refused(build, HeaderRefusal(layout, layout.*header.record, headers.back(), header.whatToCorrect));
+    }
 
     build.generated = GetLocalNow();
 
@@ -200,11 +302,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     // The file text is built in one buffer, with room for every payee (only
     // the pages written are taken from the system).
     PrepareLargeBuffer(text.str(), size_t(layout.recordLength) * (g_mapPayees.size() + 6));
-    text += ident1.text;
-    text += ident2.text;
-    text += ident3.text;
-    text += identity.text;
-    text += software.text;
+    for (const BuiltRecord& header : headers)
+        text += header.text;
 
     std::unique_ptr<CProgressWnd> progress;
     if (withProgress) {
@@ -320,10 +419,10 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         return build;
     }
 
-    const BuiltRecord fileTotal = BuildRecord(layout, layout.fileTotal,
-        {lengthText, layout.fileTotal.recordId, CString::Formatted("%d", build.payeeCount + 6), ""});
+    facts.recordCount = build.payeeCount + 6;
+    const BuiltRecord fileTotal = BuildHeaderRecord(kFileTotalRecord, facts);
     if (!fileTotal.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, "report"));
+        return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, kFileTotalRecord.whatToCorrect));
     text += fileTotal.text;
 
     // Every record was checked as it was built; this only guards the sum of them.
