@@ -82,14 +82,23 @@ const CopyField kPayerCopy[] = {
     {12, 3, 612, 15, Treat::NoBlanks}, {17, 3, 627, 76, Treat::Trim},
 };
 
+// The field as the report keeps it, taken from the text in place (only what is
+// kept is copied): as read, without its trailing white space, or without any blank.
 CString Read(const CString& text, int recordLength, int record, int offset, int width, Treat treat)
 {
-    CString s = text.Mid(record * recordLength + offset, width);
+    const std::string_view all(text.GetString(), size_t(text.GetLength()));
+    const size_t at = size_t(record) * size_t(recordLength) + size_t(offset);
+    std::string_view s = at < all.size() ? all.substr(at, size_t(width)) : std::string_view();
     if (treat != Treat::AsRead)
-        s.TrimRight();
-    if (treat == Treat::NoBlanks)
-        s.Remove(' ');
-    return s;
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
+                              s.back() == '\v' || s.back() == '\f'))
+            s.remove_suffix(1);
+    if (treat == Treat::NoBlanks && s.find(' ') != std::string_view::npos) {
+        CString kept(s);
+        kept.Remove(' ');
+        return kept;
+    }
+    return CString(s);
 }
 
 // Every failure ends the same way: its message, an empty report, and nothing of
@@ -267,14 +276,16 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     if (!ReadWholeNumber(field(651, 11, Treat::AsRead), card.m_nTaxWithheld))
         return false;
 
-    g_mapPayees[payeeId] = card;
+    // Payee ids come in rising order: each card goes in at the end of the map.
+    CCards& stored = g_mapPayees.try_emplace(g_mapPayees.end(), payeeId)->second;
+    stored = std::move(card);
 
     const int june30 = g_nYearHighBound - 1;
     double date = DaySerialToSeconds(june30);
-    if (layout996 && card.m_strPaymentType == "GRANT") {
-        const auto serial = DaySerialFromDate(StrToIntChecked(card.m_strGrantYear),
-                                              StrToIntChecked(card.m_strGrantMonth),
-                                              StrToIntChecked(card.m_strGrantDay));
+    if (layout996 && stored.m_strPaymentType == "GRANT") {
+        const auto serial = DaySerialFromDate(StrToIntChecked(stored.m_strGrantYear),
+                                              StrToIntChecked(stored.m_strGrantMonth),
+                                              StrToIntChecked(stored.m_strGrantDay));
         if (serial)
             date = DaySerialToSeconds(*serial);
     }
@@ -287,13 +298,13 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     tran.m_nTransType = 31;
     tran.m_strChequeId = "0";
     tran.m_strMemo = "0";
-    tran.m_dGross = card.m_nGross;
-    tran.m_dGst = card.m_nGst;
-    tran.m_dTaxWithheld = card.m_nTaxWithheld;
+    tran.m_dGross = stored.m_nGross;
+    tran.m_dGst = stored.m_nGst;
+    tran.m_dTaxWithheld = stored.m_nTaxWithheld;
     tran.m_strInclude = "1";
     tran.m_strMethod = "Other";
     tran.m_strSignFlag = "0";
-    g_mapPayees[payeeId].AddTransaction(tran);
+    stored.AddTransaction(tran);
     return true;
 }
 

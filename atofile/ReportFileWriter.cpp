@@ -12,8 +12,13 @@
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -50,7 +55,6 @@ ReportFileBuild Refused(ReportFileBuild& build, const CString& message)
 {
     build.outcome = ReportFileBuild::Outcome::Refused;
     build.fileText.clear();
-    build.summaryBody.Empty();
     build.refusal = message;
     return std::move(build);
 }
@@ -69,49 +73,184 @@ CString PayeeRefusal(const CCards& payee, const CString& problem)
            ".\n\nPlease correct this payee and generate the file again.";
 }
 
-// The payee record's values into `v`, reusing the room its texts already have.
-void PayeeValues(std::vector<CString>& v, const ReportLayout& layout, const CCards& c)
+// A whole-dollar amount's "%d" text, made in place.
+class DollarText {
+public:
+    explicit DollarText(int amount) : m_end(std::to_chars(m_digits, m_digits + sizeof m_digits, amount).ptr) {}
+    std::string_view View() const { return std::string_view(m_digits, size_t(m_end - m_digits)); }
+
+private:
+    char m_digits[16];
+    char* m_end;
+};
+
+// The values of a payee record, read in place from the payee (nothing is copied
+// but the amounts' digits and the grant date).
+struct PayeeRecordValues {
+    std::array<std::string_view, PayeeField::Count996> v{};
+    size_t count = 0;
+    std::span<const std::string_view> Values() const { return std::span(v.data(), count); }
+};
+
+// The fields up to the GST amount, the same in both layouts.
+void PayeeValues(PayeeRecordValues& out, const ReportLayout& layout, const CCards& c, const DollarText& gross,
+                 const DollarText& tax, const DollarText& gst)
 {
     const bool individual = c.m_strIndividual == "yes";
-    static const CString none;
-    v.resize(PayeeField::Gst + 1);
+    auto& v = out.v;
     v[PayeeField::Length] = layout.lengthText;
     v[PayeeField::Id] = layout.payee.recordId;
-    v[PayeeField::Abn] = c.m_strAbn;
-    v[PayeeField::Surname] = individual ? c.m_strSurname : none;
-    v[PayeeField::FirstName] = individual ? c.m_strFirstName : none;
-    v[PayeeField::SecondName] = individual ? c.m_strSecondName : none;
-    v[PayeeField::BusinessName] = individual ? none : c.m_strEntityName;
-    v[PayeeField::TradingName] = c.m_strTradingName;
-    v[PayeeField::Line1] = c.m_strAddressLine1;
-    v[PayeeField::Line2] = c.m_strAddressLine2;
-    v[PayeeField::Suburb] = c.m_strSuburb;
-    v[PayeeField::State] = c.m_strState;
-    v[PayeeField::Postcode] = c.m_strPostcode;
-    v[PayeeField::Country] = c.m_strCountry;
-    v[PayeeField::Phone] = c.m_strPhone;
-    v[PayeeField::Bsb] = c.m_strBsb;
-    v[PayeeField::Account] = c.m_strAccountNumber;
-    v[PayeeField::Gross] = Dollars(c.m_nGross);
-    v[PayeeField::Tax] = Dollars(c.m_nTaxWithheld);
-    v[PayeeField::Gst] = Dollars(c.m_nGst);
+    v[PayeeField::Abn] = TextView(c.m_strAbn);
+    v[PayeeField::Surname] = individual ? TextView(c.m_strSurname) : std::string_view();
+    v[PayeeField::FirstName] = individual ? TextView(c.m_strFirstName) : std::string_view();
+    v[PayeeField::SecondName] = individual ? TextView(c.m_strSecondName) : std::string_view();
+    v[PayeeField::BusinessName] = individual ? std::string_view() : TextView(c.m_strEntityName);
+    v[PayeeField::TradingName] = TextView(c.m_strTradingName);
+    v[PayeeField::Line1] = TextView(c.m_strAddressLine1);
+    v[PayeeField::Line2] = TextView(c.m_strAddressLine2);
+    v[PayeeField::Suburb] = TextView(c.m_strSuburb);
+    v[PayeeField::State] = TextView(c.m_strState);
+    v[PayeeField::Postcode] = TextView(c.m_strPostcode);
+    v[PayeeField::Country] = TextView(c.m_strCountry);
+    v[PayeeField::Phone] = TextView(c.m_strPhone);
+    v[PayeeField::Bsb] = TextView(c.m_strBsb);
+    v[PayeeField::Account] = TextView(c.m_strAccountNumber);
+    v[PayeeField::Gross] = gross.View();
+    v[PayeeField::Tax] = tax.View();
+    v[PayeeField::Gst] = gst.View();
+    out.count = PayeeField::Gst + 1;
 }
 
-// Room for the heading (its path included) and the totals at the summary's ends.
-constexpr size_t kSummaryTailRoom = 8192;
+// ---- the header records and FILE-TOTAL: one row per field, saying where its
+// value comes from.  Every record starts with its length and identifier (no
+// rows for them); a field without a row (the fillers) is empty.
 
-// How much longer than the first payee's summary block another's can be: its
-// trimmed names at full width, and more digits in its number.
-size_t PayeeSummarySlack(const ReportLayout& layout)
+enum class From { Text, State, Version, Year, EndDate, RecordCount };
+
+struct HeaderValue {
+    From from;
+    const char* text = nullptr;       // From::Text
+    const CString* state = nullptr;   // From::State: a text of the report state
+};
+
+constexpr HeaderValue Text(const char* text) { return {From::Text, text, nullptr}; }
+constexpr HeaderValue State(const CString& state) { return {From::State, nullptr, &state}; }
+constexpr HeaderValue kVersion{From::Version};
+constexpr HeaderValue kYear{From::Year};              // the year ended, "2023"
+constexpr HeaderValue kEndDate{From::EndDate};        // 30 June of that year, "30062023"
+constexpr HeaderValue kRecordCount{From::RecordCount};   // every record of the file, itself included
+
+struct HeaderRow {
+    RecordDef ReportLayout::*record;
+    int field;
+    HeaderValue value;
+};
+
+using L = ReportLayout;
+const HeaderRow kHeaderRows[] = {
+    {&L::ident1, Ident1Field::SenderAbn, State(g_strSenderAbn)},
+    {&L::ident1, Ident1Field::LetterP, Text("P")},
+    {&L::ident1, Ident1Field::EndDate, kEndDate},
+    {&L::ident1, Ident1Field::LetterP2, Text("P")},
+    {&L::ident1, Ident1Field::LetterC, Text("C")},
+    {&L::ident1, Ident1Field::LetterM, Text("M")},
+    {&L::ident1, Ident1Field::Version, kVersion},
+
+    {&L::ident2, Ident2Field::Name, State(g_strSenderName)},
+    {&L::ident2, Ident2Field::Contact, State(g_strSenderContact)},
+    {&L::ident2, Ident2Field::Phone, State(g_strSenderPhone)},
+    {&L::ident2, Ident2Field::Fax, State(g_strSenderFax)},
+    {&L::ident2, Ident2Field::FileReference, Text("")},
+
+    {&L::ident3, Ident3Field::StreetLine1, State(g_strSenderStreetLine1)},
+    {&L::ident3, Ident3Field::StreetLine2, State(g_strSenderStreetLine2)},
+    {&L::ident3, Ident3Field::StreetSuburb, State(g_strSenderStreetSuburb)},
+    {&L::ident3, Ident3Field::StreetState, State(g_strSenderStreetState)},
+    {&L::ident3, Ident3Field::StreetPostcode, State(g_strSenderStreetPostcode)},
+    {&L::ident3, Ident3Field::StreetCountry, State(g_strSenderStreetCountry)},
+    {&L::ident3, Ident3Field::PostalLine1, State(g_strSenderPostalLine1)},
+    {&L::ident3, Ident3Field::PostalLine2, State(g_strSenderPostalLine2)},
+    {&L::ident3, Ident3Field::PostalSuburb, State(g_strSenderPostalSuburb)},
+    {&L::ident3, Ident3Field::PostalState, State(g_strSenderPostalState)},
+    {&L::ident3, Ident3Field::PostalPostcode, State(g_strSenderPostalPostcode)},
+    {&L::ident3, Ident3Field::PostalCountry, State(g_strSenderPostalCountry)},
+    {&L::ident3, Ident3Field::Email, State(g_strSenderEmail)},
+
+    {&L::identity, IdentityField::Abn, State(g_strPayerAbn)},
+    {&L::identity, IdentityField::Branch, State(g_strPayerBranch)},
+    {&L::identity, IdentityField::Year, kYear},
+    {&L::identity, IdentityField::Name, State(g_strPayerName)},
+    {&L::identity, IdentityField::TradingName, State(g_strPayerTradingName)},
+    {&L::identity, IdentityField::Line1, State(g_strPayerLine1)},
+    {&L::identity, IdentityField::Line2, State(g_strPayerLine2)},
+    {&L::identity, IdentityField::Suburb, State(g_strPayerSuburb)},
+    {&L::identity, IdentityField::State, State(g_strPayerState)},
+    {&L::identity, IdentityField::Postcode, State(g_strPayerPostcode)},
+    {&L::identity, IdentityField::Country, State(g_strPayerCountry)},
+    {&L::identity, IdentityField::Contact, State(g_strPayerContact)},
+    {&L::identity, IdentityField::Phone, State(g_strPayerPhone)},
+    {&L::identity, IdentityField::Fax, State(g_strPayerFax)},
+    {&L::identity, IdentityField::Email, State(g_strPayerEmail)},
+
+    {&L::software, SoftwareField::Product, Text(kSoftwareProductText)},
+
+    {&L::fileTotal, FileTotalField::RecordCount, kRecordCount},
+};
+
+// The header records in file order, with what the user is asked to correct
+// when one cannot be written.
+struct HeaderRecord {
+    RecordDef ReportLayout::*record;
+    const char* whatToCorrect;
+};
+const HeaderRecord kHeadersBeforePayees[] = {
+    {&L::ident1, "Sender details"},
+    {&L::ident2, "Sender details"},
+    {&L::ident3, "Sender details"},
+    {&L::identity, "Payer details"},
+    {&L::software, "program"},
+};
+const HeaderRecord kFileTotalRecord{&L::fileTotal, "report"};
+
+// The values of a header record's fields, the rows say from where.
+struct HeaderFacts {
+    const ReportLayout& layout;
+    CString yearText;
+    int recordCount = 0;
+};
+
+CString ValueOf(const HeaderValue& value, const HeaderFacts& facts)
 {
-    size_t slack = 16;
-    if (layout.recordLength == 996)
-        for (const int field : {PayeeField::BusinessName, PayeeField::TradingName, PayeeField::GrantName})
-            slack += size_t(FieldWidth(layout, layout.payee, field));
-    return slack;
+    switch (value.from) {
+    case From::Text:
+        return value.text;
+    case From::State:
+        return *value.state;
+    case From::Version:
+        return facts.layout.version;
+    case From::Year:
+        return facts.yearText;
+    case From::EndDate:
+        return "3006" + facts.yearText;
+    case From::RecordCount:
+        return CString::Formatted("%d", facts.recordCount);
+    }
+    return CString();
 }
 
-CString AmendmentIndicator(const CCards& c)
+BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& facts)
+{
+    const RecordDef& record = facts.layout.*header.record;
+    std::vector<CString> values(size_t(record.count));
+    values[0] = facts.layout.lengthText;
+    values[1] = record.recordId;
+    for (const HeaderRow& row : kHeaderRows)
+        if (row.record == header.record)
+            values[size_t(row.field)] = ValueOf(row.value, facts);
+    return BuildRecord(facts.layout, record, values);
+}
+
+std::string_view AmendmentIndicator(const CCards& c)
 {
     return c.m_strOriginal == "yes" ? "O" : "A";
 }
@@ -145,59 +284,26 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 {
     ReportFileBuild build;
     const bool layout996 = layout.recordLength == 996;
-    const CString lengthText(layout.lengthText);
 
     // The year's text comes from the same value as the layout.
-    const CString yearText = CString::Formatted("%d", g_nYearEnded);
+    HeaderFacts facts{layout, CString::Formatted("%d", g_nYearEnded)};
 
     // The five header records, each checked as it is built.
-    const BuiltRecord ident1 = BuildRecord(layout, layout.ident1,
-        {lengthText, layout.ident1.recordId, g_strSenderAbn, "P", "3006" + yearText, "P", "C", "M",
-         layout.version, ""});
-    if (!ident1.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident1, ident1, "Sender details"));
-
-    const BuiltRecord ident2 = BuildRecord(layout, layout.ident2,
-        {lengthText, layout.ident2.recordId, g_strSenderName, g_strSenderContact, g_strSenderPhone, g_strSenderFax,
-         "", ""});
-    if (!ident2.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident2, ident2, "Sender details"));
-
-    const BuiltRecord ident3 = BuildRecord(layout, layout.ident3,
-        {lengthText, layout.ident3.recordId, g_strSenderStreetLine1, g_strSenderStreetLine2, g_strSenderStreetSuburb,
-         g_strSenderStreetState, g_strSenderStreetPostcode, g_strSenderStreetCountry, g_strSenderPostalLine1,
-         g_strSenderPostalLine2, g_strSenderPostalSuburb, g_strSenderPostalState, g_strSenderPostalPostcode,
-         g_strSenderPostalCountry, g_strSenderEmail, ""});
-    if (!ident3.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.ident3, ident3, "Sender details"));
-
-    const BuiltRecord identity = BuildRecord(layout, layout.identity,
-        {lengthText, layout.identity.recordId, g_strPayerAbn, g_strPayerBranch, yearText, g_strPayerName,
-         g_strPayerTradingName, g_strPayerLine1, g_strPayerLine2, g_strPayerSuburb, g_strPayerState,
-         g_strPayerPostcode, g_strPayerCountry, g_strPayerContact, g_strPayerPhone, g_strPayerFax, g_strPayerEmail,
-         ""});
-    if (!identity.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.identity, identity, "Payer details"));
-
-    const BuiltRecord software =
-        BuildRecord(layout, layout.software, {lengthText, layout.software.recordId, kSoftwareProductText, ""});
-    if (!software.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.software, software, "program"));
+    std::vector<BuiltRecord> headers;
+    for (const HeaderRecord& header : kHeadersBeforePayees) {
+        headers.push_back(BuildHeaderRecord(header, facts));
+        if (!headers.back().Ok())
+            return Refused(build, HeaderRefusal(layout, layout.*header.record, headers.back(), header.whatToCorrect));
+    }
 
     build.generated = GetLocalNow();
-    AppendSenderPayerSummary(build.summaryBody, ident1, ident2, ident3, identity);
 
     std::string& text = build.fileText;
-    size_t inReport = 0;
-    for (const auto& entry : g_mapPayees)
-        inReport += entry.second.m_strInclude == "1" ? 1 : 0;
-    // The file text is built in one buffer of its final size.
-    PrepareLargeBuffer(text, size_t(layout.recordLength) * (inReport + 6));
-    text += ident1.text.View();
-    text += ident2.text.View();
-    text += ident3.text.View();
-    text += identity.text.View();
-    text += software.text.View();
+    // The file text is built in one buffer, with room for every payee (only
+    // the pages written are taken from the system).
+    PrepareLargeBuffer(text, size_t(layout.recordLength) * (g_mapPayees.size() + 6));
+    for (const BuiltRecord& header : headers)
+        text += header.text;
 
     std::unique_ptr<CProgressWnd> progress;
     if (withProgress) {
@@ -209,8 +315,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 
     bool cancelled = false;
     // One set of values and one built record serve every payee in turn.
-    std::vector<CString> values;
-    values.reserve(size_t(layout.payee.count));
+    PayeeRecordValues values;
     BuiltRecord record;
     for (const auto& [id, payee] : g_mapPayees) {
         if (payee.m_strInclude != "1")
@@ -248,9 +353,11 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                                       "file again.");
         }
 
-        PayeeValues(values, layout, payee);
+        const DollarText gross(payee.m_nGross), tax(payee.m_nTaxWithheld), gst(payee.m_nGst);
+        PayeeValues(values, layout, payee, gross, tax, gst);
+        char grantDate[8];
         if (layout996) {
-            CString paymentType;
+            std::string_view paymentType;
             if (payee.m_strPaymentType == "GRANT")
                 paymentType = "G";
             else if (payee.m_strPaymentType == "PAYMENT")
@@ -259,29 +366,39 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                 progress.reset();
                 return Refused(build, "An error condition occurred - contact Vendor and quote error #233 - Payment Type");
             }
-            CString grantDate = "00000000";
+            std::string_view grantDateText = "00000000";
             if (paymentType == "G") {
-                grantDate = payee.m_strGrantDay + payee.m_strGrantMonth + payee.m_strGrantYear;
-                if (grantDate.GetLength() != 8) {
+                const std::string_view parts[] = {TextView(payee.m_strGrantDay), TextView(payee.m_strGrantMonth),
+                                                  TextView(payee.m_strGrantYear)};
+                if (parts[0].size() + parts[1].size() + parts[2].size() != sizeof grantDate) {
                     progress.reset();
                     return Refused(build, "An error condition occurred - contact Vendor and quote error #235 - Grant Date");
                 }
+                char* at = grantDate;
+                for (const std::string_view part : parts)
+                    at = std::copy(part.begin(), part.end(), at);
+                grantDateText = std::string_view(grantDate, sizeof grantDate);
             }
             if (payee.m_strStatementBySupplier != "Y" && payee.m_strStatementBySupplier != "N") {
                 progress.reset();
                 return Refused(build,
                                "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier");
             }
-            values.push_back(paymentType);
-            values.push_back(grantDate);
-            values.push_back(paymentType == "G" ? payee.m_strGrantName : CString());
-            values.push_back(payee.m_strEmail);
-            values.push_back(payee.m_strStatementBySupplier);
+            values.v[PayeeField::PaymentType] = paymentType;
+            values.v[PayeeField::GrantDate] = grantDateText;
+            values.v[PayeeField::GrantName] = paymentType == "G" ? TextView(payee.m_strGrantName) : std::string_view();
+            values.v[PayeeField::Email] = TextView(payee.m_strEmail);
+            values.v[PayeeField::Statement] = TextView(payee.m_strStatementBySupplier);
+            values.v[PayeeField::Amend996] = AmendmentIndicator(payee);
+            values.v[PayeeField::Filler996] = std::string_view();
+            values.count = PayeeField::Count996;
+        } else {
+            values.v[PayeeField::Amend704] = AmendmentIndicator(payee);
+            values.v[PayeeField::Filler704] = std::string_view();
+            values.count = PayeeField::Count704;
         }
-        values.push_back(AmendmentIndicator(payee));
-        values.emplace_back();
 
-        BuildRecordInto(record, layout, layout.payee, values);
+        BuildRecordInto(record, layout, layout.payee, values.Values());
         if (!record.Ok()) {
             progress.reset();
             return Refused(build, PayeeRefusal(payee, DescribeBadField(layout, layout.payee, record)));
@@ -291,21 +408,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         build.gross += payee.m_nGross;
         build.tax += payee.m_nTaxWithheld;
         build.gst += payee.m_nGst;
-        text += record.text.View();
-        const size_t before = build.summaryBody.GetLength();
-        if (layout996)
-            AppendPayeeSummary996(build.summaryBody, build.payeeCount, record);
-        else
-            AppendPayeeSummary704(build.summaryBody, build.payeeCount, record);
-        if (build.payeeCount == 1) {
-            // Every payee's block is as long as the first one's, give or take
-            // its trimmed names and the digits of its number: the summary gets
-            // room for all of them (and for the heading put in front of it
-            // later) at once, instead of being copied as it grows.
-            const size_t block = build.summaryBody.GetLength() - before + PayeeSummarySlack(layout);
-            PrepareLargeBuffer(build.summaryBody,
-                               build.summaryBody.GetLength() + block * (inReport - 1) + kSummaryTailRoom);
-        }
+        text += record.text;
     }
     // The window goes once the walk is over: its Cancel cannot reach the run any more.
     progress.reset();
@@ -313,19 +416,17 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     if (cancelled) {
         build.outcome = ReportFileBuild::Outcome::Cancelled;
         build.fileText.clear();
-        build.summaryBody.Empty();
         return build;
     }
 
-    const BuiltRecord fileTotal = BuildRecord(layout, layout.fileTotal,
-        {lengthText, layout.fileTotal.recordId, CString::Formatted("%d", build.payeeCount + 6), ""});
+    facts.recordCount = build.payeeCount + 6;
+    const BuiltRecord fileTotal = BuildHeaderRecord(kFileTotalRecord, facts);
     if (!fileTotal.Ok())
-        return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, "report"));
-    text += fileTotal.text.View();
-    AppendTotalsSummary(build.summaryBody, build.payeeCount, build.gross, build.gst, build.tax);
+        return Refused(build, HeaderRefusal(layout, layout.fileTotal, fileTotal, kFileTotalRecord.whatToCorrect));
+    text += fileTotal.text;
 
     // Every record was checked as it was built; this only guards the sum of them.
-    if (text.size() % size_t(layout.recordLength) != 0)
+    if (int(text.size()) % layout.recordLength != 0)
         return Refused(build, "There is a problem with the size of this file.\n"
                               "Please send a copy to the Vendor so the cause can be determined.");
 
@@ -392,12 +493,18 @@ void WriteReportFile(const ReportLayout& layout)
     messages.failed = "An error occurred - File was not saved - Ref #222.";
     messages.exception = layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
                                    : "An unknown error has occurred during \nthe file save process - Ref #1004.";
-    // The summary's heading goes in front of its body in place, and both texts
-    // are handed over without a copy: the save is the last use of the build.
-    const auto bytesFor = [&build](const CString& path) {
-        build.summaryBody.Insert(0, SummaryHeading(path, build.generated));
-        g_strC01Summary = std::move(build.summaryBody);
-        build.summaryBody.Empty();
+    // The summary is made from the records once the path is known, into the
+    // room of the summary it replaces (the last run's, as long as this one's
+    // when the report is the same); the file text is handed over without a
+    // copy: the save is the last use of the build.
+    const auto bytesFor = [&build, &layout](const CString& path) {
+        try {
+            WriteReportSummary(g_strC01Summary, layout, build.fileText, path, build.generated,
+                               build.gross, build.gst, build.tax);
+        } catch (...) {
+            g_strC01Summary.Empty();   // no half summary stays behind
+            throw;
+        }
         return std::move(build.fileText);
     };
     if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)

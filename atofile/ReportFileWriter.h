@@ -55,14 +55,14 @@ struct ReportFileBuild {
     enum class Outcome { Built, Cancelled, Refused };
     Outcome outcome = Outcome::Refused;
     std::string fileText;      // the whole file when Built
-    CString summaryBody;       // the summary without its heading when Built
     CString refusal;           // the message to show when Refused
     int payeeCount = 0;        // payee records written
     long long gross = 0, tax = 0, gst = 0;
     LocalDateTime generated;   // taken right after the SOFTWARE record was built
 };
 
-// Builds the records, the summary body and the totals.  With `withProgress` the
+// Builds the records and the totals (the summary is made from the records at
+// the save, atofile/SummaryText.h).  With `withProgress` the
 // payee walk runs under the progress window (step, pump and Cancel test per
 // payee; Cancel sets g_bLoadCancelled to 1, which the writers put back to 0);
 // without, nothing can cancel it.  Shows nothing: a refusal comes back as its

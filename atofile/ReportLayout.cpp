@@ -152,32 +152,19 @@ ReportLayout MakeLayout(int length, const char* lengthText, const char* version,
     return l;
 }
 
-CString ZeroFill(const CString& text, int width)
+// What is wrong with the kind of a field's text.  Every byte is looked at
+// (no early way out), so that the loop runs over many bytes at a time.
+FieldProblem KindProblem(FillRule rule, std::string_view field)
 {
-    if (text.GetLength() >= width)
-        return text;
-    return CString('0', width - text.GetLength()) + text;
-}
-
-CString BlankFill(const CString& text, int width)
-{
-    if (text.GetLength() >= width)
-        return text;
-    return text + CString(' ', width - text.GetLength());
-}
-
-FieldProblem KindProblem(FillRule rule, const CString& field)
-{
+    bool bad = false;
     if (IsNumericRule(rule)) {
-        for (const char c : field.View())
-            if (c < '0' || c > '9')
-                return FieldProblem::NotDigits;
-        return FieldProblem::None;
+        for (const char c : field)
+            bad |= static_cast<unsigned char>(c - '0') > 9;
+        return bad ? FieldProblem::NotDigits : FieldProblem::None;
     }
-    for (const char c : field.View())
-        if (IsControlChar(c))
-            return FieldProblem::ControlByte;
-    return FieldProblem::None;
+    for (const char c : field)
+        bad |= IsControlChar(c);
+    return bad ? FieldProblem::ControlByte : FieldProblem::None;
 }
 
 } // namespace
@@ -204,32 +191,30 @@ const ReportLayout& Layout704()
 
 namespace {
 
-// A field's value through its fill rule into `out` (which is emptied first,
-// keeping its room): the same text as the rules above, made without temporaries.
-void FillInto(std::string& out, FillRule rule, std::string_view value, int width)
+// A field's value through its fill rule, appended to `out`: the text of the
+// rules above, written in place.  Returns the part of the value written (the
+// rest of the field is blanks or zeros, which every field may hold).
+std::string_view AppendFilled(std::string& out, FillRule rule, std::string_view value, int width)
 {
-    out.clear();
     const size_t w = width > 0 ? size_t(width) : 0;
     switch (rule) {
     case FillRule::L:
     case FillRule::S:
-        out.assign(value);
-        return;
+        out.append(value);
+        return value;
     case FillRule::B:
-        out.assign(w, ' ');
-        return;
+        out.append(w, ' ');
+        return std::string_view();
     case FillRule::T:
         value = value.substr(0, std::min(value.size(), w));
         [[fallthrough]];
     case FillRule::U:
-        out.reserve(std::max(value.size(), w));
-        out.assign(value);
-        if (out.size() < w)
-            out.append(w - out.size(), ' ');
-        return;
+        out.append(value);
+        if (value.size() < w)
+            out.append(w - value.size(), ' ');
+        return value;
     case FillRule::N:
-        FillInto(out, FillRule::ZR, value, 11);
-        return;
+        return AppendFilled(out, FillRule::ZR, value, 11);
     case FillRule::ZR:
         if (value.size() > w)
             value = value.substr(value.size() - w);
@@ -241,27 +226,19 @@ void FillInto(std::string& out, FillRule rule, std::string_view value, int width
         break;
     }
     // zero-filled on the left
-    out.reserve(std::max(value.size(), w));
     if (value.size() < w)
-        out.assign(w - value.size(), '0');
+        out.append(w - value.size(), '0');
     out.append(value);
-}
-
-// The same into a CString, through a buffer that keeps its room between calls.
-void FillInto(CString& out, FillRule rule, std::string_view value, int width)
-{
-    static thread_local std::string scratch;
-    FillInto(scratch, rule, value, width);
-    out = std::string_view(scratch);
+    return value;
 }
 
 } // namespace
 
 CString ApplyFill(FillRule rule, const CString& value, int width)
 {
-    CString out;
-    FillInto(out, rule, value.View(), width);
-    return out;
+    std::string out;
+    AppendFilled(out, rule, TextView(value), width);
+    return CString(std::move(out));
 }
 
 int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index)
@@ -276,43 +253,64 @@ int FieldWidth(const ReportLayout& layout, const RecordDef& record, int index)
     return layout.recordLength - used;
 }
 
+std::string_view RecordFields::Field(int index) const
+{
+    if (index < 0 || size_t(index) >= ends.size())
+        return std::string_view();
+    const size_t begin = index > 0 ? size_t(ends[size_t(index) - 1]) : 0;
+    return text.substr(std::min(begin, text.size()), size_t(ends[size_t(index)]) - begin);
+}
+
+std::vector<int> SoundFieldEnds(const ReportLayout& layout, const RecordDef& record)
+{
+    std::vector<int> ends(size_t(record.count));
+    int end = 0;
+    for (int i = 0; i < record.count; ++i)
+        ends[size_t(i)] = end += FieldWidth(layout, record, i);
+    return ends;
+}
+
 BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, const std::vector<CString>& values)
 {
+    std::vector<std::string_view> views;
+    views.reserve(values.size());
+    for (const CString& v : values)
+        views.push_back(TextView(v));
     BuiltRecord built;
-    BuildRecordInto(built, layout, record, values);
+    BuildRecordInto(built, layout, record, views);
     return built;
 }
 
 void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const RecordDef& record,
-                     const std::vector<CString>& values)
+                     std::span<const std::string_view> values)
 {
     built.badField = -1;
     built.problem = FieldProblem::None;
-    built.fields.resize(size_t(record.count));
-    static thread_local std::string text;
+    built.fieldEnds.resize(size_t(record.count));
+    std::string& text = built.text;
     text.clear();
     text.reserve(size_t(layout.recordLength));
     int filler = layout.recordLength;
     for (int i = 0; i < record.count; ++i)
         filler -= record.fields[i].width;
     for (int i = 0; i < record.count; ++i) {
-        const int width = record.fields[i].width > 0 ? record.fields[i].width : filler;
-        const std::string_view value = size_t(i) < values.size() ? values[size_t(i)].View()
-                                                                  : std::string_view();
-        CString& field = built.fields[size_t(i)];
-        FillInto(field, record.fields[i].rule, value, width);
+        const FieldDef& def = record.fields[i];
+        const int width = def.width > 0 ? def.width : filler;
+        const std::string_view value = size_t(i) < values.size() ? values[size_t(i)] : std::string_view();
+        const size_t begin = text.size();
+        const std::string_view written = AppendFilled(text, def.rule, value, width);
+        built.fieldEnds[size_t(i)] = int(text.size());
         if (built.badField < 0) {
-            const FieldProblem problem = field.GetLength() != width ? FieldProblem::Width
-                                                                     : KindProblem(record.fields[i].rule, field);
+            // Only the value's own bytes can be of the wrong kind: the fill is blanks or zeros.
+            const FieldProblem problem =
+                text.size() - begin != size_t(width) ? FieldProblem::Width : KindProblem(def.rule, written);
             if (problem != FieldProblem::None) {
                 built.badField = i;
                 built.problem = problem;
             }
         }
-        text += field.View();
     }
-    built.text = std::string_view(text);
-    if (built.badField < 0 && built.text.GetLength() != layout.recordLength) {
+    if (built.badField < 0 && int(built.text.size()) != layout.recordLength) {
         built.badField = record.count - 1;   // cannot happen with a sound table; never write it
         built.problem = FieldProblem::Width;
     }
@@ -324,15 +322,15 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
         return CString();
     const int i = built.badField;
     const int width = FieldWidth(layout, record, i);
-    const int have = size_t(i) < built.fields.size() ? built.fields[size_t(i)].GetLength() : 0;
-    const CString& field = size_t(i) < built.fields.size() ? built.fields[size_t(i)] : CString();
+    const CString field(built.Field(i));
+    const int have = field.GetLength();
     CString text;
     if (built.problem == FieldProblem::NotDigits) {
         text.Format("the %s holds \"%s\" where the file needs digits only", record.fields[i].name,
                     field.GetString());
     } else if (built.problem == FieldProblem::ControlByte) {
         int code = 0;
-        for (const char c : field.View())
+        for (const char c : built.Field(i))
             if (IsControlChar(c)) {
                 code = static_cast<unsigned char>(c);
                 break;

@@ -25,6 +25,8 @@
 
 #include "platform/CString.h"
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 enum class FillRule { L, B, T, U, S, ZR, ZL, N, CT };
@@ -111,12 +113,32 @@ enum class FieldProblem {
 // digits only.
 bool IsNumericRule(FillRule rule);
 
+// A CString's bytes, for the values of a record.
+inline std::string_view TextView(const CString& s)
+{
+    return std::string_view(s.GetString(), size_t(s.GetLength()));
+}
+
+// A record's field texts read in place: field i ends at ends[i] in `text`.
+struct RecordFields {
+    std::string_view text;
+    std::span<const int> ends;
+    // Field `index`'s text; empty for no such field.
+    std::string_view Field(int index) const;
+};
+
+// Where each field of a sound record ends: its width and those before it.
+std::vector<int> SoundFieldEnds(const ReportLayout& layout, const RecordDef& record);
+
 struct BuiltRecord {
-    CString text;                  // the record: the field texts joined
-    std::vector<CString> fields;   // each field's text as written (for the summary)
+    std::string text;              // the record: the field texts joined
+    std::vector<int> fieldEnds;    // where each field's text ends in `text`
     int badField = -1;             // first field that is not of its width or kind, -1 when none
     FieldProblem problem = FieldProblem::None;
     bool Ok() const { return badField < 0; }
+    // The field texts as written (for the summary and the messages).
+    RecordFields Fields() const { return RecordFields{text, fieldEnds}; }
+    std::string_view Field(int index) const { return Fields().Field(index); }
 };
 
 // Builds a record from one value per field (table order).  Missing values count
@@ -126,10 +148,10 @@ struct BuiltRecord {
 // sound fields only, exactly when Ok().
 BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record,
                         const std::vector<CString>& values);
-// The same into `built`, reusing the room its texts already have (for a writer
-// that builds many records one after the other).
+// The same into `built`, reusing the room its text already has, from values
+// read in place (for a writer that builds many records one after the other).
 void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const RecordDef& record,
-                     const std::vector<CString>& values);
+                     std::span<const std::string_view> values);
 
 // The text of a problem found by BuildRecord, naming the field:
 // "the sender contact telephone holds 16 characters where the file needs exactly 15",

@@ -1,45 +1,92 @@
 #include "atofile/SummaryText.h"
 
 #include "model/ReportState.h"
+#include "platform/Archive.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-const CString& Field(const BuiltRecord& record, int index)
+std::string_view Field(const RecordFields& record, int index)
 {
-    static const CString empty;
-    return size_t(index) < record.fields.size() ? record.fields[size_t(index)] : empty;
+    return record.Field(index);
 }
 
-// The field's text without its trailing white space, read in place.
-std::string_view Trimmed(const BuiltRecord& record, int index)
+bool IsTrailingSpace(char c)
 {
-    const std::string_view s = Field(record, index).View();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The field's text without its trailing white space, read in place.  A wide
+// name field is mostly blanks: they are passed eight at a time.
+std::string_view Trimmed(const RecordFields& record, int index)
+{
+    const std::string_view s = record.Field(index);
     size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\n' || s[n - 1] == '\r' ||
-                     s[n - 1] == '\v' || s[n - 1] == '\f'))
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    while (n >= 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + n - 8, 8);
+        if (word != kBlanks)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && IsTrailingSpace(s[n - 1]))
         --n;
-    return std::string_view(s.data(), n);
+    return s.substr(0, n);
 }
 
-void Line(CString& body, std::string_view label, std::string_view value)
+void Line(SummaryBody& b, std::string_view label, std::string_view value)
 {
-    body += "\r\n";
-    body.Append(label);
-    body += " = \t";
-    body.Append(value);
+    b += "\r\n";
+    b += label;
+    b += " = \t";
+    b += value;
 }
 
-void Line(CString& body, std::string_view label, const CString& value)
-{
-    Line(body, label, value.View());
-}
+// A payee block's lines, one row per line: its label and the field it shows
+// (trimmed of trailing white space or as written).  Each line's start
+// ("\r\n<label> = \t") is made once, so a line costs two appends.
+struct SummaryRow {
+    const char* label;
+    int field;
+    bool trimmed = false;
+};
 
-const CString kUnderscores('_', 61);
+class SummaryLines {
+public:
+    SummaryLines(std::initializer_list<SummaryRow> rows)
+    {
+        for (const SummaryRow& r : rows)
+            m_lines.push_back({"\r\n" + std::string(r.label) + " = \t", r.field, r.trimmed});
+    }
+    void Append(SummaryBody& body, const RecordFields& record) const
+    {
+        for (const Row& l : m_lines) {
+            body += l.start;
+            body += l.trimmed ? Trimmed(record, l.field) : Field(record, l.field);
+        }
+    }
+
+private:
+    struct Row {
+        std::string start;
+        int field;
+        bool trimmed;
+    };
+    std::vector<Row> m_lines;
+};
+
+const std::string kUnderscores(61, '_');
 
 } // namespace
 
@@ -52,8 +99,8 @@ CString SummaryHeading(const CString& path, const LocalDateTime& generated)
            "\r\n\r\n";
 }
 
-void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const BuiltRecord& ident2,
-                              const BuiltRecord& ident3, const BuiltRecord& identity)
+void AppendSenderPayerSummary(SummaryBody& body, const RecordFields& ident1, const RecordFields& ident2,
+                              const RecordFields& ident3, const RecordFields& identity)
 {
     body += "Sender Details.\r\n";
     Line(body, "Sender ABN", Field(ident1, Ident1Field::SenderAbn));
@@ -97,66 +144,100 @@ void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const Bu
     body += "\r\n\r\nPayee Details.";
 }
 
+namespace {
+
 // The address, bank and amount lines, the same in both layouts' summaries.
-static void AppendPayeeAddressAndAmounts(CString& body, const BuiltRecord& payee)
+const SummaryLines& PayeeAddressAndAmounts()
 {
-    Line(body, "Payee address line 1", Field(payee, PayeeField::Line1));
-    Line(body, "Payee address line 2", Field(payee, PayeeField::Line2));
-    Line(body, "Suburb, town or city", Field(payee, PayeeField::Suburb));
-    Line(body, "State or territory", Field(payee, PayeeField::State));
-    Line(body, "Postcode", Field(payee, PayeeField::Postcode));
-    Line(body, "Country", Field(payee, PayeeField::Country));
-    Line(body, "Payee Telephone", Field(payee, PayeeField::Phone));
-    Line(body, "Payee BSB", Field(payee, PayeeField::Bsb));
-    Line(body, "Payee Account No.", Field(payee, PayeeField::Account));
-    Line(body, "Payee Gross", Field(payee, PayeeField::Gross));
-    Line(body, "Payee Tax", Field(payee, PayeeField::Tax));
-    Line(body, "Payee GST", Field(payee, PayeeField::Gst));
+    static const SummaryLines lines{
+        {"Payee address line 1", PayeeField::Line1},
+        {"Payee address line 2", PayeeField::Line2},
+        {"Suburb, town or city", PayeeField::Suburb},
+        {"State or territory", PayeeField::State},
+        {"Postcode", PayeeField::Postcode},
+        {"Country", PayeeField::Country},
+        {"Payee Telephone", PayeeField::Phone},
+        {"Payee BSB", PayeeField::Bsb},
+        {"Payee Account No.", PayeeField::Account},
+        {"Payee Gross", PayeeField::Gross},
+        {"Payee Tax", PayeeField::Tax},
+        {"Payee GST", PayeeField::Gst},
+    };
+    return lines;
 }
 
-void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee)
+// "\r\n\r\nPayee No. <number>" after the blank line that ends the block before.
+void AppendPayeeNumber(SummaryBody& body, int number)
 {
-    body += "\r\n";
-    body.AppendFormat("\r\nPayee No. %d", number);
-    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
-    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
-    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
-    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
-    Line(body, "Payee Business Name", Trimmed(payee, PayeeField::BusinessName));
-    Line(body, "Payee Trading Name", Trimmed(payee, PayeeField::TradingName));
-    AppendPayeeAddressAndAmounts(body, payee);
-    Line(body, "Payment Type", Field(payee, PayeeField::PaymentType));
-    Line(body, "Date of Grant Payment", Field(payee, PayeeField::GrantDate));
-    Line(body, "Grant/Program Name", Trimmed(payee, PayeeField::GrantName));
-    Line(body, "Email Address", Field(payee, PayeeField::Email));
-    Line(body, "Statement by Supplier", Field(payee, PayeeField::Statement));
-    Line(body, "Payee Amend Indicator", Field(payee, PayeeField::Amend996));
-    body += "\r\n";
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    body += "\r\n\r\nPayee No. ";
+    body.append(digits, end);
 }
 
-void AppendPayeeSummary704(CString& body, int number, const BuiltRecord& payee)
+} // namespace
+
+void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee)
 {
-    body += "\r\n";
-    body.AppendFormat("\r\nPayee No. %d", number);
-    Line(body, "Payee ABN", Field(payee, PayeeField::Abn));
-    Line(body, "Payee surname", Field(payee, PayeeField::Surname));
-    Line(body, "Payee first name", Field(payee, PayeeField::FirstName));
-    Line(body, "Payee second name", Field(payee, PayeeField::SecondName));
-    Line(body, "Payee Entity Name", Field(payee, PayeeField::BusinessName));
-    Line(body, "Payee Trading Name", Field(payee, PayeeField::TradingName));
-    AppendPayeeAddressAndAmounts(body, payee);
-    Line(body, "Payee Amend Indicator", Field(payee, PayeeField::Amend704));
-    body += "\r\n";
+    static const SummaryLines names{
+        {"Payee ABN", PayeeField::Abn},
+        {"Payee surname", PayeeField::Surname},
+        {"Payee first name", PayeeField::FirstName},
+        {"Payee second name", PayeeField::SecondName},
+        {"Payee Business Name", PayeeField::BusinessName, true},
+        {"Payee Trading Name", PayeeField::TradingName, true},
+    };
+    static const SummaryLines grant{
+        {"Payment Type", PayeeField::PaymentType},
+        {"Date of Grant Payment", PayeeField::GrantDate},
+        {"Grant/Program Name", PayeeField::GrantName, true},
+        {"Email Address", PayeeField::Email},
+        {"Statement by Supplier", PayeeField::Statement},
+        {"Payee Amend Indicator", PayeeField::Amend996},
+    };
+    AppendPayeeNumber(b, number);
+    names.Append(b, payee);
+    PayeeAddressAndAmounts().Append(b, payee);
+    grant.Append(b, payee);
+    b += "\r\n";
 }
 
-void AppendTotalsSummary(CString& body, int payeeCount, long long gross, long long gst, long long tax)
+void AppendPayeeSummary704(SummaryBody& b, int number, const RecordFields& payee)
 {
+    static const SummaryLines names{
+        {"Payee ABN", PayeeField::Abn},
+        {"Payee surname", PayeeField::Surname},
+        {"Payee first name", PayeeField::FirstName},
+        {"Payee second name", PayeeField::SecondName},
+        {"Payee Entity Name", PayeeField::BusinessName},
+        {"Payee Trading Name", PayeeField::TradingName},
+    };
+    static const SummaryLines amend{
+        {"Payee Amend Indicator", PayeeField::Amend704},
+    };
+    AppendPayeeNumber(b, number);
+    names.Append(b, payee);
+    PayeeAddressAndAmounts().Append(b, payee);
+    amend.Append(b, payee);
+    b += "\r\n";
+}
+
+void AppendTotalsSummary(SummaryBody& body, int payeeCount, long long gross, long long gst, long long tax)
+{
+    const auto number = [&body](long long value) {
+        char digits[24];
+        body.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     body += "\r\n";
     body += kUnderscores;
-    body.AppendFormat("\r\n\r\nTotal Number of Payees = \t%d", payeeCount);
-    body.AppendFormat("\r\nTotal Gross = \t%lld", gross);
-    body.AppendFormat("\r\nTotal GST = \t%lld", gst);
-    body.AppendFormat("\r\nTotal Tax = \t%lld", tax);
+    body += "\r\n\r\nTotal Number of Payees = \t";
+    number(payeeCount);
+    body += "\r\nTotal Gross = \t";
+    number(gross);
+    body += "\r\nTotal GST = \t";
+    number(gst);
+    body += "\r\nTotal Tax = \t";
+    number(tax);
     body += "\r\n";
     body += kUnderscores;
 }
@@ -177,4 +258,62 @@ void SaveC01Summary()
     messages.failed = "An unknown error has occurred during \nthe file save process - Ref #1005a.";
     messages.exception = "An unknown error has occurred during \nthe file save process - Ref #1005.";
     SaveWithDialog(request, [](const CString&) { return g_strC01Summary.ToStdString(); }, messages);
+}
+
+namespace {
+
+// How much longer than the first payee's summary block another's can be: its
+// trimmed names at full width, and more digits in its number.
+size_t PayeeSummarySlack(const ReportLayout& layout)
+{
+    size_t slack = 16;
+    if (layout.recordLength == 996)
+        for (const int field : {PayeeField::BusinessName, PayeeField::TradingName, PayeeField::GrantName})
+            slack += size_t(FieldWidth(layout, layout.payee, field));
+    return slack;
+}
+
+// Room for the totals at the summary's end.
+constexpr size_t kSummaryTailRoom = 1024;
+
+} // namespace
+
+void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText,
+                        const CString& path, const LocalDateTime& generated, long long gross, long long gst,
+                        long long tax)
+{
+    const size_t length = size_t(layout.recordLength);
+    const size_t records = fileText.size() / length;
+    const auto record = [&](size_t i) { return fileText.substr(i * length, length); };
+    out.Empty();
+    SummaryBody body{out};
+    body += TextView(SummaryHeading(path, generated));
+    const std::vector<int> identEnds[] = {SoundFieldEnds(layout, layout.ident1), SoundFieldEnds(layout, layout.ident2),
+                                          SoundFieldEnds(layout, layout.ident3),
+                                          SoundFieldEnds(layout, layout.identity)};
+    AppendSenderPayerSummary(body, {record(0), identEnds[0]}, {record(1), identEnds[1]}, {record(2), identEnds[2]},
+                             {record(3), identEnds[3]});
+    const std::vector<int> payeeEnds = SoundFieldEnds(layout, layout.payee);
+    const int payeeCount = records >= 6 ? int(records - 6) : 0;
+    for (int n = 1; n <= payeeCount; ++n) {
+        const size_t before = body.size();
+        const RecordFields payee{record(size_t(n) + 4), payeeEnds};
+        if (layout.recordLength == 996)
+            AppendPayeeSummary996(body, n, payee);
+        else
+            AppendPayeeSummary704(body, n, payee);
+        if (n == 1) {
+            // Every payee's block is as long as the first one's, give or take
+            // its trimmed names and the digits of its number: the summary gets
+            // room for all of them at once instead of being copied as it grows
+            // (a summary made before for the same report has it already).
+            const size_t block = body.size() - before + PayeeSummarySlack(layout);
+            PrepareLargeBuffer(out, body.size() + block * size_t(payeeCount - 1) + kSummaryTailRoom);
+        }
+    }
+    AppendTotalsSummary(body, payeeCount, gross, gst, tax);
+    // Room far beyond what the summary took (a block estimate gone wrong) is
+    // not kept.
+    if (size_t(out.GetAllocLength()) > 2 * body.size() + kSummaryTailRoom)
+        out = CString(out.View());
 }

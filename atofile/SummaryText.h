@@ -22,20 +22,49 @@
 
 #include "platform/DateTime.h"
 
+#include <string>
+#include <string_view>
+
+// The summary text as it is built: appends straight into its CString.
+class SummaryBody {
+public:
+    explicit SummaryBody(CString& text) : m_text(text) {}
+    SummaryBody& operator+=(std::string_view s)
+    {
+        m_text.Append(s);
+        return *this;
+    }
+    SummaryBody& operator+=(const char* s) { return *this += std::string_view(s); }
+    SummaryBody& operator+=(const std::string& s) { return *this += std::string_view(s); }
+    void append(const char* first, const char* last) { m_text.Append(std::string_view(first, size_t(last - first))); }
+    size_t size() const { return size_t(m_text.GetLength()); }
+
+private:
+    CString& m_text;
+};
+
 // "Contents of TPAR File.\r\n\r\nTPAR File Name = <path>\r\n\r\nFile Generated = <time>\r\n\r\n"
 CString SummaryHeading(const CString& path, const LocalDateTime& generated);
 
 // "Sender Details." ... "Payer email = ..." "\r\n\r\nPayee Details." from the
 // field texts of the four built records.
-void AppendSenderPayerSummary(CString& body, const BuiltRecord& ident1, const BuiltRecord& ident2,
-                              const BuiltRecord& ident3, const BuiltRecord& identity);
+void AppendSenderPayerSummary(SummaryBody& body, const RecordFields& ident1, const RecordFields& ident2,
+                              const RecordFields& ident3, const RecordFields& identity);
 
 // One payee block; `number` counts the payee records written in this run from 1.
-void AppendPayeeSummary996(CString& body, int number, const BuiltRecord& payee);
-void AppendPayeeSummary704(CString& body, int number, const BuiltRecord& payee);
+void AppendPayeeSummary996(SummaryBody& body, int number, const RecordFields& payee);
+void AppendPayeeSummary704(SummaryBody& body, int number, const RecordFields& payee);
 
 // The underscore line, the four totals and the underscore line again (no final line end).
-void AppendTotalsSummary(CString& body, int payeeCount, long long gross, long long gst, long long tax);
+void AppendTotalsSummary(SummaryBody& body, int payeeCount, long long gross, long long gst, long long tax);
+
+// The whole summary of the report file `fileText` (records of `layout`, as the
+// writer built them) into `out`: the heading, the sender and payer, one block
+// per payee record and the totals.  `out` is emptied first; it is given room for
+// every payee block once the first block's length is known.
+void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText,
+                        const CString& path, const LocalDateTime& generated, long long gross, long long gst,
+                        long long tax);
 
 // The Generate screen's "Generate Summary of ATO File" (button 1003): saves
 // g_strC01Summary to a text file the user chooses.  Refuses with "No Summary to

@@ -258,12 +258,6 @@ CString BytesToHex(const char* bytes)
     return BytesToHex(reinterpret_cast<const unsigned char*>(bytes));
 }
 
-bool IsControlChar(char ch)
-{
-    const auto b = static_cast<unsigned char>(ch);
-    return b < 0x20 || b == 0x7F;
-}
-
 int FindControlChar(const CString& text)
 {
     const std::string_view s = text.View();

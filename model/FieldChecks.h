@@ -68,8 +68,13 @@ bool IsAcceptableEmail(const CString& email);
 
 // A byte the report file cannot hold in a text field: below 0x20 (NUL, tab,
 // line feed, ...) or DEL (0x7F).  The report writer refuses a field holding
-// one; the field checks refuse it first.
-bool IsControlChar(char ch);
+// one; the field checks refuse it first.  Inline: the writer asks it of every
+// byte of every record.
+inline bool IsControlChar(char ch)
+{
+    const auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 || b == 0x7F;
+}
 // 0, or the 1-based position of the first control character.
 int FindControlChar(const CString& text);
 

@@ -67,7 +67,7 @@ TEST(ReportLayout, BuildRecordNamesTheFirstFieldThatDoesNotFit)
     const ReportLayout& l = Layout996();
     const BuiltRecord ok = BuildRecord(l, l.ident2, {"996", "IDENTREGISTER2", "Name", "Contact", "123", "", "", ""});
     EXPECT_TRUE(ok.Ok());
-    EXPECT_EQ(ok.text.GetLength(), 996);
+    EXPECT_EQ(int(ok.text.size()), 996);
 
     const BuiltRecord longPhone =
         BuildRecord(l, l.ident2, {"996", "IDENTREGISTER2", "Name", "Contact", "0123456789012345", "", "", ""});
@@ -82,7 +82,7 @@ TEST(ReportLayout, BuildRecordNamesTheFirstFieldThatDoesNotFit)
     const BuiltRecord shifted =
         BuildRecord(l, l.identity, {"996", "IDENTITY", "5300408561", "1", "2023", "Name", "", "", "", "", "", "",
                                     "", "", "0123456789012345", "", "", ""});
-    EXPECT_EQ(shifted.text.GetLength(), 996);
+    EXPECT_EQ(int(shifted.text.size()), 996);
     EXPECT_EQ(shifted.badField, IdentityField::Abn);
 }
 
