@@ -139,14 +139,16 @@ public:
     CString GetGrantYear() const { return m_strGrantYear; }
     void SetGrantYear(CString s) { m_strGrantYear = std::move(s); }
 
-    // Members in declaration order (1 to 51, then the transactions).
-    int m_nPayeeId = 0;
+    // Members 1 to 51, then the transactions.  The ints sit in pairs so that
+    // no CString is padded: the payee id (member 1) is declared beside the
+    // MYOB ids, and m_nSpare2 beside the three amounts.
     CString m_strCardType;
     CString m_strEntityName;
     CString m_strEntityName2;
     int m_nMyobAddressId = 0;
     int m_nNoAddress = 0;              // 1 = no address
     int m_nMyobIdentifierBits = 0;
+    int m_nPayeeId = 0;
     CString m_strIdentifiers;
     CString m_strCheckStatus;          // "4" done, "3" error, "2" warning, else not checked
     CString m_strInclude;              // "1" in the report, "0" removed, "3" joined, "chosen"
@@ -173,6 +175,7 @@ public:
     int m_nGross = 0;                  // whole dollars
     int m_nGst = 0;
     int m_nTaxWithheld = 0;
+    int m_nSpare2 = 0;
     CString m_strDuplicateAbn;
     CString m_strYourRef;
     CString m_strNoFirstName;
@@ -182,7 +185,6 @@ public:
     int m_nHasGross = 0;
     int m_nIncludeZeroGross = 0;
     int m_nSpare1 = 0;
-    int m_nSpare2 = 0;
     double m_dSpare1 = 0.0;
     double m_dSpare2 = 0.0;
     double m_dSpare3 = 0.0;

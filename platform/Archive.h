@@ -177,7 +177,7 @@ private:
     bool m_sinkFailed = false;
     std::string_view m_data;
     size_t m_pos = 0;
-    static constexpr size_t kPassedStep = size_t(4) << 20;
+    static constexpr size_t kPassedStep = size_t(1) << 20;
     std::function<void(size_t)> m_passedHook;
     size_t m_passedReported = 0;
 };
