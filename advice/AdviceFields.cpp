@@ -1,7 +1,7 @@
 #include "advice/AdviceFields.h"
 
-#include "model/FieldChecks.h"
-#include "model/ReportState.h"
+#include "model/checks/FieldChecks.h"
+#include "model/report/ReportState.h"
 
 CString g_strAdvicePayeeId;
 CString g_strAdvicePayeeAbn;

@@ -7,7 +7,7 @@
 // between first name and surname; the "_" form is for the file name only.
 #pragma once
 
-#include "model/Cards.h"
+#include "model/report/Cards.h"
 #include "platform/CString.h"
 
 extern CString g_strAdvicePayeeId;

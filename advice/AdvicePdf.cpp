@@ -2,7 +2,7 @@
 
 #include "advice/AdviceFields.h"
 #include "advice/AdviceTemplates.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/SaveWithDialog.h"

@@ -2,8 +2,8 @@
 
 #include "advice/AdviceFields.h"
 #include "advice/AdvicePdf.h"
-#include "model/PayerList.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/report/ReportState.h"
 #include "platform/FolderWriteTest.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"

@@ -1,8 +1,8 @@
 #include "app/AboutDlg.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "app/UpdateCheck.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"
 

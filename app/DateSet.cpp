@@ -1,8 +1,8 @@
 #include "app/DateSet.h"
 
-#include "model/FinancialYear.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/report/FinancialYear.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
 

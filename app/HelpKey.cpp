@@ -1,6 +1,6 @@
 #include "app/HelpKey.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "ui/Dialog.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "app/MainFrame.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"

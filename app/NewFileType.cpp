@@ -1,7 +1,7 @@
 #include "app/NewFileType.h"
 
-#include "model/ReportSource.h"
-#include "model/ReportState.h"
+#include "model/report/ReportSource.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 const ScreenIds& cNewFileType::Ids()

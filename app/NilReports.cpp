@@ -1,6 +1,6 @@
 #include "app/NilReports.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 
 const ScreenIds& CNilReports::Ids()
 {

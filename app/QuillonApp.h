@@ -1,7 +1,7 @@
 // The application: start-up and the commands of the File and Help menus.
 #pragma once
 
-#include "model/RecentFiles.h"
+#include "model/program/RecentFiles.h"
 #include "platform/CString.h"
 
 class CMainFrame;

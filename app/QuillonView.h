@@ -2,9 +2,9 @@
 // all recomputed from the report state by RefreshMainView.
 #pragma once
 
-#include "model/MainViewState.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportSource.h"
+#include "model/lists/MainViewState.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportSource.h"
 #include "ui/Dialog.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/StartingFile.h"
 
 #include "app/QuillonApp.h"
-#include "model/ReportSource.h"
-#include "model/ReportState.h"
+#include "model/report/ReportSource.h"
+#include "model/report/ReportState.h"
 
 const ScreenIds& CStartingFile::Ids()
 {

@@ -5,7 +5,7 @@
 
 #include "app/NewFileType.h"
 #include "app/StartingFile.h"
-#include "model/ReportSource.h"
+#include "model/report/ReportSource.h"
 
 // Start-up: the Startup Options screen and the source's loading screens.  Every
 // choice but Cancel starts from an empty, untitled report with no data source.

@@ -1,8 +1,8 @@
 #include "app/UpdateCheck.h"
 
-#include "model/HelpPages.h"
-#include "model/ReportState.h"
-#include "model/VersionText.h"
+#include "model/program/HelpPages.h"
+#include "model/report/ReportState.h"
+#include "model/program/VersionText.h"
 #include "platform/Services.h"
 
 #include <memory>

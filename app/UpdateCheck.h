@@ -9,7 +9,7 @@
 // newer than "6.0.0.9" and "6.0.1.0" newer than "6.0.0.10".
 #pragma once
 
-#include "model/VersionText.h"
+#include "model/program/VersionText.h"
 #include "platform/CString.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // It works on copies (CUserPrefState): Save applies them, Cancel drops them.
 #pragma once
 
-#include "model/UserPref.h"
+#include "model/program/UserPref.h"
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 

@@ -1,6 +1,6 @@
 #include "atofile/ReportLayout.h"
 
-#include "model/FieldChecks.h"
+#include "model/checks/FieldChecks.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "atofile/SummaryText.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"

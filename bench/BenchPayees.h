@@ -3,11 +3,11 @@
 // 20,000 transactions).
 #pragma once
 
-#include "model/Cards.h"
-#include "model/FinancialYear.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
-#include "model/Tran.h"
+#include "model/report/Cards.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/Tran.h"
 #include "platform/CString.h"
 #include "platform/DateTime.h"
 

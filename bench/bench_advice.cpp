@@ -6,9 +6,9 @@
 
 #include "advice/AdviceRun.h"
 #include "atofile/ReportFixture.h"
-#include "model/PayerList.h"
-#include "model/Payers.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/report/Payers.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"

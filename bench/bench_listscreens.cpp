@@ -8,7 +8,7 @@
 // list's own time.  Also the payee screen's All box ticking every one of its
 // 20,000 rows and clearing them again, beside the same plain pass (target 0.3 s).
 #include "bench/BenchPayees.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "screens/ManualReview.h"
 #include "screens/Payee.h"
 #include "screens/PayeesInc.h"

@@ -11,8 +11,8 @@
 // Targets: the load under 2 s warm, under 400 MB at its peak, Cancel answered
 // within 250 ms; the out-of-order load within twice the in-order one.
 #include "import/MyobLoad.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/Services.h"
 
 #include "import/MyobFileBuilder.h"

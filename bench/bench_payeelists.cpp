@@ -7,11 +7,11 @@
 // under 0.3 s, the 28-column table under 1 s, the scan under 50 ms, Check All
 // under 0.3 s.
 #include "bench/BenchPayees.h"
-#include "model/DuplicateAbns.h"
-#include "model/IncludedPayees.h"
-#include "model/ManualReview.h"
-#include "model/PayeeValidation.h"
-#include "model/ReportState.h"
+#include "model/lists/DuplicateAbns.h"
+#include "model/lists/IncludedPayees.h"
+#include "model/lists/ManualReview.h"
+#include "model/checks/PayeeValidation.h"
+#include "model/report/ReportState.h"
 
 #include <algorithm>
 #include <cstdio>

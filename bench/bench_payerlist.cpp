@@ -1,10 +1,10 @@
 // The payer list screen filled with 20,000 payers: the time from opening the
 // screen to the list being shown (the file read, the rows added and sorted),
 // beside a plain read and decode of the same payer list file in the same run.
-#include "model/PayerList.h"
-#include "model/PayerListOps.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/operations/PayerListOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "screens/Payer_List.h"
 #include "ui/Look.h"

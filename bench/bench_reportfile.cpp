@@ -11,7 +11,7 @@
 #include "atofile/ReportFixture.h"
 
 #include "BenchProcess.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 

@@ -11,9 +11,9 @@
 //
 //   bench_workingfile [payees:transactions ...]   (default: 20000:25 100000:5)
 #include "BenchProcess.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "import/MyobFile.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 
 #include "platform/ProgressWnd.h"
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "import/MyobFile.h"
-#include "model/Cards.h"
-#include "model/MyobRecords.h"
-#include "model/Tran.h"
+#include "model/report/Cards.h"
+#include "model/report/MyobRecords.h"
+#include "model/report/Tran.h"
 #include "platform/ProgressWnd.h"
 
 #include <map>

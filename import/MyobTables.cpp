@@ -1,6 +1,6 @@
 #include "import/MyobTables.h"
 
-#include "model/FieldChecks.h"
+#include "model/checks/FieldChecks.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "import/MyobTransactions.h"
 
 #include "import/MyobTables.h"
-#include "model/FieldChecks.h"
+#include "model/checks/FieldChecks.h"
 
 #include <algorithm>
 #include <chrono>

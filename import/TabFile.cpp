@@ -1,10 +1,10 @@
 #include "import/TabFile.h"
 
-#include "model/FieldChecks.h"
-#include "model/FinancialYear.h"
-#include "model/Money.h"
-#include "model/PayeeListText.h"
-#include "model/ReportState.h"
+#include "model/checks/FieldChecks.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/Money.h"
+#include "model/lists/PayeeListText.h"
+#include "model/report/ReportState.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 

@@ -18,7 +18,7 @@
 // payee and the column.
 #pragma once
 
-#include "model/Cards.h"
+#include "model/report/Cards.h"
 #include "platform/CString.h"
 
 #include <map>

@@ -16,19 +16,19 @@
 //   - Help (1213): the screen opens its help page "/quillon/quillon5help/ImportData.html".
 // Every message box goes through platform/Services.h.
 //
-// The report state is the program's g_ state (model/ReportState.h).  Imported
+// The report state is the program's g_ state (model/report/ReportState.h).  Imported
 // payees are included ("1") and unchecked ("1"), each with one Pay Bills
 // transaction holding its three amounts.
 #pragma once
 
-#include "model/FinancialYear.h"
+#include "model/report/FinancialYear.h"
 #include "platform/CString.h"
 
 #include <functional>
 #include <string_view>
 #include <vector>
 
-// Report years offered: ReportYearChoices() of model/FinancialYear.h.
+// Report years offered: ReportYearChoices() of model/report/FinancialYear.h.
 
 struct TabImportResult {
     int imported = 0;        // payees added to the report

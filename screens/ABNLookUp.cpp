@@ -1,8 +1,8 @@
 #include "screens/ABNLookUp.h"
 
-#include "model/AbnLookupInput.h"
-#include "model/AbnLookupTransport.h"
-#include "model/ReportState.h"
+#include "model/abnlookup/AbnLookupInput.h"
+#include "model/abnlookup/AbnLookupTransport.h"
+#include "model/report/ReportState.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 #include "ui/Look.h"

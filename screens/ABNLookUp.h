@@ -9,7 +9,7 @@
 // cannot be sent, a message box), never as a crash.
 #pragma once
 
-#include "model/AbnLookupSearch.h"
+#include "model/abnlookup/AbnLookupSearch.h"
 #include "ui/Dialog.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // "Quillon - New Transaction": one typed-in transaction (Pay Bills) for the
 // payee g_nCurrentPayeeId, dated within the report's financial year.  The
-// amount rules are those of model/TransactionAmounts.h for this screen.
+// amount rules are those of model/checks/TransactionAmounts.h for this screen.
 #pragma once
 
 #include "ui/Dialog.h"

@@ -1,7 +1,7 @@
 #include "screens/Add_Payer.h"
 
-#include "model/PayerListOps.h"
-#include "model/ReportState.h"
+#include "model/operations/PayerListOps.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 const ScreenIds& Add_Payer::Ids()

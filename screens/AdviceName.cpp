@@ -1,7 +1,7 @@
 #include "screens/AdviceName.h"
 
 #include "advice/AdviceRun.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "ui/DatePicker.h"
 #include "ui/SmallControls.h"
 

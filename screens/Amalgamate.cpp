@@ -1,6 +1,6 @@
 #include "screens/Amalgamate.h"
 
-#include "model/ReportOperations.h"
+#include "model/operations/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/ScreenSupport.h"
 

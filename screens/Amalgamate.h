@@ -1,10 +1,10 @@
 // "Quillon - Amalgamate Transactions from 2 Payees": joins two included payees
-// that are one (model/PayeeJoin).  The left list holds the payee to retain, the
+// that are one (model/operations/PayeeJoin).  The left list holds the payee to retain, the
 // right list the payee to lose; "Amalgamate" checks the ticks, asks, and moves
 // every transaction of the lost payee to the retained one.
 #pragma once
 
-#include "model/PayeeJoin.h"
+#include "model/operations/PayeeJoin.h"
 #include "ui/Dialog.h"
 #include "ui/ListPattern.h"
 

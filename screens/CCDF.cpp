@@ -2,11 +2,11 @@
 
 #include "import/MyobLoad.h"
 #include "import/TabImportRun.h"
-#include "model/FinancialYear.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportOperations.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/files/QuillonDoc.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/Services.h"
 #include "ui/Look.h"
 

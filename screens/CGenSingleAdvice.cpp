@@ -1,7 +1,7 @@
 #include "screens/CGenSingleAdvice.h"
 
 #include "advice/AdviceRun.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/SaveWithDialog.h"
 #include "ui/DatePicker.h"
 

@@ -1,9 +1,9 @@
 #include "screens/CPayer3.h"
 
-#include "model/PayerChecks.h"
-#include "model/PayerListOps.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/checks/PayerChecks.h"
+#include "model/operations/PayerListOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payer_List.h"
 #include "screens/ScreenSupport.h"

@@ -4,7 +4,7 @@
 // first when the payer changed since the screen opened.
 #pragma once
 
-#include "model/PayerChecks.h"
+#include "model/checks/PayerChecks.h"
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 

@@ -1,8 +1,8 @@
 #include "screens/CSupplier.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/SenderOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/SenderOps.h"
 #include "platform/Services.h"
 #include "screens/ScreenSupport.h"
 #include "ui/SmallControls.h"

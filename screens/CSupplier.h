@@ -5,7 +5,7 @@
 // and Load Default keep a default sender in the settings profile.
 #pragma once
 
-#include "model/PayerChecks.h"
+#include "model/checks/PayerChecks.h"
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 

@@ -1,8 +1,8 @@
 #include "screens/Choose.h"
 
-#include "model/ReportOperations.h"
-#include "model/ReportState.h"
-#include "model/ReviewHub.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
+#include "model/lists/ReviewHub.h"
 #include "platform/Services.h"
 #include "screens/ManualReview.h"
 #include "screens/NoGST.h"

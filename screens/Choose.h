@@ -1,6 +1,6 @@
 // "Quillon - Data Review": the four review steps that must all be done before
 // Generate is enabled, each with its "Check/Fix" button and its "Done" label.
-// The hub reads the step states (model/ReviewHub) and changes no report data,
+// The hub reads the step states (model/lists/ReviewHub) and changes no report data,
 // except that closing the duplicate-ABN review ends its acceptance.
 #pragma once
 
@@ -26,7 +26,7 @@ public:
         kDone = IDCANCEL,
     };
     // The "Check/Fix" button and the "Done" label of each step, in the order of
-    // model/ReviewHub's ReviewSteps().
+    // model/lists/ReviewHub's ReviewSteps().
     struct StepIds {
         int button;
         int doneLabel;

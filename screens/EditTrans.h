@@ -1,7 +1,7 @@
 // "Quillon - Transaction Edit": the gross, GST and tax withheld of one of the
 // payee's transactions (g_nCurrentPayeeId, g_nCurrentTransId); everything else
 // about the transaction is shown read-only.  The amount rules are those of
-// model/TransactionAmounts.h for this screen.
+// model/checks/TransactionAmounts.h for this screen.
 #pragma once
 
 #include "ui/Dialog.h"

@@ -1,6 +1,6 @@
 // "Quillon - Included Payees Data Review": review step 4, every included payee
 // with all the fields the report file carries, for a check by eye.  Filling it
-// brings the payees' stored totals up to date (model/ManualReview).  Only
+// brings the payees' stored totals up to date (model/lists/ManualReview).  Only
 // "Done" marks the manual check done; "Cancel", Escape and the close box leave
 // the step as it was.
 #pragma once

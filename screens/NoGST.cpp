@@ -1,7 +1,7 @@
 #include "screens/NoGST.h"
 
-#include "model/NoGstReview.h"
-#include "model/ReportOperations.h"
+#include "model/lists/NoGstReview.h"
+#include "model/operations/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
 #include "screens/ScreenSupport.h"

@@ -1,5 +1,5 @@
 // "Quillon - Review No GST": review step 2, the included payees with a counted
-// transaction that carries neither GST nor tax withheld (model/NoGstReview).
+// transaction that carries neither GST nor tax withheld (model/lists/NoGstReview).
 // Ticking a row opens the payee on the payee screen once the tick itself is
 // done, then the list is rebuilt.
 #pragma once
@@ -7,7 +7,7 @@
 #include "ui/Dialog.h"
 #include "ui/ListPattern.h"
 
-#include "model/PayeeListText.h"
+#include "model/lists/PayeeListText.h"
 
 class CNoGST : public CDialog {
     Q_OBJECT

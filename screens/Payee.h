@@ -1,5 +1,5 @@
 // The payee screen "Quillon - Payee Screen": one payee's details, every field
-// checked and marked on Update (model/PayeeScreenCheck.h), and the payee's
+// checked and marked on Update (model/checks/PayeeScreenCheck.h), and the payee's
 // transactions in the report with their whole-dollar totals.  It works for an
 // existing payee or, while g_nAddPayeesChoice is kAddNewPayee, for a new one; a
 // new payee that passes Update becomes the screen's existing payee.
@@ -7,7 +7,7 @@
 // screen (g_strLookupAbn, g_strLookupName); nothing comes back.
 #pragma once
 
-#include "model/PayeeScreenCheck.h"
+#include "model/checks/PayeeScreenCheck.h"
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 #include "ui/ListPattern.h"

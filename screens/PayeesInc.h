@@ -2,11 +2,11 @@
 // their report amounts and check state, and the place where that set changes
 // (add, edit, remove, join, check all, un-check all, export, copy).  Opening it
 // counts as having viewed the included payees (g_bIncludedListViewed 1).  The
-// rows, counts, totals and every change come from model/IncludedPayees; the
+// rows, counts, totals and every change come from model/lists/IncludedPayees; the
 // document is marked modified exactly when a stored value changed.
 #pragma once
 
-#include "model/IncludedPayees.h"
+#include "model/lists/IncludedPayees.h"
 #include "ui/Dialog.h"
 #include "ui/ListPattern.h"
 

@@ -4,7 +4,7 @@
 // the screen's Save.
 #pragma once
 
-#include "model/PayerChecks.h"
+#include "model/checks/PayerChecks.h"
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 

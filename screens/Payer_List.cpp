@@ -1,9 +1,9 @@
 #include "screens/Payer_List.h"
 
-#include "model/PayerList.h"
-#include "model/PayerListOps.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/operations/PayerListOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Add_Payer.h"
 #include "screens/Edit_Payer.h"

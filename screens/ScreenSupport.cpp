@@ -1,6 +1,6 @@
 #include "screens/ScreenSupport.h"
 
-#include "model/PayeeTransactionChanges.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "platform/Services.h"
 #include "ui/DigitsValidator.h"
 #include "ui/SmallControls.h"

@@ -1,4 +1,4 @@
-// "Quillon - Duplicate ABNs": review step 3.  A scan (model/DuplicateAbns)
+// "Quillon - Duplicate ABNs": review step 3.  A scan (model/lists/DuplicateAbns)
 // compares the included payees' ABNs and marks those that share one; the screen
 // lists them for an edit, or accepts the duplicates for one scan.
 #pragma once

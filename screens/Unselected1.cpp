@@ -1,11 +1,11 @@
 #include "screens/Unselected1.h"
 
-#include "model/Cards.h"
-#include "model/PayeeTransactionChanges.h"
-#include "model/PayeesNotIncluded.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportOperations.h"
-#include "model/ReportState.h"
+#include "model/report/Cards.h"
+#include "model/operations/PayeeTransactionChanges.h"
+#include "model/lists/PayeesNotIncluded.h"
+#include "model/files/QuillonDoc.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
 #include "ui/SortListCtrl.h"
 
 const ScreenIds& CUnselected1::Ids()

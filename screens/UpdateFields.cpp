@@ -1,8 +1,8 @@
 #include "screens/UpdateFields.h"
 
-#include "model/IncludedPayees.h"
-#include "model/PayeesRequiringUpdate.h"
-#include "model/ReportOperations.h"
+#include "model/lists/IncludedPayees.h"
+#include "model/lists/PayeesRequiringUpdate.h"
+#include "model/operations/ReportOperations.h"
 #include "platform/Services.h"
 #include "screens/Payee.h"
 #include "screens/ScreenSupport.h"

@@ -1,5 +1,5 @@
 // "Quillon - Payees Requiring Update": review step 1, the included payees that
-// have not passed the field check (model/PayeesRequiringUpdate).  Ticking a row
+// have not passed the field check (model/lists/PayeesRequiringUpdate).  Ticking a row
 // opens the payee on the payee screen once the tick itself is done, then the
 // list is rebuilt.  Closing records the step from the rows actually left.
 #pragma once

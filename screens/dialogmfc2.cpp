@@ -1,7 +1,7 @@
 #include "screens/dialogmfc2.h"
 
-#include "model/PayeesNotIncluded.h"
-#include "model/ReportState.h"
+#include "model/lists/PayeesNotIncluded.h"
+#include "model/report/ReportState.h"
 #include "screens/ImportCSV.h"
 #include "screens/Payee.h"
 #include "screens/Unselected1.h"

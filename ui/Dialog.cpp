@@ -1,6 +1,6 @@
 #include "ui/Dialog.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "platform/Services.h"
 #include "ui/DatePicker.h"
 #include "ui/DigitsValidator.h"

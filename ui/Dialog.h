@@ -30,7 +30,7 @@
 // no step expects is cancelled and recorded.
 #pragma once
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "platform/CString.h"
 #include "platform/Services.h"
 #include "ui/DialogTemplate.h"

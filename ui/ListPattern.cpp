@@ -1,8 +1,8 @@
 #include "ui/ListPattern.h"
 
-#include "model/FieldChecks.h"
-#include "model/ListTable.h"
-#include "model/PayeeListText.h"
+#include "model/checks/FieldChecks.h"
+#include "model/lists/ListTable.h"
+#include "model/lists/PayeeListText.h"
 #include "platform/Services.h"
 #include "ui/Dialog.h"
 

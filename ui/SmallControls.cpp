@@ -1,6 +1,6 @@
 #include "ui/SmallControls.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/ProgramVersion.h"
 #include "platform/Services.h"
 

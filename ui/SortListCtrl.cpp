@@ -1,9 +1,9 @@
 #include "ui/SortListCtrl.h"
 
-#include "model/ListTable.h"
+#include "model/lists/ListTable.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"
-#include "model/SortCompare.h"
+#include "model/lists/SortCompare.h"
 #include "ui/SortListModel.h"
 
 #include <QPainter>

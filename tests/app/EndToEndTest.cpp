@@ -10,7 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/NewFileType.h"
 #include "app/QuillonView.h"
-#include "model/PayerList.h"
+#include "model/files/PayerList.h"
 #include "screens/AddNewTrans.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"

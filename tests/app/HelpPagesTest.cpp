@@ -1,4 +1,4 @@
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 
 #include "app/DateSet.h"
 #include "app/NilReports.h"

@@ -4,12 +4,12 @@
 #include "app/MyobNote.h"
 #include "app/NilReports.h"
 #include "app/Summary.h"
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 

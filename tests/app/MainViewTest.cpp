@@ -3,7 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
-#include "model/ReportOperations.h"
+#include "model/operations/ReportOperations.h"
 
 #include <array>
 #include <map>

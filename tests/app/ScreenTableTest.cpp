@@ -12,7 +12,7 @@
 #include "app/StartingFile.h"
 #include "app/Summary.h"
 #include "app/UserPrefDlg.h"
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "platform/RecordingServices.h"
 #include "screens/ABNLookUp.h"
 #include "screens/Add_Payer.h"

@@ -4,9 +4,9 @@
 #include "app/DateSet.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
-#include "model/RecentFiles.h"
-#include "model/FinancialYear.h"
-#include "model/Money.h"
+#include "model/program/RecentFiles.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/Money.h"
 #include "platform/DateTime.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // HTTP service for what it asks for.
 #include "app/UpdateCheck.h"
 
-#include "model/HelpPages.h"
-#include "model/ReportState.h"
+#include "model/program/HelpPages.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/CurlHttpService.h"
 #include "platform/RecordingServices.h"

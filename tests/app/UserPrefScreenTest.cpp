@@ -2,8 +2,8 @@
 #include "app/UserPrefDlg.h"
 
 #include "app/HelpKey.h"
-#include "model/HelpPages.h"
-#include "model/ReportState.h"
+#include "model/program/HelpPages.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 #include "screens/ScreenShot.h"

@@ -7,11 +7,11 @@
 #include "atofile/ReportFixture.h"
 #include "model/TrickyTexts.h"
 
-#include "model/Cards.h"
-#include "model/PayeeScreenCheck.h"
-#include "model/PayeeValidation.h"
-#include "model/PayerChecks.h"
-#include "model/ReportState.h"
+#include "model/report/Cards.h"
+#include "model/checks/PayeeScreenCheck.h"
+#include "model/checks/PayeeValidation.h"
+#include "model/checks/PayerChecks.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>

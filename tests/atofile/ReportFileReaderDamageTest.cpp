@@ -7,9 +7,9 @@
 #include "atofile/ReportFixture.h"
 #include "atofile/YearChooser.h"
 
-#include "model/Money.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/report/Money.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 

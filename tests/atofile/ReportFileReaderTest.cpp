@@ -3,9 +3,9 @@
 #include "atofile/ReportFixture.h"
 #include "atofile/YearChooser.h"
 
-#include "model/FinancialYear.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/report/FinancialYear.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"

@@ -1,7 +1,7 @@
 #include "atofile/ReportFileWriter.h"
 #include "atofile/ReportFixture.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"

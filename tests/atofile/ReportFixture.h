@@ -3,9 +3,9 @@
 // (positions and widths written out here, independent of the writer's tables).
 #pragma once
 
-#include "model/Cards.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "atofile/ReportFixture.h"
 #include "atofile/SummaryText.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"

@@ -5,8 +5,8 @@
 #include "import/MyobLoad.h"
 #include "import/TabFile.h"
 #include "import/TabImportRun.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
 

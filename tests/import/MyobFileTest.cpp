@@ -2,8 +2,8 @@
 // 3 levels, record walk with progress and Cancel, texts, dates.
 #include "import/MyobFile.h"
 #include "import/MyobLoad.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/RecordingServices.h"
 
 #include "import/MyobFileBuilder.h"

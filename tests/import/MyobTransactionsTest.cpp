@@ -1,6 +1,6 @@
 // Stage 6: cash transactions, the year, Spend Money links, payees, amounts.
 #include "import/MyobTransactions.h"
-#include "model/Money.h"
+#include "model/report/Money.h"
 
 #include "MyobTestSupport.h"
 

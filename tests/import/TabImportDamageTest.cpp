@@ -6,11 +6,11 @@
 
 #include "import/TabFile.h"
 #include "import/TabTestFiles.h"
-#include "model/FinancialYear.h"
-#include "model/Money.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/Money.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/RecordingServices.h"
 
 #include "support/SeededByteChanges.h"

@@ -4,10 +4,10 @@
 
 #include "import/TabFile.h"
 #include "import/TabTestFiles.h"
-#include "model/FinancialYear.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 

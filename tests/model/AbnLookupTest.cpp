@@ -1,13 +1,13 @@
 // ABN Lookup without a window: the settings, the input checks, both request
 // bodies byte for byte, and the reading of canned replies of the service.
-#include "model/AbnEntityResult.h"
-#include "model/AbnLookupInput.h"
-#include "model/AbnLookupReply.h"
-#include "model/AbnLookupRequest.h"
-#include "model/AbnLookupSearch.h"
-#include "model/AbnLookupSettings.h"
-#include "model/AbnLookupTransport.h"
-#include "model/AbnNameMatches.h"
+#include "model/abnlookup/AbnEntityResult.h"
+#include "model/abnlookup/AbnLookupInput.h"
+#include "model/abnlookup/AbnLookupReply.h"
+#include "model/abnlookup/AbnLookupRequest.h"
+#include "model/abnlookup/AbnLookupSearch.h"
+#include "model/abnlookup/AbnLookupSettings.h"
+#include "model/abnlookup/AbnLookupTransport.h"
+#include "model/abnlookup/AbnNameMatches.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 

@@ -1,12 +1,12 @@
 #include "PayeeListFixture.h"
-#include "model/DuplicateAbns.h"
-#include "model/IncludedPayees.h"
-#include "model/ManualReview.h"
-#include "model/Money.h"
-#include "model/NoGstReview.h"
-#include "model/PayeeTransactionList.h"
-#include "model/PayeesRequiringUpdate.h"
-#include "model/ReviewHub.h"
+#include "model/lists/DuplicateAbns.h"
+#include "model/lists/IncludedPayees.h"
+#include "model/lists/ManualReview.h"
+#include "model/report/Money.h"
+#include "model/lists/NoGstReview.h"
+#include "model/lists/PayeeTransactionList.h"
+#include "model/lists/PayeesRequiringUpdate.h"
+#include "model/lists/ReviewHub.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "model/FieldChecks.h"
+#include "model/checks/FieldChecks.h"
 #include "platform/DecimalCommaLocale.h"
 #include "platform/RecordingServices.h"
 

@@ -1,7 +1,7 @@
 #include "PayeeListFixture.h"
-#include "model/IncludedPayees.h"
-#include "model/ReportOperations.h"
-#include "model/PayeeListText.h"
+#include "model/lists/IncludedPayees.h"
+#include "model/operations/ReportOperations.h"
+#include "model/lists/PayeeListText.h"
 
 #include <climits>
 

@@ -1,5 +1,5 @@
 // The list screens' clipboard text and their column widths.
-#include "model/ListTable.h"
+#include "model/lists/ListTable.h"
 
 #include <gtest/gtest.h>
 

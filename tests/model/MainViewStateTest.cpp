@@ -1,14 +1,14 @@
 // The main view's figures, worked out from the report state without any window,
 // and the figures IncludedPayeesChanged keeps for them.
-#include "model/MainViewState.h"
+#include "model/lists/MainViewState.h"
 
-#include "model/Cards.h"
-#include "model/Money.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportOperations.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
-#include "model/Tran.h"
+#include "model/report/Cards.h"
+#include "model/report/Money.h"
+#include "model/files/QuillonDoc.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/Tran.h"
 
 #include <gtest/gtest.h>
 

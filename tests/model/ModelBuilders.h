@@ -1,8 +1,8 @@
 // Builders of payees and transactions for tests and benchmarks of the model.
 #pragma once
 
-#include "model/Cards.h"
-#include "model/Tran.h"
+#include "model/report/Cards.h"
+#include "model/report/Tran.h"
 
 namespace modeltest {
 

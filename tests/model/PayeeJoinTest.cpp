@@ -1,6 +1,6 @@
 #include "PayeeListFixture.h"
-#include "model/PayeeJoin.h"
-#include "model/ReportOperations.h"
+#include "model/operations/PayeeJoin.h"
+#include "model/operations/ReportOperations.h"
 
 #include <climits>
 

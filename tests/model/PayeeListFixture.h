@@ -2,9 +2,9 @@
 #pragma once
 
 #include "ModelBuilders.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "model/PayeeScreenCheck.h"
+#include "model/checks/PayeeScreenCheck.h"
 #include "ModelBuilders.h"
 #include "TrickyTexts.h"
-#include "model/Cards.h"
-#include "model/PayeeValidation.h"
+#include "model/report/Cards.h"
+#include "model/checks/PayeeValidation.h"
 #include "platform/RecordingServices.h"
 #include "support/SamePayee.h"
 

@@ -1,9 +1,9 @@
-#include "model/PayeeTransactionChanges.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "ModelBuilders.h"
-#include "model/Cards.h"
-#include "model/ReportOperations.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 
 #include <gtest/gtest.h>
 

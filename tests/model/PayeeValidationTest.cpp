@@ -1,9 +1,9 @@
 #include "ModelBuilders.h"
 #include "TrickyTexts.h"
-#include "model/PayeeValidation.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/checks/PayeeValidation.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/RecordingServices.h"
 #include "support/SamePayee.h"
 

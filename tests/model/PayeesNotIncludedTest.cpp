@@ -1,7 +1,7 @@
-#include "model/PayeesNotIncluded.h"
+#include "model/lists/PayeesNotIncluded.h"
 #include "ModelBuilders.h"
-#include "model/Cards.h"
-#include "model/PayeeTransactionList.h"
+#include "model/report/Cards.h"
+#include "model/lists/PayeeTransactionList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The payer and sender field checks: which fields are marked and the cleaned
 // texts, as tables of forms that differ from a valid one in one respect.
-#include "model/PayerChecks.h"
+#include "model/checks/PayerChecks.h"
 
 #include "TrickyTexts.h"
 

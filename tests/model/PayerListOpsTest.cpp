@@ -3,10 +3,10 @@
 // payer, the step state and the modified flag.
 #include "SavedFileBytes.h"
 
-#include "model/PayerList.h"
-#include "model/PayerListOps.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/operations/PayerListOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/FolderWriteTest.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"

@@ -2,9 +2,9 @@
 // dialogs, questions and messages, and damaged files.
 #include "SavedFileBytes.h"
 
-#include "model/PayerList.h"
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/PayerList.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"

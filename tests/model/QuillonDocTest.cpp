@@ -2,9 +2,9 @@
 // modified flag, the main-view and recent-file hooks, and the save prompts.
 #include "SavedFileBytes.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 

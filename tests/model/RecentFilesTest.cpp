@@ -1,6 +1,6 @@
 // The recent-file list: its four entries, newest first, kept in the profile, and
 // the shortened form the File menu shows.
-#include "model/RecentFiles.h"
+#include "model/program/RecentFiles.h"
 
 #include "platform/Profile.h"
 

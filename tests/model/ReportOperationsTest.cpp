@@ -1,10 +1,10 @@
 // The report operations: each event's effect on the step states, fresh ids at
 // their limits, and the source file.
-#include "model/ReportOperations.h"
+#include "model/operations/ReportOperations.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "ModelBuilders.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ModelBuilders.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 
 #include <gtest/gtest.h>
 

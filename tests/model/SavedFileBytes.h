@@ -3,8 +3,8 @@
 // a report state that starts clean, and a temporary folder.
 #pragma once
 
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 #include "platform/CString.h"
 
 #include <cstdint>

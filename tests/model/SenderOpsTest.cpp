@@ -1,9 +1,9 @@
 // The sender's defaults in the profile and the Update of the report's sender.
 #include "SavedFileBytes.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/SenderOps.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/SenderOps.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>

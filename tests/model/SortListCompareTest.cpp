@@ -1,6 +1,6 @@
-#include "model/SortCompare.h"
+#include "model/lists/SortCompare.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>

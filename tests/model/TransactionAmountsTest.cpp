@@ -1,4 +1,4 @@
-#include "model/TransactionAmounts.h"
+#include "model/checks/TransactionAmounts.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "model/UserPref.h"
+#include "model/program/UserPref.h"
 
-#include "model/HelpPages.h"
-#include "model/ReportState.h"
+#include "model/program/HelpPages.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 

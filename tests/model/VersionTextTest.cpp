@@ -1,5 +1,5 @@
 // Version texts: the joined-digits number and the comparison part by part.
-#include "model/VersionText.h"
+#include "model/program/VersionText.h"
 
 #include <gtest/gtest.h>
 

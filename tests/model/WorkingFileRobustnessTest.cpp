@@ -4,8 +4,8 @@
 // sanitizers).
 #include "SavedFileBytes.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // older versions and the version mark.
 #include "SavedFileBytes.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
-#include "model/WorkingFile.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
+#include "model/files/WorkingFile.h"
 #include "platform/Archive.h"
 #include "platform/RecordingServices.h"
 

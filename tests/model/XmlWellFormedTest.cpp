@@ -1,6 +1,6 @@
 // The strict well-formedness check made before an ABN Lookup reply is read:
 // one row per rule, documents that must pass and documents that must not.
-#include "model/XmlWellFormed.h"
+#include "model/checks/XmlWellFormed.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "advice/AdviceFields.h"
 #include "advice/AdviceRun.h"
 #include "app/Generate.h"
-#include "model/PayerList.h"
-#include "model/Payers.h"
+#include "model/files/PayerList.h"
+#include "model/report/Payers.h"
 #include "screens/AdviceName.h"
 #include "screens/CGenSingleAdvice.h"
 

@@ -3,7 +3,7 @@
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
-#include "model/PayeeJoin.h"
+#include "model/operations/PayeeJoin.h"
 #include "screens/Amalgamate.h"
 #include "screens/PayeesInc.h"
 #include "screens/Unique2.h"

@@ -6,7 +6,7 @@
 #include "screens/CCDF.h"
 
 #include "app/HelpKey.h"
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 #include "import/MyobFile.h"

@@ -4,7 +4,7 @@
 // a message on OK and nothing is stored.
 #include "app/ShellTestSupport.h"
 #include "atofile/ReportFixture.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "screens/AddNewTrans.h"
 #include "screens/AdviceName.h"

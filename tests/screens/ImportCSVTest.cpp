@@ -5,7 +5,7 @@
 
 #include "screens/ImportCSV.h"
 
-#include "model/HelpPages.h"
+#include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
 #include "import/TabTestFiles.h"
 

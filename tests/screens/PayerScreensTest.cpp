@@ -4,8 +4,8 @@
 #include "ImportScreensSupport.h"
 #include "ScreenShot.h"
 
-#include "model/PayerList.h"
-#include "model/PayerListOps.h"
+#include "model/files/PayerList.h"
+#include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"

@@ -3,7 +3,7 @@
 #include "ImportScreensSupport.h"
 #include "ScreenShot.h"
 
-#include "model/SenderOps.h"
+#include "model/operations/SenderOps.h"
 #include "screens/CSupplier.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"

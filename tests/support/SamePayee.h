@@ -4,8 +4,8 @@
 // the value's name.
 #pragma once
 
-#include "model/Cards.h"
-#include "model/Tran.h"
+#include "model/report/Cards.h"
+#include "model/report/Tran.h"
 
 #include <gtest/gtest.h>
 

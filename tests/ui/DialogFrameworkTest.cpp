@@ -6,7 +6,7 @@
 #include "ui/Look.h"
 #include "ui/QtServices.h"
 #include "ui/SmallControls.h"
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "support/ScreenTest.h"
 #include "support/ProjectVersion.h"
 

@@ -2,8 +2,8 @@
 // over a screen's own copy of its texts: colour marks, paths, parts and changes.
 #include "ui/FieldTable.h"
 
-#include "model/ReportState.h"
-#include "model/ResetReport.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
 
 #include <gtest/gtest.h>
 

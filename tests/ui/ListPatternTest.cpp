@@ -1,7 +1,7 @@
 // The list pattern: columns scaled from their widths at 96 dpi, ticks as the
 // selection, the one-tick rule with its messages, row ids and the table text.
 #include "ui/ListPattern.h"
-#include "model/ListTable.h"
+#include "model/lists/ListTable.h"
 #include "platform/RecordingServices.h"
 #include "ui/Dialog.h"
 

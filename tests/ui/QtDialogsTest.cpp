@@ -2,8 +2,8 @@
 // button, the caption, and the file dialog's name, folder and extension.
 #include "ui/QtServices.h"
 
-#include "model/QuillonDoc.h"
-#include "model/ReportState.h"
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"

@@ -1,9 +1,9 @@
 #include "ui/SortListCtrl.h"
 
-#include "model/ReportState.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "ui/Dialog.h"
-#include "model/SortCompare.h"
+#include "model/lists/SortCompare.h"
 
 #include "support/ListClicks.h"
 

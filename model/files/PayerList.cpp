@@ -1,0 +1,354 @@
+#include "model/files/PayerList.h"
+
+#include "model/files/QuillonDoc.h"
+#include "model/report/ReportState.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
+#include "platform/SaveWithDialog.h"
+#include "platform/Profile.h"
+#include "platform/Services.h"
+
+#include <cerrno>
+#include <functional>
+#include <new>
+
+namespace {
+
+// Key (at least one character), 17 strings (one byte each when empty) and the
+// time value.
+constexpr uint64_t kMinEntryBytes = 2 + 17 + 8;
+
+const char* const kPayerListFilter = "MPL Files (*.mpl)|*.mpl|All Files (*.*)|*.*||";
+
+CString DoubledBackslashes(CString path)
+{
+    path.Replace("\\", "\\\\");
+    return path;
+}
+
+void WriteEntry(CArchive& ar, const CString& key, const CPayers& p)
+{
+    ar.WriteString(key);
+    ar.WriteString(p.m_strRef);
+    ar.WriteString(p.m_strName);
+    ar.WriteString(p.m_strTradingName);
+    ar.WriteString(p.m_strAbn);
+    ar.WriteString(p.m_strReserved);
+    ar.WriteString(p.m_strEmail);
+    ar.WriteString(p.m_strSpare);
+    ar.WriteString(p.m_strBranch);
+    ar.WriteString(p.m_strAddressLine1);
+    ar.WriteString(p.m_strAddressLine2);
+    ar.WriteString(p.m_strSuburb);
+    ar.WriteString(p.m_strState);
+    ar.WriteString(p.m_strPostcode);
+    ar.WriteString(p.m_strCountry);
+    ar.WriteString(p.m_strContactName);
+    ar.WriteString(p.m_strPhone);
+    ar.WriteString(p.m_strFax);
+    ar.WriteInt64(p.m_timeSpare.GetTime());
+}
+
+void ReadEntry(CArchive& ar, CString& key, CPayers& p)
+{
+    key = ar.ReadString();
+    p.m_strRef = ar.ReadString();
+    p.m_strName = ar.ReadString();
+    p.m_strTradingName = ar.ReadString();
+    p.m_strAbn = ar.ReadString();
+    p.m_strReserved = ar.ReadString();
+    p.m_strEmail = ar.ReadString();
+    p.m_strSpare = ar.ReadString();
+    p.m_strBranch = ar.ReadString();
+    p.m_strAddressLine1 = ar.ReadString();
+    p.m_strAddressLine2 = ar.ReadString();
+    p.m_strSuburb = ar.ReadString();
+    p.m_strState = ar.ReadString();
+    p.m_strPostcode = ar.ReadString();
+    p.m_strCountry = ar.ReadString();
+    p.m_strContactName = ar.ReadString();
+    p.m_strPhone = ar.ReadString();
+    p.m_strFax = ar.ReadString();
+    p.m_timeSpare = CTime(ar.ReadInt64());
+}
+
+// Reads the entries of a list file one at a time, each checked as it is read,
+// and hands each to `take` (which may move from them).  Throws
+// CArchiveException at the first damage: the data ends early, a count or length
+// does not fit the bytes that remain, an entry has no key (the program files
+// every payer under its ABN and branch, so it never writes one), or bytes
+// follow the last entry.  Nothing is kept here: memory follows what `take` keeps.
+void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key, CPayers& payer)>& take)
+{
+    CArchive ar{bytes};
+    const int32_t n = ar.ReadInt();
+    if (n < 0)
+        throw CArchiveException(CArchiveException::badIndex, "negative count");
+    ar.Require(uint64_t(n) * kMinEntryBytes);
+    CString key;
+    for (int32_t i = 0; i < n; ++i) {
+        CPayers payer;
+        ReadEntry(ar, key, payer);
+        if (key.IsEmpty())
+            throw CArchiveException(CArchiveException::badSchema, "an entry without a key");
+        take(key, payer);
+    }
+    if (!ar.AtEnd())
+        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
+}
+
+// The payer list load messages: archive errors and exhausted memory read as the
+// framework's own failures, anything else as a library failure.
+enum class LoadFailure { None, Archive, Library };
+
+std::function<PayerMap(std::string_view)>& ListReader()
+{
+    static std::function<PayerMap(std::string_view)> reader = ReadPayerListBytes;
+    return reader;
+}
+
+LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
+{
+    missing = false;
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
+        missing = true;
+        return LoadFailure::None;
+    case CMappedFile::Status::NotRegular:
+    case CMappedFile::Status::NoMemory:
+        return LoadFailure::Archive;
+    }
+    LoadFailure failure = LoadFailure::None;
+    try {
+        out = ListReader()(file.Bytes());
+    } catch (const CArchiveException&) {
+        failure = LoadFailure::Archive;
+    } catch (const std::bad_alloc&) {
+        failure = LoadFailure::Archive;
+    } catch (const std::exception&) {
+        failure = LoadFailure::Library;
+    } catch (...) {
+        failure = LoadFailure::Archive;
+    }
+    // A file that another program shortened while it was read is damaged,
+    // whatever was made of it.
+    if (!file.Intact()) {
+        out.clear();
+        return LoadFailure::Archive;
+    }
+    return failure;
+}
+
+// `libraryText` is the reader's own text for a library failure.
+void ShowLoadFailure(LoadFailure f, const char* libraryText)
+{
+    if (f == LoadFailure::Library)
+        AfxMessageBox(libraryText, MB_OK);
+    else
+        AfxMessageBox("Unable to load Payer data from file", MB_OK);
+}
+
+} // namespace
+
+void SetPayerListReaderForTests(std::function<PayerMap(std::string_view)> reader)
+{
+    ListReader() = reader ? std::move(reader) : std::function<PayerMap(std::string_view)>(ReadPayerListBytes);
+}
+
+CString PayerListFilePath()
+{
+    return g_strPathPayerList + "/QLPayerList.mpl";
+}
+
+std::string PayerListToBytes(const PayerMap& payers)
+{
+    std::string bytes;
+    CArchive ar(bytes);
+    ar.WriteInt(static_cast<int32_t>(payers.size()));
+    for (const auto& [key, payer] : payers)
+        WriteEntry(ar, key, payer);
+    ar.Flush();
+    return bytes;
+}
+
+std::vector<std::pair<CString, CPayers>> ReadPayerListEntries(std::string_view bytes)
+{
+    std::vector<std::pair<CString, CPayers>> entries;
+    ReadEachEntry(bytes, [&](CString& key, CPayers& payer) { entries.emplace_back(key, std::move(payer)); });
+    return entries;
+}
+
+PayerMap ReadPayerListBytes(std::string_view bytes)
+{
+    PayerMap map;
+    ReadEachEntry(bytes, [&](CString& key, CPayers& payer) { map[key] = std::move(payer); });
+    return map;
+}
+
+bool SavePayerList()
+{
+    SaveMessages messages;
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
+                            "File > Preferences. Open File > Preferences and select a different location.";
+    messages.writeFailed = "An error while trying to write to the PayerList file. \n\nYou may not have permission "
+                           "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
+                           "file where you have Write permission. - Ref #1017.";
+    messages.diskFull = "An error while trying to write to the PayerList file: the disk is full. \n\nFree some space "
+                        "on the disk, or open File > Preferences and select a location for the Payer List file on "
+                        "another disk. - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
+                      "File > Preferences. Open File > Preferences and select a different location.";
+    const SaveOutcome saved =
+        SaveAndReport(PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
+    if (saved != SaveOutcome::Saved)
+        return false;
+    g_strPrefSet1 = CString("1");
+    WriteProfileString("User Preferences", "Set1", "1");
+    return true;
+}
+
+bool LoadPayerList()
+{
+    bool missing = false;
+    PayerMap read;
+    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    if (missing)
+        return false;
+    if (f != LoadFailure::None) {
+        ShowLoadFailure(f, "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
+        return false;
+    }
+    g_mapPayers = std::move(read);
+    return true;
+}
+
+void MatchPayerWithList()
+{
+    g_nPayerLookupResult = 2;
+    if (g_strPayerKey.IsEmpty())
+        return;
+
+    bool missing = false;
+    PayerMap read;
+    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    if (!missing) {
+        if (f == LoadFailure::None) {
+            g_mapPayers = std::move(read);
+        } else {
+            // The list in memory stays whole; the damaged file is not taken.
+            g_nPayerLookupResult = 2;
+            ShowLoadFailure(f, "An error has occurred while trying to load Payer List data from file.");
+        }
+    }
+
+    const auto it = g_mapPayers.find(g_strPayerKey);
+    if (it == g_mapPayers.end()) {
+        g_nPayerLookupResult = 2;
+        return;
+    }
+    if (g_strPayerAbn != it->second.m_strAbn) {
+        g_strPayerAbn = it->second.m_strAbn;
+        GetActiveDocument()->SetModifiedFlag();
+        AfxMessageBox("The Payer's ABN has been changed as per the current Payer List", MB_OK);
+    }
+    g_nPayerLookupResult = 0;
+}
+
+void ExportPayerList()
+{
+    FileDialogRequest req = SaveDialogRequest("PayerListExport", "*.mpl", kPayerListFilter, g_strPathPayerList);
+    req.title = "Save Payer List Export File";
+
+    SaveMessages messages;
+    messages.saved = "Export complete.";
+    messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different "
+                            "location.";
+    messages.writeFailed = "An unknown error has occurred \nduring the export process - Ref #1017.";
+    messages.exception = messages.writeFailed;
+    messages.failed = "Sorry3 - you do not seem to have write access to this \nfolder, please try a different "
+                      "location.";
+    SaveWithDialog(
+        req,
+        [](const CString& path) {
+            g_strPayerListExportPath = DoubledBackslashes(path);
+            return PayerListToBytes(g_mapPayers);
+        },
+        messages);
+}
+
+void ImportPayerList()
+{
+    FileDialogRequest req;
+    req.open = true;
+    req.title = "Payer List Exported File";
+    req.fileName = "PayerList";
+    req.defaultExt = "*.mpl";
+    req.filter = kPayerListFilter;
+    req.initialFolder = g_strPathPayerList;
+    req.fileMustExist = true;
+    CString path;
+    if (!GetServices().files->Run(req, path))
+        return;
+    g_strPayerListExportPath = DoubledBackslashes(path);
+
+    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+                                 "Open File > Preferences and select a location for the Payer List file where you have "
+                                 "Write permission - Ref #1019.";
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:   // a folder, a device or a pipe is no list file
+        AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
+        return;
+    case CMappedFile::Status::NoMemory:
+        AfxMessageBox(kRefused, MB_OK);
+        return;
+    }
+
+    // The whole file is read and checked before anything is merged, keeping
+    // nothing, and the merge goes into a copy of the list: a damaged file, or
+    // one shortened while it is read, changes nothing.
+    const auto refuse = [&] { AfxMessageBox(kRefused, MB_OK); };
+    PayerMap merged;
+    try {
+        ReadEachEntry(file.Bytes(), [](CString&, CPayers&) {});
+        if (!file.Intact())
+            return refuse();
+        merged = g_mapPayers;
+        ReadEachEntry(file.Bytes(), [&merged](CString& key, CPayers& payer) {
+            const auto it = merged.find(key);
+            if (it == merged.end()) {
+                merged.emplace(key, std::move(payer));
+                return;
+            }
+            const CString question = key + " " + payer.m_strName +
+                                     "\n\nThis Payer with this ABN/Branch combination already exists in the "
+                                     "Payer List.\r\n\r\nDo you want to replace with the imported Payer.";
+            if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
+                it->second = std::move(payer);
+            // No and Cancel keep the existing entry and go on with the next one.
+        });
+    } catch (const CArchiveException&) {
+        return refuse();
+    } catch (const std::bad_alloc&) {
+        return refuse();
+    } catch (const std::exception&) {
+        AfxMessageBox("An error has occurred while trying to import Payer List data. \n\nYou may not have "
+                      "permission to Write here. \n\nOpen File > Preferences and select a location for the Payer "
+                      "List file where you have Write permission - Ref #1016.",
+                      MB_OK);
+        return;
+    }
+    if (!file.Intact())
+        return refuse();
+    file.Close();
+    g_mapPayers = std::move(merged);
+    SavePayerList();
+}

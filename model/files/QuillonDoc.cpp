@@ -1,0 +1,251 @@
+#include "model/files/QuillonDoc.h"
+
+#include "model/operations/ReportOperations.h"
+#include "model/report/ReportState.h"
+#include "model/operations/ResetReport.h"
+#include "model/files/WorkingFile.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
+#include "platform/SaveWithDialog.h"
+#include "platform/Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+IMainViewHost* g_pMainViewHost = nullptr;
+IRecentFileHost* g_pRecentFileHost = nullptr;
+
+void ResetReportState() { ResetReport(); }
+CString SavedFilesFolder() { return g_strPathSavedFiles; }
+void SetProgramFileTitle(const CString& title) { g_strFileTitle = title; }
+
+} // namespace
+
+void SetMainViewHost(IMainViewHost* host) { g_pMainViewHost = host; }
+IMainViewHost* GetMainViewHost() { return g_pMainViewHost; }
+void RefreshMainViewIfAny()
+{
+    if (g_pMainViewHost)
+        g_pMainViewHost->RefreshMainView();
+}
+
+void SetRecentFileHost(IRecentFileHost* host) { g_pRecentFileHost = host; }
+IRecentFileHost* GetRecentFileHost() { return g_pRecentFileHost; }
+
+CQuillonDoc* GetActiveDocument()
+{
+    static CQuillonDoc doc;
+    return &doc;
+}
+
+CString FileTitleOfPath(const CString& path)
+{
+    // on this system a backslash is an ordinary character of a name
+    const int slash = path.ReverseFind('/');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+void CQuillonDoc::SetPathName(const CString& path, bool addToMru)
+{
+    m_strPathName = path;
+    m_strTitle = FileTitleOfPath(path);
+    if (addToMru && g_pRecentFileHost)
+        g_pRecentFileHost->AddToRecentFileList(path);
+}
+
+void CQuillonDoc::MakeUntitled()
+{
+    SetPathName(SavedFilesFolder() + "/untitled", false);
+    SetTitle("untitled");
+}
+
+bool CQuillonDoc::OnNewDocument()
+{
+    m_strPathName.Empty();
+    m_bModified = false;
+    return true;
+}
+
+bool CQuillonDoc::FailOpen(const CString& message)
+{
+    if (!message.IsEmpty())
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    ResetReportState();
+    // the data source and TPAR.C01 copies read before the damage go as well
+    ForgetDataSource();
+    MakeUntitled();
+    m_bModified = false;
+    return false;
+}
+
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact,
+                                const std::function<void(size_t)>& passed)
+{
+    // The sender name of an earlier "TPAR.C01" is not part of any working file:
+    // never show it beside this file's data.
+    g_astrSenderC01[0].Empty();
+    // Every working file begins with its version mark: an empty file is a
+    // damaged one (cut off before its first byte), not an empty report.
+    if (bytes.empty())
+        return FailOpen("Unexpected file format.");
+    m_bModified = true;         // the report changes while it is read
+    try {
+        CArchive ar{bytes};
+        ar.SetPassedHook(passed);
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        return FailOpen("Unexpected file format.");
+    } catch (const std::bad_alloc&) {
+        return FailOpen("Not enough memory to open the file.");
+    } catch (const std::exception&) {
+        return FailOpen("Failed to open document.");
+    }
+    // A file that another program shortened while it was read: what was read
+    // from it is not the file.
+    // (A version mark lost that way has had its message already.)
+    if (intact && !intact())
+        return FailOpen(g_bWrongFormat ? CString() : CString("Unexpected file format."));
+    if (g_bWrongFormat) {
+        // The reader has shown "Wrong Format, cannot open this file.".
+        FailOpen(CString());
+        g_bWrongFormat = 1;
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+std::string CQuillonDoc::SaveToBytes()
+{
+    std::string bytes;
+    CArchive ar(bytes);
+    Serialize(ar);
+    ar.Flush();
+    return bytes;
+}
+
+bool CQuillonDoc::BaseOpenDocument(const CString& path)
+{
+    CWaitCursor wait;
+    g_astrSenderC01[0].Empty();
+    // The file is read in place: memory follows what the report takes from it,
+    // and a file that is not a working file is refused at its first bytes.
+    CMappedFile file;
+    switch (file.Open(path)) {
+    case CMappedFile::Status::Ok:
+        break;
+    case CMappedFile::Status::NoMemory:
+        return FailOpen("Not enough memory to open the file.");
+    case CMappedFile::Status::CannotOpen:
+    case CMappedFile::Status::NotRegular:
+        return FailOpen("Cannot open the file " + path + ".");
+    }
+    // The file is read once from start to end: what has been read gives its
+    // memory back as the report is built, so the open needs little more than
+    // the report itself.
+    file.AdviseSequential();
+    return LoadFromBytes(file.Bytes(), [&file] { return file.Intact(); },
+                         [&file](size_t passed) { file.ReleaseBefore(passed); });
+}
+
+bool CQuillonDoc::OnOpenDocument(const CString& path)
+{
+    ResetReportState();
+    if (!BaseOpenDocument(path))
+        return false;
+    SetProgramFileTitle(FileTitleOfPath(path));
+    IncludedPayeesChanged();
+    RefreshMainViewIfAny();
+    return true;
+}
+
+bool CQuillonDoc::OpenDocumentFile(const CString& path)
+{
+    if (!OnOpenDocument(path))
+        return false;
+    SetPathName(path, true);
+    return true;
+}
+
+bool CQuillonDoc::BaseSaveDocument(const CString& path)
+{
+    CWaitCursor wait;
+    SaveResult r;
+    try {
+        // The file goes to disk a piece at a time as it is made: a large
+        // report is never held a second time in memory.
+        r = WriteFileAtomicallyFrom(path, [this](const AtomicSink& sink) {
+            std::string piece;
+            CArchive ar(piece, sink);
+            Serialize(ar);
+            ar.Flush();
+            return ar.SinkOk();
+        });
+    } catch (const std::exception&) {
+        r.error = SaveError::Other;
+    }
+    if (!r) {
+        AfxMessageBox(r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
+                                                         : "Failed to save document.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CQuillonDoc::OnSaveDocument(const CString& path)
+{
+    if (!BaseSaveDocument(path)) {
+        RefreshMainViewIfAny();
+        return false;
+    }
+    SetProgramFileTitle(FileTitleOfPath(path));
+    RefreshMainViewIfAny();
+    return true;
+}
+
+bool CQuillonDoc::DoSave(const CString& path, bool replace)
+{
+    CString target = path;
+    if (target.IsEmpty()) {
+        FileDialogRequest req =
+            SaveDialogRequest(m_strTitle, ".quillon", "Quillon Files (*.quillon)|*.quillon||", SavedFilesFolder());
+        req.title = "Save As";
+        if (!GetServices().files->Run(req, target))
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    if (replace)
+        SetPathName(target, true);
+    return true;
+}
+
+bool CQuillonDoc::DoFileSave()
+{
+    struct stat st {};
+    const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 &&
+                          S_ISREG(st.st_mode) && access(m_strPathName, W_OK) == 0;
+    return DoSave(writable ? m_strPathName : CString());
+}
+
+bool CQuillonDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    CString name = m_strTitle.IsEmpty() ? CString("Untitled") : m_strTitle;
+    switch (AfxMessageBox("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,138 @@
+// The document: ties the program-wide report state to a "*.quillon" working file.
+//
+// CQuillonDoc holds no report data of its own (the report is the g_ state of
+// model/report/ReportState.h).  It keeps what the framework's document keeps - the
+// modified flag, the path name and the title - and supplies the opening and
+// saving of working files.  It is Qt-free: the shell reaches it through
+// GetActiveDocument() and installs two small hooks, one to refresh the main view
+// (IMainViewHost) and one for the recent-file list (IRecentFileHost).
+//
+// Opening, three ways:
+//   - OnOpenDocument(path): the document's own open, used for a file named on
+//     the command line and for the recent-file command.  Resets the report,
+//     reads the file, sets g_strFileTitle and refreshes the main view.  It does
+//     not set the path: OpenDocumentFile(path) is the framework-style open that
+//     runs OnOpenDocument and then SetPathName(path) (recent list included).
+//   - BaseOpenDocument(path): the framework's base open step.  File, Open resets
+//     the report itself and then calls this; the start-up's "open a saved file"
+//     calls it without a reset.  It reads the file and clears the modified flag;
+//     title, path and refresh are the caller's business.
+//   Every failed open (file missing or unreadable, damaged data, unknown version
+//   mark) shows one message, resets the report, forgets its data source and
+//   TPAR.C01 copies (ForgetDataSource) and leaves the document untitled
+//   (path g_strPathSavedFiles + "/untitled", title "untitled", not modified), so
+//   no half-read report can later be saved over anything.  An unknown version
+//   mark shows "Wrong Format, cannot open this file." and sets g_bWrongFormat.
+//
+// Saving:
+//   - BaseSaveDocument(path): the framework's base save step.  Writes the whole
+//     report atomically (temporary file in the same folder, flushed, renamed over
+//     the target); on failure the old file is untouched and a message is shown.
+//     Clears the modified flag on success.  File, Save / Save As call this after
+//     their own dialog and then set title, path and g_strFileTitle themselves.
+//   - OnSaveDocument(path): the document's own save: BaseSaveDocument, then
+//     g_strFileTitle, and the main view is refreshed (also on failure).
+//   - DoFileSave(): the framework's document-save step used by the unsaved-changes
+//     prompts: saves to the current path when it names an existing writable file,
+//     otherwise asks for a name (DoSave with an empty path).
+//   - DoSave(path): with an empty path shows the Save As dialog (through the
+//     platform file-dialog service) starting at the current file name; then
+//     OnSaveDocument and, on success, SetPathName(path) with the recent list.
+//   - SaveModified(): the framework's closing prompt: when modified asks
+//     "Save changes to <title>?" (Yes/No/Cancel); false means Cancel / failed save.
+//
+// All functions return true on success.  None of them throws.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <string>
+#include <functional>
+#include <string_view>
+
+class CArchive;
+
+// The main view as the document and the screens see it; the shell installs it.
+class IMainViewHost {
+public:
+    virtual ~IMainViewHost() = default;
+    virtual void RefreshMainView() = 0;
+};
+
+// The recent-file list of the shell (four entries, kept in the profile).
+class IRecentFileHost {
+public:
+    virtual ~IRecentFileHost() = default;
+    virtual void AddToRecentFileList(const CString& path) = 0;
+};
+
+void SetMainViewHost(IMainViewHost* host);        // null: no main view
+IMainViewHost* GetMainViewHost();
+void RefreshMainViewIfAny();                      // refreshes the main view when there is one
+
+void SetRecentFileHost(IRecentFileHost* host);    // null: no recent-file list
+IRecentFileHost* GetRecentFileHost();
+
+class CQuillonDoc {
+public:
+    CQuillonDoc() = default;
+    virtual ~CQuillonDoc() = default;
+    CQuillonDoc(const CQuillonDoc&) = delete;
+    CQuillonDoc& operator=(const CQuillonDoc&) = delete;
+
+    // --- framework document state
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    bool IsModified() const { return m_bModified; }
+    const CString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const CString& title) { m_strTitle = title; }
+    const CString& GetPathName() const { return m_strPathName; }
+    // Sets the path and, as the framework does, the title to the path's file
+    // name; adds the path to the recent-file list when asked to.
+    void SetPathName(const CString& path, bool addToMru = true);
+    // The untitled state: path g_strPathSavedFiles + "/untitled" (not added to
+    // the recent list), title "untitled".
+    void MakeUntitled();
+
+    // --- the framework's overrides
+    bool OnNewDocument();                          // empties path and modified flag only
+    bool OnOpenDocument(const CString& path);      // reset, read, title, refresh
+    bool OnSaveDocument(const CString& path);      // save, title, refresh
+    void OnCloseDocument() {}
+    bool SaveModified();
+
+    // --- the framework's steps
+    bool BaseOpenDocument(const CString& path);    // read only (no reset, title or refresh)
+    bool BaseSaveDocument(const CString& path);    // atomic write, clears the modified flag
+    bool OpenDocumentFile(const CString& path);    // OnOpenDocument + SetPathName(path, true)
+    bool DoFileSave();
+    bool DoSave(const CString& path, bool replace = true);
+
+    // --- the working file (model/files/WorkingFile.cpp); throws CArchiveException on
+    // damaged data while loading.  Loading empties nothing first.
+    void Serialize(CArchive& ar);
+
+    // Reads a whole working file from memory into the report state: the base
+    // open without the file system.  Same results and messages as BaseOpenDocument.
+    // An empty file is no working file ("Unexpected file format.").  `intact`,
+    // when given, is asked once the bytes are read: false (the file lost bytes
+    // while it was read) fails the open as damage.  `passed`, when given,
+    // learns as the reading goes how many bytes from the start have been read
+    // for good.
+    bool LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact = {},
+                       const std::function<void(size_t)>& passed = {});
+    // The working file of the current report state.
+    std::string SaveToBytes();
+
+private:
+    bool FailOpen(const CString& message);
+
+    bool m_bModified = false;
+    CString m_strTitle;
+    CString m_strPathName;
+};
+
+// The one document; created on first use, never null.
+CQuillonDoc* GetActiveDocument();
+
+// The file-name part of a path: after the last '/' (the whole text when none).
+CString FileTitleOfPath(const CString& path);
