@@ -23,8 +23,8 @@ CString g_strAdvicePayerContact;
 
 CString AdvicePayeeName(const CCards& payee, const char* separator)
 {
-    CString name = payee.GetIndividual() == "no" ? payee.GetEntityName()
-                                                 : payee.GetFirstName() + separator + payee.GetSurname();
+    CString name =
+        payee.GetIndividual() == "no" ? payee.GetEntityName() : payee.GetFirstName() + separator + payee.GetSurname();
     name.Replace('\\', ' ');
     name.Replace('/', ' ');
     return name;
@@ -70,8 +70,8 @@ namespace {
 // Characters that Windows, macOS or Linux refuse in a file name, and control characters.
 bool IsBadNameChar(unsigned char c)
 {
-    return c < 32 || c == 127 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' ||
-           c == '|' || c == '?' || c == '*';
+    return c < 32 || c == 127 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|'
+           || c == '?' || c == '*';
 }
 
 CString FieldValue(const CString& field, const CCards& payee)
@@ -89,12 +89,16 @@ CString FieldValue(const CString& field, const CCards& payee)
     return CString();
 }
 
-}  // namespace
+}   // namespace
 
 CString ComposeAdviceFileName(const CCards& payee, const CString (&parts)[6])
 {
-    CString pieces[6] = {parts[0], FieldValue(parts[1], payee), FieldValue(parts[2], payee),
-                         FieldValue(parts[3], payee), FieldValue(parts[4], payee), parts[5]};
+    CString pieces[6] = {parts[0],
+                         FieldValue(parts[1], payee),
+                         FieldValue(parts[2], payee),
+                         FieldValue(parts[3], payee),
+                         FieldValue(parts[4], payee),
+                         parts[5]};
     CString joined;
     for (int i = 0; i < 6; ++i) {
         CString piece = pieces[i];

@@ -59,7 +59,7 @@ bool IsRegularFile(const CString& path)
     return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
+}   // namespace
 
 CString FindAdviceFont()
 {
@@ -155,9 +155,9 @@ public:
 private:
     bool SameFile(const struct stat& st) const
     {
-        return st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino && st.st_size == m_stat.st_size &&
-               st.st_mtim.tv_sec == m_stat.st_mtim.tv_sec && st.st_mtim.tv_nsec == m_stat.st_mtim.tv_nsec &&
-               st.st_ctim.tv_sec == m_stat.st_ctim.tv_sec && st.st_ctim.tv_nsec == m_stat.st_ctim.tv_nsec;
+        return st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino && st.st_size == m_stat.st_size
+               && st.st_mtim.tv_sec == m_stat.st_mtim.tv_sec && st.st_mtim.tv_nsec == m_stat.st_mtim.tv_nsec
+               && st.st_ctim.tv_sec == m_stat.st_ctim.tv_sec && st.st_ctim.tv_nsec == m_stat.st_ctim.tv_nsec;
     }
 
     bool m_valid = false;
@@ -284,9 +284,9 @@ std::string BuildAdvice(AdviceLayout layout, bool amended, const CString& fontPa
     // just before the document is written, where the document's cache would do it.
     FT_Library library = doc.GetFontLibrary();
     auto* metrics = new PdfFontMetricsFreetype(&library, fontBytes, false, "AAAAAA+");
-    std::unique_ptr<PdfFont> ownedFont(PdfFontFactory::CreateFontObject(
-        metrics, ePdfFont_Embedded | ePdfFont_Subsetting, PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
-        &doc.GetObjects()));
+    std::unique_ptr<PdfFont> ownedFont(
+        PdfFontFactory::CreateFontObject(metrics, ePdfFont_Embedded | ePdfFont_Subsetting,
+                                         PdfEncodingFactory::GlobalWinAnsiEncodingInstance(), &doc.GetObjects()));
     if (!ownedFont)
         PODOFO_RAISE_ERROR(ePdfError_InvalidFontFile);
     PdfFont* font = ownedFont.get();
@@ -353,7 +353,7 @@ int Failed(bool single)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int WriteAdvicePdf()
 {

@@ -56,7 +56,7 @@ public:
     KeepFreedMemoryDuringRun& operator=(const KeepFreedMemoryDuringRun&) = delete;
 };
 
-}  // namespace
+}   // namespace
 
 CString AdvicePdfPath(const CString& chosen)
 {
@@ -81,8 +81,8 @@ void WriteAllPdfAdvices()
 
     const FolderWriteResult test = TestFolderWritable(g_strChosenFolder);
     if (!test) {
-        AfxMessageBox(CString(test.accessDenied ? "Sorry1 - " : "Sorry3 - ") +
-                          "you do not seem to have write access to this \nfolder, please try a different location.",
+        AfxMessageBox(CString(test.accessDenied ? "Sorry1 - " : "Sorry3 - ")
+                          + "you do not seem to have write access to this \nfolder, please try a different location.",
                       MB_OK);
         return;
     }
@@ -119,9 +119,9 @@ void WriteAllPdfAdvices()
         if (result == 3) {
             // the folder failed: every further advice would fail the same way, so one message ends the run
             progress.Close();
-            AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure() +
-                              " No more advices were written.\n\n" + CString::Formatted("%d", g_nAdvicesCreated) +
-                              " PDF files created in " + g_strChosenFolder,
+            AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure()
+                              + " No more advices were written.\n\n" + CString::Formatted("%d", g_nAdvicesCreated)
+                              + " PDF files created in " + g_strChosenFolder,
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }

@@ -90,13 +90,13 @@ std::string DrawForm(AdviceLayout layout, bool amended)
         p.Centre(812, kWarning, 11, true);
         p.Line(40, 804, 555, 804, 1);
         p.Centre(782, "INFORMATION FOR PAYEE", 16, true);
-        p.Centre(764, grant ? "Taxable payments annual report - grant advice"
-                            : "Taxable payments annual report - payment advice",
+        p.Centre(764,
+                 grant ? "Taxable payments annual report - grant advice"
+                       : "Taxable payments annual report - payment advice",
                  11);
         if (amended) {
             p.Centre(744, "AMENDED ADVICE", 11, true);
-            p.Centre(731, "This form shows amended information. It replaces the advice given before for this year.",
-                     9);
+            p.Centre(731, "This form shows amended information. It replaces the advice given before for this year.", 9);
         }
 
         // payee address block: values from x 80, heights 685 down to 625
@@ -105,8 +105,8 @@ std::string DrawForm(AdviceLayout layout, bool amended)
 
         // the year heading: the year follows at 457 (payment) or 439 (grant), 16 pt
         const double yearX = grant ? 439 : 457;
-        p.Before(yearX, 518, grant ? "Grants reported for the year ended 30 June"
-                                   : "Payments reported for the year ended 30 June",
+        p.Before(yearX, 518,
+                 grant ? "Grants reported for the year ended 30 June" : "Payments reported for the year ended 30 June",
                  14, true);
         p.Line(40, 508, 555, 508, 1);
         p.Left(40, 490,
@@ -128,8 +128,8 @@ std::string DrawForm(AdviceLayout layout, bool amended)
         const double grossY = grant ? 343 : 399;
         const double gstY = grant ? 302 : 358;
         const double dollarX = 192;
-        p.Before(dollarX, grossY, grant ? "Grant amount paid (includes GST)" : "Gross amount paid (includes GST)",
-                 9, true);
+        p.Before(dollarX, grossY, grant ? "Grant amount paid (includes GST)" : "Gross amount paid (includes GST)", 9,
+                 true);
         p.Left(dollarX, grossY, "$", 10);
         p.Line(190, grossY - 4, 330, grossY - 4);
         p.Before(dollarX, gstY, "Total GST", 9, true);
@@ -165,7 +165,7 @@ std::function<std::string(AdviceLayout, bool)>& Source()
     return source;
 }
 
-}  // namespace
+}   // namespace
 
 const std::string& AdviceTemplateBytes(AdviceLayout layout, bool amended)
 {

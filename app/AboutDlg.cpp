@@ -1,7 +1,7 @@
 #include "app/AboutDlg.h"
 
-#include "model/program/HelpPages.h"
 #include "app/UpdateCheck.h"
+#include "model/program/HelpPages.h"
 #include "model/report/ReportState.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"
@@ -13,9 +13,7 @@
 const ScreenIds& CAboutDLG1::Ids()
 {
     static const ScreenIds ids{
-        "CAboutDLG1", IDD,
-        {kLogo, kTitle, kVersion, kCheckForUpdate, kDownloadUpdate, kVisitWebsite, IDOK},
-        0};
+        "CAboutDLG1", IDD, {kLogo, kTitle, kVersion, kCheckForUpdate, kDownloadUpdate, kVisitWebsite, IDOK}, 0};
     return ids;
 }
 

@@ -1,23 +1,18 @@
 #include "app/DateSet.h"
 
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
+#include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
 
 const ScreenIds& CDateSet::Ids()
 {
-    static const ScreenIds ids{
-        "CDateSet", IDD,
-        {kTitle, kYear, kHelp, IDOK},
-        kHelp, HelpPage::YearEnded};
+    static const ScreenIds ids{"CDateSet", IDD, {kTitle, kYear, kHelp, IDOK}, kHelp, HelpPage::YearEnded};
     return ids;
 }
 
-CDateSet::CDateSet(QWidget* parent) : CDialog(Ids(), parent)
-{
-}
+CDateSet::CDateSet(QWidget* parent) : CDialog(Ids(), parent) {}
 
 bool CDateSet::OnInitDialog()
 {

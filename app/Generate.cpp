@@ -7,9 +7,7 @@
 const ScreenIds& CGenerate::Ids()
 {
     static const ScreenIds ids{
-        "CGenerate", IDD,
-        {kTitle, kGenerateFile, kPayeeAdvices, kSaveSummary, kHelp},
-        kHelp, HelpPage::Generate};
+        "CGenerate", IDD, {kTitle, kGenerateFile, kPayeeAdvices, kSaveSummary, kHelp}, kHelp, HelpPage::Generate};
     return ids;
 }
 

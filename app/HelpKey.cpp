@@ -55,7 +55,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 bool ScreenOpensHelpIndexOnF1(int dialogId)
 {

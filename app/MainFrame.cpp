@@ -1,9 +1,9 @@
 #include "app/MainFrame.h"
 
-#include "model/program/HelpPages.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonView.h"
 #include "model/files/QuillonDoc.h"
+#include "model/program/HelpPages.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "ui/Dialog.h"
@@ -43,7 +43,7 @@ QIcon GlyphIcon(const QString& glyph)
     return QIcon(pixmap);
 }
 
-}  // namespace
+}   // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
@@ -74,11 +74,16 @@ CMainFrame::~CMainFrame() = default;
 QSize CMainFrame::MinimumSizeForDpi(int dpi)
 {
     switch (dpi) {
-    case 96: return QSize(355, 680);
-    case 120: return QSize(720, 820);
-    case 144: return QSize(365, 1000);
-    case 196: return QSize(370, 1100);
-    default: return QSize(355, 900);
+    case 96:
+        return QSize(355, 680);
+    case 120:
+        return QSize(720, 820);
+    case 144:
+        return QSize(365, 1000);
+    case 196:
+        return QSize(370, 1100);
+    default:
+        return QSize(355, 900);
     }
 }
 
@@ -164,8 +169,8 @@ void CMainFrame::CreateMenus()
     help->addSeparator();
     AddCommand(help, ID_CHECK_FOR_UPDATE, QStringLiteral("Check For Update"), "Check latest available version number",
                &CQuillonApp::OnCheckForUpdate);
-    AddCommand(help, ID_DOWNLOAD_UPDATE, QStringLiteral("Download Update"), "Opens web update page in new browser window",
-               [] { OnDownloadUpdate(); });
+    AddCommand(help, ID_DOWNLOAD_UPDATE, QStringLiteral("Download Update"),
+               "Opens web update page in new browser window", [] { OnDownloadUpdate(); });
     AddCommand(help, ID_VISIT_WEBSITE, QStringLiteral("Visit Borsley Website"), "Opens web page in new browser window",
                [] { OnVisitWebsite(); });
     help->addSeparator();

@@ -7,9 +7,7 @@
 const ScreenIds& cNewFileType::Ids()
 {
     static const ScreenIds ids{
-        "cNewFileType", IDD,
-        {kTitle, kManual, kTabDelimited, kMyob, kC01File, kHelp},
-        kHelp, HelpPage::NewFile};
+        "cNewFileType", IDD, {kTitle, kManual, kTabDelimited, kMyob, kC01File, kHelp}, kHelp, HelpPage::NewFile};
     return ids;
 }
 
@@ -21,9 +19,7 @@ cNewFileType::cNewFileType(QWidget* parent) : cNewFileType(Ids(), parent)
     OnClicked(kC01File, [this] { OnC01File(); });
 }
 
-cNewFileType::cNewFileType(const ScreenIds& ids, QWidget* parent) : CDialog(ids, parent), m_nChoice(g_nDataSource)
-{
-}
+cNewFileType::cNewFileType(const ScreenIds& ids, QWidget* parent) : CDialog(ids, parent), m_nChoice(g_nDataSource) {}
 
 void cNewFileType::OnManual()
 {

@@ -4,10 +4,7 @@
 
 const ScreenIds& CNilReports::Ids()
 {
-    static const ScreenIds ids{
-        "CNilReports", IDD,
-        {kTitle, kAtoWebsite, IDOK},
-        0};
+    static const ScreenIds ids{"CNilReports", IDD, {kTitle, kAtoWebsite, IDOK}, 0};
     return ids;
 }
 

@@ -3,17 +3,17 @@
 #include "app/AboutDlg.h"
 #include "app/DateSet.h"
 #include "app/HelpKey.h"
-#include "model/program/HelpPages.h"
 #include "app/MainFrame.h"
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
 #include "app/UpdateCheck.h"
-#include "model/program/UserPref.h"
 #include "app/UserPrefDlg.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/program/HelpPages.h"
+#include "model/program/UserPref.h"
+#include "model/report/ReportState.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 #include "ui/SmallControls.h"
@@ -32,7 +32,8 @@ namespace {
 CQuillonApp g_theApp;
 CYearChooserScreen g_yearChooser;
 
-const char kQuestionNew[] = "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
+const char kQuestionNew[] =
+    "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
 const char kQuestionOpen[] =
     "Changes have not been saved. Do you want save \nthis Quillon File before opening another file?";
 const char kQuillonFilter[] = "Quillonfiles (*.quillon)|*.quillon|";
@@ -46,7 +47,7 @@ void EmptyViewForNewReport()
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ReadCommandLine(int argc, const char* const* argv, StartupOptions& options)
 {

@@ -25,9 +25,9 @@ enum : int {
 };
 
 struct StartupOptions {
-    CString documentsFolder;      // the user's Documents folder
-    CString commandLineFile;      // a "*.quillon" file named on the command line
-    bool versionCheck = true;     // the start-up version check when "Check Updates" is "2"
+    CString documentsFolder;    // the user's Documents folder
+    CString commandLineFile;    // a "*.quillon" file named on the command line
+    bool versionCheck = true;   // the start-up version check when "Check Updates" is "2"
     bool showWindow = true;
     bool runStartupOptions = true;
 };
@@ -50,7 +50,7 @@ public:
     static void OnOpenSavedFile();
     static void OnSaveFile();
     static void OnRecentFile(int nID);
-    static void OnFileSave();          // Ctrl+S: the framework's save of the document
+    static void OnFileSave();   // Ctrl+S: the framework's save of the document
     static void OnPreferences();
     static void OnAppAbout();
     static void OnCheckForUpdate();

@@ -2,17 +2,17 @@
 
 #include "app/DateSet.h"
 #include "app/Generate.h"
-#include "app/QuillonApp.h"
 #include "app/NilReports.h"
-#include "app/Summary.h"
+#include "app/QuillonApp.h"
 #include "app/StartupScreens.h"
+#include "app/Summary.h"
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
-#include "screens/Choose.h"
-#include "screens/PayeesInc.h"
 #include "screens/CPayer3.h"
 #include "screens/CSupplier.h"
+#include "screens/Choose.h"
+#include "screens/PayeesInc.h"
 
 #include <QLabel>
 
@@ -21,7 +21,7 @@ CQuillonView* g_mainView = nullptr;
 
 constexpr COLORREF kTitleColour = 0x003433A5;   // RGB(165, 51, 52)
 constexpr COLORREF kBlue = 0x00FF0000;
-}  // namespace
+}   // namespace
 
 CQuillonView* GetMainView()
 {
@@ -31,10 +31,11 @@ CQuillonView* GetMainView()
 const ScreenIds& CQuillonView::Ids()
 {
     static const ScreenIds ids{
-        "CQuillonView", IDD,
-        {kThisReport, kSummaryFrame, kTitle, kYear, kPayer, kSender, kPayees, kReview, kGenerate, kGenerateNote,
-         kYearText, kPayerLine, kSenderLine, kIncludedText, kReviewRequired, kPayerName, kPayerAbn, kSource,
-         kCount, kGross, kGst, kTax, kNilReports, kHowToUse}};
+        "CQuillonView",
+        IDD,
+        {kThisReport, kSummaryFrame, kTitle,    kYear,      kPayer,      kSender,       kPayees,         kReview,
+         kGenerate,   kGenerateNote, kYearText, kPayerLine, kSenderLine, kIncludedText, kReviewRequired, kPayerName,
+         kPayerAbn,   kSource,       kCount,    kGross,     kGst,        kTax,          kNilReports,     kHowToUse}};
     return ids;
 }
 
@@ -214,8 +215,7 @@ void CQuillonView::OnNilReports()
 void CQuillonView::StartNewFile(ReportSource source)
 {
     // Yes goes on only when the save completed: otherwise the report stays as it is
-    if (!AskToSaveChanges("Changes have not been saved. Do you want save this TPAR before opening a new TPAR?",
-                          true))
+    if (!AskToSaveChanges("Changes have not been saved. Do you want save this TPAR before opening a new TPAR?", true))
         return;
     // a new report has no data source until the chosen load completes
     StartFromEmptyReport();

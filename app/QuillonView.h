@@ -2,8 +2,8 @@
 // all recomputed from the report state by RefreshMainView.
 #pragma once
 
-#include "model/lists/MainViewState.h"
 #include "model/files/QuillonDoc.h"
+#include "model/lists/MainViewState.h"
 #include "model/report/ReportSource.h"
 #include "ui/Dialog.h"
 

@@ -6,10 +6,11 @@
 
 const ScreenIds& CStartingFile::Ids()
 {
-    static const ScreenIds ids{
-        "CStartingFile", IDD,
-        {kTitle, kManual, kTabDelimited, kMyob, kC01File, kOpenSaved, kAbout, kHelp},
-        kHelp, HelpPage::Startup};
+    static const ScreenIds ids{"CStartingFile",
+                               IDD,
+                               {kTitle, kManual, kTabDelimited, kMyob, kC01File, kOpenSaved, kAbout, kHelp},
+                               kHelp,
+                               HelpPage::Startup};
     return ids;
 }
 

@@ -5,8 +5,8 @@
 #include "atofile/ReportFileReader.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/CCDF.h"
 #include "screens/ImportCSV.h"
@@ -70,15 +70,21 @@ void OpenSavedFileAtStartup()
 void StartReportFrom(ReportSource source)
 {
     CQuillonView* view = GetMainView();
-    auto enableYear = [view](bool enable) { if (view) view->EnableYearButton(enable); };
-    auto sourceText = [view](const char* text) { if (view) view->SetSourceText(text); };
+    auto enableYear = [view](bool enable) {
+        if (view)
+            view->EnableYearButton(enable);
+    };
+    auto sourceText = [view](const char* text) {
+        if (view)
+            view->SetSourceText(text);
+    };
 
     switch (source) {
     case ReportSource::None:
         enableYear(true);
         sourceText("");
-        if (GetActiveDocument()->GetPathName() == g_strPathSavedFiles + "/untitled" ||
-            GetActiveDocument()->GetPathName().IsEmpty())
+        if (GetActiveDocument()->GetPathName() == g_strPathSavedFiles + "/untitled"
+            || GetActiveDocument()->GetPathName().IsEmpty())
             g_strFileTitle = "Untitled";
         break;
     case ReportSource::TypedIn:

@@ -10,8 +10,8 @@ bool Summary::OnInitDialog()
     QWidget* place = GetDlgItem(kPicture);
     auto* picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(QPixmap::fromImage(
-        DrawProcessSummary().scaled(place->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    picture->setPixmap(
+        QPixmap::fromImage(DrawProcessSummary().scaled(place->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     ReplaceControl(kPicture, picture);
     return true;
 }
@@ -29,7 +29,7 @@ void DrawStepButton(QPainter& p, const QRect& r, const QString& text)
     p.drawText(r, Qt::AlignCenter, text);
 }
 
-} // namespace
+}   // namespace
 
 QImage DrawProcessSummary()
 {

@@ -1,8 +1,8 @@
 #include "app/UpdateCheck.h"
 
 #include "model/program/HelpPages.h"
-#include "model/report/ReportState.h"
 #include "model/program/VersionText.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 #include <memory>
@@ -35,7 +35,7 @@ bool LatestIsNewer()
     return CompareVersionTexts(g_strLatestVersion, g_strProductVersion) > 0;
 }
 
-} // namespace
+}   // namespace
 
 bool CUpdateCheck::GetLatestVersion()
 {
@@ -116,9 +116,9 @@ void AboutCheckForUpdate()
         return;
     }
     if (LatestIsNewer())
-        AfxMessageBox("Version " + g_strLatestVersion +
-                          " is now available from our website. \n\nIt is recommended you use the Download "
-                          "Update button to download the new version.",
+        AfxMessageBox("Version " + g_strLatestVersion
+                          + " is now available from our website. \n\nIt is recommended you use the Download "
+                            "Update button to download the new version.",
                       MB_OK | MB_ICONINFORMATION);
     else
         AfxMessageBox("The latest available version for this Release is " + g_strLatestVersion,
@@ -135,9 +135,9 @@ void HelpMenuCheckForUpdate()
         return;
     }
     if (LatestIsNewer())
-        AfxMessageBox("Version " + g_strLatestVersion +
-                          " is now available from our website. \n\nIt is recommended you use the Download "
-                          "Update function from the Help menu to download the new version.",
+        AfxMessageBox("Version " + g_strLatestVersion
+                          + " is now available from our website. \n\nIt is recommended you use the Download "
+                            "Update function from the Help menu to download the new version.",
                       MB_OK | MB_ICONINFORMATION);
     else
         AfxMessageBox("The latest available version for this Release is " + g_strLatestVersion,
@@ -154,11 +154,11 @@ void CheckForUpdateAtStartup(const CString& productVersion)
     }
     FetchLatestVersion();
     if (g_bUpdateCheckFailed != 1 && LatestIsNewer())
-        AfxMessageBox("Version " + g_strLatestVersion +
-                          " is now available from our website. \n\nIt is recommended you use the Download "
-                          "Update function from the Help menu and download the new version. \n\nOnce "
-                          "downloaded, you can un-install this version and install and use the newer "
-                          "version. \n\nSaved files and settings will not be affected.",
+        AfxMessageBox("Version " + g_strLatestVersion
+                          + " is now available from our website. \n\nIt is recommended you use the Download "
+                            "Update function from the Help menu and download the new version. \n\nOnce "
+                            "downloaded, you can un-install this version and install and use the newer "
+                            "version. \n\nSaved files and settings will not be affected.",
                       MB_OK);
 }
 

@@ -2,8 +2,8 @@
 
 namespace {
 // Edit showing each folder, in PrefFolder order.
-constexpr std::array<int, 4> kFolderEdits = {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder,
-                                             CUserPref::kPdfFolder, CUserPref::kPayerListFolder};
+constexpr std::array<int, 4> kFolderEdits = {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder, CUserPref::kPdfFolder,
+                                             CUserPref::kPayerListFolder};
 constexpr int kBrowseButtons[4] = {CUserPref::kBrowseSavedFiles, CUserPref::kBrowseC01, CUserPref::kBrowsePdf,
                                    CUserPref::kBrowsePayerList};
 // The folder boxes over `folders`: paths, shown as the system names them.
@@ -14,15 +14,17 @@ CFieldTable FolderFields(std::array<CString, 4>& folders)
         rows.push_back({.controlId = kFolderEdits[i], .value = &folders[i], .isPath = true});
     return CFieldTable(std::move(rows));
 }
-} // namespace
+}   // namespace
 
 const ScreenIds& CUserPref::Ids()
 {
-    static const ScreenIds ids{
-        "CUserPref", IDD,
-        {kTitle, kSavedFilesFolder, kC01Folder, kPdfFolder, kPayerListFolder, kBrowseSavedFiles, kBrowseC01,
-         kBrowsePdf, kBrowsePayerList, kToolTips, kConfirmExit, kCheckUpdates, kHelp, IDOK, IDCANCEL},
-        kHelp, HelpPage::Preferences};
+    static const ScreenIds ids{"CUserPref",
+                               IDD,
+                               {kTitle, kSavedFilesFolder, kC01Folder, kPdfFolder, kPayerListFolder, kBrowseSavedFiles,
+                                kBrowseC01, kBrowsePdf, kBrowsePayerList, kToolTips, kConfirmExit, kCheckUpdates, kHelp,
+                                IDOK, IDCANCEL},
+                               kHelp,
+                               HelpPage::Preferences};
     return ids;
 }
 

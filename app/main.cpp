@@ -28,7 +28,7 @@ QIcon ProgramIcon()
     return QIcon(pixmap);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,16 +1,16 @@
 #include "atofile/ReportFileReader.h"
 
 #include "atofile/YearChooser.h"
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
 #include "model/report/Tran.h"
-#include "platform/MappedFile.h"
 #include "platform/DateTime.h"
+#include "platform/MappedFile.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -46,8 +46,8 @@ CString FileTotalProblem(const CString& text, int recordLength, int recordCount)
                                   recordCount);
     const CString counted = text.Mid(last + kTotalCountOffset, kTotalCountWidth);
     if (counted.GetLength() != kTotalCountWidth || !IsDigitsOnly(counted))
-        return "Its file-total record counts \"" + counted +
-               CString::Formatted("\" records, but the file holds %d.", recordCount);
+        return "Its file-total record counts \"" + counted
+               + CString::Formatted("\" records, but the file holds %d.", recordCount);
     const int count = StrToIntChecked(counted);
     if (count != recordCount)
         return CString::Formatted("Its file-total record counts %d records, but the file holds %d.", count,
@@ -66,19 +66,19 @@ struct CopyField {
 };
 
 const CopyField kSenderCopy[] = {
-    {0, 1, 17, 200, Treat::Trim},     {1, 0, 17, 11, Treat::AsRead},   {2, 2, 17, 38, Treat::Trim},
-    {3, 2, 55, 38, Treat::Trim},      {4, 2, 93, 27, Treat::Trim},     {5, 2, 120, 3, Treat::Trim},
-    {6, 2, 123, 4, Treat::AsRead},    {7, 2, 127, 20, Treat::Trim},    {8, 2, 147, 38, Treat::Trim},
-    {9, 2, 185, 38, Treat::Trim},     {10, 2, 223, 27, Treat::Trim},   {11, 2, 250, 3, Treat::Trim},
-    {12, 2, 253, 4, Treat::AsRead},   {13, 2, 257, 20, Treat::Trim},   {14, 1, 217, 38, Treat::Trim},
+    {0, 1, 17, 200, Treat::Trim},      {1, 0, 17, 11, Treat::AsRead},     {2, 2, 17, 38, Treat::Trim},
+    {3, 2, 55, 38, Treat::Trim},       {4, 2, 93, 27, Treat::Trim},       {5, 2, 120, 3, Treat::Trim},
+    {6, 2, 123, 4, Treat::AsRead},     {7, 2, 127, 20, Treat::Trim},      {8, 2, 147, 38, Treat::Trim},
+    {9, 2, 185, 38, Treat::Trim},      {10, 2, 223, 27, Treat::Trim},     {11, 2, 250, 3, Treat::Trim},
+    {12, 2, 253, 4, Treat::AsRead},    {13, 2, 257, 20, Treat::Trim},     {14, 1, 217, 38, Treat::Trim},
     {15, 1, 255, 15, Treat::NoBlanks}, {16, 1, 270, 15, Treat::NoBlanks}, {17, 2, 277, 76, Treat::Trim},
 };
 
 const CopyField kPayerCopy[] = {
-    {0, 3, 29, 200, Treat::Trim},     {1, 3, 11, 11, Treat::AsRead},   {2, 3, 229, 200, Treat::Trim},
-    {3, 3, 22, 3, Treat::AsRead},     {4, 3, 429, 38, Treat::Trim},    {5, 3, 467, 38, Treat::Trim},
-    {6, 3, 505, 27, Treat::Trim},     {7, 3, 532, 3, Treat::Trim},     {8, 3, 535, 4, Treat::AsRead},
-    {9, 3, 539, 20, Treat::Trim},     {10, 3, 559, 38, Treat::Trim},   {11, 3, 597, 15, Treat::NoBlanks},
+    {0, 3, 29, 200, Treat::Trim},      {1, 3, 11, 11, Treat::AsRead}, {2, 3, 229, 200, Treat::Trim},
+    {3, 3, 22, 3, Treat::AsRead},      {4, 3, 429, 38, Treat::Trim},  {5, 3, 467, 38, Treat::Trim},
+    {6, 3, 505, 27, Treat::Trim},      {7, 3, 532, 3, Treat::Trim},   {8, 3, 535, 4, Treat::AsRead},
+    {9, 3, 539, 20, Treat::Trim},      {10, 3, 559, 38, Treat::Trim}, {11, 3, 597, 15, Treat::NoBlanks},
     {12, 3, 612, 15, Treat::NoBlanks}, {17, 3, 627, 76, Treat::Trim},
 };
 
@@ -90,8 +90,9 @@ CString Read(const CString& text, int recordLength, int record, int offset, int 
     const size_t at = size_t(record) * size_t(recordLength) + size_t(offset);
     std::string_view s = at < all.size() ? all.substr(at, size_t(width)) : std::string_view();
     if (treat != Treat::AsRead)
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                              s.back() == '\v' || s.back() == '\f'))
+        while (!s.empty()
+               && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' || s.back() == '\v'
+                   || s.back() == '\f'))
             s.remove_suffix(1);
     if (treat == Treat::NoBlanks && s.find(' ') != std::string_view::npos) {
         CString kept(s);
@@ -147,7 +148,7 @@ void FillLoadedCopies(const CString& text, int recordLength)
     g_astrPayerC01[20] = "";
 }
 
-} // namespace
+}   // namespace
 
 bool IsTparYearText(const CString& yearText)
 {
@@ -283,9 +284,9 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
     const int june30 = g_nYearHighBound - 1;
     double date = DaySerialToSeconds(june30);
     if (layout996 && stored.m_strPaymentType == "GRANT") {
-        const auto serial = DaySerialFromDate(StrToIntChecked(stored.m_strGrantYear),
-                                              StrToIntChecked(stored.m_strGrantMonth),
-                                              StrToIntChecked(stored.m_strGrantDay));
+        const auto serial =
+            DaySerialFromDate(StrToIntChecked(stored.m_strGrantYear), StrToIntChecked(stored.m_strGrantMonth),
+                              StrToIntChecked(stored.m_strGrantDay));
         if (serial)
             date = DaySerialToSeconds(*serial);
     }
@@ -368,9 +369,10 @@ bool LoadTparFile()
         g_strC01Year = yearText;
 
         bool useFileYear = true;
-        if (AfxMessageBox("This TPAR.C01 file has a Year ended 30 June " + yearText +
-                              ". \n\nDo you want to change the Year?",
-                          MB_YESNO) == IDYES) {
+        if (AfxMessageBox("This TPAR.C01 file has a Year ended 30 June " + yearText
+                              + ". \n\nDo you want to change the Year?",
+                          MB_YESNO)
+            == IDYES) {
             g_bC01YearChange = 1;
             IYearChooser* chooser = GetYearChooser();
             if (chooser && chooser->RunYearChooser() && !g_strYearEnded.IsEmpty()) {
@@ -408,8 +410,8 @@ bool LoadTparFile()
     if (loaded > 0) {
         GetActiveDocument()->SetModifiedFlag(true);
         g_bPayeesChanged = 1;
-        CString message = CString::Formatted("Loaded data for %d payees. \n\n", loaded) +
-                          "You can now update Sender, Payer and Payee details as necessary.";
+        CString message = CString::Formatted("Loaded data for %d payees. \n\n", loaded)
+                          + "You can now update Sender, Payer and Payee details as necessary.";
         if (g_bC01YearChange == 1)
             message += "\n\nTransaction dates have been changed. Ensure you change all Payment and Grant details to "
                        "amounts for this year and delete any Payees not required for this year.\n\n"

@@ -1,15 +1,15 @@
 #include "atofile/ReportFileWriter.h"
 
 #include "atofile/SummaryText.h"
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
+#include "model/files/PayerList.h"
+#include "model/report/Cards.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
-#include "model/files/PayerList.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/ProgressWnd.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -62,15 +62,15 @@ ReportFileBuild Refused(ReportFileBuild& build, const CString& message)
 CString HeaderRefusal(const ReportLayout& layout, const RecordDef& record, const BuiltRecord& built,
                       const char* whatToCorrect)
 {
-    return CString(kNotCreated) + "The " + record.description + " cannot be written: " +
-           DescribeBadField(layout, record, built) + ".\n\nPlease correct the " + whatToCorrect +
-           " and generate the file again.";
+    return CString(kNotCreated) + "The " + record.description
+           + " cannot be written: " + DescribeBadField(layout, record, built) + ".\n\nPlease correct the "
+           + whatToCorrect + " and generate the file again.";
 }
 
 CString PayeeRefusal(const CCards& payee, const CString& problem)
 {
-    return CString(kNotCreated) + "The record of " + PayeeNameForMessages(payee) + " cannot be written: " + problem +
-           ".\n\nPlease correct this payee and generate the file again.";
+    return CString(kNotCreated) + "The record of " + PayeeNameForMessages(payee) + " cannot be written: " + problem
+           + ".\n\nPlease correct this payee and generate the file again.";
 }
 
 // A whole-dollar amount's "%d" text, made in place.
@@ -133,11 +133,17 @@ struct HeaderValue {
     const CString* state = nullptr;   // From::State: a text of the report state
 };
 
-constexpr HeaderValue Text(const char* text) { return {From::Text, text, nullptr}; }
-constexpr HeaderValue State(const CString& state) { return {From::State, nullptr, &state}; }
+constexpr HeaderValue Text(const char* text)
+{
+    return {From::Text, text, nullptr};
+}
+constexpr HeaderValue State(const CString& state)
+{
+    return {From::State, nullptr, &state};
+}
 constexpr HeaderValue kVersion{From::Version};
-constexpr HeaderValue kYear{From::Year};              // the year ended, "2023"
-constexpr HeaderValue kEndDate{From::EndDate};        // 30 June of that year, "30062023"
+constexpr HeaderValue kYear{From::Year};                 // the year ended, "2023"
+constexpr HeaderValue kEndDate{From::EndDate};           // 30 June of that year, "30062023"
 constexpr HeaderValue kRecordCount{From::RecordCount};   // every record of the file, itself included
 
 struct HeaderRow {
@@ -204,11 +210,8 @@ struct HeaderRecord {
     const char* whatToCorrect;
 };
 const HeaderRecord kHeadersBeforePayees[] = {
-    {&L::ident1, "Sender details"},
-    {&L::ident2, "Sender details"},
-    {&L::ident3, "Sender details"},
-    {&L::identity, "Payer details"},
-    {&L::software, "program"},
+    {&L::ident1, "Sender details"},  {&L::ident2, "Sender details"}, {&L::ident3, "Sender details"},
+    {&L::identity, "Payer details"}, {&L::software, "program"},
 };
 const HeaderRecord kFileTotalRecord{&L::fileTotal, "report"};
 
@@ -255,7 +258,7 @@ std::string_view AmendmentIndicator(const CCards& c)
     return c.m_strOriginal == "yes" ? "O" : "A";
 }
 
-} // namespace
+}   // namespace
 
 CString PayeeNameForMessages(const CCards& payee)
 {
@@ -331,15 +334,18 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         }
 
         // A negative amount has no form the tax office can read.
-        const struct { int value; const char* what; } amounts[] = {
+        const struct {
+            int value;
+            const char* what;
+        } amounts[] = {
             {payee.m_nGross, "gross amount"}, {payee.m_nTaxWithheld, "tax withheld"}, {payee.m_nGst, "GST amount"}};
         for (const auto& a : amounts) {
             if (a.value < 0) {
                 progress.reset();
-                return Refused(build, CString(kNotCreated) + "The " + a.what + " of " +
-                                          PayeeNameForMessages(payee) + " is negative (" + Dollars(a.value) +
-                                          "); the file cannot hold a negative amount.\n\n"
-                                          "Please correct this payee's transactions and generate the file again.");
+                return Refused(build, CString(kNotCreated) + "The " + a.what + " of " + PayeeNameForMessages(payee)
+                                          + " is negative (" + Dollars(a.value)
+                                          + "); the file cannot hold a negative amount.\n\n"
+                                            "Please correct this payee's transactions and generate the file again.");
             }
         }
 
@@ -347,10 +353,10 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
         // to more would be written as the int's largest value.
         if (PayeeTotalsInDollars(payee).AnyOverflow()) {
             progress.reset();
-            return Refused(build, CString(kNotCreated) + "The transactions of " + PayeeNameForMessages(payee) +
-                                      " add up to more than a report can hold ($2,147,483,647 for each of Gross, "
-                                      "GST and Tax).\n\nPlease correct this payee's transactions and generate the "
-                                      "file again.");
+            return Refused(build, CString(kNotCreated) + "The transactions of " + PayeeNameForMessages(payee)
+                                      + " add up to more than a report can hold ($2,147,483,647 for each of Gross, "
+                                        "GST and Tax).\n\nPlease correct this payee's transactions and generate the "
+                                        "file again.");
         }
 
         const DollarText gross(payee.m_nGross), tax(payee.m_nTaxWithheld), gst(payee.m_nGst);
@@ -364,7 +370,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                 paymentType = "P";
             else {
                 progress.reset();
-                return Refused(build, "An error condition occurred - contact Vendor and quote error #233 - Payment Type");
+                return Refused(build,
+                               "An error condition occurred - contact Vendor and quote error #233 - Payment Type");
             }
             std::string_view grantDateText = "00000000";
             if (paymentType == "G") {
@@ -372,7 +379,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
                                                   TextView(payee.m_strGrantYear)};
                 if (parts[0].size() + parts[1].size() + parts[2].size() != sizeof grantDate) {
                     progress.reset();
-                    return Refused(build, "An error condition occurred - contact Vendor and quote error #235 - Grant Date");
+                    return Refused(build,
+                                   "An error condition occurred - contact Vendor and quote error #235 - Grant Date");
                 }
                 char* at = grantDate;
                 for (const std::string_view part : parts)
@@ -381,8 +389,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             }
             if (payee.m_strStatementBySupplier != "Y" && payee.m_strStatementBySupplier != "N") {
                 progress.reset();
-                return Refused(build,
-                               "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier");
+                return Refused(
+                    build, "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier");
             }
             values.v[PayeeField::PaymentType] = paymentType;
             values.v[PayeeField::GrantDate] = grantDateText;
@@ -473,15 +481,16 @@ void WriteReportFile(const ReportLayout& layout)
     }
 
     const double countBySize = double(build.fileText.size()) / double(layout.recordLength) - 6.0;
-    AfxMessageBox("Summary of File: \r\n\r\nTotal Gross = " + CString::Formatted("%lld", build.gross) +
-                      "\r\n\r\nTotal GST = " + CString::Formatted("%lld", build.gst) +
-                      "\r\n\r\nTotal Tax = " + CString::Formatted("%lld", build.tax) +
-                      "\r\n\r\nTotal Payees Count = " + CString::Formatted("%d", build.payeeCount) +
-                      "\r\n\r\nCount based on file size = " + CString::Formatted("%f", countBySize),
+    AfxMessageBox("Summary of File: \r\n\r\nTotal Gross = " + CString::Formatted("%lld", build.gross)
+                      + "\r\n\r\nTotal GST = " + CString::Formatted("%lld", build.gst)
+                      + "\r\n\r\nTotal Tax = " + CString::Formatted("%lld", build.tax)
+                      + "\r\n\r\nTotal Payees Count = " + CString::Formatted("%d", build.payeeCount)
+                      + "\r\n\r\nCount based on file size = " + CString::Formatted("%f", countBySize),
                   MB_OK | MB_ICONINFORMATION);
 
     const FileDialogRequest request = SaveDialogRequest(
-        "TPAR", "*.C01", "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||",
+        "TPAR", "*.C01",
+        "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||",
         g_strPathSavedFiles);
     SaveMessages messages;
     messages.type = MB_OK | MB_ICONWARNING;
@@ -499,8 +508,8 @@ void WriteReportFile(const ReportLayout& layout)
     // copy: the save is the last use of the build.
     const auto bytesFor = [&build, &layout](const CString& path) {
         try {
-            WriteReportSummary(g_strC01Summary, layout, build.fileText, path, build.generated,
-                               build.gross, build.gst, build.tax);
+            WriteReportSummary(g_strC01Summary, layout, build.fileText, path, build.generated, build.gross, build.gst,
+                               build.tax);
         } catch (...) {
             g_strC01Summary.Empty();   // no half summary stays behind
             throw;
@@ -511,7 +520,7 @@ void WriteReportFile(const ReportLayout& layout)
         g_bC01Written = 1;
 }
 
-} // namespace
+}   // namespace
 
 void WriteReportFile996()
 {

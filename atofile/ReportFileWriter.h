@@ -54,9 +54,9 @@ const ReportLayout& LayoutForYear(int yearEnded);
 struct ReportFileBuild {
     enum class Outcome { Built, Cancelled, Refused };
     Outcome outcome = Outcome::Refused;
-    std::string fileText;      // the whole file when Built
-    CString refusal;           // the message to show when Refused
-    int payeeCount = 0;        // payee records written
+    std::string fileText;   // the whole file when Built
+    CString refusal;        // the message to show when Refused
+    int payeeCount = 0;     // payee records written
     long long gross = 0, tax = 0, gst = 0;
     LocalDateTime generated;   // taken right after the SOFTWARE record was built
 };

@@ -11,15 +11,9 @@ namespace {
 using R = FillRule;
 
 const FieldDef kIdent1[] = {
-    {"record length", 3, R::L},
-    {"record identifier", 14, R::L},
-    {"sender ABN", 11, R::S},
-    {"fixed letter P", 1, R::L},
-    {"report end date", 8, R::S},
-    {"fixed letter P", 1, R::L},
-    {"fixed letter C", 1, R::L},
-    {"fixed letter M", 1, R::L},
-    {"report specification version", 10, R::L},
+    {"record length", 3, R::L},  {"record identifier", 14, R::L}, {"sender ABN", 11, R::S},
+    {"fixed letter P", 1, R::L}, {"report end date", 8, R::S},    {"fixed letter P", 1, R::L},
+    {"fixed letter C", 1, R::L}, {"fixed letter M", 1, R::L},     {"report specification version", 10, R::L},
     {"filler", 0, R::B},
 };
 
@@ -82,27 +76,16 @@ const FieldDef kSoftware[] = {
 };
 
 // DPAIVS up to the GST amount, the same in both layouts.
-#define PAYEE_COMMON_FIELDS                                  \
-    {"record length", 3, R::L},                              \
-    {"record identifier", 6, R::L},                          \
-    {"ABN", 11, R::S},                                       \
-    {"surname", 30, R::T},                                   \
-    {"first given name", 15, R::T},                          \
-    {"second given name", 15, R::T},                         \
-    {"business name", 200, R::T},                            \
-    {"trading name", 200, R::T},                             \
-    {"address line 1", 38, R::T},                            \
-    {"address line 2", 38, R::T},                            \
-    {"suburb, town or city", 27, R::T},                      \
-    {"state or territory", 3, R::T},                         \
-    {"postcode", 4, R::ZL},                                  \
-    {"country", 20, R::T},                                   \
-    {"telephone", 15, R::U},                                 \
-    {"BSB", 6, R::ZR},                                       \
-    {"account number", 9, R::ZR},                            \
-    {"gross amount", 11, R::N},                              \
-    {"tax withheld", 11, R::N},                              \
-    {"GST", 11, R::N}
+#define PAYEE_COMMON_FIELDS                                                                                            \
+    {"record length", 3, R::L}, {"record identifier", 6, R::L}, {"ABN", 11, R::S}, {"surname", 30, R::T},              \
+        {"first given name", 15, R::T}, {"second given name", 15, R::T}, {"business name", 200, R::T},                 \
+        {"trading name", 200, R::T}, {"address line 1", 38, R::T}, {"address line 2", 38, R::T},                       \
+        {"suburb, town or city", 27, R::T}, {"state or territory", 3, R::T}, {"postcode", 4, R::ZL},                   \
+        {"country", 20, R::T}, {"telephone", 15, R::U}, {"BSB", 6, R::ZR}, {"account number", 9, R::ZR},               \
+        {"gross amount", 11, R::N}, {"tax withheld", 11, R::N},                                                        \
+    {                                                                                                                  \
+        "GST", 11, R::N                                                                                                \
+    }
 
 const FieldDef kPayee996[] = {
     PAYEE_COMMON_FIELDS,
@@ -130,8 +113,7 @@ const FieldDef kFileTotal[] = {
     {"filler", 0, R::B},
 };
 
-template <size_t N>
-RecordDef Def(const char* id, const char* description, const FieldDef (&fields)[N])
+template <size_t N> RecordDef Def(const char* id, const char* description, const FieldDef (&fields)[N])
 {
     return RecordDef{id, description, fields, int(N)};
 }
@@ -167,25 +149,23 @@ FieldProblem KindProblem(FillRule rule, std::string_view field)
     return bad ? FieldProblem::ControlByte : FieldProblem::None;
 }
 
-} // namespace
+}   // namespace
 
 bool IsNumericRule(FillRule rule)
 {
-    return rule == FillRule::S || rule == FillRule::ZR || rule == FillRule::ZL || rule == FillRule::N ||
-           rule == FillRule::CT;
+    return rule == FillRule::S || rule == FillRule::ZR || rule == FillRule::ZL || rule == FillRule::N
+           || rule == FillRule::CT;
 }
 
 const ReportLayout& Layout996()
 {
-    static const ReportLayout layout =
-        MakeLayout(996, "996", "FPAIVV02.0", Def("DPAIVS", "DPAIVS record", kPayee996));
+    static const ReportLayout layout = MakeLayout(996, "996", "FPAIVV02.0", Def("DPAIVS", "DPAIVS record", kPayee996));
     return layout;
 }
 
 const ReportLayout& Layout704()
 {
-    static const ReportLayout layout =
-        MakeLayout(704, "704", "FPAIVV01.0", Def("DPAIVS", "DPAIVS record", kPayee704));
+    static const ReportLayout layout = MakeLayout(704, "704", "FPAIVV01.0", Def("DPAIVS", "DPAIVS record", kPayee704));
     return layout;
 }
 
@@ -232,7 +212,7 @@ std::string_view AppendFilled(std::string& out, FillRule rule, std::string_view 
     return value;
 }
 
-} // namespace
+}   // namespace
 
 CString ApplyFill(FillRule rule, const CString& value, int width)
 {
@@ -326,8 +306,7 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
     const int have = field.GetLength();
     CString text;
     if (built.problem == FieldProblem::NotDigits) {
-        text.Format("the %s holds \"%s\" where the file needs digits only", record.fields[i].name,
-                    field.GetString());
+        text.Format("the %s holds \"%s\" where the file needs digits only", record.fields[i].name, field.GetString());
     } else if (built.problem == FieldProblem::ControlByte) {
         int code = 0;
         for (const char c : built.Field(i))
@@ -335,11 +314,10 @@ CString DescribeBadField(const ReportLayout& layout, const RecordDef& record, co
                 code = static_cast<unsigned char>(c);
                 break;
             }
-        text.Format("the %s holds a control character (code %d), which the file cannot hold",
-                    record.fields[i].name, code);
+        text.Format("the %s holds a control character (code %d), which the file cannot hold", record.fields[i].name,
+                    code);
     } else {
-        text.Format("the %s holds %d characters where the file needs exactly %d", record.fields[i].name, have,
-                    width);
+        text.Format("the %s holds %d characters where the file needs exactly %d", record.fields[i].name, have, width);
     }
     return text;
 }

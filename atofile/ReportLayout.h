@@ -45,9 +45,9 @@ struct RecordDef {
 };
 
 struct ReportLayout {
-    int recordLength;          // 996 or 704
-    const char* lengthText;    // "996" or "704"
-    const char* version;       // "FPAIVV02.0" or "FPAIVV01.0"
+    int recordLength;         // 996 or 704
+    const char* lengthText;   // "996" or "704"
+    const char* version;      // "FPAIVV02.0" or "FPAIVV01.0"
     RecordDef ident1, ident2, ident3, identity, software, payee, fileTotal;
 };
 
@@ -66,14 +66,46 @@ enum : int { Length, Id, Name, Contact, Phone, Fax, FileReference, Filler, Count
 }
 namespace Ident3Field {
 enum : int {
-    Length, Id, StreetLine1, StreetLine2, StreetSuburb, StreetState, StreetPostcode, StreetCountry,
-    PostalLine1, PostalLine2, PostalSuburb, PostalState, PostalPostcode, PostalCountry, Email, Filler, Count
+    Length,
+    Id,
+    StreetLine1,
+    StreetLine2,
+    StreetSuburb,
+    StreetState,
+    StreetPostcode,
+    StreetCountry,
+    PostalLine1,
+    PostalLine2,
+    PostalSuburb,
+    PostalState,
+    PostalPostcode,
+    PostalCountry,
+    Email,
+    Filler,
+    Count
 };
 }
 namespace IdentityField {
 enum : int {
-    Length, Id, Abn, Branch, Year, Name, TradingName, Line1, Line2, Suburb, State, Postcode, Country,
-    Contact, Phone, Fax, Email, Filler, Count
+    Length,
+    Id,
+    Abn,
+    Branch,
+    Year,
+    Name,
+    TradingName,
+    Line1,
+    Line2,
+    Suburb,
+    State,
+    Postcode,
+    Country,
+    Contact,
+    Phone,
+    Fax,
+    Email,
+    Filler,
+    Count
 };
 }
 namespace SoftwareField {
@@ -82,12 +114,39 @@ enum : int { Length, Id, Product, Filler, Count };
 // DPAIVS: fields 0 to 19 are the same in both layouts.
 namespace PayeeField {
 enum : int {
-    Length, Id, Abn, Surname, FirstName, SecondName, BusinessName, TradingName, Line1, Line2, Suburb,
-    State, Postcode, Country, Phone, Bsb, Account, Gross, Tax, Gst,
+    Length,
+    Id,
+    Abn,
+    Surname,
+    FirstName,
+    SecondName,
+    BusinessName,
+    TradingName,
+    Line1,
+    Line2,
+    Suburb,
+    State,
+    Postcode,
+    Country,
+    Phone,
+    Bsb,
+    Account,
+    Gross,
+    Tax,
+    Gst,
     // 996-character layout
-    PaymentType = 20, GrantDate, GrantName, Email, Statement, Amend996, Filler996, Count996,
+    PaymentType = 20,
+    GrantDate,
+    GrantName,
+    Email,
+    Statement,
+    Amend996,
+    Filler996,
+    Count996,
     // 704-character layout
-    Amend704 = 20, Filler704, Count704 = 22
+    Amend704 = 20,
+    Filler704,
+    Count704 = 22
 };
 }
 namespace FileTotalField {
@@ -131,9 +190,9 @@ struct RecordFields {
 std::vector<int> SoundFieldEnds(const ReportLayout& layout, const RecordDef& record);
 
 struct BuiltRecord {
-    std::string text;              // the record: the field texts joined
-    std::vector<int> fieldEnds;    // where each field's text ends in `text`
-    int badField = -1;             // first field that is not of its width or kind, -1 when none
+    std::string text;             // the record: the field texts joined
+    std::vector<int> fieldEnds;   // where each field's text ends in `text`
+    int badField = -1;            // first field that is not of its width or kind, -1 when none
     FieldProblem problem = FieldProblem::None;
     bool Ok() const { return badField < 0; }
     // The field texts as written (for the summary and the messages).
@@ -146,8 +205,7 @@ struct BuiltRecord {
 // (digits only in a numeric field; no control character - LF, NUL, any byte
 // below 0x20 or 0x7F - in a text field).  The text is the record length, of
 // sound fields only, exactly when Ok().
-BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record,
-                        const std::vector<CString>& values);
+BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, const std::vector<CString>& values);
 // The same into `built`, reusing the room its text already has, from values
 // read in place (for a writer that builds many records one after the other).
 void BuildRecordInto(BuiltRecord& built, const ReportLayout& layout, const RecordDef& record,

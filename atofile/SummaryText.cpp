@@ -88,15 +88,14 @@ private:
 
 const std::string kUnderscores(61, '_');
 
-} // namespace
+}   // namespace
 
 CString SummaryHeading(const CString& path, const LocalDateTime& generated)
 {
     CString when;
     when.Format("%02d/%02d/%04d %02d:%02d", generated.day, generated.month, generated.year, generated.hour,
                 generated.minute);
-    return "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path + "\r\n\r\nFile Generated = " + when +
-           "\r\n\r\n";
+    return "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path + "\r\n\r\nFile Generated = " + when + "\r\n\r\n";
 }
 
 void AppendSenderPayerSummary(SummaryBody& body, const RecordFields& ident1, const RecordFields& ident2,
@@ -175,7 +174,7 @@ void AppendPayeeNumber(SummaryBody& body, int number)
     body.append(digits, end);
 }
 
-} // namespace
+}   // namespace
 
 void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee)
 {
@@ -188,12 +187,9 @@ void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee
         {"Payee Trading Name", PayeeField::TradingName, true},
     };
     static const SummaryLines grant{
-        {"Payment Type", PayeeField::PaymentType},
-        {"Date of Grant Payment", PayeeField::GrantDate},
-        {"Grant/Program Name", PayeeField::GrantName, true},
-        {"Email Address", PayeeField::Email},
-        {"Statement by Supplier", PayeeField::Statement},
-        {"Payee Amend Indicator", PayeeField::Amend996},
+        {"Payment Type", PayeeField::PaymentType},           {"Date of Grant Payment", PayeeField::GrantDate},
+        {"Grant/Program Name", PayeeField::GrantName, true}, {"Email Address", PayeeField::Email},
+        {"Statement by Supplier", PayeeField::Statement},    {"Payee Amend Indicator", PayeeField::Amend996},
     };
     AppendPayeeNumber(b, number);
     names.Append(b, payee);
@@ -254,10 +250,12 @@ void SaveC01Summary()
     SaveMessages messages;
     messages.type = MB_OK | MB_ICONWARNING;
     messages.saved = "Summary file saved.";
-    messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
+    messages.accessDenied =
+        "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
     messages.failed = "An unknown error has occurred during \nthe file save process - Ref #1005a.";
     messages.exception = "An unknown error has occurred during \nthe file save process - Ref #1005.";
-    SaveWithDialog(request, [](const CString&) { return g_strC01Summary.ToStdString(); }, messages);
+    SaveWithDialog(
+        request, [](const CString&) { return g_strC01Summary.ToStdString(); }, messages);
 }
 
 namespace {
@@ -276,11 +274,10 @@ size_t PayeeSummarySlack(const ReportLayout& layout)
 // Room for the totals at the summary's end.
 constexpr size_t kSummaryTailRoom = 1024;
 
-} // namespace
+}   // namespace
 
-void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText,
-                        const CString& path, const LocalDateTime& generated, long long gross, long long gst,
-                        long long tax)
+void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText, const CString& path,
+                        const LocalDateTime& generated, long long gross, long long gst, long long tax)
 {
     const size_t length = size_t(layout.recordLength);
     const size_t records = fileText.size() / length;

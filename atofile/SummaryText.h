@@ -62,9 +62,8 @@ void AppendTotalsSummary(SummaryBody& body, int payeeCount, long long gross, lon
 // writer built them) into `out`: the heading, the sender and payer, one block
 // per payee record and the totals.  `out` is emptied first; it is given room for
 // every payee block once the first block's length is known.
-void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText,
-                        const CString& path, const LocalDateTime& generated, long long gross, long long gst,
-                        long long tax);
+void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_view fileText, const CString& path,
+                        const LocalDateTime& generated, long long gross, long long gst, long long tax);
 
 // The Generate screen's "Generate Summary of ATO File" (button 1003): saves
 // g_strC01Summary to a text file the user chooses.  Refuses with "No Summary to

@@ -3,10 +3,10 @@
 // 20,000 transactions).
 #pragma once
 
+#include "model/operations/ResetReport.h"
 #include "model/report/Cards.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "model/report/Tran.h"
 #include "platform/CString.h"
 #include "platform/DateTime.h"
@@ -59,8 +59,8 @@ inline void AddPayee(int id, const char* abn)
 // A Pay Bills transaction of `gross` (its GST an eleventh of it) on `day`.
 inline void AddTransaction(CCards& p, int transId, double day, double gross)
 {
-    Ctran t(transId, 0, 0, p.m_nPayeeId, 0, 0, 0, 0, 0, 0, 0, day, 0, 0, Ctran::kPayBills, 0, "CHQ", 0, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, "Plumbing repairs at the warehouse", gross, gross / 11.0, 0.0, "1", 0, "Pay Bills", "0");
+    Ctran t(transId, 0, 0, p.m_nPayeeId, 0, 0, 0, 0, 0, 0, 0, day, 0, 0, Ctran::kPayBills, 0, "CHQ", 0, 0, 0, 0, 0, 0,
+            0, 0, 0, 0, "Plumbing repairs at the warehouse", gross, gross / 11.0, 0.0, "1", 0, "Pay Bills", "0");
     p.AddTransaction(t);
 }
 
@@ -94,4 +94,4 @@ inline void BuildOneLargePayee(int count)
     g_nLastTransId = count;
 }
 
-} // namespace bench
+}   // namespace bench

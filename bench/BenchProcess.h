@@ -53,7 +53,10 @@ inline long StatusKb(const char* key)
     return kb;
 }
 
-inline double MiB(long kb) { return kb / 1024.0; }
+inline double MiB(long kb)
+{
+    return kb / 1024.0;
+}
 
 // Resets the peak so that VmHWM afterwards is the peak from now on.
 inline void ResetPeak()
@@ -187,7 +190,7 @@ inline bool RunChildren(int runs, const std::vector<std::string>& args, std::map
 
 // One row of the table: a figure, its baseline, the ratio and the target.
 inline bool PrintRow(const char* what, double value, const char* unit, double baseline, const char* baseWhat,
-                double target)
+                     double target)
 {
     const double ratio = baseline > 0 ? value / baseline : 0;
     const bool met = ratio <= target;
@@ -199,4 +202,4 @@ inline bool PrintRow(const char* what, double value, const char* unit, double ba
     return met;
 }
 
-} // namespace benchproc
+}   // namespace benchproc

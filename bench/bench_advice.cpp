@@ -14,9 +14,9 @@
 #include "platform/RecordingServices.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,9 +35,15 @@ void BuildReport(int payees, const TempDir& listDir)
     BuildEmptyReport(2024);
     for (int id = 1; id <= payees; ++id) {
         switch (id % 3) {
-        case 0: AddIndividual(id); break;
-        case 1: AddBusiness(id); break;
-        default: AddGrant(id); break;
+        case 0:
+            AddIndividual(id);
+            break;
+        case 1:
+            AddBusiness(id);
+            break;
+        default:
+            AddGrant(id);
+            break;
         }
         CCards& c = g_mapPayees[id];
         c.m_strInclude = "1";
@@ -54,7 +60,7 @@ void BuildReport(int payees, const TempDir& listDir)
     SavePayerList();
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -82,7 +88,9 @@ int main(int argc, char** argv)
 
     // QUILLON_BENCH_KEEP=<folder>: the advices are copied there (to compare runs)
     if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"))
-        std::filesystem::copy(out.path(), keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(out.path(), keep,
+                              std::filesystem::copy_options::recursive
+                                  | std::filesystem::copy_options::overwrite_existing);
 
     std::vector<std::pair<std::string, std::string>> files;
     size_t bytes = 0;

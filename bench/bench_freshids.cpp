@@ -6,12 +6,12 @@
 #include "BenchPayees.h"
 #include "import/TabImportRun.h"
 #include "import/TabTestFiles.h"
-#include "model/report/FinancialYear.h"
-#include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
-#include "platform/RecordingServices.h"
 #include "model/ModelBuilders.h"
+#include "model/operations/ReportOperations.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
+#include "platform/RecordingServices.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +33,7 @@ double TimedImport(const std::string& file, int rows)
     return result.imported == rows ? ms : -1.0;
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {

@@ -13,8 +13,8 @@
 #include "import/TabImportRun.h"
 #include "model/files/PayerList.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
 
@@ -98,7 +98,7 @@ void Report(const std::string& what, double ms, double plainMs)
                 ms <= 50 ? "ok" : "OVER");
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
@@ -149,8 +149,7 @@ int main()
 
         ResetReport();
         g_nDataSource = 3;
-        Report(std::string("MYOB load, ") + in.what,
-               TimeMs([&] { sink += int(RunMyobLoad(path, 2013)); }), plain);
+        Report(std::string("MYOB load, ") + in.what, TimeMs([&] { sink += int(RunMyobLoad(path, 2013)); }), plain);
         svc.messages.shown.clear();
     }
 

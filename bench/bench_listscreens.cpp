@@ -39,14 +39,19 @@ double PlainPass(long long& sink)
     return Ms(t0, Clock::now());
 }
 
-int RowsOf(const CSortListCtrl& list) { return list.GetItemCount(); }
-int RowsOf(const CSortListCtrl* list) { return list->GetItemCount(); }
+int RowsOf(const CSortListCtrl& list)
+{
+    return list.GetItemCount();
+}
+int RowsOf(const CSortListCtrl* list)
+{
+    return list->GetItemCount();
+}
 
 // Opens screen `Screen` (made by `make`) as the program does, shows it, lets
 // the events run and returns the time taken with the number of rows of its list.
 template <class Screen>
-double TimeScreen(const std::function<Screen*()>& make, int& rows,
-                  const std::function<void(Screen&)>& after = {})
+double TimeScreen(const std::function<Screen*()>& make, int& rows, const std::function<void(Screen&)>& after = {})
 {
     double ms = 0;
     ScopedModalScript script;
@@ -89,14 +94,15 @@ int main(int argc, char** argv)
     double plain = PlainPass(sink);
     double fillMs = 0;
     double tickMs = 0;
-    double ms = TimeScreen<CPayee>([] { return new CPayee(1); }, rows, [&](CPayee& d) {
-        fillMs = d.LastFillSeconds() * 1000;
-        const auto t0 = Clock::now();
-        d.Click(CPayee::kAll);   // every row ticked
-        d.Click(CPayee::kAll);   // and cleared
-        QApplication::processEvents();
-        tickMs = Ms(t0, Clock::now());
-    });
+    double ms = TimeScreen<CPayee>([] { return new CPayee(1); }, rows,
+                                   [&](CPayee& d) {
+                                       fillMs = d.LastFillSeconds() * 1000;
+                                       const auto t0 = Clock::now();
+                                       d.Click(CPayee::kAll);   // every row ticked
+                                       d.Click(CPayee::kAll);   // and cleared
+                                       QApplication::processEvents();
+                                       tickMs = Ms(t0, Clock::now());
+                                   });
     Report("payee screen, 20,000 transactions", ms, plain, rows, 300);
     std::printf("  of which the list's fill %.1f ms\n", fillMs);
     Report("  All ticked and cleared", tickMs, plain, rows, 300);

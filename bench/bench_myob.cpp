@@ -11,18 +11,18 @@
 // Targets: the load under 2 s warm, under 400 MB at its peak, Cancel answered
 // within 250 ms; the out-of-order load within twice the in-order one.
 #include "import/MyobLoad.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 #include "import/MyobFileBuilder.h"
 
 #include <algorithm>
 #include <chrono>
-#include <numeric>
-#include <random>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <string>
 
 using namespace myobtest;
@@ -52,8 +52,7 @@ std::string BuildLargeCompany(bool scattered)
 {
     MyobFileBuilder b;
     for (int i = 1; i <= kCards; ++i) {
-        b.alpha().records.push_back(AlphaRecord(100000 + i, "062-000", std::to_string(10000000 + i),
-                                                "51 824 753 556"));
+        b.alpha().records.push_back(AlphaRecord(100000 + i, "062-000", std::to_string(10000000 + i), "51 824 753 556"));
         AddrSpec a;
         a.id = 200000 + i;
         a.street = std::to_string(i);
@@ -175,8 +174,8 @@ public:
     {
         const auto now = Clock::now();
         if (m_log.pumps > 0 && m_log.last.time_since_epoch().count() != 0)
-            m_log.longestGapMs = std::max(
-                m_log.longestGapMs, std::chrono::duration<double, std::milli>(now - m_log.last).count());
+            m_log.longestGapMs =
+                std::max(m_log.longestGapMs, std::chrono::duration<double, std::milli>(now - m_log.last).count());
         m_log.last = now;
         ++m_log.pumps;
         if (m_log.cancelArmed && now >= m_log.cancelAt && !m_log.cancelled) {
@@ -193,10 +192,7 @@ private:
 
 class TimedProgress : public IProgressService {
 public:
-    std::unique_ptr<IProgressView> Create(const CString&) override
-    {
-        return std::make_unique<TimedView>(log);
-    }
+    std::unique_ptr<IProgressView> Create(const CString&) override { return std::make_unique<TimedView>(log); }
     PumpLog log;
 };
 
@@ -205,7 +201,7 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
@@ -256,9 +252,8 @@ int main()
         }
         std::printf("run %d: payees %zu, transactions %zu, purchases %zu, unlinked %d, "
                     "RSS before %.0f MB, peak %.0f MB, pumps %ld, longest gap %.1f ms\n",
-                    run + 1, g_mapPayees.size(), g_mapMyobTrans.size(), g_mapInvoices.size(),
-                    g_nUnlinkedTrans, before / 1024.0, peakKb / 1024.0, progress.log.pumps,
-                    progress.log.longestGapMs);
+                    run + 1, g_mapPayees.size(), g_mapMyobTrans.size(), g_mapInvoices.size(), g_nUnlinkedTrans,
+                    before / 1024.0, peakKb / 1024.0, progress.log.pumps, progress.log.longestGapMs);
     }
 
     // Cancel pressed at several moments of a load: how soon the load returns.
@@ -275,8 +270,7 @@ int main()
         if (r == MyobLoadResult::Cancelled)
             slowestAnswer = std::max(slowestAnswer, Ms(progress.log.cancelPressed, end));
         std::printf("cancel at %d ms: %s after %.0f ms\n", atMs,
-                    r == MyobLoadResult::Cancelled ? "cancelled" : "completed before it",
-                    Ms(t0, end));
+                    r == MyobLoadResult::Cancelled ? "cancelled" : "completed before it", Ms(t0, end));
     }
 
     // The same data with the transactions out of key order.
@@ -297,8 +291,7 @@ int main()
                 return 1;
             }
         }
-        std::printf("out of order: payees %zu, transactions %zu\n", g_mapPayees.size(),
-                    g_mapMyobTrans.size());
+        std::printf("out of order: payees %zu, transactions %zu\n", g_mapPayees.size(), g_mapMyobTrans.size());
     }
 
     std::printf("\nplain read of the file (%.1f MB): %8.1f ms\n", fileSize / 1e6, readMs);

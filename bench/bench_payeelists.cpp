@@ -7,10 +7,10 @@
 // under 0.3 s, the 28-column table under 1 s, the scan under 50 ms, Check All
 // under 0.3 s.
 #include "bench/BenchPayees.h"
+#include "model/checks/PayeeValidation.h"
 #include "model/lists/DuplicateAbns.h"
 #include "model/lists/IncludedPayees.h"
 #include "model/lists/ManualReview.h"
-#include "model/checks/PayeeValidation.h"
 #include "model/report/ReportState.h"
 
 #include <algorithm>
@@ -56,8 +56,8 @@ double PlainFieldPass(long long& sink)
         if (p.m_strInclude != "1")
             continue;
         for (const CString* f : {&p.m_strEntityName, &p.m_strSurname, &p.m_strFirstName, &p.m_strAbn,
-                                 &p.m_strAddressLine1, &p.m_strSuburb, &p.m_strState, &p.m_strPostcode,
-                                 &p.m_strPhone, &p.m_strEmail, &p.m_strPaymentType, &p.m_strStatementBySupplier}) {
+                                 &p.m_strAddressLine1, &p.m_strSuburb, &p.m_strState, &p.m_strPostcode, &p.m_strPhone,
+                                 &p.m_strEmail, &p.m_strPaymentType, &p.m_strStatementBySupplier}) {
             const CString copy = *f;
             sink += copy.GetLength();
         }
@@ -71,7 +71,7 @@ void Report(const char* what, double ms, double plainMs, double targetMs)
                 ms <= targetMs ? "ok" : "OVER");
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {

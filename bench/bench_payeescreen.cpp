@@ -2,9 +2,9 @@
 // with 20,000 transactions (rows and totals; aim under 0.3 s), and the field
 // check run over the screen texts of 20,000 payees (aim under 0.1 s).  Each is
 // printed beside a plain copy of the same data measured in the same run.
-#include "model/report/Cards.h"
 #include "model/checks/PayeeScreenCheck.h"
 #include "model/lists/PayeeTransactionList.h"
+#include "model/report/Cards.h"
 #include "model/report/Tran.h"
 #include "platform/DateTime.h"
 

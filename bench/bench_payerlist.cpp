@@ -2,8 +2,8 @@
 // screen to the list being shown (the file read, the rows added and sorted),
 // beside a plain read and decode of the same payer list file in the same run.
 #include "model/files/PayerList.h"
-#include "model/operations/PayerListOps.h"
 #include "model/files/QuillonDoc.h"
+#include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "screens/Payer_List.h"
@@ -27,7 +27,7 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,9 +36,8 @@ int main(int argc, char** argv)
     ApplyProgramLook(app);
 
     const int kPayers = 20000;
-    const std::string folder = (std::filesystem::temp_directory_path() /
-                                ("quillon-bench-payers-" + std::to_string(getpid())))
-                                   .string();
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("quillon-bench-payers-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
     g_strPathPayerList = CString(folder);
     for (int i = 0; i < kPayers; ++i) {

@@ -32,9 +32,15 @@ void BuildLargeReport(int payees)
     BuildEmptyReport(2023);
     for (int id = 1; id <= payees; ++id) {
         switch (id % 3) {
-        case 0: AddIndividual(id); break;
-        case 1: AddBusiness(id); break;
-        default: AddGrant(id); break;
+        case 0:
+            AddIndividual(id);
+            break;
+        case 1:
+            AddBusiness(id);
+            break;
+        default:
+            AddGrant(id);
+            break;
         }
         CCards& c = g_mapPayees[id];
         c.m_strTradingName = CString::Formatted("Trading name of payee %d", id);
@@ -116,7 +122,7 @@ int Child(int payees, int layout, bool withReader)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -143,17 +149,18 @@ int main(int argc, char** argv)
             std::vector<double> firstRatios;
             for (size_t i = 0; i < v["first_write"].size(); ++i)
                 firstRatios.push_back(v["first_write"][i] / v["first_plain"][i]);
-            std::printf("%d payees, %d layout, %.1f MB, peak %.0f MiB\n", payees, layout,
-                        Median(v["bytes"]) / 1e6, Median(v["peak_mib"]));
+            std::printf("%d payees, %d layout, %.1f MB, peak %.0f MiB\n", payees, layout, Median(v["bytes"]) / 1e6,
+                        Median(v["peak_mib"]));
             const double firstPlain = Median(v["first_plain"]);
-            allMet &= PrintRow("write, first in a process", Median(v["first_write"]), "ms", firstPlain,
-                          "write + fsync", 3.0);
+            allMet &=
+                PrintRow("write, first in a process", Median(v["first_write"]), "ms", firstPlain, "write + fsync", 3.0);
             std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each process)", Median(firstRatios));
-            allMet &= PrintRow("write, warm", Median(v["warm_write"]), "ms", Median(v["warm_plain"]), "write + fsync", 3.0);
+            allMet &=
+                PrintRow("write, warm", Median(v["warm_write"]), "ms", Median(v["warm_plain"]), "write + fsync", 3.0);
             std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each run)", Median(v["warm_ratio"]));
             if (reader)
                 PrintRow("LoadTparFile (whole command), warm", Median(v["read"]), "ms", Median(v["plain_read"]),
-                    "plain read", 1e9);
+                         "plain read", 1e9);
         }
     }
     std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");

@@ -7,14 +7,14 @@
 // under the progress window; the bench reports how often it was pumped.
 //
 //   bench_tabimport [payees]     (default: 100000)
+#include "BenchPayees.h"
 #include "BenchProcess.h"
 #include "import/TabFile.h"
-#include "BenchPayees.h"
 #include "import/TabImportRun.h"
 #include "import/TabTestFiles.h"
+#include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
@@ -102,7 +102,7 @@ int ImportChild(int payees, const std::string& path)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -119,9 +119,9 @@ int main(int argc, char** argv)
                 Median(v["file_mib"]) * 1.048576, kProcesses);
     bool allMet = true;
     allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",
-                  Median(v["fresh_read"]), "fresh read (uncached)", 3.0);
+                       Median(v["fresh_read"]), "fresh read (uncached)", 3.0);
     allMet &= PrintRow("import, peak memory added", Median(v["import_peak_mib"]), "MiB", Median(v["file_mib"]),
-                  "file size", 4.0);
+                       "file size", 4.0);
     PrintRow("import, warm", Median(v["warm_import"]), "ms", Median(v["warm_read"]), "warm read", 1e9);
     std::printf("  progress window opened %.0f time(s), pumped %.0f times\n", Median(v["progress_opened"]),
                 Median(v["pumps"]));

@@ -45,8 +45,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
             std::fprintf(stderr, "the server did not start\n");
         m_port = ntohs(a.sin_port);
         m_thread = std::thread([this] { Serve(); });
@@ -100,7 +100,7 @@ private:
     std::thread m_thread;
 };
 
-} // namespace
+}   // namespace
 
 int main()
 {

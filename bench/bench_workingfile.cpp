@@ -12,8 +12,8 @@
 //   bench_workingfile [payees:transactions ...]   (default: 20000:25 100000:5)
 #include "BenchProcess.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -160,7 +160,7 @@ int OpenChild(int payees, const std::string& path)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -185,18 +185,18 @@ int main(int argc, char** argv)
     std::printf("working file: medians over %d fresh processes\n", kProcesses);
     for (const auto& [payees, each] : sizes) {
         std::map<std::string, std::vector<double>> s, o;
-        if (!RunChildren(kProcesses, {"save", std::to_string(payees), std::to_string(each), path}, s) ||
-            !RunChildren(kProcesses, {"open", std::to_string(payees), path}, o))
+        if (!RunChildren(kProcesses, {"save", std::to_string(payees), std::to_string(each), path}, s)
+            || !RunChildren(kProcesses, {"open", std::to_string(payees), path}, o))
             return 1;
         std::printf("%d payees x %d transactions, %.1f MB\n", payees, each, Median(s["bytes"]) / 1e6);
         allMet &= PrintRow("save, first in a process", Median(s["first_save"]), "ms", Median(s["first_plain"]),
-                      "write + fsync", 3.0);
+                           "write + fsync", 3.0);
         allMet &= PrintRow("save, warm", Median(s["warm_save"]), "ms", Median(s["warm_plain"]), "write + fsync", 3.0);
         std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each run)", Median(s["warm_ratio"]));
         allMet &= PrintRow("open, first in a new process (file uncached)", Median(o["first_open"]), "ms",
-                      Median(o["fresh_read"]), "fresh read (uncached)", 2.0);
+                           Median(o["fresh_read"]), "fresh read (uncached)", 2.0);
         allMet &= PrintRow("open, peak memory added", Median(o["open_peak_mib"]), "MiB", Median(o["file_mib"]),
-                      "file size", 2.0);
+                           "file size", 2.0);
         PrintRow("open, warm", Median(o["warm_open"]), "ms", Median(o["warm_read"]), "warm read", 1e9);
     }
     std::filesystem::remove_all(folder);

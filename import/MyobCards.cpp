@@ -46,7 +46,7 @@ bool RemoveLeadingTitle(CString& rest, const char* title)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 MyobNameParts SplitMyobIndividualName(const CString& rawName, const CString& fullName)
 {
@@ -70,10 +70,9 @@ MyobNameParts SplitMyobIndividualName(const CString& rawName, const CString& ful
     parts.surname = full.Left(comma);
     CString rest = full.Mid(comma + 1);
     rest.TrimLeft(' ');
-    static const char* const kTitles[] = {"Mr & Mrs ", "Dr & Mrs ", "Dr & Mrs", "Mr & Mrs",
-                                          "Mr &Mrs ",  "Mr & Mr ",  "Mr & Mr",  "Dr ",
-                                          "Mr ",       "Mrs ",      "Mrs",      "Mr",
-                                          "Miss ",     "Ms "};
+    static const char* const kTitles[] = {"Mr & Mrs ", "Dr & Mrs ", "Dr & Mrs", "Mr & Mrs", "Mr &Mrs ",
+                                          "Mr & Mr ",  "Mr & Mr",   "Dr ",      "Mr ",      "Mrs ",
+                                          "Mrs",       "Mr",        "Miss ",    "Ms "};
     for (const char* title : kTitles)
         RemoveLeadingTitle(rest, title);
     rest.Replace("  ", " ");
@@ -136,8 +135,7 @@ CString IdentifierLettersFromBits(const unsigned char* bits)
     return letters;
 }
 
-bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCards& payee,
-                   CString& problem)
+bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCards& payee, CString& problem)
 {
     const unsigned char* b = record.bytes;
     const int id = record.recordId;
@@ -178,24 +176,22 @@ bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCard
     const int identifierBits = ReadU32BE(b + 198);
     const CString identifiers = IdentifierLettersFromBits(b + 198);
 
-    CCards card(id, names.entityName, "", addressId, 0, identifierBits, "", identifiers, "chosen",
-                abn, "Payment", line1, line2, suburb, state, postcode, country, phone, otherPhone,
-                email, "empty", cardType, "yes", "", bsb, account, names.surname,
-                names.firstName, names.secondName, individual ? "yes" : "no", 0, 0, 0, "", "",
-                "", "", "", 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, "", "", "");
+    CCards card(id, names.entityName, "", addressId, 0, identifierBits, "", identifiers, "chosen", abn, "Payment",
+                line1, line2, suburb, state, postcode, country, phone, otherPhone, email, "empty", cardType, "yes", "",
+                bsb, account, names.surname, names.firstName, names.secondName, individual ? "yes" : "no", 0, 0, 0, "",
+                "", "", "", "", 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, "", "", "");
     payee = std::move(card);
     return true;
 }
 
 MyobStageOutcome ReadMyobCardTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
-    return ReadMyobTable(file, directory, MyobTable::Cards,
-                         [&](const MyobRecordView& r, CString& problem) {
-                             CCards card;
-                             if (!MakeMyobPayee(r, data, card, problem))
-                                 return false;
-                             data.mapPayees[r.recordId] = std::move(card);
-                             data.nLastPayeeId = std::max(data.nLastPayeeId, r.recordId);
-                             return true;
-                         });
+    return ReadMyobTable(file, directory, MyobTable::Cards, [&](const MyobRecordView& r, CString& problem) {
+        CCards card;
+        if (!MakeMyobPayee(r, data, card, problem))
+            return false;
+        data.mapPayees[r.recordId] = std::move(card);
+        data.nLastPayeeId = std::max(data.nLastPayeeId, r.recordId);
+        return true;
+    });
 }

@@ -42,7 +42,6 @@ CString IdentifierLettersFromBits(const unsigned char* bits);
 
 // One card record (466 bytes) to its payee, using the stage's Address and text
 // records.  False with `problem` set when the card's record ID is not above 0.
-bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCards& payee,
-                   CString& problem);
+bool MakeMyobPayee(const MyobRecordView& record, const MyobLoadData& data, CCards& payee, CString& problem);
 
 MyobStageOutcome ReadMyobCardTable(CMyobFile& file, const std::string& directory, MyobLoadData& data);

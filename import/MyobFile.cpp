@@ -5,37 +5,85 @@
 #include "platform/ProgressWnd.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 const MyobTableInfo kTables[kMyobTableCount] = {
-    {MyobTable::Alpha, "alpha", "text store (alpha)", 1,
-     {0xF6, 0x6C, 0x70, 0x68, 0x61, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 21, 4999,
+    {MyobTable::Alpha,
+     "alpha",
+     "text store (alpha)",
+     1,
+     {0xF6, 0x6C, 0x70, 0x68, 0x61, 0x2E, 0x64, 0x61, 0x74},
+     9,
+     -5,
+     0,
+     21,
+     4999,
      "Alpha String too long"},
-    {MyobTable::Addr, "addr", "Address (addr)", 2,
-     {0xF7, 0x61, 0x64, 0x64, 0x72, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 14, 555,
+    {MyobTable::Addr,
+     "addr",
+     "Address (addr)",
+     2,
+     {0xF7, 0x61, 0x64, 0x64, 0x72, 0x2E, 0x64, 0x61, 0x74},
+     9,
+     -5,
+     0,
+     14,
+     555,
      "Addr String too long"},
-    {MyobTable::Cards, "cards", "Card (cards)", 3,
-     {0x02, 0xF6, 0x72, 0x64, 0x73, 0x2E, 0x64, 0x61, 0x74}, 9, -4, kMyobCardRecordSize, 0, 0,
+    {MyobTable::Cards,
+     "cards",
+     "Card (cards)",
+     3,
+     {0x02, 0xF6, 0x72, 0x64, 0x73, 0x2E, 0x64, 0x61, 0x74},
+     9,
+     -4,
+     kMyobCardRecordSize,
+     0,
+     0,
      ""},
-    {MyobTable::Memo, "memo", "Memo (memo)", 4,
-     {0xF7, 0x6D, 0x65, 0x6D, 0x6F, 0x2E, 0x64, 0x61, 0x74}, 9, -5, 0, 4, 555,
+    {MyobTable::Memo,
+     "memo",
+     "Memo (memo)",
+     4,
+     {0xF7, 0x6D, 0x65, 0x6D, 0x6F, 0x2E, 0x64, 0x61, 0x74},
+     9,
+     -5,
+     0,
+     4,
+     555,
      "Memo String too long"},
-    {MyobTable::Inv, "inv", "Purchase (inv)", 5,
-     {0x01, 0xF8, 0x6E, 0x76, 0x2E, 0x64, 0x61, 0x74, 0x00}, 8, -4, kMyobBillRecordSize, 0, 0,
+    {MyobTable::Inv,
+     "inv",
+     "Purchase (inv)",
+     5,
+     {0x01, 0xF8, 0x6E, 0x76, 0x2E, 0x64, 0x61, 0x74, 0x00},
+     8,
+     -4,
+     kMyobBillRecordSize,
+     0,
+     0,
      ""},
-    {MyobTable::Ctran, "ctran", "Transaction (ctran)", 6,
-     {0xF6, 0x74, 0x72, 0x61, 0x6E, 0x2E, 0x64, 0x61, 0x74}, 9, -5, kMyobBillRecordSize, 0, 0,
+    {MyobTable::Ctran,
+     "ctran",
+     "Transaction (ctran)",
+     6,
+     {0xF6, 0x74, 0x72, 0x61, 0x6E, 0x2E, 0x64, 0x61, 0x74},
+     9,
+     -5,
+     kMyobBillRecordSize,
+     0,
+     0,
      ""},
 };
 
 MyobReadTally g_myobTally;
 
-} // namespace
+}   // namespace
 
 MyobReadTally MyobReadTallySoFar()
 {
@@ -129,8 +177,7 @@ MyobFileCheck CheckMyobFile(CMyobFile& file)
         return MyobFileCheck::NotCompanyFile;
     const std::int64_t header = std::uint32_t(ReadU32LE(word));
     unsigned char version = 0, country = 0;
-    if (!file.Read(header + kMyobVersionOffset, &version, 1) ||
-        !file.Read(header + kMyobCountryOffset, &country, 1))
+    if (!file.Read(header + kMyobVersionOffset, &version, 1) || !file.Read(header + kMyobCountryOffset, &country, 1))
         return MyobFileCheck::NotCompanyFile;
     static const int kAccepted[] = {6, 7, 8, 10, 11, 12, 13, 14};
     if (std::find(std::begin(kAccepted), std::end(kAccepted), int(version)) == std::end(kAccepted))
@@ -152,12 +199,12 @@ CString MyobFileCheckMessage(MyobFileCheck result)
                "try again.";
     case MyobFileCheck::BadVersion:
         return "Sorry \x96 Quillon has not been tested on this Version company file and so it "
-               "cannot continue with this file.\r\n\r\nPlease send an email to " +
-               SupportEmailAddress() +
-               " advising of this message.\r\n\r\nIf possible email a zipped copy of the "
-               "Clearwater file that came \r\nwith your version, or create a new empty file and "
-               "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support "
-               "for this version.";
+               "cannot continue with this file.\r\n\r\nPlease send an email to "
+               + SupportEmailAddress()
+               + " advising of this message.\r\n\r\nIf possible email a zipped copy of the "
+                 "Clearwater file that came \r\nwith your version, or create a new empty file and "
+                 "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support "
+                 "for this version.";
     case MyobFileCheck::NotAustralian:
         return "Sorry - Quillon only works on Classic Australian versions of MYOB\xAE. \nThis "
                "company file is not an Australian version. \n\nPlease contact Borsley for "
@@ -189,8 +236,8 @@ int FindTableEntry(const std::string& block, const unsigned char* pattern, int l
     return -1;
 }
 
-bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable table,
-                     MyobTableLocation& location, CString& problem)
+bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable table, MyobTableLocation& location,
+                     CString& problem)
 {
     const MyobTableInfo& info = GetMyobTableInfo(table);
     location = MyobTableLocation();
@@ -203,8 +250,7 @@ bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable ta
         problem = "its directory entry is incomplete";
         return false;
     }
-    location.descriptor =
-        ReadU32LE(reinterpret_cast<const unsigned char*>(directory.data()) + at);
+    location.descriptor = ReadU32LE(reinterpret_cast<const unsigned char*>(directory.data()) + at);
     unsigned char fields[8];
     if (!file.Read(std::int64_t(location.descriptor) + 456, fields, 8)) {
         problem = "its descriptor lies outside the file";
@@ -291,8 +337,8 @@ public:
             return Fail("an index page is named twice (the index loops)");
         const std::int64_t before = k > 0 ? startIn(k - 1) : -1;
         const std::int64_t after = startIn(k + 1);
-        if (here >= 0 || (before >= 0 && before + kMyobPageBlockSize > block) ||
-            (after >= 0 && block + kMyobPageBlockSize > after))
+        if (here >= 0 || (before >= 0 && before + kMyobPageBlockSize > block)
+            || (after >= 0 && block + kMyobPageBlockSize > after))
             return Fail("two index pages overlap");
         if (k >= m_starts.size())
             return Fail("an index page lies outside the file");
@@ -356,8 +402,14 @@ private:
     bool m_wasCancelled = false;
 };
 
-inline int EntryKey(const unsigned char* block, int i) { return ReadU32BE(block + 32 + 8 * i); }
-inline int EntryAddress(const unsigned char* block, int i) { return ReadU32LE(block + 36 + 8 * i); }
+inline int EntryKey(const unsigned char* block, int i)
+{
+    return ReadU32BE(block + 32 + 8 * i);
+}
+inline int EntryAddress(const unsigned char* block, int i)
+{
+    return ReadU32LE(block + 36 + 8 * i);
+}
 
 // One level of the index: (key, child) in the order read.
 using IndexLevel = std::vector<std::pair<int, int>>;
@@ -366,8 +418,7 @@ using IndexLevel = std::vector<std::pair<int, int>>;
 // an earlier one.
 void SortLevel(IndexLevel& level)
 {
-    std::stable_sort(level.begin(), level.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(level.begin(), level.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t out = 0;
     for (size_t i = 0; i < level.size(); ++i) {
         if (i + 1 < level.size() && level[i + 1].first == level[i].first)
@@ -377,7 +428,7 @@ void SortLevel(IndexLevel& level)
     level.resize(out);
 }
 
-} // namespace
+}   // namespace
 
 MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem,
                              const std::function<bool()>& cancelled)
@@ -502,21 +553,18 @@ void OpenMyobProgress(CProgressWnd& progress, MyobTable table, int range)
     progress.SetText(MyobStageText(table));
 }
 
-MyobRecordWalkStatus WalkMyobRecords(CMyobFile& file, MyobTable table,
-                                     const std::vector<int>& addresses, int recordCount,
-                                     const MyobRecordStep& step, CString& problem)
+MyobRecordWalkStatus WalkMyobRecords(CMyobFile& file, MyobTable table, const std::vector<int>& addresses,
+                                     int recordCount, const MyobRecordStep& step, CString& problem)
 {
     CProgressWnd progress;
     OpenMyobProgress(progress, table, recordCount > 0 ? recordCount : int(addresses.size()));
-    const MyobRecordWalkStatus status =
-        WalkMyobRecordsIn(progress, file, table, addresses, step, problem);
+    const MyobRecordWalkStatus status = WalkMyobRecordsIn(progress, file, table, addresses, step, problem);
     progress.Close();
     return status;
 }
 
 MyobRecordWalkStatus WalkMyobRecordsIn(CProgressWnd& progress, CMyobFile& file, MyobTable table,
-                                       const std::vector<int>& addresses,
-                                       const MyobRecordStep& step, CString& problem)
+                                       const std::vector<int>& addresses, const MyobRecordStep& step, CString& problem)
 {
     const MyobTableInfo& info = GetMyobTableInfo(table);
     MyobRecordWalkStatus status = MyobRecordWalkStatus::Completed;

@@ -33,17 +33,23 @@
 #include <vector>
 
 // --- byte readers over bytes already read (callers guarantee the width)
-inline int ReadU8(const unsigned char* p) { return p[0]; }
-inline int ReadU16LE(const unsigned char* p) { return p[0] | (p[1] << 8); }
+inline int ReadU8(const unsigned char* p)
+{
+    return p[0];
+}
+inline int ReadU16LE(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8);
+}
 inline int ReadU32LE(const unsigned char* p)
 {
-    return int(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-               (std::uint32_t(p[3]) << 24));
+    return int(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+               | (std::uint32_t(p[3]) << 24));
 }
 inline int ReadU32BE(const unsigned char* p)
 {
-    return int((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-               (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
+    return int((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
+               | std::uint32_t(p[3]));
 }
 double ReadDoubleLE(const unsigned char* p);
 
@@ -54,13 +60,13 @@ constexpr int kMyobHeaderPointerOffset = 2066;
 constexpr int kMyobCountryOffset = 41;
 constexpr int kMyobVersionOffset = 51;
 constexpr int kMyobAustralia = 15;
-constexpr int kMyobPageBlockSize = 2048;     // a page is read as the block from P-18
+constexpr int kMyobPageBlockSize = 2048;   // a page is read as the block from P-18
 constexpr int kMyobPageBlockLead = 18;
-constexpr int kMyobMaxPageEntries = 252;     // whole 8-byte entries that fit in the block
+constexpr int kMyobMaxPageEntries = 252;   // whole 8-byte entries that fit in the block
 constexpr int kMyobMaxIndexLevels = 3;
-constexpr int kMyobTextHeadSize = 40;        // texts begin at +40
+constexpr int kMyobTextHeadSize = 40;   // texts begin at +40
 constexpr int kMyobMaxTextRecord = 4999;
-constexpr int kMyobBillRecordSize = 226;     // inv and ctran
+constexpr int kMyobBillRecordSize = 226;   // inv and ctran
 constexpr int kMyobCardRecordSize = 466;
 constexpr int kMyobEndMarkOffset = 18;
 constexpr int kMyobRecordIdOffset = 26;
@@ -72,16 +78,16 @@ constexpr int kMyobTableCount = 6;
 
 struct MyobTableInfo {
     MyobTable table;
-    const char* name;             // "alpha", "addr", "cards", "memo", "inv", "ctran"
-    const char* description;      // how the failure messages name it
-    int stage;                    // 1 to 6, the load stage that reads it
-    unsigned char pattern[9];     // directory pattern: marker byte and the file name's tail
+    const char* name;           // "alpha", "addr", "cards", "memo", "inv", "ctran"
+    const char* description;    // how the failure messages name it
+    int stage;                  // 1 to 6, the load stage that reads it
+    unsigned char pattern[9];   // directory pattern: marker byte and the file name's tail
     int patternLength;
-    int descriptorDelta;          // where the descriptor address sits, from the match index
-    int recordSize;               // fixed record size; 0 for a text table (length at +2)
-    int textsKept;                // text tables: texts taken from a record
-    int textLimit;                // text tables: characters per text
-    const char* tooLongText;      // text tables: record longer than 4999 bytes
+    int descriptorDelta;       // where the descriptor address sits, from the match index
+    int recordSize;            // fixed record size; 0 for a text table (length at +2)
+    int textsKept;             // text tables: texts taken from a record
+    int textLimit;             // text tables: characters per text
+    const char* tooLongText;   // text tables: record longer than 4999 bytes
 };
 
 const MyobTableInfo& GetMyobTableInfo(MyobTable table);
@@ -91,9 +97,9 @@ CString MyobStageText(MyobTable table);
 // --- the file check made when the user picks a file
 enum class MyobFileCheck {
     Accepted,
-    CannotOpen,      // "ERROR: Cannot open file"
-    NotCompanyFile,  // length word wrong, or header outside the file
-    BadVersion,      // string 102
+    CannotOpen,       // "ERROR: Cannot open file"
+    NotCompanyFile,   // length word wrong, or header outside the file
+    BadVersion,       // string 102
     NotAustralian,
 };
 MyobFileCheck CheckMyobFile(const CString& path);
@@ -147,23 +153,23 @@ bool ReadDirectoryBlock(CMyobFile& file, std::int64_t offset, std::string& block
 int FindTableEntry(const std::string& block, const unsigned char* pattern, int length);
 
 struct MyobTableLocation {
-    bool found = false;           // the table's pattern is in the directory
+    bool found = false;   // the table's pattern is in the directory
     int descriptor = 0;
-    int recordCount = 0;          // from the descriptor (progress range)
-    int root = 0;                 // 0: the table has no records
+    int recordCount = 0;   // from the descriptor (progress range)
+    int root = 0;          // 0: the table has no records
 };
 // Looks the table up in the directory block and reads its descriptor.  False
 // with `problem` set when the descriptor lies outside the file; a missing
 // pattern is found = false, not a problem.
-bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable table,
-                     MyobTableLocation& location, CString& problem);
+bool LocateMyobTable(CMyobFile& file, const std::string& directory, MyobTable table, MyobTableLocation& location,
+                     CString& problem);
 
 // --- the index walk
 struct MyobLeafEntry {
     int address = 0;
-    int key = 0;          // the entry's key (u32 BE)
-    int nextKey = 0;      // the key of the entry that follows on the same page (0 past the block)
-    int parentKey = 0;    // the key of the lowest index entry above the page
+    int key = 0;         // the entry's key (u32 BE)
+    int nextKey = 0;     // the key of the entry that follows on the same page (0 past the block)
+    int parentKey = 0;   // the key of the lowest index entry above the page
 };
 
 struct MyobIndexWalk {
@@ -206,7 +212,7 @@ struct MyobRecordView {
     int length = 0;
     int address = 0;
     int recordId = 0;
-    int linkId = 0;      // text tables only
+    int linkId = 0;   // text tables only
 };
 
 enum class MyobRecordWalkStatus { Completed, EndMark, Cancelled, Damaged };
@@ -218,15 +224,13 @@ enum class MyobRecordWalkStatus { Completed, EndMark, Cancelled, Damaged };
 // the walk.  The window is pumped at the first record and then on a timer.  The
 // step returns false with `problem` set to stop the walk as damaged.
 using MyobRecordStep = std::function<bool(const MyobRecordView& record, CString& problem)>;
-MyobRecordWalkStatus WalkMyobRecords(CMyobFile& file, MyobTable table,
-                                     const std::vector<int>& addresses, int recordCount,
-                                     const MyobRecordStep& step, CString& problem);
+MyobRecordWalkStatus WalkMyobRecords(CMyobFile& file, MyobTable table, const std::vector<int>& addresses,
+                                     int recordCount, const MyobRecordStep& step, CString& problem);
 // The same walk in a progress window the caller has opened (and closes).
 class CProgressWnd;
 void OpenMyobProgress(CProgressWnd& progress, MyobTable table, int range);
 MyobRecordWalkStatus WalkMyobRecordsIn(CProgressWnd& progress, CMyobFile& file, MyobTable table,
-                                       const std::vector<int>& addresses,
-                                       const MyobRecordStep& step, CString& problem);
+                                       const std::vector<int>& addresses, const MyobRecordStep& step, CString& problem);
 
 // --- texts of a text record
 // Up to `keep` NUL-separated texts from +40 to L-1, each of at most `limit`

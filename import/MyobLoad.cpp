@@ -3,11 +3,11 @@
 #include "import/MyobCards.h"
 #include "import/MyobTables.h"
 #include "import/MyobTransactions.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -62,8 +62,7 @@ void CommitMyobLoadData(MyobLoadData& data)
     g_nYearHighBound = data.nYearHighBound;
 }
 
-MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& data,
-                             CString& message)
+MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& data, CString& message)
 {
     const CFinancialYear year(nYearEnded);
     data.nYearLowBound = year.m_nLowBound;
@@ -88,9 +87,8 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
     }
 
     using Stage = MyobStageOutcome (*)(CMyobFile&, const std::string&, MyobLoadData&);
-    static const Stage kStages[] = {ReadMyobAlphaTable, ReadMyobAddressTable,
-                                    ReadMyobCardTable,  ReadMyobMemoTable,
-                                    ReadMyobInvoiceTable, ReadMyobTransactionTable};
+    static const Stage kStages[] = {ReadMyobAlphaTable, ReadMyobAddressTable, ReadMyobCardTable,
+                                    ReadMyobMemoTable,  ReadMyobInvoiceTable, ReadMyobTransactionTable};
     for (size_t i = 0; i < std::size(kStages); ++i) {
         const MyobStageOutcome out = kStages[i](file, directory, data);
         // A file that another program shortened while it was read: what the

@@ -43,8 +43,7 @@ MyobLoadResult RunMyobLoad(const CString& path, int nYearEnded);
 // MYOB data, see MyobLoadDataFromReport), with the stage messages of tables
 // without records but without the closing message; `message` receives the
 // failure text.  Changes nothing in the report.
-MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& data,
-                             CString& message);
+MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& data, CString& message);
 
 // The report's MYOB data as a load starts from it, and the hand-over of a
 // finished load to the report (the maps are moved, not copied).

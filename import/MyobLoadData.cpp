@@ -11,9 +11,8 @@ CString MyobDamageMessage(MyobTable table, const CString& reason)
     CString why = reason.IsEmpty() ? CString("it could not be read") : reason;
     if (why[why.GetLength() - 1] != '.')
         why += ".";
-    return CString("The MYOB company file could not be loaded.\n\nThe ") +
-           GetMyobTableInfo(table).description + " table is damaged: " + why +
-           "\n\nNothing from this file has been loaded into the report.";
+    return CString("The MYOB company file could not be loaded.\n\nThe ") + GetMyobTableInfo(table).description
+           + " table is damaged: " + why + "\n\nNothing from this file has been loaded into the report.";
 }
 
 CString MyobMissingDataMessage()
@@ -73,11 +72,10 @@ MyobStageOutcome Failed(CString message)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 MyobStageOutcome ReadMyobTable(CMyobFile& file, const std::string& directory, MyobTable table,
-                               const MyobRecordStep& step, const MyobAddressOrder& order,
-                               const MyobStageFinish& finish)
+                               const MyobRecordStep& step, const MyobAddressOrder& order, const MyobStageFinish& finish)
 {
     MyobTableLocation location;
     CString problem;

@@ -42,8 +42,8 @@ enum class MyobStageResult {
 
 struct MyobStageOutcome {
     MyobStageResult result = MyobStageResult::Done;
-    CString message;     // for Failed: the one message the load shows
-    bool walked = false; // the record walk ran (the table had a root)
+    CString message;       // for Failed: the one message the load shows
+    bool walked = false;   // the record walk ran (the table had a root)
 };
 
 // The message of a damaged table: names the table and the damage, and says

@@ -63,18 +63,16 @@ alpha MakeMyobAlpha(const MyobRecordView& r)
     const MyobTableInfo& info = GetMyobTableInfo(MyobTable::Alpha);
     std::vector<CString> t = ExtractRecordTexts(r.bytes, r.length, info.textsKept, info.textLimit);
     const int type = ReadU16LE(r.bytes + 38);
-    return alpha(r.recordId, r.linkId, type, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
-                 CleanMyobBsb(t[7]), t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15], t[16],
-                 t[17], t[18], CleanMyobAbn(t[19]), t[20]);
+    return alpha(r.recordId, r.linkId, type, t[0], t[1], t[2], t[3], t[4], t[5], t[6], CleanMyobBsb(t[7]), t[8], t[9],
+                 t[10], t[11], t[12], t[13], t[14], t[15], t[16], t[17], t[18], CleanMyobAbn(t[19]), t[20]);
 }
 
 Addr MakeMyobAddr(const MyobRecordView& r)
 {
     const MyobTableInfo& info = GetMyobTableInfo(MyobTable::Addr);
     std::vector<CString> t = ExtractRecordTexts(r.bytes, r.length, info.textsKept, info.textLimit);
-    return Addr(r.recordId, r.linkId, CleanMyobStreet(t[0]), CleanMyobSuburb(t[1]),
-                CleanMyobState(t[2]), t[3], t[4], CleanMyobPhone(t[6]), CleanMyobPhone(t[9]),
-                t[11], CString());
+    return Addr(r.recordId, r.linkId, CleanMyobStreet(t[0]), CleanMyobSuburb(t[1]), CleanMyobState(t[2]), t[3], t[4],
+                CleanMyobPhone(t[6]), CleanMyobPhone(t[9]), t[11], CString());
 }
 
 Memo MakeMyobMemo(const MyobRecordView& r)
@@ -90,8 +88,7 @@ bool MakeMyobBill(const MyobRecordView& r, CTest1& bill, CString& problem)
     const double exTax = ReadDoubleLE(b + 34);
     const double tax = ReadDoubleLE(b + 58);
     if (!IsSoundMyobAmount(exTax) || !IsSoundMyobAmount(tax)) {
-        problem = CString::Formatted("purchase %d holds an amount that is not a valid number",
-                                     r.recordId);
+        problem = CString::Formatted("purchase %d holds an amount that is not a valid number", r.recordId);
         return false;
     }
     // The bill's date is kept but never read: any day number is taken, in
@@ -101,30 +98,27 @@ bool MakeMyobBill(const MyobRecordView& r, CTest1& bill, CString& problem)
     unsigned char bytes158[9] = {};
     for (int i = 0; i < 4; ++i)
         bytes158[i] = b[158 + i];
-    bill = CTest1(r.recordId, exTax, ReadDoubleLE(b + 42), ReadDoubleLE(b + 50), tax,
-                  ReadDoubleLE(b + 66), ReadDoubleLE(b + 90), ReadDoubleLE(b + 98),
-                  ReadU32LE(b + 106), ReadU32LE(b + 122), date,
-                  ReadU16LE(b + 148), ReadU16LE(b + 150), ReadU16LE(b + 152), ReadU16LE(b + 154),
-                  BytesToHex(bytes158), "OtherStatus");
+    bill = CTest1(r.recordId, exTax, ReadDoubleLE(b + 42), ReadDoubleLE(b + 50), tax, ReadDoubleLE(b + 66),
+                  ReadDoubleLE(b + 90), ReadDoubleLE(b + 98), ReadU32LE(b + 106), ReadU32LE(b + 122), date,
+                  ReadU16LE(b + 148), ReadU16LE(b + 150), ReadU16LE(b + 152), ReadU16LE(b + 154), BytesToHex(bytes158),
+                  "OtherStatus");
     return true;
 }
 
 MyobStageOutcome ReadMyobAlphaTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
-    return ReadMyobTable(file, directory, MyobTable::Alpha,
-                         [&](const MyobRecordView& r, CString&) {
-                             data.mapAlpha[r.recordId] = MakeMyobAlpha(r);
-                             return true;
-                         });
+    return ReadMyobTable(file, directory, MyobTable::Alpha, [&](const MyobRecordView& r, CString&) {
+        data.mapAlpha[r.recordId] = MakeMyobAlpha(r);
+        return true;
+    });
 }
 
 MyobStageOutcome ReadMyobAddressTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
-    MyobStageOutcome out = ReadMyobTable(file, directory, MyobTable::Addr,
-                                         [&](const MyobRecordView& r, CString&) {
-                                             data.mapAddr[r.recordId] = MakeMyobAddr(r);
-                                             return true;
-                                         });
+    MyobStageOutcome out = ReadMyobTable(file, directory, MyobTable::Addr, [&](const MyobRecordView& r, CString&) {
+        data.mapAddr[r.recordId] = MakeMyobAddr(r);
+        return true;
+    });
     if (out.walked && out.result == MyobStageResult::Done)
         data.mapAddr[0] = Addr(0, 0, "", "", "", "", "", "", "", "", "");
     return out;
@@ -132,21 +126,19 @@ MyobStageOutcome ReadMyobAddressTable(CMyobFile& file, const std::string& direct
 
 MyobStageOutcome ReadMyobMemoTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
-    return ReadMyobTable(file, directory, MyobTable::Memo,
-                         [&](const MyobRecordView& r, CString&) {
-                             data.mapMemo[r.recordId] = MakeMyobMemo(r);
-                             return true;
-                         });
+    return ReadMyobTable(file, directory, MyobTable::Memo, [&](const MyobRecordView& r, CString&) {
+        data.mapMemo[r.recordId] = MakeMyobMemo(r);
+        return true;
+    });
 }
 
 MyobStageOutcome ReadMyobInvoiceTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
-    return ReadMyobTable(file, directory, MyobTable::Inv,
-                         [&](const MyobRecordView& r, CString& problem) {
-                             CTest1 bill;
-                             if (!MakeMyobBill(r, bill, problem))
-                                 return false;
-                             data.mapInvoices[r.recordId] = bill;
-                             return true;
-                         });
+    return ReadMyobTable(file, directory, MyobTable::Inv, [&](const MyobRecordView& r, CString& problem) {
+        CTest1 bill;
+        if (!MakeMyobBill(r, bill, problem))
+            return false;
+        data.mapInvoices[r.recordId] = bill;
+        return true;
+    });
 }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId,
-                              const CString& signText, const std::map<int, CTest1>& invoices)
+MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId, const CString& signText,
+                              const std::map<int, CTest1>& invoices)
 {
     MyobAmounts out;
     const bool negate = signText == "1";
@@ -128,8 +128,7 @@ bool ParseTran(const MyobRecordView& r, ParsedTran& t, MyobLoadData& data, CStri
     t.a = ReadDoubleLE(p + 34);
     t.b = ReadDoubleLE(p + 50);
     if (!IsSoundMyobAmount(t.a) || !IsSoundMyobAmount(t.b)) {
-        problem = CString::Formatted("transaction %d holds an amount that is not a valid number",
-                                     t.id);
+        problem = CString::Formatted("transaction %d holds an amount that is not a valid number", t.id);
         return false;
     }
     if (!MyobDaySerial(std::int64_t(std::uint32_t(ReadU32LE(p + 102))), t.daySerial)) {
@@ -158,16 +157,14 @@ bool ParseTran(const MyobRecordView& r, ParsedTran& t, MyobLoadData& data, CStri
             t.line = 1;
         }
         if (t.line == 0)   // a header: its group's card (the latest header wins)
-            data.mapTransLinks[t.group] =
-                std::make_pair(t.group, t.card == 0 ? kMyobHeaderWithoutCard : t.card);
+            data.mapTransLinks[t.group] = std::make_pair(t.group, t.card == 0 ? kMyobHeaderWithoutCard : t.card);
     }
     return true;
 }
 
-} // namespace
+}   // namespace
 
-MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& directory,
-                                          MyobLoadData& data)
+MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& directory, MyobLoadData& data)
 {
     std::vector<ParsedTran> parsed;
     CString damage;   // found while linking: the load is refused
@@ -187,18 +184,15 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
             bool marker = false;
             if (t.type == Ctran::kSpendMoney && t.line > 0) {
                 const auto found = data.mapTransLinks.find(t.group);
-                payee = found != data.mapTransLinks.end() ? found->second.second
-                                                          : kMyobLineWithoutHeader;
+                payee = found != data.mapTransLinks.end() ? found->second.second : kMyobLineWithoutHeader;
                 marker = payee == kMyobHeaderWithoutCard || payee == kMyobLineWithoutHeader;
             }
-            const bool inYear =
-                t.daySerial > data.nYearLowBound && t.daySerial < data.nYearHighBound;
+            const bool inYear = t.daySerial > data.nYearLowBound && t.daySerial < data.nYearHighBound;
             const CString signText = IntToStr(t.sign, 10);
-            const MyobAmounts amounts = DeriveMyobAmounts(t.type, payee, t.line, t.a, t.b,
-                                                          t.billId, signText, data.mapInvoices);
+            const MyobAmounts amounts =
+                DeriveMyobAmounts(t.type, payee, t.line, t.a, t.b, t.billId, signText, data.mapInvoices);
             if (amounts.damaged) {
-                damage = CString::Formatted(
-                    "transaction %d pays a bill whose tax share is out of range", t.id);
+                damage = CString::Formatted("transaction %d pays a bill whose tax share is out of range", t.id);
                 return false;
             }
             CString memo;
@@ -207,10 +201,9 @@ MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& di
             const char* method = t.type == Ctran::kPayBills     ? "Pay Bills"
                                  : t.type == Ctran::kSpendMoney ? "Spend Money"
                                                                 : "";
-            Ctran tran(t.id, t.a, t.b, payee, t.value66, t.billId, t.memoId, t.group, t.value90,
-                       t.value94, t.line, MyobSecondsSince1970(t.daySerial), t.value120,
-                       t.value122, t.type, t.value126, CString(t.cheque), 0, 0, 0, 0, 0, 0, 0,
-                       amounts.billTaxShare, 0, 0, memo, amounts.gross, amounts.gst,
+            Ctran tran(t.id, t.a, t.b, payee, t.value66, t.billId, t.memoId, t.group, t.value90, t.value94, t.line,
+                       MyobSecondsSince1970(t.daySerial), t.value120, t.value122, t.type, t.value126, CString(t.cheque),
+                       0, 0, 0, 0, 0, 0, 0, amounts.billTaxShare, 0, 0, memo, amounts.gross, amounts.gst,
                        amounts.taxWithheld, inYear ? "1" : "2", t.daySerial, method, signText);
 
             if (inYear) {

@@ -30,13 +30,12 @@ struct MyobAmounts {
 // negates the amounts.  A bill whose amount with tax is 0 gives a share of 0; a
 // share that comes out of range (not a sound amount) is damage: `damaged` is
 // set and the load refuses the file.
-MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId,
-                              const CString& signText, const std::map<int, CTest1>& invoices);
+MyobAmounts DeriveMyobAmounts(int type, int payee, int line, double a, double b, int billId, const CString& signText,
+                              const std::map<int, CTest1>& invoices);
 
 // The record addresses of the ctran index in key order: a leaf key of 1 is
 // settled by the key that follows it on its page (and, below index levels, by
 // its parent's key); of several addresses under one key only the highest is read.
 std::vector<int> MyobTransactionOrder(const MyobIndexWalk& walk);
 
-MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& directory,
-                                          MyobLoadData& data);
+MyobStageOutcome ReadMyobTransactionTable(CMyobFile& file, const std::string& directory, MyobLoadData& data);

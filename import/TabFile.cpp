@@ -1,9 +1,9 @@
 #include "import/TabFile.h"
 
 #include "model/checks/FieldChecks.h"
+#include "model/lists/PayeeListText.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
-#include "model/lists/PayeeListText.h"
 #include "model/report/ReportState.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
@@ -12,11 +12,36 @@
 #include <exception>
 
 const char* const kTabHeadings[kTabColumnCount] = {
-    "Payee ID", "Payment_Type", "Your Ref", "ABN", "Statement_By_Supplier", "Role", "Entity Name",
-    "Surname", "First Name", "Sec Name", "Trading Name", "Address_Available", "Add Line 1",
-    "Add Line2", "Suburb/City", "PCode", "State", "Country", "Phone", "Email", "BSB", "Account No.",
-    "Original", "Grant_Day", "Grant_Month", "Grant_Year", "Grant or Program Name", "Gross(incl)",
-    "GST", "Tax",
+    "Payee ID",
+    "Payment_Type",
+    "Your Ref",
+    "ABN",
+    "Statement_By_Supplier",
+    "Role",
+    "Entity Name",
+    "Surname",
+    "First Name",
+    "Sec Name",
+    "Trading Name",
+    "Address_Available",
+    "Add Line 1",
+    "Add Line2",
+    "Suburb/City",
+    "PCode",
+    "State",
+    "Country",
+    "Phone",
+    "Email",
+    "BSB",
+    "Account No.",
+    "Original",
+    "Grant_Day",
+    "Grant_Month",
+    "Grant_Year",
+    "Grant or Program Name",
+    "Gross(incl)",
+    "GST",
+    "Tax",
 };
 
 // ---------------------------------------------------------------- reading
@@ -29,15 +54,14 @@ namespace {
 // put together at the end of `joined` instead.  No field is longer than its
 // bytes in the line, so `joined`, with room for the whole line, never moves
 // while the line is cut and its views hold until it is cut again.
-template <class Add>
-void CutTabLine(std::string_view s, std::string& joined, Add&& add)
+template <class Add> void CutTabLine(std::string_view s, std::string& joined, Add&& add)
 {
     joined.clear();
     size_t end = s.size();
     if (end > 0 && s[end - 1] == '\r')
-        --end;                       // the line end, not data
+        --end;   // the line end, not data
     if (end == 0)
-        return;                      // an empty line has no fields
+        return;   // an empty line has no fields
     s = s.substr(0, end);
 
     // The separator after `from`, or the end of the line.  Fields are short:
@@ -56,7 +80,7 @@ void CutTabLine(std::string_view s, std::string& joined, Add&& add)
             const size_t first = pos + 1;
             const size_t quote = s.find('"', first);
             if (quote == std::string_view::npos) {
-                add(s.substr(first));                  // never closed: the rest of the line
+                add(s.substr(first));   // never closed: the rest of the line
                 pos = end;
             } else if (quote + 1 == end || s[quote + 1] == '\t') {
                 add(s.substr(first, quote - first));   // closed, nothing after it
@@ -120,7 +144,7 @@ std::string_view TrimmedView(std::string_view v)
     return v;
 }
 
-} // namespace
+}   // namespace
 
 void SplitTabLine(std::vector<CString>& fields, const CString& line)
 {
@@ -197,7 +221,7 @@ bool ReadWholeNumber(std::string_view s, int maxDigits, int& value)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
 {
@@ -221,7 +245,7 @@ bool IsGrant(const CString& paymentType)
     return t == "GRANT";
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -255,7 +279,7 @@ bool EqualsUpper(std::string_view text, std::string_view upper)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 TabRowStatus TabRowReader::Read(std::string_view line)
 {
@@ -466,12 +490,12 @@ CString TabExportRefusal(const CCards& payee, int column, const CString& problem
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';   // the message names the payee without the bytes it is refused for
-    return "The Payees were not exported: the import could not read this value back.\n\nPayee " +
-           CString::Formatted("%d", payee.m_nPayeeId) + " (" + CString(name) + "), " + kTabHeadings[column] +
-           ": " + problem + ".\n\nPlease correct this payee and export again.";
+    return "The Payees were not exported: the import could not read this value back.\n\nPayee "
+           + CString::Formatted("%d", payee.m_nPayeeId) + " (" + CString(name) + "), " + kTabHeadings[column] + ": "
+           + problem + ".\n\nPlease correct this payee and export again.";
 }
 
-} // namespace
+}   // namespace
 
 std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
 {
@@ -511,7 +535,7 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
 
 namespace {
 const char kExportException[] = "An unknown error has occurred during \nthe file save process - Ref #2005.";
-} // namespace
+}   // namespace
 
 bool ExportTabPayees(int listedRows)
 {
@@ -527,10 +551,13 @@ bool ExportTabPayees(int listedRows)
             "Quillonexport", "txt", "Quillon Export Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
         SaveMessages messages;
         messages.saved = "Saved.";
-        messages.accessDenied = "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
+        messages.accessDenied =
+            "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location.";
         messages.failed = "An unknown error has occurred during \nthe file save process - Ref #2005a.";
         messages.exception = kExportException;
-        return SaveWithDialog(request, [&text](const CString&) { return text; }, messages) == SaveOutcome::Saved;
+        return SaveWithDialog(
+                   request, [&text](const CString&) { return text; }, messages)
+               == SaveOutcome::Saved;
     } catch (const TabExportRefused& refused) {
         AfxMessageBox(CString(refused.what()), MB_ICONEXCLAMATION);
         return false;

@@ -75,14 +75,15 @@ inline constexpr size_t kTabMaxLineBytes = 1 << 20;
 
 // A whole number as the file holds ids and amounts: an optional sign and
 // digits, nothing else, of which at most `maxDigits` follow the leading zeros;
-// an empty text is 0.  The value must fit an int (-2147483648 does).  Unlike StrToIntChecked there is no sentinel: 999999 is a number.
+// an empty text is 0.  The value must fit an int (-2147483648 does).  Unlike StrToIntChecked there is no sentinel:
+// 999999 is a number.
 bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value);
 
 // What one data row gives.
 enum class TabRowStatus {
-    Payee,    // a usable row: `payee` and the three amounts are filled
-    Blank,    // 30 fields, every one empty after trimming: a spreadsheet's empty row
-    Bad,      // wrong field count, or an id or amount that is not a whole number
+    Payee,   // a usable row: `payee` and the three amounts are filled
+    Blank,   // 30 fields, every one empty after trimming: a spreadsheet's empty row
+    Bad,     // wrong field count, or an id or amount that is not a whole number
 };
 
 struct TabRow {
@@ -131,7 +132,7 @@ private:
     std::string_view m_f[kTabColumnCount];   // the first 30 fields, trimmed once read
     size_t m_count = 0;                      // fields in the line, beyond 30 too
     int m_id = 0, m_gross = 0, m_gst = 0, m_tax = 0;
-    std::string m_joined;                    // quoted fields put together
+    std::string m_joined;   // quoted fields put together
 };
 
 // ---------------------------------------------------------------- writing

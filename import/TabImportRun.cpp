@@ -2,15 +2,15 @@
 
 #include "import/TabFile.h"
 #include "model/checks/FieldChecks.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
+#include "platform/DateTime.h"
 #include "platform/LargeLoadHeap.h"
 #include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
-#include "platform/DateTime.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -23,7 +23,9 @@
 
 namespace {
 
-const char* const kNotTabFileMessage = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
+const char* const kNotTabFileMessage =
+    "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls "
+    "from our website \n\nSee Help for more information.";
 
 // The transaction date of an imported payee: 30 June of the report year, or the
 // grant date when the payee carries a real one.
@@ -41,7 +43,8 @@ int TransactionDaySerial(const CCards& payee, int june30)
 bool KeepImportingAfterBadLine(const CString& idText)
 {
     const int answer = AfxMessageBox("Payee with ID '" + idText + "'"
-                                         + " could not be imported as there was a problem with one or more fields.\r\n\r\nDo you want to keep importing?",
+                                         + " could not be imported as there was a problem with one or more "
+                                           "fields.\r\n\r\nDo you want to keep importing?",
                                      MB_YESNOCANCEL);
     return answer == IDYES;
 }
@@ -166,7 +169,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
     return result;
 }
 
-} // namespace
+}   // namespace
 
 TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact,
                              const std::function<void(size_t)>& passed)
@@ -215,9 +218,12 @@ void FinishTabImport(const TabImportResult& result)
     if (result.imported > 0) {
         // new payees must pass the reviews again
         PayeesAdded();
-        AfxMessageBox(CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.",
-                                         result.imported),
-                      MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(
+            CString::Formatted("Imported data for %d payees. \n\nIf this is greater than the number you intended to "
+                               "import, you may have imported some blank lines, which you will need to delete. \n\nYou "
+                               "should now click Check All to perform required edit checks.",
+                               result.imported),
+            MB_OK | MB_ICONINFORMATION);
     } else {
         AfxMessageBox("No Payee data imported. See Help for assistance.");
     }

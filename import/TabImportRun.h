@@ -31,15 +31,15 @@
 // Report years offered: ReportYearChoices() of model/report/FinancialYear.h.
 
 struct TabImportResult {
-    int imported = 0;        // payees added to the report
-    int linesRead = 0;       // lines read, heading rows included
-    int blankRows = 0;       // empty spreadsheet rows passed over
-    int renumbered = 0;      // payees stored under another id than the file's
+    int imported = 0;             // payees added to the report
+    int linesRead = 0;            // lines read, heading rows included
+    int blankRows = 0;            // empty spreadsheet rows passed over
+    int renumbered = 0;           // payees stored under another id than the file's
     bool stoppedByUser = false;   // No or Cancel to the bad-line question
-    bool cancelled = false;  // Cancel in the progress window: nothing was added
-    bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB),
-                             // or one shortened while it was read
-    bool noMemory = false;   // too large to hold
+    bool cancelled = false;       // Cancel in the progress window: nothing was added
+    bool damaged = false;         // not a tab-delimited text file (a NUL byte, a line over 1 MB),
+                                  // or one shortened while it was read
+    bool noMemory = false;        // too large to hold
 };
 
 // The import run over a file's bytes, into the report for the year already set

@@ -56,7 +56,7 @@ void AdviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] size_t
 #endif
 }
 
-} // namespace
+}   // namespace
 
 void PrepareLargeBuffer(std::string& buffer, size_t bytes)
 {
@@ -129,7 +129,7 @@ uint64_t GetLE(const unsigned char* b, int n)
     return v;
 }
 
-} // namespace
+}   // namespace
 
 size_t ArchiveStringPrefixSize(size_t n)
 {
@@ -172,7 +172,7 @@ uint32_t CArchive::ReadLength(bool& wide)
             return w;
         const uint32_t d = static_cast<uint32_t>(GetLE(Take(4), 4));
         if (d == 0xFFFFFFFFu)
-            break;       // the 64-bit form is never written by a 32-bit program
+            break;   // the 64-bit form is never written by a 32-bit program
         return d;
     }
     throw CArchiveException(CArchiveException::badSchema, "malformed string length");

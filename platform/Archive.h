@@ -126,12 +126,36 @@ public:
     void Require(uint64_t bytes) const;
 
     // MFC-style shorthands.
-    CArchive& operator<<(int32_t v) { WriteInt(v); return *this; }
-    CArchive& operator<<(double v) { WriteDouble(v); return *this; }
-    CArchive& operator<<(const CString& s) { WriteString(s); return *this; }
-    CArchive& operator>>(int32_t& v) { v = ReadInt(); return *this; }
-    CArchive& operator>>(double& v) { v = ReadDouble(); return *this; }
-    CArchive& operator>>(CString& s) { s = ReadString(); return *this; }
+    CArchive& operator<<(int32_t v)
+    {
+        WriteInt(v);
+        return *this;
+    }
+    CArchive& operator<<(double v)
+    {
+        WriteDouble(v);
+        return *this;
+    }
+    CArchive& operator<<(const CString& s)
+    {
+        WriteString(s);
+        return *this;
+    }
+    CArchive& operator>>(int32_t& v)
+    {
+        v = ReadInt();
+        return *this;
+    }
+    CArchive& operator>>(double& v)
+    {
+        v = ReadDouble();
+        return *this;
+    }
+    CArchive& operator>>(CString& s)
+    {
+        s = ReadString();
+        return *this;
+    }
 
 private:
     void Put(const void* p, size_t n)
@@ -172,7 +196,7 @@ private:
 
     Mode m_mode;
     std::string* m_out = nullptr;
-    size_t m_used = 0;           // bytes of *m_out written (storing)
+    size_t m_used = 0;   // bytes of *m_out written (storing)
     std::function<bool(std::string_view)> m_sink;
     bool m_sinkFailed = false;
     std::string_view m_data;

@@ -16,9 +16,9 @@
 
 namespace {
 
-const char kTempPrefix[] = ".quillon-saving-";       // + 6 characters of mkstemp
-const char kOldTempPrefix[] = ".quillon-save-";      // the earlier form, never locked
-constexpr time_t kOldTempAge = 24 * 60 * 60;         // no save takes a day
+const char kTempPrefix[] = ".quillon-saving-";    // + 6 characters of mkstemp
+const char kOldTempPrefix[] = ".quillon-save-";   // the earlier form, never locked
+constexpr time_t kOldTempAge = 24 * 60 * 60;      // no save takes a day
 
 std::function<bool(const CString&)>& FailHook()
 {
@@ -103,7 +103,8 @@ bool CreateLockedTemp(const CString& folder, TempFile& temp)
         if (fd < 0)
             return false;
         const int lockFd = open(tmpl.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat mine {}, named {};
+        struct stat mine {
+        }, named{};
         int lockErr = 0;
         if (lockFd < 0)
             lockErr = errno;
@@ -183,7 +184,7 @@ bool FollowLinks(const CString& path, CString& target, int& err)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 void SetAtomicWriteFailHook(std::function<bool(const CString&)> hook)
 {

@@ -20,8 +20,14 @@ bool InSet(char c, const char* set)
     return set && c != '\0' && std::strchr(set, c) != nullptr;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // The C locale, made once; vsnprintf under it never prints a decimal comma.
 locale_t CLocale()
@@ -56,13 +62,12 @@ std::string FormatInC(const char* fmt, va_list args)
 
 // Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
 constexpr char32_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-} // namespace
+}   // namespace
 
 // --- storage
 
@@ -78,7 +83,7 @@ char* Allocate(size_t room)
     return static_cast<char*>(::operator new(room + 1));
 }
 
-} // namespace
+}   // namespace
 
 void CString::SetHeap(char* p, size_t n, size_t cap)
 {
@@ -533,9 +538,18 @@ CString& CString::TrimRight(const char* set)
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const char* set) { return TrimRight(set).TrimLeft(set); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const char* set)
+{
+    return TrimRight(set).TrimLeft(set);
+}
 
 CString& CString::MakeUpper()
 {
@@ -616,7 +630,7 @@ int CString::CompareNoCase(const char* other) const
 char32_t CString::CodePointOf(unsigned char b)
 {
     if (b >= 0x80 && b <= 0x9F)
-        return kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b);  // undefined bytes map to C1 controls
+        return kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b);   // undefined bytes map to C1 controls
     return b;
 }
 

@@ -54,15 +54,23 @@ public:
         }
         return *this;
     }
-    CString& operator=(const std::string& s) { Assign(s.data(), s.size()); return *this; }
-    CString& operator=(std::string_view s) { Assign(s.data(), s.size()); return *this; }
+    CString& operator=(const std::string& s)
+    {
+        Assign(s.data(), s.size());
+        return *this;
+    }
+    CString& operator=(std::string_view s)
+    {
+        Assign(s.data(), s.size());
+        return *this;
+    }
 
     // --- size and access
     int GetLength() const { return int(Size()); }
     bool IsEmpty() const { return Size() == 0; }
-    void Empty();                            // also gives back any heap room
-    char GetAt(int i) const;                 // 0 for an index outside the text
-    void SetAt(int i, char ch);              // ignored outside the text
+    void Empty();                 // also gives back any heap room
+    char GetAt(int i) const;      // 0 for an index outside the text
+    void SetAt(int i, char ch);   // ignored outside the text
     char operator[](int i) const { return GetAt(i); }
     const char* GetString() const { return Data(); }
     operator const char*() const { return Data(); }
@@ -94,8 +102,8 @@ public:
 
     // --- changes
     int Replace(char oldCh, char newCh);
-    int Replace(const char* oldText, const char* newText);    // returns replacements
-    int Remove(char ch);                                      // returns removed count
+    int Replace(const char* oldText, const char* newText);   // returns replacements
+    int Remove(char ch);                                     // returns removed count
     int Insert(int index, char ch);
     int Insert(int index, const char* text);
     int Delete(int index, int count = 1);
@@ -119,17 +127,38 @@ public:
     static CString Formatted(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
     // --- comparison, byte by byte
-    int Compare(const char* other) const;          // <0, 0, >0
-    int CompareNoCase(const char* other) const;    // ASCII case folded
+    int Compare(const char* other) const;         // <0, 0, >0
+    int CompareNoCase(const char* other) const;   // ASCII case folded
 
     CString& operator=(const char* s);
-    CString& operator=(char ch) { Assign(&ch, 1); return *this; }
-    CString& operator+=(const CString& s) { Append(s.Data(), s.Size()); return *this; }
-    CString& operator+=(const char* s) { if (s) Append(s, std::strlen(s)); return *this; }
-    CString& operator+=(char ch) { Append(&ch, 1); return *this; }
-    void Append(const char* s, int n) { if (s && n > 0) Append(s, size_t(n)); }
+    CString& operator=(char ch)
+    {
+        Assign(&ch, 1);
+        return *this;
+    }
+    CString& operator+=(const CString& s)
+    {
+        Append(s.Data(), s.Size());
+        return *this;
+    }
+    CString& operator+=(const char* s)
+    {
+        if (s)
+            Append(s, std::strlen(s));
+        return *this;
+    }
+    CString& operator+=(char ch)
+    {
+        Append(&ch, 1);
+        return *this;
+    }
+    void Append(const char* s, int n)
+    {
+        if (s && n > 0)
+            Append(s, size_t(n));
+    }
     void Append(std::string_view s) { Append(s.data(), s.size()); }
-    void Append(int count, char ch);             // `count` copies of `ch`
+    void Append(int count, char ch);   // `count` copies of `ch`
 
     friend CString operator+(const CString& a, const CString& b) { return Joined(a.View(), b.View()); }
     friend CString operator+(const CString& a, const char* b) { return Joined(a.View(), b ? b : ""); }
@@ -211,7 +240,6 @@ private:
 static_assert(sizeof(CString) == 16);
 static_assert(std::endian::native == std::endian::little, "CString keeps its heap mark in byte 15");
 
-template <>
-struct std::hash<CString> {
+template <> struct std::hash<CString> {
     size_t operator()(const CString& s) const noexcept { return std::hash<std::string_view>()(s.View()); }
 };

@@ -51,7 +51,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 HttpReply CurlHttpService::Send(const HttpRequest& request)
 {
@@ -129,9 +129,9 @@ HttpReply CurlHttpService::Send(const HttpRequest& request)
         reply.outcome = HttpReply::Outcome::Cancelled;
     } else if (rc != CURLE_OK) {
         reply.outcome = HttpReply::Outcome::Failed;
-        reply.unreachable = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
-                            rc == CURLE_COULDNT_CONNECT ||
-                            (rc == CURLE_OPERATION_TIMEDOUT && neverConnected && status == 0);
+        reply.unreachable = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY
+                            || rc == CURLE_COULDNT_CONNECT
+                            || (rc == CURLE_OPERATION_TIMEDOUT && neverConnected && status == 0);
     } else {
         reply.outcome = HttpReply::Outcome::Answered;
         reply.error.Empty();

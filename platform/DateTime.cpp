@@ -48,8 +48,8 @@ std::optional<LocalDateTime>& FixedNow()
 }
 
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June", "July",
-                                   "August", "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
 
 struct FormatFields {
     int64_t year;
@@ -80,22 +80,54 @@ CString FormatWith(const char* format, const FormatFields& f)
         ++p;
         const char* pad2 = noPad ? "%d" : "%02d";
         switch (spec) {
-        case 'd': out.AppendFormat(pad2, f.day); break;
-        case 'm': out.AppendFormat(pad2, f.month); break;
-        case 'Y': out.AppendFormat("%lld", static_cast<long long>(f.year)); break;
-        case 'y': out.AppendFormat(pad2, int(((f.year % 100) + 100) % 100)); break;
-        case 'H': out.AppendFormat(pad2, f.hour); break;
-        case 'I': out.AppendFormat(pad2, f.hour % 12 == 0 ? 12 : f.hour % 12); break;
-        case 'M': out.AppendFormat(pad2, f.minute); break;
-        case 'S': out.AppendFormat(pad2, f.second); break;
-        case 'p': out += f.hour < 12 ? "AM" : "PM"; break;
-        case 'j': out.AppendFormat(noPad ? "%d" : "%03d", f.dayOfYear); break;
-        case 'A': out += kDayNames[f.dayOfWeek - 1]; break;
-        case 'a': out.Append(kDayNames[f.dayOfWeek - 1], 3); break;
-        case 'B': out += kMonthNames[f.month - 1]; break;
-        case 'b': out.Append(kMonthNames[f.month - 1], 3); break;
-        case '%': out += '%'; break;
-        default: out.Append(start, int(p - start + 1)); break;
+        case 'd':
+            out.AppendFormat(pad2, f.day);
+            break;
+        case 'm':
+            out.AppendFormat(pad2, f.month);
+            break;
+        case 'Y':
+            out.AppendFormat("%lld", static_cast<long long>(f.year));
+            break;
+        case 'y':
+            out.AppendFormat(pad2, int(((f.year % 100) + 100) % 100));
+            break;
+        case 'H':
+            out.AppendFormat(pad2, f.hour);
+            break;
+        case 'I':
+            out.AppendFormat(pad2, f.hour % 12 == 0 ? 12 : f.hour % 12);
+            break;
+        case 'M':
+            out.AppendFormat(pad2, f.minute);
+            break;
+        case 'S':
+            out.AppendFormat(pad2, f.second);
+            break;
+        case 'p':
+            out += f.hour < 12 ? "AM" : "PM";
+            break;
+        case 'j':
+            out.AppendFormat(noPad ? "%d" : "%03d", f.dayOfYear);
+            break;
+        case 'A':
+            out += kDayNames[f.dayOfWeek - 1];
+            break;
+        case 'a':
+            out.Append(kDayNames[f.dayOfWeek - 1], 3);
+            break;
+        case 'B':
+            out += kMonthNames[f.month - 1];
+            break;
+        case 'b':
+            out.Append(kMonthNames[f.month - 1], 3);
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out.Append(start, int(p - start + 1));
+            break;
         }
     }
     return out;
@@ -114,7 +146,7 @@ bool ValidTime(int hour, int minute, int second)
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- calendar
 
@@ -238,7 +270,7 @@ LocalDateTime GetLocalNow()
     if (FixedNow())
         return *FixedNow();
     const std::time_t t = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     LocalDateTime now;
     if (localtime_r(&t, &tm)) {
         now.year = tm.tm_year + 1900;
@@ -257,8 +289,7 @@ int TodayDaySerial()
     return DaySerialFromDate(now.year, now.month, now.day).value_or(0);
 }
 
-ScopedFixedNow::ScopedFixedNow(int year, int month, int day, int hour, int minute, int second)
-    : m_previous(FixedNow())
+ScopedFixedNow::ScopedFixedNow(int year, int month, int day, int hour, int minute, int second) : m_previous(FixedNow())
 {
     FixedNow() = LocalDateTime{year, month, day, hour, minute, second};
 }
@@ -314,8 +345,8 @@ int COleDateTime::SetTime(int hour, int minute, int second)
 bool COleDateTime::Split(Fields& f) const
 {
     // The range is tested again: SetStatus can mark any double valid.
-    if (m_status != valid || !std::isfinite(m_dt) || m_dt < double(kMinDaySerial) ||
-        m_dt >= double(kMaxDaySerial) + 1.0)
+    if (m_status != valid || !std::isfinite(m_dt) || m_dt < double(kMinDaySerial)
+        || m_dt >= double(kMaxDaySerial) + 1.0)
         return false;
     double day = std::trunc(m_dt);
     const double frac = std::fabs(m_dt - day);
@@ -349,14 +380,46 @@ double COleDateTime::Linear() const
     return day + std::fabs(m_dt - day);
 }
 
-int COleDateTime::GetYear() const { Fields f; return Split(f) ? f.year : -1; }
-int COleDateTime::GetMonth() const { Fields f; return Split(f) ? f.month : -1; }
-int COleDateTime::GetDay() const { Fields f; return Split(f) ? f.day : -1; }
-int COleDateTime::GetHour() const { Fields f; return Split(f) ? f.hour : -1; }
-int COleDateTime::GetMinute() const { Fields f; return Split(f) ? f.minute : -1; }
-int COleDateTime::GetSecond() const { Fields f; return Split(f) ? f.second : -1; }
-int COleDateTime::GetDayOfWeek() const { Fields f; return Split(f) ? f.dayOfWeek : -1; }
-int COleDateTime::GetDayOfYear() const { Fields f; return Split(f) ? f.dayOfYear : -1; }
+int COleDateTime::GetYear() const
+{
+    Fields f;
+    return Split(f) ? f.year : -1;
+}
+int COleDateTime::GetMonth() const
+{
+    Fields f;
+    return Split(f) ? f.month : -1;
+}
+int COleDateTime::GetDay() const
+{
+    Fields f;
+    return Split(f) ? f.day : -1;
+}
+int COleDateTime::GetHour() const
+{
+    Fields f;
+    return Split(f) ? f.hour : -1;
+}
+int COleDateTime::GetMinute() const
+{
+    Fields f;
+    return Split(f) ? f.minute : -1;
+}
+int COleDateTime::GetSecond() const
+{
+    Fields f;
+    return Split(f) ? f.second : -1;
+}
+int COleDateTime::GetDayOfWeek() const
+{
+    Fields f;
+    return Split(f) ? f.dayOfWeek : -1;
+}
+int COleDateTime::GetDayOfYear() const
+{
+    Fields f;
+    return Split(f) ? f.dayOfYear : -1;
+}
 
 bool COleDateTime::GetDaySerial(int& serial) const
 {
@@ -383,7 +446,7 @@ CTime CTime::GetCurrentTime()
 {
     if (FixedNow()) {
         const LocalDateTime& n = *FixedNow();
-        std::tm tm {};
+        std::tm tm{};
         tm.tm_year = n.year - 1900;
         tm.tm_mon = n.month - 1;
         tm.tm_mday = n.day;
@@ -399,7 +462,7 @@ CTime CTime::GetCurrentTime()
 CString CTime::Format(const char* format) const
 {
     const std::time_t t = std::time_t(m_time);
-    std::tm tm {};
+    std::tm tm{};
     if (!localtime_r(&t, &tm) || tm.tm_year > INT_MAX - 1900)
         return CString();
     const int year = tm.tm_year + 1900;

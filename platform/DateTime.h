@@ -21,9 +21,9 @@
 
 // ---- calendar dates and day serials
 
-constexpr int kMinDaySerial = -657434;   // 1 January 100
-constexpr int kMaxDaySerial = 2958465;   // 31 December 9999
-constexpr int kDaySerialOf1970 = 25569;  // 1 January 1970
+constexpr int kMinDaySerial = -657434;    // 1 January 100
+constexpr int kMaxDaySerial = 2958465;    // 31 December 9999
+constexpr int kDaySerialOf1970 = 25569;   // 1 January 1970
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);   // 0 for a month outside 1..12
@@ -93,11 +93,11 @@ class COleDateTime {
 public:
     enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };
 
-    COleDateTime() = default;                 // 30/12/1899 00:00, valid
-    COleDateTime(double oleDate);             // NOLINT: the framework converts implicitly
+    COleDateTime() = default;       // 30/12/1899 00:00, valid
+    COleDateTime(double oleDate);   // NOLINT: the framework converts implicitly
     COleDateTime(int year, int month, int day, int hour, int minute, int second);
 
-    static COleDateTime GetCurrentTime();     // local now (see ScopedFixedNow)
+    static COleDateTime GetCurrentTime();   // local now (see ScopedFixedNow)
     static COleDateTime FromDaySerial(int serial) { return COleDateTime(double(serial)); }
 
     DateTimeStatus GetStatus() const { return m_status; }
@@ -109,8 +109,8 @@ public:
     int SetTime(int hour, int minute, int second);   // on 30/12/1899, as the framework does
 
     int GetYear() const;
-    int GetMonth() const;       // 1..12
-    int GetDay() const;         // 1..31
+    int GetMonth() const;   // 1..12
+    int GetDay() const;     // 1..31
     int GetHour() const;
     int GetMinute() const;
     int GetSecond() const;

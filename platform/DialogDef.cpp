@@ -79,7 +79,7 @@ std::string Quoted(const std::string& word, int lineNo)
     return word.substr(1);
 }
 
-}  // namespace
+}   // namespace
 
 const ControlDef* DialogDef::Find(int controlId) const
 {
@@ -105,7 +105,8 @@ DialogDef ParseDialogDef(const std::string& text)
             if (haveDialog)
                 throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": second DIALOG");
             if (w.size() != 7)
-                throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": DIALOG id \"caption\" cx cy \"font\" points");
+                throw DialogParseError("dialog layout line " + std::to_string(lineNo)
+                                       + ": DIALOG id \"caption\" cx cy \"font\" points");
             def.id = ToInt(w[1], lineNo);
             def.caption = Quoted(w[2], lineNo);
             def.cx = ToInt(w[3], lineNo);
@@ -124,7 +125,8 @@ DialogDef ParseDialogDef(const std::string& text)
         if (!kind)
             throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": unknown control '" + w[0] + "'");
         if (w.size() < 7)
-            throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": KIND id \"text\" x y cx cy [flags]");
+            throw DialogParseError("dialog layout line " + std::to_string(lineNo)
+                                   + ": KIND id \"text\" x y cx cy [flags]");
         ControlDef c;
         c.kind = kind->kind;
         c.id = ToInt(w[1], lineNo);
@@ -146,7 +148,8 @@ DialogDef ParseDialogDef(const std::string& text)
             c.flags.insert(w[i]);
         }
         if (c.id != -1 && def.Find(c.id))
-            throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": id " + std::to_string(c.id) + " used twice");
+            throw DialogParseError("dialog layout line " + std::to_string(lineNo) + ": id " + std::to_string(c.id)
+                                   + " used twice");
         def.controls.push_back(std::move(c));
     }
     if (!haveDialog)

@@ -45,7 +45,7 @@ struct ControlDef {
     CString text;
     int x = 0, y = 0, cx = 0, cy = 0;
     std::set<std::string> flags;
-    CString fontFace;     // FONT:face:points; empty: the dialog's font
+    CString fontFace;   // FONT:face:points; empty: the dialog's font
     int fontPoints = 0;
     bool Has(const char* flag) const { return flags.count(flag) != 0; }
 };

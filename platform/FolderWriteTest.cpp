@@ -16,19 +16,22 @@ std::function<FolderWriteResult(const CString&)>& WriteTestHook()
     return hook;
 }
 
-bool IsAccessDenied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+bool IsAccessDenied(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
 
 // A name no other file is likely to have; the exclusive create below makes sure.
 CString UniqueTestName()
 {
     static std::atomic<unsigned> counter{0};
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 rng(std::random_device{}()
+                               ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     return CString::Formatted("~quillon-write-test-%ld-%u-%016llx.tmp", long(getpid()), counter++,
                               static_cast<unsigned long long>(rng()));
 }
 
-} // namespace
+}   // namespace
 
 CString JoinPath(const CString& folder, const char* name)
 {
@@ -76,4 +79,3 @@ void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folde
 {
     WriteTestHook() = std::move(hook);
 }
-

@@ -24,4 +24,3 @@ FolderWriteResult TestFolderWritable(const CString& folder);
 // Test seam: when set, decides the outcome of every write test instead of the
 // file system (tests run with rights that ignore folder permissions).
 void SetFolderWriteTestHook(std::function<FolderWriteResult(const CString& folder)> hook);
-

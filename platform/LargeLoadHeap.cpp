@@ -38,7 +38,7 @@ bool UnderSanitizer()
 }
 #endif
 
-} // namespace
+}   // namespace
 
 CLargeLoadHeap::CLargeLoadHeap()
 {

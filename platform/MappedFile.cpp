@@ -24,7 +24,7 @@ constexpr int kSlots = 64;
 
 struct GuardSlot {
     std::atomic<std::uintptr_t> begin{0};
-    std::atomic<std::uintptr_t> end{0};     // the end of the mapping's last page
+    std::atomic<std::uintptr_t> end{0};   // the end of the mapping's last page
     std::atomic<int> faulted{0};
 };
 
@@ -118,8 +118,8 @@ void GiveBackGuardSlot(int index)
     if (--g_openMappings == 0) {
         // The previous handler comes back, unless someone has set another since.
         struct sigaction current {};
-        if (sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
-            current.sa_sigaction == OnBusError)
+        if (sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO)
+            && current.sa_sigaction == OnBusError)
             sigaction(SIGBUS, &g_previousAction, nullptr);
     }
 }
@@ -130,7 +130,7 @@ std::function<void(const CString&)>& OpenHook()
     return hook;
 }
 
-} // namespace
+}   // namespace
 
 void CMappedFile::SetOpenHookForTests(std::function<void(const CString& path)> hook)
 {

@@ -68,7 +68,7 @@ private:
     const char* m_data = nullptr;
     size_t m_size = 0;
     int m_fd = -1;
-    int m_slot = -1;              // the fault guard's slot of this mapping
+    int m_slot = -1;         // the fault guard's slot of this mapping
     size_t m_released = 0;   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;

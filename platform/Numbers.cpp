@@ -14,7 +14,10 @@ bool IsCSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 locale_t CLocale()
 {
@@ -22,7 +25,7 @@ locale_t CLocale()
     return loc;
 }
 
-} // namespace
+}   // namespace
 
 bool ParseInt64C(std::string_view text, long long& out, size_t* consumed, bool* clamped)
 {

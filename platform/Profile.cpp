@@ -23,7 +23,7 @@ IProfile*& Installed()
     return profile;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- MemoryProfile
 

@@ -1,8 +1,8 @@
 #include "platform/ProgramVersion.h"
 
 // The build defines the four parts from the project version (platform/CMakeLists.txt).
-#if !defined(QUILLON_VERSION_MAJOR) || !defined(QUILLON_VERSION_MINOR) || !defined(QUILLON_VERSION_PATCH) || \
-    !defined(QUILLON_VERSION_TWEAK)
+#if !defined(QUILLON_VERSION_MAJOR) || !defined(QUILLON_VERSION_MINOR) || !defined(QUILLON_VERSION_PATCH)              \
+    || !defined(QUILLON_VERSION_TWEAK)
 #error "the build must define QUILLON_VERSION_MAJOR, _MINOR, _PATCH and _TWEAK from the project version"
 #endif
 

@@ -51,7 +51,11 @@ public:
     RecordingProgressView(ProgressLog& log, int number) : m_log(log), m_number(number) {}
     void SetTitle(const CString& t) override { m_log.titles.push_back(t); }
     void SetText(const CString& t) override { m_log.texts.push_back(t); }
-    void SetRange(int lower, int upper) override { m_log.lower = lower; m_log.upper = upper; }
+    void SetRange(int lower, int upper) override
+    {
+        m_log.lower = lower;
+        m_log.upper = upper;
+    }
     void SetPos(int pos) override
     {
         m_log.pos = pos;
@@ -79,7 +83,7 @@ private:
     int m_number;   // this window's place in the order opened
     bool m_closed = false;
 };
-} // namespace
+}   // namespace
 
 std::unique_ptr<IProgressView> RecordingProgress::Create(const CString& title)
 {

@@ -76,15 +76,27 @@ public:
 
 class RecordingCursor : public ICursorService {
 public:
-    void BeginWait() override { ++begun; ++depth; }
-    void EndWait() override { if (depth > 0) --depth; }
+    void BeginWait() override
+    {
+        ++begun;
+        ++depth;
+    }
+    void EndWait() override
+    {
+        if (depth > 0)
+            --depth;
+    }
     int begun = 0;
     int depth = 0;
 };
 
 class RecordingConnection : public IConnectionService {
 public:
-    bool IsConnected() override { ++asked; return connected; }
+    bool IsConnected() override
+    {
+        ++asked;
+        return connected;
+    }
     bool connected = true;
     int asked = 0;
 };

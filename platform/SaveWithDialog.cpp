@@ -10,7 +10,7 @@ void Show(const CString& text, unsigned type)
         AfxMessageBox(text, type);
 }
 
-} // namespace
+}   // namespace
 
 FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
                                     const CString& initialFolder)
@@ -84,8 +84,8 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
     return SaveOutcome::Failed;
 }
 
-SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor,
-                           const SaveMessages& messages, CString* savedPath)
+SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor, const SaveMessages& messages,
+                           CString* savedPath)
 {
     CString path;
     if (!GetServices().files->Run(request, path))

@@ -11,13 +11,13 @@
 #include <string>
 
 struct SaveMessages {
-    CString saved;          // after a completed save
-    CString accessDenied;   // the system refused access (permissions, read-only folder)
-    CString writeFailed;    // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
-    CString diskFull;       // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
-    CString failed;         // any other failure (missing folder, failed rename, ...)
-    CString exception;      // an exception on the way (any kind: the file is unchanged either way)
-    unsigned type = MB_OK;  // message box type of the failures
+    CString saved;           // after a completed save
+    CString accessDenied;    // the system refused access (permissions, read-only folder)
+    CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
+    CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
+    CString failed;          // any other failure (missing folder, failed rename, ...)
+    CString exception;       // an exception on the way (any kind: the file is unchanged either way)
+    unsigned type = MB_OK;   // message box type of the failures
     unsigned savedType = MB_OK | MB_ICONINFORMATION;   // and of the completed save
 };
 
@@ -34,8 +34,8 @@ using SaveBytesFor = std::function<std::string(const CString& path)>;
 // Runs the save dialog `request`; on a chosen path writes bytesFor(path) and
 // shows the matching message.  `savedPath` (optional) receives the chosen path
 // whenever one was chosen.
-SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor,
-                           const SaveMessages& messages, CString* savedPath = nullptr);
+SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor, const SaveMessages& messages,
+                           CString* savedPath = nullptr);
 
 // The same without a dialog, for a path the caller already has.
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages);

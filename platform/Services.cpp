@@ -79,7 +79,7 @@ Services& Current()
     return s;
 }
 
-} // namespace
+}   // namespace
 
 Services& GetServices()
 {
@@ -111,8 +111,14 @@ int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned 
     return GetServices().messages->Show(text, caption, type);
 }
 
-CWaitCursor::CWaitCursor() { GetServices().cursor->BeginWait(); }
-CWaitCursor::~CWaitCursor() { GetServices().cursor->EndWait(); }
+CWaitCursor::CWaitCursor()
+{
+    GetServices().cursor->BeginWait();
+}
+CWaitCursor::~CWaitCursor()
+{
+    GetServices().cursor->EndWait();
+}
 // Shows the wait cursor again (after a message box, say) without stacking a second
 // one: the destructor ends exactly one.
 void CWaitCursor::Restore()

@@ -44,10 +44,10 @@ public:
 // ("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"), default extension,
 // default file name, start folder.  On OK `path` holds the full chosen path.
 struct FileDialogRequest {
-    bool open = true;              // false: save dialog
+    bool open = true;   // false: save dialog
     CString title;
-    CString defaultExt;            // "txt", ".txt" or "*.txt"
-    CString fileName;              // default name
+    CString defaultExt;   // "txt", ".txt" or "*.txt"
+    CString fileName;     // default name
     CString filter;
     CString initialFolder;
     bool overwritePrompt = true;   // save dialogs ask before replacing a file

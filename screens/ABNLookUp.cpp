@@ -24,16 +24,17 @@ struct SearchState {
     HttpReply reply;
 };
 
-}  // namespace
+}   // namespace
 
 const ScreenIds& CABNLookUp::Ids()
 {
-    static const ScreenIds ids{
-        "CABNLookUp", IDD,
-        {kTitle, kAbnGroup, kAbn, kAbnLookup, kEntityName, kEntityType, kOtherNames, kAbnStatus, kGstStatus,
-         kAddress, kNameGroup, kName, kNameLookup, kResults, kMatches, kHelp, kCopyMatches, kClose, kCancel,
-         kVersion},
-        kHelp, HelpPage::AbnLookup};
+    static const ScreenIds ids{"CABNLookUp",
+                               IDD,
+                               {kTitle,     kAbnGroup,  kAbn,         kAbnLookup, kEntityName, kEntityType, kOtherNames,
+                                kAbnStatus, kGstStatus, kAddress,     kNameGroup, kName,       kNameLookup, kResults,
+                                kMatches,   kHelp,      kCopyMatches, kClose,     kCancel,     kVersion},
+                               kHelp,
+                               HelpPage::AbnLookup};
     return ids;
 }
 
@@ -69,8 +70,8 @@ void CABNLookUp::OnNameLookup()
 {
     Lookup(CAbnLookupSearch::Kind::Name,
            [this](const CAbnLookupSettings& settings, CAbnLookupRequest& request, CString& refusal) {
-               return CAbnLookupSearch::PrepareName(GetDlgItemText(kName), GetDlgItemText(kResults), settings,
-                                                   request, refusal);
+               return CAbnLookupSearch::PrepareName(GetDlgItemText(kName), GetDlgItemText(kResults), settings, request,
+                                                    refusal);
            });
 }
 

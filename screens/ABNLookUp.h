@@ -5,8 +5,8 @@
 // The payee screen sets g_strLookupAbn and g_strLookupName and runs this screen
 // modally.  A search runs its HTTPS request (GetServices().http) on a worker
 // thread while a progress window with Cancel keeps the program responsive;
-// cancelling ends the request at once.  Help comes from the help register.  Every failure ends as a text in "Matches:" (or, for input that
-// cannot be sent, a message box), never as a crash.
+// cancelling ends the request at once.  Help comes from the help register.  Every failure ends as a text in "Matches:"
+// (or, for input that cannot be sent, a message box), never as a crash.
 #pragma once
 
 #include "model/abnlookup/AbnLookupSearch.h"

@@ -1,14 +1,14 @@
 #include "screens/AddNewTrans.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
-#include "model/operations/NewTransaction.h"
-#include "model/lists/PayeeListText.h"
-#include "model/operations/PayeeTransactionChanges.h"
-#include "model/files/QuillonDoc.h"
-#include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/checks/TransactionAmounts.h"
+#include "model/files/QuillonDoc.h"
+#include "model/lists/PayeeListText.h"
+#include "model/operations/NewTransaction.h"
+#include "model/operations/PayeeTransactionChanges.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
+#include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "screens/ScreenSupport.h"
 #include "ui/DatePicker.h"
@@ -16,23 +16,23 @@
 const ScreenIds& CAddNewTrans::Ids()
 {
     static const ScreenIds ids{
-        "CAddNewTrans", IDD,
-        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
-         IDCANCEL},
-        kHelp, HelpPage::NewTransaction};
+        "CAddNewTrans",
+        IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK, IDCANCEL},
+        kHelp,
+        HelpPage::NewTransaction};
     return ids;
 }
 
 CAddNewTrans::CAddNewTrans(QWidget* parent)
-    : CDialog(Ids(), parent),
-      m_fields({{kPayee, &m_texts.payee},
-                {kTransId, &m_texts.transId},
-                {kMethod, &m_texts.method},
-                {kChequeId, &m_texts.chequeId},
-                {kMemo, &m_texts.memo},
-                {kGross, &m_texts.gross},
-                {kGst, &m_texts.gst},
-                {kTax, &m_texts.tax}})
+    : CDialog(Ids(), parent), m_fields({{kPayee, &m_texts.payee},
+                                        {kTransId, &m_texts.transId},
+                                        {kMethod, &m_texts.method},
+                                        {kChequeId, &m_texts.chequeId},
+                                        {kMemo, &m_texts.memo},
+                                        {kGross, &m_texts.gross},
+                                        {kGst, &m_texts.gst},
+                                        {kTax, &m_texts.tax}})
 {
 }
 

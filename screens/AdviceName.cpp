@@ -11,21 +11,20 @@ namespace {
 
 const std::vector<CString> kFieldItems = {" ", "ABN", "Payee_ID", "Payee_Name", "Ref_No", "Year"};
 
-}  // namespace
+}   // namespace
 
 const ScreenIds& AdviceName::Ids()
 {
     static const ScreenIds ids{
-        "AdviceName", IDD,
-        {kTitle, kDate, kFirstText, kField1, kField2, kField3, kField4, kLastText, kHelp, kSelectFolder,
-         kCancel},
-        kHelp, HelpPage::GenerateNoAbn};
+        "AdviceName",
+        IDD,
+        {kTitle, kDate, kFirstText, kField1, kField2, kField3, kField4, kLastText, kHelp, kSelectFolder, kCancel},
+        kHelp,
+        HelpPage::GenerateNoAbn};
     return ids;
 }
 
-AdviceName::AdviceName(QWidget* parent) : CDialog(Ids(), parent)
-{
-}
+AdviceName::AdviceName(QWidget* parent) : CDialog(Ids(), parent) {}
 
 bool AdviceName::OnInitDialog()
 {

@@ -17,10 +17,11 @@ const std::vector<ListColumn>& cAmalgamate::JoinColumns()
 
 const ScreenIds& cAmalgamate::Ids()
 {
-    static const ScreenIds ids{
-        "cAmalgamate", IDD,
-        {kTitle, kCaution, kRetainList, kLoseList, kAmalgamate, kCancel, kHelp},
-        kHelp, HelpPage::AmalgamatePayees};
+    static const ScreenIds ids{"cAmalgamate",
+                               IDD,
+                               {kTitle, kCaution, kRetainList, kLoseList, kAmalgamate, kCancel, kHelp},
+                               kHelp,
+                               HelpPage::AmalgamatePayees};
     return ids;
 }
 
@@ -50,8 +51,8 @@ std::vector<JoinTick> cAmalgamate::Ticks(const CListPattern& list) const
 {
     std::vector<JoinTick> ticks;
     for (int row : list.TickedRows())
-        ticks.push_back({list.List().GetItemText(row, 0), list.List().GetItemText(row, 1),
-                         list.List().GetItemText(row, 3)});
+        ticks.push_back(
+            {list.List().GetItemText(row, 0), list.List().GetItemText(row, 1), list.List().GetItemText(row, 3)});
     return ticks;
 }
 

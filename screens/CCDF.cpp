@@ -2,11 +2,11 @@
 
 #include "import/MyobLoad.h"
 #include "import/TabImportRun.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "ui/Look.h"
 
@@ -15,9 +15,7 @@
 const ScreenIds& CCDF::Ids()
 {
     static const ScreenIds ids{
-        "CCDF", IDD,
-        {kTitle, kYear, kFileGroup, kPath, kBrowse, kLoad, kOk, kHelp, kCancel},
-        kHelp, HelpPage::Index};
+        "CCDF", IDD, {kTitle, kYear, kFileGroup, kPath, kBrowse, kLoad, kOk, kHelp, kCancel}, kHelp, HelpPage::Index};
     return ids;
 }
 
@@ -175,4 +173,3 @@ void CCDF::OnCancel()
     if (!m_bLoading)
         EndDialog(IDCANCEL);
 }
-

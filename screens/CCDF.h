@@ -14,7 +14,6 @@
 
 #include "ui/Dialog.h"
 
-
 class CCDF : public CDialog {
 public:
     enum { IDD = 144 };
@@ -56,4 +55,3 @@ private:
     bool m_bLoaded = false;
     std::map<int, bool> m_enabledBeforeLoad;
 };
-

@@ -22,20 +22,15 @@ CString FileNamePart(const CString& path)
     return path.Mid(path.ReverseFind('/') + 1);
 }
 
-}  // namespace
+}   // namespace
 
 const ScreenIds& CGenSingleAdvice::Ids()
 {
-    static const ScreenIds ids{
-        "CGenSingleAdvice", IDD,
-        {kDate, kOk, kCancel},
-        0};
+    static const ScreenIds ids{"CGenSingleAdvice", IDD, {kDate, kOk, kCancel}, 0};
     return ids;
 }
 
-CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(Ids(), parent)
-{
-}
+CGenSingleAdvice::CGenSingleAdvice(QWidget* parent) : CDialog(Ids(), parent) {}
 
 bool CGenSingleAdvice::OnInitDialog()
 {
@@ -51,8 +46,8 @@ void CGenSingleAdvice::OnOK()
     g_strAdviceDate = CString::Formatted("%02d/%02d/%04d", date->day(), date->month(), date->year());
     g_strAdviceSingleDone.Empty();
 
-    FileDialogRequest request = SaveDialogRequest(
-        "PDF Advice", "*.pdf", "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||", g_strPathPdfAdvices);
+    FileDialogRequest request =
+        SaveDialogRequest("PDF Advice", "*.pdf", "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||", g_strPathPdfAdvices);
     // ".pdf" may still be added to the chosen name: the question about replacing
     // a file is asked here, of the name that will be written
     request.overwritePrompt = false;
@@ -60,8 +55,11 @@ void CGenSingleAdvice::OnOK()
     CString chosen;
     while (GetServices().files->Run(request, chosen)) {
         const CString path = AdvicePdfPath(chosen);
-        if (!PathTaken(path) || AfxMessageBox(CString::FromUtf8(FileNamePart(path).View()) + " already exists.\nDo you want to replace it?",
-                                              MB_YESNO | MB_ICONWARNING) == IDYES) {
+        if (!PathTaken(path)
+            || AfxMessageBox(CString::FromUtf8(FileNamePart(path).View())
+                                 + " already exists.\nDo you want to replace it?",
+                             MB_YESNO | MB_ICONWARNING)
+                   == IDYES) {
             g_strAdvicePath = path;
             g_strAdviceSingleDone = "Yes";
             break;

@@ -1,8 +1,8 @@
 #include "screens/CPayer3.h"
 
 #include "model/checks/PayerChecks.h"
-#include "model/operations/PayerListOps.h"
 #include "model/files/QuillonDoc.h"
+#include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Payer_List.h"
@@ -12,11 +12,27 @@
 namespace {
 
 // By payer slot (as CPayerForm::kEdits): what the screen shows.
-const std::array<int, kPayerSlots> kShown = {
-    CPayer3::kName,     CPayer3::kAbn,      CPayer3::kTradingName, CPayer3::kBranch,  CPayer3::kLine1,
-    CPayer3::kLine2,    CPayer3::kSuburb,   CPayer3::kState,       CPayer3::kPostcode, CPayer3::kCountry,
-    CPayer3::kContact,  CPayer3::kPhone,    CPayer3::kFax,         0, 0, 0, 0,        CPayer3::kEmail,
-    0, 0, 0};
+const std::array<int, kPayerSlots> kShown = {CPayer3::kName,
+                                             CPayer3::kAbn,
+                                             CPayer3::kTradingName,
+                                             CPayer3::kBranch,
+                                             CPayer3::kLine1,
+                                             CPayer3::kLine2,
+                                             CPayer3::kSuburb,
+                                             CPayer3::kState,
+                                             CPayer3::kPostcode,
+                                             CPayer3::kCountry,
+                                             CPayer3::kContact,
+                                             CPayer3::kPhone,
+                                             CPayer3::kFax,
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             CPayer3::kEmail,
+                                             0,
+                                             0,
+                                             0};
 
 const ControlTip kTips[] = {
     {CPayer3::kName, "Enter the Business Name of the Payer - as per ABN Registration"},
@@ -38,15 +54,17 @@ const ControlTip kTips[] = {
     {CPayer3::kUpdate, "Click to update Payer Details in this report and close this window"},
 };
 
-}  // namespace
+}   // namespace
 
 const ScreenIds& CPayer3::Ids()
 {
-    static const ScreenIds ids{
-        "CPayer3", IDD,
-        {kTitle, kSelect, kName, kTradingName, kAbn, kBranch, kLine1, kLine2, kSuburb, kPostcode, kState,
-         kCountry, kContact, kPhone, kFax, kEmail, kHelp, kUpdate, kCancel, kBranchCombo, kStateCombo},
-        kHelp, HelpPage::PayerDetails};
+    static const ScreenIds ids{"CPayer3",
+                               IDD,
+                               {kTitle, kSelect, kName,     kTradingName, kAbn,     kBranch,      kLine1,
+                                kLine2, kSuburb, kPostcode, kState,       kCountry, kContact,     kPhone,
+                                kFax,   kEmail,  kHelp,     kUpdate,      kCancel,  kBranchCombo, kStateCombo},
+                               kHelp,
+                               HelpPage::PayerDetails};
     return ids;
 }
 

@@ -1,21 +1,50 @@
 #include "screens/CSupplier.h"
 
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/SenderOps.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/ScreenSupport.h"
 #include "ui/SmallControls.h"
 
-const std::array<int, kSenderSlots> CSupplier::kEdits = {
-    kName,         kAbn,           kStreetLine1,   kStreetLine2, kStreetSuburb, kStreetState, kStreetPostcode,
-    kStreetCountry, kPostalLine1,  kPostalLine2,   kPostalSuburb, kPostalState, kPostalPostcode, kPostalCountry,
-    kContact,      kPhone,         kFax,           kEmail,       0};
-const std::array<int, kSenderSlots> CSupplier::kMarks = {
-    kNameMark,          kAbnMark,          kStreetLine1Mark,    kStreetLine2Mark,   kStreetSuburbMark,
-    kStreetStateMark,   kStreetPostcodeMark, kStreetCountryMark, kPostalLine1Mark,  kPostalLine2Mark,
-    kPostalSuburbMark,  kPostalStateMark,  kPostalPostcodeMark, kPostalCountryMark, kContactMark,
-    kPhoneMark,         kFaxMark,          kEmailMark,          0};
+const std::array<int, kSenderSlots> CSupplier::kEdits = {kName,
+                                                         kAbn,
+                                                         kStreetLine1,
+                                                         kStreetLine2,
+                                                         kStreetSuburb,
+                                                         kStreetState,
+                                                         kStreetPostcode,
+                                                         kStreetCountry,
+                                                         kPostalLine1,
+                                                         kPostalLine2,
+                                                         kPostalSuburb,
+                                                         kPostalState,
+                                                         kPostalPostcode,
+                                                         kPostalCountry,
+                                                         kContact,
+                                                         kPhone,
+                                                         kFax,
+                                                         kEmail,
+                                                         0};
+const std::array<int, kSenderSlots> CSupplier::kMarks = {kNameMark,
+                                                         kAbnMark,
+                                                         kStreetLine1Mark,
+                                                         kStreetLine2Mark,
+                                                         kStreetSuburbMark,
+                                                         kStreetStateMark,
+                                                         kStreetPostcodeMark,
+                                                         kStreetCountryMark,
+                                                         kPostalLine1Mark,
+                                                         kPostalLine2Mark,
+                                                         kPostalSuburbMark,
+                                                         kPostalStateMark,
+                                                         kPostalPostcodeMark,
+                                                         kPostalCountryMark,
+                                                         kContactMark,
+                                                         kPhoneMark,
+                                                         kFaxMark,
+                                                         kEmailMark,
+                                                         0};
 
 namespace {
 
@@ -45,34 +74,76 @@ const ControlTip kTips[] = {
     {CSupplier::kUpdate, "Click to update Sender Details in this report and close this window"},
 };
 
-}  // namespace
+}   // namespace
 
 const ScreenIds& CSupplier::Ids()
 {
-    static const ScreenIds ids{
-        "CSupplier", IDD,
-        {kTitle, kLoadDefault, kSetAsDefault, kSameAsPayer, kLoadC01, kHelp, kUpdate, kClose, kName, kAbn,
-         kStreetLine1, kStreetLine2, kStreetSuburb, kStreetPostcode, kStreetCountry, kStreetState,
-         kPostalLine1, kPostalLine2, kPostalSuburb, kPostalPostcode, kPostalCountry, kPostalState, kContact,
-         kPhone, kFax, kEmail, kNameMark, kAbnMark, kStreetLine1Mark, kStreetLine2Mark, kStreetSuburbMark,
-         kStreetPostcodeMark, kStreetCountryMark, kStreetStateMark, kPostalLine1Mark, kPostalLine2Mark,
-         kPostalSuburbMark, kPostalPostcodeMark, kPostalCountryMark, kPostalStateMark, kContactMark,
-         kPhoneMark, kFaxMark, kEmailMark},
-        kHelp, HelpPage::SenderDetails};
+    static const ScreenIds ids{"CSupplier",
+                               IDD,
+                               {kTitle,
+                                kLoadDefault,
+                                kSetAsDefault,
+                                kSameAsPayer,
+                                kLoadC01,
+                                kHelp,
+                                kUpdate,
+                                kClose,
+                                kName,
+                                kAbn,
+                                kStreetLine1,
+                                kStreetLine2,
+                                kStreetSuburb,
+                                kStreetPostcode,
+                                kStreetCountry,
+                                kStreetState,
+                                kPostalLine1,
+                                kPostalLine2,
+                                kPostalSuburb,
+                                kPostalPostcode,
+                                kPostalCountry,
+                                kPostalState,
+                                kContact,
+                                kPhone,
+                                kFax,
+                                kEmail,
+                                kNameMark,
+                                kAbnMark,
+                                kStreetLine1Mark,
+                                kStreetLine2Mark,
+                                kStreetSuburbMark,
+                                kStreetPostcodeMark,
+                                kStreetCountryMark,
+                                kStreetStateMark,
+                                kPostalLine1Mark,
+                                kPostalLine2Mark,
+                                kPostalSuburbMark,
+                                kPostalPostcodeMark,
+                                kPostalCountryMark,
+                                kPostalStateMark,
+                                kContactMark,
+                                kPhoneMark,
+                                kFaxMark,
+                                kEmailMark},
+                               kHelp,
+                               HelpPage::SenderDetails};
     return ids;
 }
 
 CSupplier::CSupplier(QWidget* parent)
     : CDialog(Ids(), parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
-    OnClicked(kUpdate, [this] { Update(); },
-              ExceptionTexts{"An unknown error has occurred - Ref #1022.", "An unknown error has occurred - Ref #1023."});
-    OnClicked(kLoadDefault, [this] { OnLoadDefault(); },
-              ExceptionTexts{"An unknown error has occurred - Ref #1026.", "An unknown error has occurred - Ref #1027."});
-    OnClicked(kSetAsDefault, [this] { OnSetAsDefault(); },
-              ExceptionTexts{"An unknown error has occurred - Ref #1018.", "An unknown error has occurred  - Ref #1019."});
-    OnClicked(kClose, [this] { Close(); },
-              ExceptionTexts{"An unknown error has occurred - Ref #1024.", "An unknown error has occurred - Ref #1025."});
+    OnClicked(
+        kUpdate, [this] { Update(); },
+        ExceptionTexts{"An unknown error has occurred - Ref #1022.", "An unknown error has occurred - Ref #1023."});
+    OnClicked(
+        kLoadDefault, [this] { OnLoadDefault(); },
+        ExceptionTexts{"An unknown error has occurred - Ref #1026.", "An unknown error has occurred - Ref #1027."});
+    OnClicked(
+        kSetAsDefault, [this] { OnSetAsDefault(); },
+        ExceptionTexts{"An unknown error has occurred - Ref #1018.", "An unknown error has occurred  - Ref #1019."});
+    OnClicked(
+        kClose, [this] { Close(); },
+        ExceptionTexts{"An unknown error has occurred - Ref #1024.", "An unknown error has occurred - Ref #1025."});
     OnClicked(kSameAsPayer, [this] { OnSameAsPayer(); });
     OnClicked(kLoadC01, [this] { OnLoadC01(); });
 }

@@ -1,8 +1,8 @@
 #include "screens/Choose.h"
 
+#include "model/lists/ReviewHub.h"
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
-#include "model/lists/ReviewHub.h"
 #include "platform/Services.h"
 #include "screens/ManualReview.h"
 #include "screens/NoGST.h"
@@ -11,11 +11,12 @@
 
 const ScreenIds& CChoose::Ids()
 {
-    static const ScreenIds ids{
-        "CChoose", IDD,
-        {kTitle, kPayeeFields, kNoGst, kUniqueAbn, kManualCheck, kPayeeFieldsDone, kNoGstDone,
-         kUniqueAbnDone, kManualCheckDone, kHelp, kDone},
-        kHelp, HelpPage::Review};
+    static const ScreenIds ids{"CChoose",
+                               IDD,
+                               {kTitle, kPayeeFields, kNoGst, kUniqueAbn, kManualCheck, kPayeeFieldsDone, kNoGstDone,
+                                kUniqueAbnDone, kManualCheckDone, kHelp, kDone},
+                               kHelp,
+                               HelpPage::Review};
     return ids;
 }
 

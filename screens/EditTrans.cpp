@@ -1,36 +1,36 @@
 #include "screens/EditTrans.h"
 
-#include "model/report/Cards.h"
+#include "model/checks/TransactionAmounts.h"
+#include "model/files/QuillonDoc.h"
 #include "model/lists/PayeeListText.h"
 #include "model/operations/PayeeTransactionChanges.h"
-#include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
 #include "model/report/ReportState.h"
-#include "model/checks/TransactionAmounts.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
 const ScreenIds& CEditTrans::Ids()
 {
     static const ScreenIds ids{
-        "CEditTrans", IDD,
-        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK,
-         IDCANCEL},
-        kHelp, HelpPage::EditTransactionAmounts};
+        "CEditTrans",
+        IDD,
+        {kTitle, kPayee, kTransId, kDate, kMethod, kChequeId, kMemo, kGross, kGst, kTax, kHelp, IDOK, IDCANCEL},
+        kHelp,
+        HelpPage::EditTransactionAmounts};
     return ids;
 }
 
 CEditTrans::CEditTrans(QWidget* parent)
-    : CDialog(Ids(), parent),
-      m_fields({{kPayee, &m_texts.payee},
-                {kTransId, &m_texts.transId},
-                {kDate, &m_texts.date},
-                {kMethod, &m_texts.method},
-                {kChequeId, &m_texts.chequeId},
-                {kMemo, &m_texts.memo},
-                {kGross, &m_texts.gross},
-                {kGst, &m_texts.gst},
-                {kTax, &m_texts.tax}})
+    : CDialog(Ids(), parent), m_fields({{kPayee, &m_texts.payee},
+                                        {kTransId, &m_texts.transId},
+                                        {kDate, &m_texts.date},
+                                        {kMethod, &m_texts.method},
+                                        {kChequeId, &m_texts.chequeId},
+                                        {kMemo, &m_texts.memo},
+                                        {kGross, &m_texts.gross},
+                                        {kGst, &m_texts.gst},
+                                        {kTax, &m_texts.tax}})
 {
 }
 
@@ -47,10 +47,14 @@ bool CEditTrans::OnInitDialog()
         return true;
     }
     const Ctran& t = tran->second;
-    m_texts = {PayeeListName(*payee),          CString::Formatted("%d", t.GetTransId()),
-               FormatSecondsAsDate(t.GetDate()), t.GetMethod(),
-               t.GetChequeId(),                 t.GetMemo(),
-               FormatDoubleC(t.GetGross(), 2),  FormatDoubleC(t.GetGst(), 2),
+    m_texts = {PayeeListName(*payee),
+               CString::Formatted("%d", t.GetTransId()),
+               FormatSecondsAsDate(t.GetDate()),
+               t.GetMethod(),
+               t.GetChequeId(),
+               t.GetMemo(),
+               FormatDoubleC(t.GetGross(), 2),
+               FormatDoubleC(t.GetGst(), 2),
                FormatDoubleC(t.GetTaxWithheld(), 2)};
     m_fields.Load(*this);
     return true;

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 
-
 const ScreenIds& CImportCSV::Ids()
 {
     static const ScreenIds ids{
-        "CImportCSV", IDD,
-        {kTitle, kYear, kPath, kBrowse, kLoad, kHelp, kCancel},
-        kHelp, HelpPage::ImportData};
+        "CImportCSV", IDD, {kTitle, kYear, kPath, kBrowse, kLoad, kHelp, kCancel}, kHelp, HelpPage::ImportData};
     return ids;
 }
 
@@ -23,8 +20,7 @@ bool CImportCSV::OnInitDialog()
 {
     m_form.Init();
     std::vector<CString> years = m_form.m_astrYears;
-    if (!m_form.m_strYear.IsEmpty()
-        && std::find(years.begin(), years.end(), m_form.m_strYear) == years.end()) {
+    if (!m_form.m_strYear.IsEmpty() && std::find(years.begin(), years.end(), m_form.m_strYear) == years.end()) {
         // a report year that the list does not offer is still shown
         years.push_back(m_form.m_strYear);
         std::sort(years.begin(), years.end());
@@ -69,5 +65,3 @@ void CImportCSV::OnCancel()
     m_form.OnCancelImport();
     EndDialog(IDCANCEL);
 }
-
-

@@ -11,7 +11,6 @@
 #include "import/TabImportRun.h"
 #include "ui/Dialog.h"
 
-
 class CImportCSV : public CDialog {
 public:
     enum { IDD = 180 };
@@ -44,4 +43,3 @@ private:
     CTabImportForm m_form;
     bool m_bLoading = false;
 };
-

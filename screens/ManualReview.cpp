@@ -1,8 +1,8 @@
 #include "screens/ManualReview.h"
 
+#include "model/files/QuillonDoc.h"
 #include "model/lists/ManualReview.h"
 #include "model/lists/PayeeListText.h"
-#include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
@@ -12,9 +12,8 @@
 const std::vector<ListColumn>& CManualReview::ReviewColumns()
 {
     static const std::vector<ListColumn> columns = [] {
-        static const int widths[kManualReviewColumns] = {90, 110, 85, 75, 180, 75, 75, 75, 180, 145,
-                                                         145, 110, 60, 60, 75, 85, 120, 60, 85, 60,
-                                                         80, 80, 80, 160, 80, 85, 60, 60};
+        static const int widths[kManualReviewColumns] = {90, 110, 85,  75, 180, 75, 75, 75, 180, 145, 145, 110, 60, 60,
+                                                         75, 85,  120, 60, 85,  60, 80, 80, 80,  160, 80,  85,  60, 60};
         std::vector<ListColumn> c;
         const auto& titles = ManualReviewColumnTitles();
         for (int i = 0; i < kManualReviewColumns; ++i)
@@ -26,10 +25,11 @@ const std::vector<ListColumn>& CManualReview::ReviewColumns()
 
 const ScreenIds& CManualReview::Ids()
 {
-    static const ScreenIds ids{
-        "CManualReview", IDD,
-        {kTitle, kList, kCount, kCopy, kEdit, kHelp, kCancel, kDone, kSaveTab},
-        kHelp, HelpPage::ManualCheck};
+    static const ScreenIds ids{"CManualReview",
+                               IDD,
+                               {kTitle, kList, kCount, kCopy, kEdit, kHelp, kCancel, kDone, kSaveTab},
+                               kHelp,
+                               HelpPage::ManualCheck};
     return ids;
 }
 

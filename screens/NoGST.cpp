@@ -9,8 +9,8 @@
 const std::vector<ListColumn>& CNoGST::NoGstColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Payee ID", LVCFMT_LEFT, 90},      {"Name", LVCFMT_LEFT, 240},   {"ABN", LVCFMT_LEFT, 110},
-        {"Role", LVCFMT_LEFT, 75},          {"Payment Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 220},
+        {"Payee ID", LVCFMT_LEFT, 90}, {"Name", LVCFMT_LEFT, 240},        {"ABN", LVCFMT_LEFT, 110},
+        {"Role", LVCFMT_LEFT, 75},     {"Payment Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 220},
         {"Suburb", LVCFMT_LEFT, 150},
     };
     return columns;
@@ -19,9 +19,7 @@ const std::vector<ListColumn>& CNoGST::NoGstColumns()
 const ScreenIds& CNoGST::Ids()
 {
     static const ScreenIds ids{
-        "CNoGST", IDD,
-        {kTitle, kList, kCopy, kHelp, kCancel, kAllOk, kDone},
-        kHelp, HelpPage::ReviewNoGst};
+        "CNoGST", IDD, {kTitle, kList, kCopy, kHelp, kCancel, kAllOk, kDone}, kHelp, HelpPage::ReviewNoGst};
     return ids;
 }
 
@@ -35,7 +33,8 @@ bool CNoGST::OnInitDialog()
 {
     m_list.Setup();
     // The payee screen opens once the tick's own notification has returned.
-    m_list.OnTickLater(this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
+    m_list.OnTickLater(
+        this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
     // The first fill marks the step as needing attention when a payee is listed.
     const NoGstFill fill = NoGstFirstFill();
     MarkDocumentModifiedIf(fill.modified);

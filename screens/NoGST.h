@@ -18,7 +18,7 @@ public:
         kList = 1010,
         kCopy = 1103,
         kHelp = 1213,
-        kCancel = IDOK,      // the default button: closes, nothing changed
+        kCancel = IDOK,   // the default button: closes, nothing changed
         kAllOk = 1002,
         kDone = IDCANCEL,
     };

@@ -3,14 +3,14 @@
 #include "screens/ABNLookUp.h"
 
 #include "model/checks/AddressRule.h"
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
-#include "model/report/FinancialYear.h"
-#include "model/operations/PayeeTransactionChanges.h"
+#include "model/files/QuillonDoc.h"
 #include "model/lists/PayeeTransactionList.h"
 #include "model/lists/PayeesNotIncluded.h"
-#include "model/files/QuillonDoc.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
+#include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/CGenSingleAdvice.h"
@@ -87,7 +87,7 @@ CFieldTable PayeeFields(PayeeScreenFields& f)
 
 // The fields of the years with payment details (2018 on); before then they keep
 // the texts the screen gives them.
-constexpr int kLateFields[] = {CPayee::kPaymentType, CPayee::kStatement, CPayee::kEmail, CPayee::kGrantDay,
+constexpr int kLateFields[] = {CPayee::kPaymentType, CPayee::kStatement, CPayee::kEmail,    CPayee::kGrantDay,
                                CPayee::kGrantMonth,  CPayee::kGrantYear, CPayee::kGrantName};
 
 // The fields the screen shows for the report's year (and weighs on Close).
@@ -133,18 +133,77 @@ void OpenPayeeScreen(int payeeId)
 
 const ScreenIds& CPayee::Ids()
 {
-    static const ScreenIds ids{
-        "CPayee", IDD,
-        {kTitle, kPayeeId, kPayeeIdLabel, kPayeeIdHint, kPaymentType, kPaymentTypeLabel, kYourRef, kAbn,
-         kAbnLookup, kSurname, kFirstName, kSecondName, kEntityName, kTradingName, kIndividual, kEntity,
-         kNoFirstName, kNoAddress, kLine1, kLine2, kSuburb, kPostcode, kState, kCountry, kEmail, kEmailLabel,
-         kPhone, kBsb, kAccount, kStatement, kStatementLabel, kGrantDay, kGrantMonth, kGrantYear,
-         kGrantDateLabel, kGrantDayLabel, kGrantMonthLabel, kGrantYearLabel, kGrantName, kGrantNameLabel,
-         kOriginal, kAmended, kIncludeZeroGross, kMyobNote, kTransGroup, kList, kAll, kCopy, kAddTrans,
-         kEditTrans, kRemoveTrans, kCount, kCountLabel, kGrossTotal, kGstTotal, kTaxTotal, kGenAdvice, kHelp,
-         kLegendCompulsory, kLegendIfAvailable, kLegendAustralia, kDetailsGroup, kPayeeGroup, kOtherGroup,
-         kAddressGroup, IDOK, IDCANCEL},
-        kHelp, HelpPage::PayeeDetails};
+    static const ScreenIds ids{"CPayee",
+                               IDD,
+                               {kTitle,
+                                kPayeeId,
+                                kPayeeIdLabel,
+                                kPayeeIdHint,
+                                kPaymentType,
+                                kPaymentTypeLabel,
+                                kYourRef,
+                                kAbn,
+                                kAbnLookup,
+                                kSurname,
+                                kFirstName,
+                                kSecondName,
+                                kEntityName,
+                                kTradingName,
+                                kIndividual,
+                                kEntity,
+                                kNoFirstName,
+                                kNoAddress,
+                                kLine1,
+                                kLine2,
+                                kSuburb,
+                                kPostcode,
+                                kState,
+                                kCountry,
+                                kEmail,
+                                kEmailLabel,
+                                kPhone,
+                                kBsb,
+                                kAccount,
+                                kStatement,
+                                kStatementLabel,
+                                kGrantDay,
+                                kGrantMonth,
+                                kGrantYear,
+                                kGrantDateLabel,
+                                kGrantDayLabel,
+                                kGrantMonthLabel,
+                                kGrantYearLabel,
+                                kGrantName,
+                                kGrantNameLabel,
+                                kOriginal,
+                                kAmended,
+                                kIncludeZeroGross,
+                                kMyobNote,
+                                kTransGroup,
+                                kList,
+                                kAll,
+                                kCopy,
+                                kAddTrans,
+                                kEditTrans,
+                                kRemoveTrans,
+                                kCount,
+                                kCountLabel,
+                                kGrossTotal,
+                                kGstTotal,
+                                kTaxTotal,
+                                kGenAdvice,
+                                kHelp,
+                                kLegendCompulsory,
+                                kLegendIfAvailable,
+                                kLegendAustralia,
+                                kDetailsGroup,
+                                kPayeeGroup,
+                                kOtherGroup,
+                                kAddressGroup,
+                                IDOK,
+                                IDCANCEL},
+                               kHelp,
+                               HelpPage::PayeeDetails};
     return ids;
 }
 
@@ -608,8 +667,9 @@ int CPayee::ChangedFieldCount()
 {
     ReadFields();
     const int countedOnClose[] = {kPaymentType, kStatement};   // OnCancel counts them
-    int changed = ShownFields(m_fields).Without(countedOnClose).CountChanged(
-        ShownFields(PayeeFields(m_opening)).Without(countedOnClose));
+    int changed = ShownFields(m_fields)
+                      .Without(countedOnClose)
+                      .CountChanged(ShownFields(PayeeFields(m_opening)).Without(countedOnClose));
     const CString individual = IsChecked(kEntity) ? "no" : IsChecked(kIndividual) ? "yes" : "";
     const CString original = IsChecked(kOriginal) ? "yes" : IsChecked(kAmended) ? "no" : "";
     if (individual != YesNoMark(m_strIndividual))

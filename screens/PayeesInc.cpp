@@ -1,9 +1,9 @@
 #include "screens/PayeesInc.h"
 
 #include "import/TabFile.h"
+#include "model/files/QuillonDoc.h"
 #include "model/lists/IncludedPayees.h"
 #include "model/lists/PayeeListText.h"
-#include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
@@ -16,9 +16,9 @@
 const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Payee ID", LVCFMT_LEFT, 70},      {"Your Ref", LVCFMT_LEFT, 80},    {"Name", LVCFMT_LEFT, 230},
-        {"ABN", LVCFMT_LEFT, 100},          {"Role", LVCFMT_LEFT, 65},        {"Payment Type", LVCFMT_LEFT, 85},
-        {"TPAR Gross", LVCFMT_RIGHT, 90},   {"TPAR GST", LVCFMT_RIGHT, 90},   {"TPAR Tax", LVCFMT_RIGHT, 90},
+        {"Payee ID", LVCFMT_LEFT, 70},    {"Your Ref", LVCFMT_LEFT, 80},  {"Name", LVCFMT_LEFT, 230},
+        {"ABN", LVCFMT_LEFT, 100},        {"Role", LVCFMT_LEFT, 65},      {"Payment Type", LVCFMT_LEFT, 85},
+        {"TPAR Gross", LVCFMT_RIGHT, 90}, {"TPAR GST", LVCFMT_RIGHT, 90}, {"TPAR Tax", LVCFMT_RIGHT, 90},
         {"Checked", LVCFMT_RIGHT, 60},
     };
     return columns;
@@ -27,10 +27,12 @@ const std::vector<ListColumn>& CPayeesInc::IncludedColumns()
 const ScreenIds& CPayeesInc::Ids()
 {
     static const ScreenIds ids{
-        "CPayeesInc", IDD,
-        {kTitle, kGroup, kList, kAll, kGrossZero, kIncluded, kNotIncluded, kTotalsLabel, kGross, kGst, kTax,
-         kChecked, kAdd, kEdit, kRemove, kJoin, kCheckAll, kUncheckAll, kCopy, kExport, kHelp, kClose},
-        kHelp, HelpPage::PayeesIncluded};
+        "CPayeesInc",
+        IDD,
+        {kTitle,   kGroup, kList, kAll,    kGrossZero, kIncluded, kNotIncluded, kTotalsLabel, kGross,  kGst,  kTax,
+         kChecked, kAdd,   kEdit, kRemove, kJoin,      kCheckAll, kUncheckAll,  kCopy,        kExport, kHelp, kClose},
+        kHelp,
+        HelpPage::PayeesIncluded};
     return ids;
 }
 

@@ -7,22 +7,41 @@
 // postcode, country, contact, phone, fax, (13-16 not on the form), e-mail,
 // (18, 19 not on the form), reference.
 const std::array<int, kPayerSlots> CPayerForm::kEdits = {
-    kName, kAbn, kTradingName, kBranch, kLine1, kLine2, kSuburb, kState, kPostcode, kCountry, kContact,
-    kPhone, kFax, 0, 0, 0, 0, kEmail, 0, 0, kRef};
-const std::array<int, kPayerSlots> CPayerForm::kMarks = {
-    kNameMark, kAbnMark, kTradingNameMark, kBranchMark, kLine1Mark, kLine2Mark, kSuburbMark,
-    kStateMark, kPostcodeMark, kCountryMark, kContactMark, kPhoneMark, kFaxMark, 0, 0, 0, 0, kEmailMark,
-    0, 0, 0};
+    kName,    kAbn,     kTradingName, kBranch, kLine1, kLine2, kSuburb, kState, kPostcode,
+    kCountry, kContact, kPhone,       kFax,    0,      0,      0,       0,      kEmail,
+    0,        0,        kRef};
+const std::array<int, kPayerSlots> CPayerForm::kMarks = {kNameMark,
+                                                         kAbnMark,
+                                                         kTradingNameMark,
+                                                         kBranchMark,
+                                                         kLine1Mark,
+                                                         kLine2Mark,
+                                                         kSuburbMark,
+                                                         kStateMark,
+                                                         kPostcodeMark,
+                                                         kCountryMark,
+                                                         kContactMark,
+                                                         kPhoneMark,
+                                                         kFaxMark,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         kEmailMark,
+                                                         0,
+                                                         0,
+                                                         0};
 
 const ExceptionTexts CPayerForm::kInitTexts{"An unknown error has occurred - Ref #1009.",
                                             "An unknown error has occurred - Ref #1010."};
 
 std::vector<int> CPayerForm::FormControls(std::vector<int> more)
 {
-    for (int id : {kTitle, kRef, kName, kTradingName, kAbn, kBranch, kLine1, kLine2, kSuburb, kPostcode, kCountry,
-                   kState, kContact, kPhone, kFax, kEmail, kHelp, kSave, kCancel, kNameMark, kTradingNameMark,
-                   kAbnMark, kBranchMark, kLine1Mark, kLine2Mark, kSuburbMark, kPostcodeMark, kCountryMark,
-                   kStateMark, kContactMark, kPhoneMark, kFaxMark, kEmailMark, kNeverShownMark})
+    for (int id : {kTitle,     kRef,         kName,      kTradingName, kAbn,        kBranch,        kLine1,
+                   kLine2,     kSuburb,      kPostcode,  kCountry,     kState,      kContact,       kPhone,
+                   kFax,       kEmail,       kHelp,      kSave,        kCancel,     kNameMark,      kTradingNameMark,
+                   kAbnMark,   kBranchMark,  kLine1Mark, kLine2Mark,   kSuburbMark, kPostcodeMark,  kCountryMark,
+                   kStateMark, kContactMark, kPhoneMark, kFaxMark,     kEmailMark,  kNeverShownMark})
         more.push_back(id);
     return more;
 }
@@ -30,8 +49,9 @@ std::vector<int> CPayerForm::FormControls(std::vector<int> more)
 CPayerForm::CPayerForm(const ScreenIds& ids, QWidget* parent)
     : CDialog(ids, parent), m_fields(CFieldTable::FromSlots(SlotPointers(m_work), kEdits, kMarks))
 {
-    OnClicked(kSave, [this] { OnOK(); },
-              ExceptionTexts{"An unknown error has occurred - Ref #1007.", "An unknown error has occurred - Ref #1008."});
+    OnClicked(
+        kSave, [this] { OnOK(); },
+        ExceptionTexts{"An unknown error has occurred - Ref #1007.", "An unknown error has occurred - Ref #1008."});
 }
 
 bool CPayerForm::OnInitDialog()

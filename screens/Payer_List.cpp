@@ -1,8 +1,8 @@
 #include "screens/Payer_List.h"
 
 #include "model/files/PayerList.h"
-#include "model/operations/PayerListOps.h"
 #include "model/files/QuillonDoc.h"
+#include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
 #include "screens/Add_Payer.h"
@@ -15,12 +15,12 @@ const char* const kOnlyOne = "Please select one Payer only.";
 const char* const kC01Hint =
     "If the Payer in the TPAR.C01 File from which the Payee data was loaded is not currently in the Payer List, "
     "click Add, then 'Load from original TPAR.C01'.";
-}  // namespace
+}   // namespace
 
 const std::vector<ListColumn>& Payer_List::PayerColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Key", LVCFMT_LEFT, 130},          {"Ref", LVCFMT_LEFT, 80}, {"Legal Name", LVCFMT_LEFT, 230},
+        {"Key", LVCFMT_LEFT, 130},          {"Ref", LVCFMT_LEFT, 80},  {"Legal Name", LVCFMT_LEFT, 230},
         {"Trading Name", LVCFMT_LEFT, 230}, {"ABN", LVCFMT_LEFT, 100},
     };
     return columns;
@@ -28,10 +28,11 @@ const std::vector<ListColumn>& Payer_List::PayerColumns()
 
 const ScreenIds& Payer_List::Ids()
 {
-    static const ScreenIds ids{
-        "Payer_List", IDD,
-        {kTitle, kList, kAdd, kRemove, kEdit, kExport, kImport, kHelp, kClose, kSelect},
-        kHelp, HelpPage::PayerList};
+    static const ScreenIds ids{"Payer_List",
+                               IDD,
+                               {kTitle, kList, kAdd, kRemove, kEdit, kExport, kImport, kHelp, kClose, kSelect},
+                               kHelp,
+                               HelpPage::PayerList};
     return ids;
 }
 

@@ -20,8 +20,7 @@ CCards* FindPayeeOrSay(int payeeId);
 
 // The cells of list rows (each `Row` holds them in `texts`), in order, as
 // CListPattern::Fill takes them.
-template <class Row>
-std::vector<std::vector<CString>> RowTexts(const std::vector<Row>& rows)
+template <class Row> std::vector<std::vector<CString>> RowTexts(const std::vector<Row>& rows)
 {
     std::vector<std::vector<CString>> texts;
     texts.reserve(rows.size());
@@ -43,8 +42,7 @@ struct ControlTip {
 void AttachToolTips(CToolTipCtrlExt& tips, CDialog& screen, std::span<const ControlTip> texts);
 
 // The slots of a screen's own copy of its fields, for a field table.
-template <size_t N>
-std::array<CString*, N> SlotPointers(std::array<CString, N>& values)
+template <size_t N> std::array<CString*, N> SlotPointers(std::array<CString, N>& values)
 {
     std::array<CString*, N> pointers{};
     for (size_t i = 0; i < N; ++i)

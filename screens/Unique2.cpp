@@ -1,9 +1,9 @@
 #include "screens/Unique2.h"
 #include "screens/Amalgamate.h"
 
+#include "model/files/QuillonDoc.h"
 #include "model/lists/DuplicateAbns.h"
 #include "model/lists/PayeeListText.h"
-#include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/Services.h"
@@ -13,7 +13,7 @@
 const std::vector<ListColumn>& CUnique2::DuplicateColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Payee ID", LVCFMT_LEFT, 90}, {"Name", LVCFMT_LEFT, 240},         {"ABN", LVCFMT_LEFT, 110},
+        {"Payee ID", LVCFMT_LEFT, 90}, {"Name", LVCFMT_LEFT, 240},        {"ABN", LVCFMT_LEFT, 110},
         {"Role", LVCFMT_LEFT, 75},     {"Payment Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 220},
         {"Suburb", LVCFMT_LEFT, 150},
     };
@@ -22,10 +22,11 @@ const std::vector<ListColumn>& CUnique2::DuplicateColumns()
 
 const ScreenIds& CUnique2::Ids()
 {
-    static const ScreenIds ids{
-        "CUnique2", IDD,
-        {kTitle, kList, kCount, kCopy, kEdit, kJoin, kHelp, kCancel, kAllOk, kDone},
-        kHelp, HelpPage::UniqueAbn};
+    static const ScreenIds ids{"CUnique2",
+                               IDD,
+                               {kTitle, kList, kCount, kCopy, kEdit, kJoin, kHelp, kCancel, kAllOk, kDone},
+                               kHelp,
+                               HelpPage::UniqueAbn};
     return ids;
 }
 

@@ -1,11 +1,11 @@
 #include "screens/UnselTrans.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
-#include "model/operations/PayeeTransactionChanges.h"
-#include "model/lists/PayeeTransactionList.h"
 #include "model/files/QuillonDoc.h"
+#include "model/lists/PayeeTransactionList.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
 #include "model/report/ReportState.h"
 #include "screens/AddNewTrans.h"
 #include "screens/ScreenSupport.h"
@@ -13,10 +13,11 @@
 
 const ScreenIds& CUnselTrans::Ids()
 {
-    static const ScreenIds ids{
-        "CUnselTrans", IDD,
-        {kTitle, kGroup, kList, kAll, kCopy, kNewTrans, kHelp, IDOK, IDCANCEL},
-        kHelp, HelpPage::UnselectedTransactions};
+    static const ScreenIds ids{"CUnselTrans",
+                               IDD,
+                               {kTitle, kGroup, kList, kAll, kCopy, kNewTrans, kHelp, IDOK, IDCANCEL},
+                               kHelp,
+                               HelpPage::UnselectedTransactions};
     return ids;
 }
 

@@ -1,32 +1,33 @@
 #include "screens/Unselected1.h"
 
-#include "model/report/Cards.h"
-#include "model/operations/PayeeTransactionChanges.h"
-#include "model/lists/PayeesNotIncluded.h"
 #include "model/files/QuillonDoc.h"
+#include "model/lists/PayeesNotIncluded.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
 #include "model/report/ReportState.h"
 #include "ui/SortListCtrl.h"
 
 const ScreenIds& CUnselected1::Ids()
 {
-    static const ScreenIds ids{
-        "CUnselected1", IDD,
-        {kTitle, kGroup, kList, kAll, kCopy, kHelp, IDOK, IDCANCEL},
-        kHelp, HelpPage::UnselectedPayees};
+    static const ScreenIds ids{"CUnselected1",
+                               IDD,
+                               {kTitle, kGroup, kList, kAll, kCopy, kHelp, IDOK, IDCANCEL},
+                               kHelp,
+                               HelpPage::UnselectedPayees};
     return ids;
 }
 
 CUnselected1::CUnselected1(QWidget* parent)
     : CDialog(Ids(), parent), m_list(*this, kList,
-                                   {{"Payee ID", LVCFMT_LEFT, 90},
-                                    {"Name", LVCFMT_LEFT, 240},
-                                    {"ABN", LVCFMT_LEFT, 110},
-                                    {"Role", LVCFMT_LEFT, 75},
-                                    {"Type", LVCFMT_LEFT, 75},
-                                    {"Street", LVCFMT_LEFT, 220},
-                                    {"Suburb", LVCFMT_LEFT, 155}},
-                                   kAll)
+                                     {{"Payee ID", LVCFMT_LEFT, 90},
+                                      {"Name", LVCFMT_LEFT, 240},
+                                      {"ABN", LVCFMT_LEFT, 110},
+                                      {"Role", LVCFMT_LEFT, 75},
+                                      {"Type", LVCFMT_LEFT, 75},
+                                      {"Street", LVCFMT_LEFT, 220},
+                                      {"Suburb", LVCFMT_LEFT, 155}},
+                                     kAll)
 {
     OnClicked(kCopy, [this] { m_list.CopyTableToClipboard(); });
 }

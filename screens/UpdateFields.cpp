@@ -10,9 +10,9 @@
 const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
 {
     static const std::vector<ListColumn> columns = {
-        {"Payee ID", LVCFMT_LEFT, 70},     {"Name", LVCFMT_LEFT, 180},   {"ABN", LVCFMT_LEFT, 100},
-        {"Role", LVCFMT_LEFT, 65},         {"Payment_Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 180},
-        {"Suburb", LVCFMT_LEFT, 120},      {"Checked", LVCFMT_LEFT, 60},
+        {"Payee ID", LVCFMT_LEFT, 70}, {"Name", LVCFMT_LEFT, 180},        {"ABN", LVCFMT_LEFT, 100},
+        {"Role", LVCFMT_LEFT, 65},     {"Payment_Type", LVCFMT_LEFT, 85}, {"Street", LVCFMT_LEFT, 180},
+        {"Suburb", LVCFMT_LEFT, 120},  {"Checked", LVCFMT_LEFT, 60},
     };
     return columns;
 }
@@ -20,9 +20,7 @@ const std::vector<ListColumn>& CUpdateFields::UpdateColumns()
 const ScreenIds& CUpdateFields::Ids()
 {
     static const ScreenIds ids{
-        "CUpdateFields", IDD,
-        {kTitle, kList, kCount, kCheckAll, kCopy, kHelp, kDone},
-        kHelp, HelpPage::ReviewPayees};
+        "CUpdateFields", IDD, {kTitle, kList, kCount, kCheckAll, kCopy, kHelp, kDone}, kHelp, HelpPage::ReviewPayees};
     return ids;
 }
 
@@ -35,7 +33,8 @@ bool CUpdateFields::OnInitDialog()
 {
     m_list.Setup();
     // The payee screen opens once the tick's own notification has returned.
-    m_list.OnTickLater(this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
+    m_list.OnTickLater(
+        this, [this] { return m_bFilling; }, [this](int row) { OnTicked(row); });
     FillPayeeList();
     return true;
 }

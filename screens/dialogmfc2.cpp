@@ -9,10 +9,11 @@
 const ScreenIds& dialogmfc2::Ids()
 {
     static const ScreenIds ids{
-        "dialogmfc2", IDD,
-        {kTitle, kNewPayee, kTabImport, kAllNotIncluded, kSuppliers, kByIdentifier, kIdentifier, kHelp, IDOK,
-         IDCANCEL},
-        kHelp, HelpPage::AddPayees};
+        "dialogmfc2",
+        IDD,
+        {kTitle, kNewPayee, kTabImport, kAllNotIncluded, kSuppliers, kByIdentifier, kIdentifier, kHelp, IDOK, IDCANCEL},
+        kHelp,
+        HelpPage::AddPayees};
     return ids;
 }
 

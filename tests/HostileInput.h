@@ -117,9 +117,9 @@ inline std::int64_t ReadAheadKb(const std::string& path)
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     const std::string dev = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    for (const std::string& setting : {"/sys/class/bdi/" + dev + "/read_ahead_kb",
-                                       "/sys/dev/block/" + dev + "/queue/read_ahead_kb",
-                                       "/sys/dev/block/" + dev + "/../queue/read_ahead_kb"}) {
+    for (const std::string& setting :
+         {"/sys/class/bdi/" + dev + "/read_ahead_kb", "/sys/dev/block/" + dev + "/queue/read_ahead_kb",
+          "/sys/dev/block/" + dev + "/../queue/read_ahead_kb"}) {
         std::ifstream in(setting);
         std::int64_t kb = -1;
         if (in >> kb && kb >= 0)
@@ -175,8 +175,8 @@ public:
     Files()
     {
         static int counter = 0;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quillon-hostile-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        m_dir = std::filesystem::temp_directory_path()
+                / ("quillon-hostile-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(m_dir);
     }
     ~Files()
@@ -213,4 +213,4 @@ private:
 // The device every reader must refuse without reading from it.
 inline const char* kDevice = "/dev/zero";
 
-} // namespace hostile
+}   // namespace hostile

@@ -45,4 +45,4 @@ inline std::int64_t GrowthKb(const std::function<void()>& run)
     return std::max(peak.load(), after) - before;
 }
 
-} // namespace ownmemory
+}   // namespace ownmemory

@@ -45,4 +45,4 @@ public:
     int cuts = 0;
 };
 
-} // namespace shortened
+}   // namespace shortened

@@ -18,10 +18,9 @@ CString Shown(const QDate& date)
     return FromQt(date.toString(QLatin1String(kShownForm)));
 }
 
-}  // namespace
+}   // namespace
 
-CDatePicker::CDatePicker(QWidget* parent)
-    : QLineEdit(parent), m_first(1753, 1, 1), m_last(9999, 12, 31)
+CDatePicker::CDatePicker(QWidget* parent) : QLineEdit(parent), m_first(1753, 1, 1), m_last(9999, 12, 31)
 {
     m_drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     m_drop->setToolTip(QStringLiteral("Choose the date from a calendar (F4)"));
@@ -107,8 +106,8 @@ void CDatePicker::Picked(const QDate& date)
 
 void CDatePicker::keyPressEvent(QKeyEvent* event)
 {
-    const bool drop = event->key() == Qt::Key_F4 ||
-                      (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    const bool drop =
+        event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
     if (drop) {
         ShowCalendar();
         return;

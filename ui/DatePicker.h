@@ -18,7 +18,6 @@
 
 class QAction;
 
-
 class CDatePicker : public QLineEdit {
     Q_OBJECT
 public:

@@ -45,7 +45,7 @@ QString WrapButtonText(const QString& text, const QFont& font, int width)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- CControlHost
 
@@ -396,9 +396,7 @@ void CControlHost::ReplaceControl(int id, QWidget* widget)
 
 // ---------------------------------------------------------------- CDialog
 
-CDialog::CDialog(int resourceId, QWidget* parent) : QDialog(parent), m_resourceId(resourceId)
-{
-}
+CDialog::CDialog(int resourceId, QWidget* parent) : QDialog(parent), m_resourceId(resourceId) {}
 
 CDialog::CDialog(const ScreenIds& ids, QWidget* parent)
     : QDialog(parent), m_resourceId(ids.dialogId), m_helpButton(ids.helpButton), m_helpPage(ids.helpPage)

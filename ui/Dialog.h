@@ -40,9 +40,9 @@
 #include <QPointer>
 
 #include <deque>
-#include <memory>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -73,8 +73,7 @@ public:
 
     // The control `id`; throws ControlIdError when the layout holds none.
     QWidget* GetDlgItem(int id) const;
-    template <class T>
-    T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    template <class T> T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
     // Whether the layout holds `id` (never throws).
     bool HasItem(int id) const { return m_items.count(id) != 0 && m_items.at(id); }
 
@@ -86,7 +85,7 @@ public:
     void EnableItem(int id, bool enable = true);
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool show = true);
-    bool IsItemShown(int id) const;          // not hidden (whether or not the screen is on view)
+    bool IsItemShown(int id) const;   // not hidden (whether or not the screen is on view)
     bool IsChecked(int id) const;
     void SetCheck(int id, bool checked);
     void SetItemFont(int id, const QFont& font);
@@ -132,10 +131,10 @@ private:
 // (`static const ScreenIds& Ids();`) from its own id constants and hands it to
 // CDialog; the screen table test checks every screen's ids against its layout.
 struct ScreenIds {
-    const char* screen = "";      // the screen's class name
-    int dialogId = 0;             // its layout
-    std::vector<int> controls;    // every control id the screen names
-    int helpButton = 0;           // its Help button; 0: none
+    const char* screen = "";               // the screen's class name
+    int dialogId = 0;                      // its layout
+    std::vector<int> controls;             // every control id the screen names
+    int helpButton = 0;                    // its Help button; 0: none
     HelpPage helpPage = HelpPage::Index;   // the page its Help button opens
 };
 

@@ -41,7 +41,7 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog228.dlg.inc"
 };
 
-}  // namespace
+}   // namespace
 
 std::vector<int> RegisteredDialogIds()
 {

@@ -60,7 +60,8 @@ void CFieldTable::ShowColourMarks(CControlHost& screen, std::span<const int> mar
         if (row.colourMark < 0)
             continue;
         const bool marked = size_t(row.colourMark) < marks.size() && marks[size_t(row.colourMark)] == 1;
-        screen.GetDlgItem(row.controlId)->setStyleSheet(FieldBackgroundStyle(marked ? kMarkedBackground : row.unmarked));
+        screen.GetDlgItem(row.controlId)
+            ->setStyleSheet(FieldBackgroundStyle(marked ? kMarkedBackground : row.unmarked));
     }
 }
 

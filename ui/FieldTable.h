@@ -24,15 +24,15 @@
 #include <vector>
 
 struct FieldRow {
-    int controlId;          // the edit (or combo) on the screen
-    CString* value;         // the string it edits; nullptr for a control the screen fills
-                            // itself, in the table for its colour mark only
-    int markId = 0;         // its "E" label; 0 when it has none
-    int colourMark = -1;    // its place in the screen's marks when its own background shows
-                            // its mark (yellow while marked); -1 when it has none
-    COLORREF unmarked = 0;  // with a colour mark: the background while not marked (0: the
-                            // control's own look)
-    bool isPath = false;    // the value is a file-system path, shown as the system names it
+    int controlId;           // the edit (or combo) on the screen
+    CString* value;          // the string it edits; nullptr for a control the screen fills
+                             // itself, in the table for its colour mark only
+    int markId = 0;          // its "E" label; 0 when it has none
+    int colourMark = -1;     // its place in the screen's marks when its own background shows
+                             // its mark (yellow while marked); -1 when it has none
+    COLORREF unmarked = 0;   // with a colour mark: the background while not marked (0: the
+                             // control's own look)
+    bool isPath = false;     // the value is a file-system path, shown as the system names it
 };
 
 // The style sheet of a field's background `colour` (black text on it); empty

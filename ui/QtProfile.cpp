@@ -7,11 +7,11 @@
 QtSettingsProfile::QtSettingsProfile()
 {
 #ifdef Q_OS_WIN
-    m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("Borsley"), QStringLiteral("Quillon6"));
+    m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Borsley"),
+                                             QStringLiteral("Quillon6"));
 #else
-    m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Borsley"), QStringLiteral("Quillon6"));
+    m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Borsley"),
+                                             QStringLiteral("Quillon6"));
 #endif
 }
 
@@ -54,7 +54,7 @@ bool HasNonAscii(const QByteArray& bytes)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 // The values kept here are folder and file paths (and plain ASCII settings).  A
 // path's bytes are the system's UTF-8 and are stored as the text they spell;

@@ -12,8 +12,8 @@ class QSettings;
 
 class QtSettingsProfile : public IProfile {
 public:
-    QtSettingsProfile();                                // the user's own store
-    explicit QtSettingsProfile(const QString& iniFile); // a given INI file (tests)
+    QtSettingsProfile();                                  // the user's own store
+    explicit QtSettingsProfile(const QString& iniFile);   // a given INI file (tests)
     ~QtSettingsProfile() override;
 
     CString GetString(const CString& section, const CString& entry, const CString& def = CString()) override;

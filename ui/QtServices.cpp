@@ -54,10 +54,18 @@ public:
         if (icon == 0)   // the framework's own choice when the caller names none
             icon = (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
         switch (icon) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-        default: box.setIcon(QMessageBox::Information); break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        default:
+            box.setIcon(QMessageBox::Information);
+            break;
         }
         QList<QPushButton*> order;
         QPushButton* escape = nullptr;
@@ -201,8 +209,7 @@ public:
     // takes five, so its windows keep one height from the first to the last.
     static constexpr int kTextLines = 5;
 
-    ProgressDialog()
-        : QDialog(QApplication::activeWindow())
+    ProgressDialog() : QDialog(QApplication::activeWindow())
     {
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -232,8 +239,8 @@ public:
     {
         m_text->setText(text);
         layout()->activate();
-        const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                         : layout()->totalSizeHint().height();
+        const int needed =
+            layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
         if (needed > height())
             resize(width(), needed);
     }
@@ -273,10 +280,26 @@ public:
         QCoreApplication::processEvents();
     }
     ~QtProgressView() override { Close(); }
-    void SetTitle(const CString& title) override { if (m_dialog) m_dialog->setWindowTitle(ToQt(title)); }
-    void SetText(const CString& text) override { if (m_dialog) m_dialog->ShowText(ToQtShown(text)); }
-    void SetRange(int lower, int upper) override { if (m_dialog) m_dialog->m_bar->setRange(lower, upper); }
-    void SetPos(int pos) override { if (m_dialog) m_dialog->m_bar->setValue(pos); }
+    void SetTitle(const CString& title) override
+    {
+        if (m_dialog)
+            m_dialog->setWindowTitle(ToQt(title));
+    }
+    void SetText(const CString& text) override
+    {
+        if (m_dialog)
+            m_dialog->ShowText(ToQtShown(text));
+    }
+    void SetRange(int lower, int upper) override
+    {
+        if (m_dialog)
+            m_dialog->m_bar->setRange(lower, upper);
+    }
+    void SetPos(int pos) override
+    {
+        if (m_dialog)
+            m_dialog->m_bar->setValue(pos);
+    }
     bool Pump() override
     {
         if (!m_dialog)
@@ -325,10 +348,7 @@ public:
 
 class QtWeb : public IWebService {
 public:
-    bool OpenUrl(const CString& url) override
-    {
-        return QDesktopServices::openUrl(QUrl(ToQt(url)));
-    }
+    bool OpenUrl(const CString& url) override { return QDesktopServices::openUrl(QUrl(ToQt(url))); }
 };
 
 class QtCursor : public ICursorService {
@@ -358,7 +378,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 bool AnyInterfaceConnects(const std::vector<NetworkInterfaceState>& interfaces)
 {

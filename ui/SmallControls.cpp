@@ -54,7 +54,8 @@ CFolderDialog::CFolderDialog(QWidget* parent)
     CString title;
     CString start;
     if (g_strFolderPurpose == "1") {
-        title = "Select folder for PDF Advices. \n\nNOTE - if filename exists, _01 _02 _03 _04 _05 or _06 will be appended to file name!";
+        title = "Select folder for PDF Advices. \n\nNOTE - if filename exists, _01 _02 _03 _04 _05 or _06 will be "
+                "appended to file name!";
         start = g_strPathPdfAdvices;
     }
     if (start.GetLength() > 1 && (start.Right(1) == "/" || start.Right(1) == "\\"))
@@ -73,9 +74,7 @@ namespace {
 const char kNoInfo[] = "<no version info found>";
 }
 
-CVersionInfo::CVersionInfo() : m_bHasInfo(true)
-{
-}
+CVersionInfo::CVersionInfo() : m_bHasInfo(true) {}
 
 const char* CVersionInfo::GetLegalCopyright() const
 {

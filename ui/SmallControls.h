@@ -42,8 +42,8 @@ class CMyCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit CMyCombo(QWidget* parent = nullptr);
-    COLORREF m_crText = 0;              // written by the owning screen
-    COLORREF m_crBackground = 0xFFFFFF; // the edit part's colour while in error
+    COLORREF m_crText = 0;                // written by the owning screen
+    COLORREF m_crBackground = 0xFFFFFF;   // the edit part's colour while in error
     // Paints the edit part by g_bFieldInError: m_crBackground while in error,
     // white otherwise; the text black.  The dropped list is always white.
     void OnCtlColor();

@@ -1,9 +1,9 @@
 #include "ui/SortListCtrl.h"
 
 #include "model/lists/ListTable.h"
+#include "model/lists/SortCompare.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"
-#include "model/lists/SortCompare.h"
 #include "ui/SortListModel.h"
 
 #include <QPainter>
@@ -105,7 +105,7 @@ CSortListCtrl::CSortListCtrl(int controlId, QWidget* parent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSortingEnabled(false);   // the list sorts itself, by its own order ...
+    setSortingEnabled(false);                  // the list sorts itself, by its own order ...
     m_ctlHeader->setSectionsClickable(true);   // ... on header clicks (which the line above turns off)
     m_ctlHeader->setSortIndicatorShown(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -86,11 +86,12 @@ public:
     int AddItem(std::initializer_list<const char*> texts);
     // AddItem(text0, text1, ...) with texts as const char*, CString or std::string.
     template <class... T>
-        requires(sizeof...(T) > 1 && ((std::same_as<std::decay_t<T>, CString> ||
-                                       std::same_as<std::decay_t<T>, std::string> ||
-                                       std::same_as<std::decay_t<T>, const char*> ||
-                                       std::same_as<std::decay_t<T>, char*>) && ...))
-    int AddItem(const T&... texts)
+    requires(
+        sizeof...(T) > 1
+        && ((
+            std::same_as<
+                std::decay_t<T>,
+                CString> || std::same_as<std::decay_t<T>, std::string> || std::same_as<std::decay_t<T>, const char*> || std::same_as<std::decay_t<T>, char*>)&&...)) int AddItem(const T&... texts)
     {
         return AddItem(std::vector<CString>{CString(texts)...});
     }

@@ -17,7 +17,7 @@ Qt::Alignment AlignmentOf(int format)
     }
 }
 
-} // namespace
+}   // namespace
 
 CSortListModel::CSortListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -137,7 +137,7 @@ void CSortListModel::Reorder(const std::vector<int>& order)
     after.reserve(before.size());
     for (const QModelIndex& i : before)
         after.append(i.isValid() && size_t(i.row()) < newRowOf.size() ? index(newRowOf[size_t(i.row())], i.column())
-                                                                       : QModelIndex());
+                                                                      : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -210,8 +210,8 @@ QVariant CSortListModel::headerData(int section, Qt::Orientation orientation, in
 
 bool CSortListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole && role != Qt::DisplayRole || section < 0 ||
-        size_t(section) >= m_columns.size())
+    if (orientation != Qt::Horizontal || role != Qt::EditRole && role != Qt::DisplayRole || section < 0
+        || size_t(section) >= m_columns.size())
         return false;
     m_columns[size_t(section)].caption = FromQt(value.toString());
     emit headerDataChanged(Qt::Horizontal, section, section);

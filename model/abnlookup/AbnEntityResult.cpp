@@ -17,7 +17,7 @@ CString FirstNonEmpty(std::initializer_list<CString> texts)
     return CString();
 }
 
-}  // namespace
+}   // namespace
 
 CAbnEntityResult CAbnEntityResult::FromReply(const CAbnLookupReply& reply)
 {
@@ -29,8 +29,8 @@ CAbnEntityResult CAbnEntityResult::FromReply(const CAbnLookupReply& reply)
 
     CString name;
     if (Entity(reply, "entityType|entityTypeCode") == "IND")
-        name = Entity(reply, "legalName|givenName") + " " + Entity(reply, "legalName|otherGivenName") + " " +
-               Entity(reply, "legalName|familyName");
+        name = Entity(reply, "legalName|givenName") + " " + Entity(reply, "legalName|otherGivenName") + " "
+               + Entity(reply, "legalName|familyName");
     else
         name = FirstNonEmpty({mainName, mainTrading, business, otherTrading, fullName});
 
@@ -40,13 +40,13 @@ CAbnEntityResult CAbnEntityResult::FromReply(const CAbnLookupReply& reply)
     r.m_strOtherNames = FirstNonEmpty({business, mainTrading, otherTrading, fullName});
     r.m_strAbnStatus = Entity(reply, "entityStatus|entityStatusCode");
     r.m_strGstStatus = Entity(reply, "goodsAndServicesTax|effectiveFrom");
-    r.m_strAddress = Entity(reply, "mainBusinessPhysicalAddress|stateCode") + " " +
-                     Entity(reply, "mainBusinessPhysicalAddress|postcode");
+    r.m_strAddress = Entity(reply, "mainBusinessPhysicalAddress|stateCode") + " "
+                     + Entity(reply, "mainBusinessPhysicalAddress|postcode");
     return r;
 }
 
 CString CAbnEntityResult::MatchesText() const
 {
-    return CString("\r\n") + "\r\n" + m_strEntityName + "\r\n" + m_strEntityType + "\r\n" + m_strOtherNames + "\r\n" +
-           m_strAbnStatus + "\r\n" + m_strGstStatus + "\r\n" + m_strAddress;
+    return CString("\r\n") + "\r\n" + m_strEntityName + "\r\n" + m_strEntityType + "\r\n" + m_strOtherNames + "\r\n"
+           + m_strAbnStatus + "\r\n" + m_strGstStatus + "\r\n" + m_strAddress;
 }

@@ -46,7 +46,7 @@ bool StartsLikeXml(std::string_view body)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 CAbnLookupReply::CAbnLookupReply() : m(std::make_unique<Impl>()) {}
 CAbnLookupReply::~CAbnLookupReply() = default;
@@ -114,7 +114,7 @@ int CAbnLookupReply::NumChildrenHavingTag(const char* path) const
 }
 
 std::vector<std::vector<CString>> CAbnLookupReply::ReadRecords(const char* path,
-                                                              const std::vector<const char*>& subPaths) const
+                                                               const std::vector<const char*>& subPaths) const
 {
     std::vector<std::vector<CString>> records;
     if (!m->root)

@@ -47,8 +47,8 @@ std::string CAbnLookupRequest::PercentEncode(const CString& text)
     std::string out;
     out.reserve(utf8.size() * 3);
     for (unsigned char c : utf8) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+                          || c == '.' || c == '_' || c == '~';
         if (keep) {
             out += char(c);
         } else {

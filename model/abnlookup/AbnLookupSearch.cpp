@@ -41,8 +41,7 @@ CAbnLookupSearch::Outcome CAbnLookupSearch::Failure(const CString& error, const 
     return o;
 }
 
-CAbnLookupSearch::Outcome CAbnLookupSearch::Finish(Kind kind, const HttpReply& http,
-                                                   const CAbnLookupSettings& settings)
+CAbnLookupSearch::Outcome CAbnLookupSearch::Finish(Kind kind, const HttpReply& http, const CAbnLookupSettings& settings)
 {
     using O = HttpReply::Outcome;
     if (http.outcome == O::Cancelled)

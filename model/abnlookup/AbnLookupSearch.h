@@ -20,18 +20,17 @@
 #include "platform/CString.h"
 #include "platform/HttpService.h"
 
-
 class CAbnLookupSearch {
 public:
     enum class Kind { Abn, Name };
 
     struct Outcome {
         bool failed = false;
-        bool setFields = false;     // by ABN: write the six fields
+        bool setFields = false;   // by ABN: write the six fields
         CAbnEntityResult entity;
-        bool setMatches = false;    // write `matchesBox` into "Matches:"
+        bool setMatches = false;   // write `matchesBox` into "Matches:"
         CString matchesBox;
-        CString lookupMatches;      // the new g_strLookupMatches
+        CString lookupMatches;   // the new g_strLookupMatches
     };
 
     // Checks the ABN field; true with `request` filled when it may be sent,
@@ -51,8 +50,7 @@ public:
     static CString CopyText(const CString& lookupMatches);
 
     static constexpr const char* kCancelledText = "The ABN Lookup search was cancelled.";
-    static constexpr const char* kTooLargeText =
-        "The ABN Lookup service's reply is larger than 4 MB and was not read.";
+    static constexpr const char* kTooLargeText = "The ABN Lookup service's reply is larger than 4 MB and was not read.";
     static constexpr const char* kNoReplyText = "The ABN Lookup service could not be reached: ";
     // "The ABN Lookup service answered with HTTP status 500."
     static CString StatusText(long status);

@@ -28,7 +28,7 @@ CString& TestCaFile()
     return path;
 }
 
-}  // namespace
+}   // namespace
 
 void CAbnLookupSettings::SetCaFileForTests(const CString& path)
 {

@@ -6,7 +6,7 @@ constexpr const char* kOverseasState = "OTH";
 constexpr const char* kOverseasPostcode = "9999";
 constexpr const char* kAustralia = "AUSTRALIA";
 
-}  // namespace
+}   // namespace
 
 const std::array<const char*, 9>& StateChoices()
 {

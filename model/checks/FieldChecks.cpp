@@ -23,12 +23,12 @@ bool ConvertWholeText(const CString& text, int& value)
     size_t consumed = 0;
     int v = 0;
     if (!ParseIntC(s, v, &consumed))
-        return false;  // no digits: the whole text is left over
+        return false;   // no digits: the whole text is left over
     value = v;
     return consumed == s.size();
 }
 
-} // namespace
+}   // namespace
 
 int StrToIntChecked(CString text)
 {
@@ -170,7 +170,7 @@ const CCharCheck& PhoneSet()
     return set;
 }
 
-} // namespace
+}   // namespace
 
 int CheckNameChars(const CString& text)
 {

@@ -10,8 +10,8 @@
 #include <vector>
 
 // Sentinels that callers compare with for equality.
-constexpr int kNotAWholeNumber = 999999;        // StrToIntChecked
-constexpr double kNotAnAmount = 9.9e-08;        // StrToDoubleChecked
+constexpr int kNotAWholeNumber = 999999;   // StrToIntChecked
+constexpr double kNotAnAmount = 9.9e-08;   // StrToDoubleChecked
 
 // Base-10 text to int: leading white space and one sign are accepted, then
 // digits.  Anything left over gives 999999; the empty text gives 0; a value
@@ -84,8 +84,8 @@ public:
     CCharCheck() = default;
     virtual ~CCharCheck() = default;
 
-    bool Add(char ch);                   // always true
-    bool AddRange(char first, char last);// false (adds nothing) unless first < last (signed)
+    bool Add(char ch);                      // always true
+    bool AddRange(char first, char last);   // false (adds nothing) unless first < last (signed)
     bool Contains(char ch) const;
     // 1-based position of the first character from `start` (1-based; 0 or less
     // counts as 1) that is not in the set; 0 when none or the text is shorter
@@ -95,7 +95,7 @@ public:
     const std::vector<char>& Chars() const { return m_chars; }
 
 private:
-    std::vector<char> m_chars;           // each once, in the order added
+    std::vector<char> m_chars;   // each once, in the order added
     std::array<bool, 256> m_member{};
 };
 

@@ -1,8 +1,8 @@
 #include "model/checks/PayeeScreenCheck.h"
 
 #include "model/checks/AddressRule.h"
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
+#include "model/report/Cards.h"
 #include "model/report/FinancialYear.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -406,8 +406,8 @@ void StorePayeeScreenValues(CCards& p, const PayeeScreenCheck& check, const CStr
     }
 }
 
-void StoreNewPayeeScreenValues(CCards& p, int payeeId, const PayeeScreenCheck& check,
-                               const CString& individual, const CString& original, bool noFirstName)
+void StoreNewPayeeScreenValues(CCards& p, int payeeId, const PayeeScreenCheck& check, const CString& individual,
+                               const CString& original, bool noFirstName)
 {
     StorePayeeScreenValues(p, check, individual, original, noFirstName, 0);
     const PayeeScreenFields& c = check.cleaned;

@@ -111,5 +111,5 @@ void StorePayeeScreenValues(CCards& payee, const PayeeScreenCheck& check, const 
 // name fields, the card type (the payment type), not yet checked ("0"), in the
 // report ("1"), and the payment type, statement, e-mail and grant fields in
 // every year (before 2018 the screen holds "PAYMENT" and "N" there).
-void StoreNewPayeeScreenValues(CCards& fresh, int payeeId, const PayeeScreenCheck& check,
-                               const CString& individual, const CString& original, bool noFirstName);
+void StoreNewPayeeScreenValues(CCards& fresh, int payeeId, const PayeeScreenCheck& check, const CString& individual,
+                               const CString& original, bool noFirstName);

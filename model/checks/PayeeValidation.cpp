@@ -2,8 +2,8 @@
 
 #include "model/checks/AddressRule.h"
 #include "model/checks/FieldChecks.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
+#include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -84,8 +84,7 @@ int DatePartValue(const CString& s)
 }
 
 // Errors of the grant payment date (checked on copies, nothing written back).
-int GrantDateErrors(const CString& dayText, const CString& monthText, const CString& yearText,
-                    int nYearEnded)
+int GrantDateErrors(const CString& dayText, const CString& monthText, const CString& yearText, int nYearEnded)
 {
     int errors = 0;
     const CString day = DatePartCopy(dayText, "00");
@@ -322,8 +321,8 @@ struct RuleRow {
 
 bool AnyAddressLeft(const CCards& c)
 {
-    return !(c.m_strAddressLine1 + c.m_strAddressLine2 + c.m_strSuburb + c.m_strPostcode + c.m_strCountry +
-             c.m_strState)
+    return !(c.m_strAddressLine1 + c.m_strAddressLine2 + c.m_strSuburb + c.m_strPostcode + c.m_strCountry
+             + c.m_strState)
                 .IsEmpty();
 }
 
@@ -366,7 +365,7 @@ const RuleRow kRules[] = {
     {Always, [](const S& s) { return !s.c.m_strBsb.IsEmpty() && s.c.m_strAccountNumber.IsEmpty(); }},
 };
 
-} // namespace
+}   // namespace
 
 int CheckPayeeFields(CCards& c, int nYearEnded)
 {

@@ -70,8 +70,7 @@ struct ContactSlots {
     int contact, phone, fax, email;
 };
 
-template <size_t N>
-void CheckContact(std::array<CString, N>& w, const ContactSlots& c, std::bitset<N>& marks)
+template <size_t N> void CheckContact(std::array<CString, N>& w, const ContactSlots& c, std::bitset<N>& marks)
 {
     if (w[c.contact].IsEmpty() || HasBadNameChars(w[c.contact]))
         marks.set(c.contact);
@@ -84,12 +83,12 @@ void CheckContact(std::array<CString, N>& w, const ContactSlots& c, std::bitset<
         marks.set(c.email);
 }
 
-}  // namespace
+}   // namespace
 
 const std::array<const char*, 10>& BranchChoices()
 {
     static const std::array<const char*, 10> branches = {"001", "002", "003", "004", "005",
-                                                          "006", "007", "008", "009", "010"};
+                                                         "006", "007", "008", "009", "010"};
     return branches;
 }
 
@@ -106,9 +105,9 @@ PayerCheckResult CheckPayerFields(const PayerSlots& typed)
     PayerCheckResult r;
     r.cleaned = typed;
     PayerSlots& w = r.cleaned;
-    for (int slot : {kPayerName, kPayerAbn, kPayerTradingName, kPayerBranch, kPayerLine1, kPayerLine2, kPayerSuburb,
-                     kPayerState, kPayerPostcode, kPayerCountry, kPayerContact, kPayerPhone, kPayerFax, kPayerEmail,
-                     kPayerRef})
+    for (int slot :
+         {kPayerName, kPayerAbn, kPayerTradingName, kPayerBranch, kPayerLine1, kPayerLine2, kPayerSuburb, kPayerState,
+          kPayerPostcode, kPayerCountry, kPayerContact, kPayerPhone, kPayerFax, kPayerEmail, kPayerRef})
         w[slot] = Clean(typed[slot]);
     auto mark = [&r](int slot) { r.marks.set(slot); };
 

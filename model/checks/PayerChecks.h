@@ -62,8 +62,7 @@ enum SenderSlot : int {
 using SenderSlots = std::array<CString, kSenderSlots>;
 
 // The values of one of the report's slot lists (PayerBlock(), SenderFields()).
-template <size_t N>
-std::array<CString, N> SlotValues(const std::array<CString*, N>& fields)
+template <size_t N> std::array<CString, N> SlotValues(const std::array<CString*, N>& fields)
 {
     std::array<CString, N> values;
     for (size_t i = 0; i < N; ++i)
@@ -76,9 +75,9 @@ std::array<CString, N> SlotValues(const std::array<CString*, N>& fields)
 const std::array<const char*, 10>& BranchChoices();
 
 struct PayerCheckResult {
-    PayerSlots cleaned;            // trimmed, blanks collapsed; ABN and e-mail without blanks;
-                                   // state and country in capitals; slots not on the screen unchanged
-    CString abnDisplay;            // the ABN as the screen shows it again
+    PayerSlots cleaned;               // trimmed, blanks collapsed; ABN and e-mail without blanks;
+                                      // state and country in capitals; slots not on the screen unchanged
+    CString abnDisplay;               // the ABN as the screen shows it again
     std::bitset<kPayerSlots> marks;   // by slot
     bool Passed() const { return marks.none(); }
     // The marks of the name, trading name, ABN and branch: what the add screen
@@ -93,7 +92,7 @@ struct PayerCheckResult {
 PayerCheckResult CheckPayerFields(const PayerSlots& typed);
 
 struct SenderCheckResult {
-    SenderSlots cleaned;           // slot 18 (gateway id) unchanged
+    SenderSlots cleaned;   // slot 18 (gateway id) unchanged
     CString abnDisplay;
     std::bitset<kSenderSlots> marks;
     bool Passed() const { return marks.none(); }

@@ -5,8 +5,8 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Profile.h"
+#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
 #include <cerrno>
@@ -152,7 +152,7 @@ void ShowLoadFailure(LoadFailure f, const char* libraryText)
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
 
-} // namespace
+}   // namespace
 
 void SetPayerListReaderForTests(std::function<PayerMap(std::string_view)> reader)
 {
@@ -203,8 +203,8 @@ bool SavePayerList()
     messages.exception = messages.writeFailed;
     messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
                       "File > Preferences. Open File > Preferences and select a different location.";
-    const SaveOutcome saved =
-        SaveAndReport(PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
+    const SaveOutcome saved = SaveAndReport(
+        PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
     if (saved != SaveOutcome::Saved)
         return false;
     g_strPrefSet1 = CString("1");
@@ -296,9 +296,10 @@ void ImportPayerList()
         return;
     g_strPayerListExportPath = DoubledBackslashes(path);
 
-    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
-                                 "Open File > Preferences and select a location for the Payer List file where you have "
-                                 "Write permission - Ref #1019.";
+    const char* const kRefused =
+        "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
+        "Open File > Preferences and select a location for the Payer List file where you have "
+        "Write permission - Ref #1019.";
     CMappedFile file;
     switch (file.Open(path)) {
     case CMappedFile::Status::Ok:
@@ -328,9 +329,9 @@ void ImportPayerList()
                 merged.emplace(key, std::move(payer));
                 return;
             }
-            const CString question = key + " " + payer.m_strName +
-                                     "\n\nThis Payer with this ABN/Branch combination already exists in the "
-                                     "Payer List.\r\n\r\nDo you want to replace with the imported Payer.";
+            const CString question = key + " " + payer.m_strName
+                                     + "\n\nThis Payer with this ABN/Branch combination already exists in the "
+                                       "Payer List.\r\n\r\nDo you want to replace with the imported Payer.";
             if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
                 it->second = std::move(payer);
             // No and Cancel keep the existing entry and go on with the next one.

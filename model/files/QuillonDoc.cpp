@@ -1,9 +1,9 @@
 #include "model/files/QuillonDoc.h"
 
-#include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "model/files/WorkingFile.h"
+#include "model/operations/ReportOperations.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
@@ -20,22 +20,43 @@ namespace {
 IMainViewHost* g_pMainViewHost = nullptr;
 IRecentFileHost* g_pRecentFileHost = nullptr;
 
-void ResetReportState() { ResetReport(); }
-CString SavedFilesFolder() { return g_strPathSavedFiles; }
-void SetProgramFileTitle(const CString& title) { g_strFileTitle = title; }
+void ResetReportState()
+{
+    ResetReport();
+}
+CString SavedFilesFolder()
+{
+    return g_strPathSavedFiles;
+}
+void SetProgramFileTitle(const CString& title)
+{
+    g_strFileTitle = title;
+}
 
-} // namespace
+}   // namespace
 
-void SetMainViewHost(IMainViewHost* host) { g_pMainViewHost = host; }
-IMainViewHost* GetMainViewHost() { return g_pMainViewHost; }
+void SetMainViewHost(IMainViewHost* host)
+{
+    g_pMainViewHost = host;
+}
+IMainViewHost* GetMainViewHost()
+{
+    return g_pMainViewHost;
+}
 void RefreshMainViewIfAny()
 {
     if (g_pMainViewHost)
         g_pMainViewHost->RefreshMainView();
 }
 
-void SetRecentFileHost(IRecentFileHost* host) { g_pRecentFileHost = host; }
-IRecentFileHost* GetRecentFileHost() { return g_pRecentFileHost; }
+void SetRecentFileHost(IRecentFileHost* host)
+{
+    g_pRecentFileHost = host;
+}
+IRecentFileHost* GetRecentFileHost()
+{
+    return g_pRecentFileHost;
+}
 
 CQuillonDoc* GetActiveDocument()
 {
@@ -93,7 +114,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool
     // damaged one (cut off before its first byte), not an empty report.
     if (bytes.empty())
         return FailOpen("Unexpected file format.");
-    m_bModified = true;         // the report changes while it is read
+    m_bModified = true;   // the report changes while it is read
     try {
         CArchive ar{bytes};
         ar.SetPassedHook(passed);
@@ -149,8 +170,8 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     // memory back as the report is built, so the open needs little more than
     // the report itself.
     file.AdviseSequential();
-    return LoadFromBytes(file.Bytes(), [&file] { return file.Intact(); },
-                         [&file](size_t passed) { file.ReleaseBefore(passed); });
+    return LoadFromBytes(
+        file.Bytes(), [&file] { return file.Intact(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)
@@ -230,8 +251,8 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 bool CQuillonDoc::DoFileSave()
 {
     struct stat st {};
-    const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 &&
-                          S_ISREG(st.st_mode) && access(m_strPathName, W_OK) == 0;
+    const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)
+                          && access(m_strPathName, W_OK) == 0;
     return DoSave(writable ? m_strPathName : CString());
 }
 

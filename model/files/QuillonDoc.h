@@ -46,8 +46,8 @@
 
 #include "platform/CString.h"
 
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class CArchive;
@@ -66,11 +66,11 @@ public:
     virtual void AddToRecentFileList(const CString& path) = 0;
 };
 
-void SetMainViewHost(IMainViewHost* host);        // null: no main view
+void SetMainViewHost(IMainViewHost* host);   // null: no main view
 IMainViewHost* GetMainViewHost();
-void RefreshMainViewIfAny();                      // refreshes the main view when there is one
+void RefreshMainViewIfAny();   // refreshes the main view when there is one
 
-void SetRecentFileHost(IRecentFileHost* host);    // null: no recent-file list
+void SetRecentFileHost(IRecentFileHost* host);   // null: no recent-file list
 IRecentFileHost* GetRecentFileHost();
 
 class CQuillonDoc {
@@ -94,16 +94,16 @@ public:
     void MakeUntitled();
 
     // --- the framework's overrides
-    bool OnNewDocument();                          // empties path and modified flag only
-    bool OnOpenDocument(const CString& path);      // reset, read, title, refresh
-    bool OnSaveDocument(const CString& path);      // save, title, refresh
+    bool OnNewDocument();                       // empties path and modified flag only
+    bool OnOpenDocument(const CString& path);   // reset, read, title, refresh
+    bool OnSaveDocument(const CString& path);   // save, title, refresh
     void OnCloseDocument() {}
     bool SaveModified();
 
     // --- the framework's steps
-    bool BaseOpenDocument(const CString& path);    // read only (no reset, title or refresh)
-    bool BaseSaveDocument(const CString& path);    // atomic write, clears the modified flag
-    bool OpenDocumentFile(const CString& path);    // OnOpenDocument + SetPathName(path, true)
+    bool BaseOpenDocument(const CString& path);   // read only (no reset, title or refresh)
+    bool BaseSaveDocument(const CString& path);   // atomic write, clears the modified flag
+    bool OpenDocumentFile(const CString& path);   // OnOpenDocument + SetPathName(path, true)
     bool DoFileSave();
     bool DoSave(const CString& path, bool replace = true);
 

@@ -1,8 +1,8 @@
 #include "model/files/WorkingFile.h"
 
-#include "model/report/Cards.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
+#include "model/report/Cards.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/LargeLoadHeap.h"
@@ -17,7 +17,7 @@ namespace {
 
 std::array<int*, kWorkingFileIntSlots> BuildIntSlots()
 {
-    std::array<int*, kWorkingFileIntSlots> s {};
+    std::array<int*, kWorkingFileIntSlots> s{};
     auto at = [&s](int slot, int* p) { s[size_t(slot - 1)] = p; };
     at(1, &g_nYearEnded);
     at(2, &g_nYearLowBound);
@@ -64,7 +64,7 @@ constexpr int kAllStringSlots = kWorkingFileStringSlots + kWorkingFileTrailingSl
 
 std::array<CString*, kAllStringSlots> BuildStringSlots()
 {
-    std::array<CString*, kAllStringSlots> s {};
+    std::array<CString*, kAllStringSlots> s{};
     auto at = [&s](int slot, CString* p) { s[size_t(slot - 1)] = p; };
     at(1, &g_strSourceFile);
     at(2, &g_strSourceFolder);
@@ -86,21 +86,20 @@ std::array<CString*, kAllStringSlots> BuildStringSlots()
         at(21 + i, &g_astrPayerReport[size_t(i)]);
     for (int i = 0; i <= 26; ++i)
         at(48 + i, &g_astrSenderReport[size_t(i)]);
-    CString* const sender[19] = {
-        &g_strSenderName, &g_strSenderAbn, &g_strSenderStreetLine1, &g_strSenderStreetLine2,
-        &g_strSenderStreetSuburb, &g_strSenderStreetState, &g_strSenderStreetPostcode,
-        &g_strSenderStreetCountry, &g_strSenderPostalLine1, &g_strSenderPostalLine2,
-        &g_strSenderPostalSuburb, &g_strSenderPostalState, &g_strSenderPostalPostcode,
-        &g_strSenderPostalCountry, &g_strSenderContact, &g_strSenderPhone, &g_strSenderFax,
-        &g_strSenderEmail, &g_strSenderGatewayId};
+    CString* const sender[19] = {&g_strSenderName,           &g_strSenderAbn,           &g_strSenderStreetLine1,
+                                 &g_strSenderStreetLine2,    &g_strSenderStreetSuburb,  &g_strSenderStreetState,
+                                 &g_strSenderStreetPostcode, &g_strSenderStreetCountry, &g_strSenderPostalLine1,
+                                 &g_strSenderPostalLine2,    &g_strSenderPostalSuburb,  &g_strSenderPostalState,
+                                 &g_strSenderPostalPostcode, &g_strSenderPostalCountry, &g_strSenderContact,
+                                 &g_strSenderPhone,          &g_strSenderFax,           &g_strSenderEmail,
+                                 &g_strSenderGatewayId};
     for (int i = 0; i < 19; ++i)
         at(75 + i, sender[i]);
-    CString* const payer[19] = {
-        &g_strPayerName, &g_strPayerAbn, &g_strPayerTradingName, &g_strPayerBranch,
-        &g_strPayerLine1, &g_strPayerLine2, &g_strPayerSuburb, &g_strPayerState,
-        &g_strPayerPostcode, &g_strPayerCountry, &g_strPayerContact, &g_strPayerPhone,
-        &g_strPayerFax, &g_strPayerSpare1, &g_strPayerSpare2, &g_strPayerSpare3,
-        &g_strPayerSpare4, &g_strPayerEmail, &g_strPayerSpare5};
+    CString* const payer[19] = {&g_strPayerName,     &g_strPayerAbn,     &g_strPayerTradingName, &g_strPayerBranch,
+                                &g_strPayerLine1,    &g_strPayerLine2,   &g_strPayerSuburb,      &g_strPayerState,
+                                &g_strPayerPostcode, &g_strPayerCountry, &g_strPayerContact,     &g_strPayerPhone,
+                                &g_strPayerFax,      &g_strPayerSpare1,  &g_strPayerSpare2,      &g_strPayerSpare3,
+                                &g_strPayerSpare4,   &g_strPayerEmail,   &g_strPayerSpare5};
     for (int i = 0; i < 19; ++i)
         at(95 + i, payer[i]);
     at(115, &g_strPayerRef);
@@ -363,18 +362,22 @@ size_t ExactFileSize()
         bytes += p ? StrBytes(*p) : 1;
     for (const auto& [id, p] : g_mapPayees) {
         bytes += 12 * 4 + 5 * 8 + 4;
-        for (const CString* s :
-             {&p.m_strCardType, &p.m_strEntityName, &p.m_strEntityName2, &p.m_strCheckStatus, &p.m_strIdentifiers,
-              &p.m_strInclude, &p.m_strAbn, &p.m_strPaymentType, &p.m_strAddressLine1, &p.m_strAddressLine2,
-              &p.m_strSuburb, &p.m_strState, &p.m_strPostcode, &p.m_strCountry, &p.m_strPhone, &p.m_strOtherPhone,
-              &p.m_strEmail, &p.m_strGrantName, &p.m_strOriginal, &p.m_strTradingName, &p.m_strBsb,
-              &p.m_strAccountNumber, &p.m_strSurname, &p.m_strFirstName, &p.m_strSecondName, &p.m_strIndividual,
-              &p.m_strDuplicateAbn, &p.m_strYourRef, &p.m_strNoFirstName, &p.m_strStatementBySupplier,
-              &p.m_strSpare, &p.m_strGrantDay, &p.m_strGrantMonth, &p.m_strGrantYear})
+        for (const CString* s : {&p.m_strCardType,      &p.m_strEntityName,  &p.m_strEntityName2,
+                                 &p.m_strCheckStatus,   &p.m_strIdentifiers, &p.m_strInclude,
+                                 &p.m_strAbn,           &p.m_strPaymentType, &p.m_strAddressLine1,
+                                 &p.m_strAddressLine2,  &p.m_strSuburb,      &p.m_strState,
+                                 &p.m_strPostcode,      &p.m_strCountry,     &p.m_strPhone,
+                                 &p.m_strOtherPhone,    &p.m_strEmail,       &p.m_strGrantName,
+                                 &p.m_strOriginal,      &p.m_strTradingName, &p.m_strBsb,
+                                 &p.m_strAccountNumber, &p.m_strSurname,     &p.m_strFirstName,
+                                 &p.m_strSecondName,    &p.m_strIndividual,  &p.m_strDuplicateAbn,
+                                 &p.m_strYourRef,       &p.m_strNoFirstName, &p.m_strStatementBySupplier,
+                                 &p.m_strSpare,         &p.m_strGrantDay,    &p.m_strGrantMonth,
+                                 &p.m_strGrantYear})
             bytes += StrBytes(*s);
         for (const auto& [tid, t] : p.m_mapTrans)
-            bytes += 23 * 4 + 7 * 8 + StrBytes(t.m_strChequeId) + StrBytes(t.m_strMemo) + StrBytes(t.m_strInclude) +
-                     StrBytes(t.m_strMethod) + StrBytes(t.m_strSignFlag);
+            bytes += 23 * 4 + 7 * 8 + StrBytes(t.m_strChequeId) + StrBytes(t.m_strMemo) + StrBytes(t.m_strInclude)
+                     + StrBytes(t.m_strMethod) + StrBytes(t.m_strSignFlag);
     }
     return bytes;
 }
@@ -478,7 +481,7 @@ void Load(CArchive& ar)
     RaiseLastIdsToPayees();
 }
 
-} // namespace
+}   // namespace
 
 int* WorkingFileIntSlot(int slot)
 {

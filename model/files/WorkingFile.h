@@ -30,8 +30,8 @@ constexpr int kWorkingFileTrailingSlots = 62;   // string slots 116 to 177
 
 // Places of the report state in the blocks, by 1-based slot number; null for a
 // reserved slot (written as 0 or "", read and discarded) or a slot outside the block.
-int* WorkingFileIntSlot(int slot);        // 1 to 172
-CString* WorkingFileStringSlot(int slot); // 1 to 177 (116 to 177: the trailing block)
+int* WorkingFileIntSlot(int slot);          // 1 to 172
+CString* WorkingFileStringSlot(int slot);   // 1 to 177 (116 to 177: the trailing block)
 
 // Raises g_nLastPayeeId and g_nLastTransId to the largest payee and transaction
 // ids in g_mapPayees.

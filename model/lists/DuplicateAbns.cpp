@@ -30,7 +30,7 @@ bool SetMark(CCards& payee, const char* mark)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 DuplicateAbnScan ScanDuplicateAbns()
 {

@@ -11,8 +11,8 @@
 CString DuplicateAbnKey(const CString& abn);
 
 struct DuplicateAbnScan {
-    int duplicates = 0;     // later payees found sharing an earlier one's ABN (unaccepted)
-    bool modified = false;  // a mark or the step state changed
+    int duplicates = 0;      // later payees found sharing an earlier one's ABN (unaccepted)
+    bool modified = false;   // a mark or the step state changed
 };
 
 // Compares the ABNs of the included payees in id order.  A payee sharing an
@@ -27,8 +27,7 @@ DuplicateAbnScan ScanDuplicateAbns();
 std::vector<PayeeRow> DuplicateAbnRows();
 CString DuplicateAbnCount(const std::vector<PayeeRow>& rows);
 
-inline constexpr const char* kDuplicateCopyHeader =
-    "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb";
+inline constexpr const char* kDuplicateCopyHeader = "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb";
 
 // "Duplicate ABNs all OK": duplicates are accepted for one scan, which runs
 // now (the hub ends the acceptance when the review closes).

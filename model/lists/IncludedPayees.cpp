@@ -1,10 +1,10 @@
 #include "model/lists/IncludedPayees.h"
 
 #include "model/checks/FieldChecks.h"
-#include "model/report/Money.h"
-#include "model/operations/ReportOperations.h"
-#include "model/lists/PayeeListText.h"
 #include "model/checks/PayeeValidation.h"
+#include "model/lists/PayeeListText.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/Money.h"
 #include "model/report/ReportState.h"
 
 #include <climits>
@@ -17,8 +17,7 @@ CString WholeText(long long n)
     return CString::Formatted("%lld", n);
 }
 
-template <typename T>
-bool Store(T& member, const T& value)
+template <typename T> bool Store(T& member, const T& value)
 {
     if (member == value)
         return false;
@@ -26,7 +25,7 @@ bool Store(T& member, const T& value)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 CString IncludedCheckedText(const CString& checkStatus)
 {
@@ -144,8 +143,7 @@ IncludedPayeesList FillIncludedPayees()
     return list;
 }
 
-std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks,
-                                      bool boxTicked)
+std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks, bool boxTicked)
 {
     ticks.resize(grossTexts.size(), false);
     for (size_t i = 0; i < grossTexts.size(); ++i) {
@@ -176,8 +174,7 @@ CString RemoveQuestion(int ticked)
     return CString::Formatted("Confirm you want to Remove the %d", ticked) + " selected Payees";
 }
 
-RemoveOutcome RemovePayees(const std::vector<CString>& tickedIdTexts,
-                           const std::vector<int>& tickedRowIndexes)
+RemoveOutcome RemovePayees(const std::vector<CString>& tickedIdTexts, const std::vector<int>& tickedRowIndexes)
 {
     RemoveOutcome out;
     for (size_t i = 0; i < tickedIdTexts.size(); ++i) {

@@ -53,8 +53,7 @@ int RenumberPayeesBelowOne();
 // "Where TPAR Gross = 0": ticked, ticks every row whose TPAR Gross text is "0"
 // and leaves the other ticks; cleared, unticks every row.  `grossTexts` holds
 // the rows' TPAR Gross texts in list order.
-std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks,
-                                      bool boxTicked);
+std::vector<bool> TicksWhereGrossZero(const std::vector<CString>& grossTexts, std::vector<bool> ticks, bool boxTicked);
 
 inline constexpr const char* kIncludedCopyHeader =
     "Payee ID\tYour Ref\tName\tABN\tRole\tPayment_Type\tGross\tGST\tTax\tChecked";
@@ -72,16 +71,15 @@ inline constexpr const char* kIdNotConverted = "ID does not convert to a valid i
 // The question asked before removing `ticked` payees.
 CString RemoveQuestion(int ticked);
 struct RemoveOutcome {
-    int removed = 0;        // payees set to "0"
-    CString message;        // shown after the removal (an id that does not convert)
+    int removed = 0;             // payees set to "0"
+    CString message;             // shown after the removal (an id that does not convert)
     int lastRemovedIndex = -1;   // row index of the last row removed
     bool modified = false;
 };
 // Sets the include flag of each ticked row's payee to "0", in row order; a row
 // id that does not convert ends the removal there (those before stay removed).
 // An id no longer in the report is passed over.  Sets g_bPayeesChanged.
-RemoveOutcome RemovePayees(const std::vector<CString>& tickedIdTexts,
-                           const std::vector<int>& tickedRowIndexes = {});
+RemoveOutcome RemovePayees(const std::vector<CString>& tickedIdTexts, const std::vector<int>& tickedRowIndexes = {});
 // The row to bring into view after a removal: the one before the last removed,
 // or the last row when that lies beyond the new list.
 int RowToShowAfterRemove(int lastRemovedIndex, int rowCount);

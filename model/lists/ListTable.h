@@ -13,8 +13,7 @@ CString ListTableText(const std::vector<CString>& headings, const std::vector<st
 CString ListCopyText(const CString& header, const std::vector<std::vector<CString>>& rows);
 
 // The same for list rows that hold their column texts in a member `texts`.
-template <typename Row>
-CString RowsCopyText(const CString& header, const std::vector<Row>& rows)
+template <typename Row> CString RowsCopyText(const CString& header, const std::vector<Row>& rows)
 {
     std::vector<std::vector<CString>> texts;
     texts.reserve(rows.size());

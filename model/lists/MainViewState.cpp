@@ -1,7 +1,7 @@
 #include "model/lists/MainViewState.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
+#include "model/report/Cards.h"
 #include "model/report/Money.h"
 #include "model/report/ReportState.h"
 #include "model/report/Tran.h"
@@ -25,16 +25,21 @@ CString TotalText(bool ok, long long total)
     return ok ? CString::Formatted("%lld", total) : CString(kTotalTooLarge);
 }
 
-}  // namespace
+}   // namespace
 
 CString DataSourceText(ReportSource source)
 {
     switch (source) {
-    case ReportSource::TypedIn: return "Data Manually Entered";
-    case ReportSource::TabFile: return "Data Imported from Tab-Delimited File";
-    case ReportSource::Myob: return "Data Loaded from MYOB";
-    case ReportSource::TparFile: return "Data Loaded from TPAR.C01 File";
-    default: return CString();   // none; an opened working file shows nothing
+    case ReportSource::TypedIn:
+        return "Data Manually Entered";
+    case ReportSource::TabFile:
+        return "Data Imported from Tab-Delimited File";
+    case ReportSource::Myob:
+        return "Data Loaded from MYOB";
+    case ReportSource::TparFile:
+        return "Data Loaded from TPAR.C01 File";
+    default:
+        return CString();   // none; an opened working file shows nothing
     }
 }
 
@@ -94,8 +99,8 @@ MainViewState ComputeMainViewState()
     v.taxText = TotalText(taxOk, v.taxTotal);
     v.includedText.Format("%d", v.includedCount);
 
-    const bool reviewDone = g_strStepDuplicateAbn == "2" && g_strStepPayeeFields == "2" &&
-                            g_strStepManualCheck == "2" && g_strStepNoGst == "2";
+    const bool reviewDone = g_strStepDuplicateAbn == "2" && g_strStepPayeeFields == "2" && g_strStepManualCheck == "2"
+                            && g_strStepNoGst == "2";
     v.reviewRequired = reviewDone ? "No" : "Yes";
 
     v.generateEnabled = reviewDone && g_strStepPayer == "2" && g_strStepSender == "2";

@@ -12,11 +12,11 @@
 #include "platform/CString.h"
 
 struct MainViewState {
-    CString payerLine;        // 1146: payer name ("&" doubled) or "You must update this"
-    CString senderLine;       // 1150: sender name ("&" doubled) or "You must update this"
-    CString payerName;        // 1125
-    CString payerAbn;         // 1126: grouped 2 3 3 3 when 11 characters
-    CString sourceText;       // 1140
+    CString payerLine;    // 1146: payer name ("&" doubled) or "You must update this"
+    CString senderLine;   // 1150: sender name ("&" doubled) or "You must update this"
+    CString payerName;    // 1125
+    CString payerAbn;     // 1126: grouped 2 3 3 3 when 11 characters
+    CString sourceText;   // 1140
     bool yearButtonEnabled = true;
     CString yearText;         // 1001
     CString countText;        // 1121: "n of m"

@@ -1,19 +1,20 @@
 #include "model/lists/ManualReview.h"
 
 #include "model/checks/FieldChecks.h"
-#include "model/report/Money.h"
-#include "model/operations/ReportOperations.h"
 #include "model/lists/PayeeListText.h"
+#include "model/operations/ReportOperations.h"
+#include "model/report/Money.h"
 #include "model/report/ReportState.h"
 
 const std::array<const char*, kManualReviewColumns>& ManualReviewColumnTitles()
 {
     static const std::array<const char*, kManualReviewColumns> titles = {
-        "Payee ID",   "ABN",         "Payment_Type", "Role",       "Entity Name", "Surname",
-        "First Name", "Sec Name",    "Trading Name", "Add Line1",  "Add Line2",   "Suburb/City",
-        "PCode",      "State",       "Country",      "Phone",      "Email",       "BSB",
-        "Account No.", "Original",   "Grant Day",    "Grant Month", "Grant Year", "Grant Name",
-        "Statement by Supplier", "Gross (incl)", "GST", "Tax"};
+        "Payee ID",     "ABN",         "Payment_Type", "Role",         "Entity Name",
+        "Surname",      "First Name",  "Sec Name",     "Trading Name", "Add Line1",
+        "Add Line2",    "Suburb/City", "PCode",        "State",        "Country",
+        "Phone",        "Email",       "BSB",          "Account No.",  "Original",
+        "Grant Day",    "Grant Month", "Grant Year",   "Grant Name",   "Statement by Supplier",
+        "Gross (incl)", "GST",         "Tax"};
     return titles;
 }
 

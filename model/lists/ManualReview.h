@@ -36,8 +36,7 @@ inline constexpr const char* kManualReviewCopyHeader =
     "(incl)\tGST\tTax";
 CString ManualReviewCopyText(const ManualReviewList& list);
 
-inline constexpr const char* kManualReviewBadId =
-    "Cannot edit this Payee as ID does not convert to a valid integer.";
+inline constexpr const char* kManualReviewBadId = "Cannot edit this Payee as ID does not convert to a valid integer.";
 
 // "Done": the manual check is done.  True when the stored state changed.
 // "Cancel", Escape and the close box change nothing and have no function here.

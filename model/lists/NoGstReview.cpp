@@ -10,7 +10,7 @@ bool Listed(const CCards& payee)
     return payee.m_strInclude == "1" && payee.m_nNoGst == 1;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<PayeeRow> NoGstRows()
 {

@@ -3,8 +3,8 @@
 // ABN in groups is AbnDisplayForm.)
 #pragma once
 
-#include "model/report/Cards.h"
 #include "model/lists/ListTable.h"
+#include "model/report/Cards.h"
 #include "platform/CString.h"
 
 #include <vector>
@@ -36,8 +36,7 @@ bool PayeeIdFromRowText(const CString& text, int& id);
 // The one-tick rule of the "Edit" buttons: the message for `ticked` rows, or an
 // empty text when exactly one row is ticked.
 inline constexpr const char* kEditNoTick = "Please place a tick next to the Payee you want to edit.";
-inline constexpr const char* kEditManyTicks =
-    "You can only edit one Payee at a time. Please remove multiple ticks.";
+inline constexpr const char* kEditManyTicks = "You can only edit one Payee at a time. Please remove multiple ticks.";
 CString EditOneTickRefusal(int ticked);
 
 // The clipboard table of payee rows.

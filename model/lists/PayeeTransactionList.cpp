@@ -1,7 +1,7 @@
 #include "model/lists/PayeeTransactionList.h"
 
-#include "model/report/Cards.h"
 #include "model/lists/ListTable.h"
+#include "model/report/Cards.h"
 #include "model/report/Tran.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"

@@ -1,9 +1,9 @@
 #include "model/lists/PayeesNotIncluded.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
 #include "model/lists/ListTable.h"
 #include "model/lists/PayeeListText.h"
+#include "model/report/Cards.h"
 #include "model/report/Tran.h"
 
 std::vector<PayeeListRow> ListPayeesNotIncluded(const std::map<int, CCards>& payees, int choice,

@@ -1,8 +1,8 @@
 #include "model/lists/PayeesRequiringUpdate.h"
 
+#include "model/checks/PayeeValidation.h"
 #include "model/lists/IncludedPayees.h"
 #include "model/operations/ReportOperations.h"
-#include "model/checks/PayeeValidation.h"
 #include "model/report/ReportState.h"
 
 CString UpdateCheckedText(const CString& checkStatus)
@@ -21,7 +21,7 @@ bool NeedsUpdate(const CCards& payee)
     return payee.m_strInclude == "1" && payee.m_strCheckStatus != "4";
 }
 
-} // namespace
+}   // namespace
 
 std::vector<PayeeRow> PayeesRequiringUpdateRows()
 {

@@ -15,8 +15,7 @@ std::vector<PayeeRow> PayeesRequiringUpdateRows();
 // The count box under the list (read-only).
 CString PayeesRequiringUpdateCount(const std::vector<PayeeRow>& rows);
 
-inline constexpr const char* kUpdateCopyHeader =
-    "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb\tChecked";
+inline constexpr const char* kUpdateCopyHeader = "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb\tChecked";
 
 // "Check All Payees": the check of every included payee; returns the message
 // to show after the list is refilled.

@@ -8,9 +8,9 @@
 #include <array>
 
 struct ReviewStepInfo {
-    const char* label;        // the step's label on the hub
-    CString* state;           // its step state
-    bool needsStepOne;        // refused while step 1 is not done
+    const char* label;   // the step's label on the hub
+    CString* state;      // its step state
+    bool needsStepOne;   // refused while step 1 is not done
 };
 // The four steps in screen order: payee fields, no-GST transactions, unique
 // ABNs, manual check (the hub names the button and "Done" label of each).
@@ -21,8 +21,7 @@ std::array<ReviewStepInfo, 4> ReviewSteps();
 // was (greyed when the hub opens).
 std::array<bool, 4> ReviewDoneLabels(const std::array<bool, 4>& shown = {false, false, false, false});
 
-inline constexpr const char* kReviewNoGstWaits =
-    "Ensure Step 1 is marked as Done before Reviewing No GST transaction.";
+inline constexpr const char* kReviewNoGstWaits = "Ensure Step 1 is marked as Done before Reviewing No GST transaction.";
 inline constexpr const char* kReviewDuplicatesWait =
     "Ensure Step 1 is marked as Done before checking for duplicate ABN's.";
 // The message refusing step `step` (1 to 4), or an empty text when it may open.

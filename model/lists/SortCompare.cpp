@@ -8,7 +8,10 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // A number split into what its value comparison needs: the sign, the whole part
 // without leading zeros or group commas, and the fraction without trailing zeros.
@@ -68,7 +71,10 @@ bool IsDate(const char* s)
     return true;
 }
 
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 int CompareMagnitude(const std::string& aWhole, const std::string& aFraction, const std::string& bWhole,
                      const std::string& bFraction)
@@ -95,9 +101,12 @@ int NumberOf(const char* s, int first, int count)
     return v;
 }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+unsigned char FoldCase(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 
-} // namespace
+}   // namespace
 
 SortKind ClassifySortText(const char* text)
 {
@@ -220,8 +229,8 @@ void SortRowsByText(std::vector<int>& rows, const std::function<const char*(int 
         rows[i] = keyed[i].second;
 }
 
-void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts,
-                      int column, bool ascending)
+void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts, int column,
+                      bool ascending)
 {
     SortRowsByText(
         rows,
@@ -263,7 +272,7 @@ int32_t ReadInt32(const char* c)
     const auto* p = reinterpret_cast<const unsigned char*>(c);
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
-} // namespace
+}   // namespace
 
 bool DecodeColumnWidths(const std::string& value, int columnCount, std::vector<int>& widths)
 {

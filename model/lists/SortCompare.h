@@ -52,8 +52,8 @@ int CompareSortKeys(const SortKey& a, const SortKey& b);
 // rows that compare equal keep their present order.
 void SortRowsByText(std::vector<int>& rows, const std::function<const char*(int row)>& cell, bool ascending);
 // The same by one column of `texts` (texts[row][column]).
-void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts,
-                      int column, bool ascending);
+void SortRowsByColumn(std::vector<int>& rows, const std::vector<std::vector<CString>>& texts, int column,
+                      bool ascending);
 
 // --- sort state shared with the report
 

@@ -1,7 +1,7 @@
 #include "model/operations/NewTransaction.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/FieldChecks.h"
+#include "model/report/Cards.h"
 #include "platform/Services.h"
 
 std::optional<int> CheckNewTransId(const CString& text, const CCards& payee)

@@ -2,8 +2,8 @@
 // check and the transaction it builds.
 #pragma once
 
-#include "model/report/Tran.h"
 #include "model/checks/TransactionAmounts.h"
+#include "model/report/Tran.h"
 #include "platform/CString.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "model/operations/PayeeJoin.h"
 
-#include "model/operations/ReportOperations.h"
 #include "model/lists/PayeeListText.h"
+#include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 
 std::vector<JoinPayeeRow> JoinPayeeRows()
@@ -58,8 +58,7 @@ JoinRequest CheckJoin(const std::vector<JoinTick>& retainTicks, const std::vecto
     }
     r.retainId = retainId;
     r.loseId = loseId;
-    r.question = "Confirm you want to Move all transactions from \n\n\r" + lose.name + "\n\n\rto\n\n\r" +
-                 retain.name;
+    r.question = "Confirm you want to Move all transactions from \n\n\r" + lose.name + "\n\n\rto\n\n\r" + retain.name;
     return r;
 }
 

@@ -29,12 +29,10 @@ inline constexpr const char* kJoinManyRetain =
     "You can only tick one Payee to Retain at a time. Please remove multiple ticks.";
 inline constexpr const char* kJoinManyLose =
     "You can only tick one Payee to Lose at a time. Please remove multiple ticks.";
-inline constexpr const char* kJoinRetainId =
-    "Cannot Amalgamate this Payee as ID does not convert to a valid integer.";
+inline constexpr const char* kJoinRetainId = "Cannot Amalgamate this Payee as ID does not convert to a valid integer.";
 inline constexpr const char* kJoinLoseId = "Cannot edit this Payee as ID does not convert to a valid integer.";
 inline constexpr const char* kJoinSame = "Cannot Amalgamate the Same Payees";
-inline constexpr const char* kJoinPaymentTypes =
-    "Sorry you cannot Amalgamate Payees with different Payment Types";
+inline constexpr const char* kJoinPaymentTypes = "Sorry you cannot Amalgamate Payees with different Payment Types";
 inline constexpr const char* kJoinNoIdsLeft =
     "Sorry these Payees cannot be joined: the report has no transaction numbers left.";
 
@@ -51,10 +49,10 @@ JoinRequest CheckJoin(const std::vector<JoinTick>& retainTicks, const std::vecto
 
 struct JoinOutcome {
     bool joined = false;
-    CString refusal;                 // why nothing was done (no ids left, unknown payee)
-    int moved = 0;                   // transactions moved
-    std::map<int, int> newIds;       // lost payee's transaction id -> id in the retained payee,
-                                     // for those whose id the retained payee already used
+    CString refusal;             // why nothing was done (no ids left, unknown payee)
+    int moved = 0;               // transactions moved
+    std::map<int, int> newIds;   // lost payee's transaction id -> id in the retained payee,
+                                 // for those whose id the retained payee already used
     bool modified = false;
 };
 

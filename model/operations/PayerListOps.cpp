@@ -19,9 +19,9 @@ const char* const kPayerListNoWriteAccess =
 namespace {
 
 // The payer slots a payer list entry fills (0-12 and 17; the reference apart).
-constexpr int kEntrySlots[] = {kPayerName,     kPayerAbn,     kPayerTradingName, kPayerBranch, kPayerLine1,
-                               kPayerLine2,    kPayerSuburb,  kPayerState,       kPayerPostcode, kPayerCountry,
-                               kPayerContact,  kPayerPhone,   kPayerFax,         kPayerEmail,  kPayerRef};
+constexpr int kEntrySlots[] = {kPayerName,    kPayerAbn,    kPayerTradingName, kPayerBranch,   kPayerLine1,
+                               kPayerLine2,   kPayerSuburb, kPayerState,       kPayerPostcode, kPayerCountry,
+                               kPayerContact, kPayerPhone,  kPayerFax,         kPayerEmail,    kPayerRef};
 
 bool SetIfChanged(CString& target, const CString& value)
 {
@@ -31,7 +31,7 @@ bool SetIfChanged(CString& target, const CString& value)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 PayerSlots ReportPayerSlots()
 {

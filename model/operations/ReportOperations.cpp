@@ -1,8 +1,8 @@
 #include "model/operations/ReportOperations.h"
 
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -44,13 +44,13 @@ std::vector<int> UsedTransIds()
 
 // Where a FreshIdRun's searches for the lowest unused id stopped.
 struct FreshIdSearch {
-    int runs = 0;                  // FreshIdRun objects alive
-    int payeeFrom = 1;             // every payee id from 1 up to below this is in use
-    int transFrom = 1;             // every transaction id from 1 up to below this is in use
-    bool transKnown = false;       // transUsed has been read from the report
-    std::vector<int> transUsed;    // the report's transaction ids when first needed
-    size_t transNext = 0;          // the first of transUsed not below transFrom
-    std::set<int> transNoted;      // ids noted while the run lives
+    int runs = 0;                 // FreshIdRun objects alive
+    int payeeFrom = 1;            // every payee id from 1 up to below this is in use
+    int transFrom = 1;            // every transaction id from 1 up to below this is in use
+    bool transKnown = false;      // transUsed has been read from the report
+    std::vector<int> transUsed;   // the report's transaction ids when first needed
+    size_t transNext = 0;         // the first of transUsed not below transFrom
+    std::set<int> transNoted;     // ids noted while the run lives
 };
 
 FreshIdSearch& Search()
@@ -93,8 +93,8 @@ int RunLowestUnusedTransId(bool take)
     while (candidate <= kMaxRecordId) {
         while (s.transNext < s.transUsed.size() && s.transUsed[s.transNext] < candidate)
             ++s.transNext;
-        const bool used = (s.transNext < s.transUsed.size() && s.transUsed[s.transNext] == candidate) ||
-                          s.transNoted.count(candidate) != 0;
+        const bool used = (s.transNext < s.transUsed.size() && s.transUsed[s.transNext] == candidate)
+                          || s.transNoted.count(candidate) != 0;
         if (!used)
             break;
         ++candidate;
@@ -122,7 +122,7 @@ bool SetStep(CString& step, const char* state)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- step states
 
@@ -268,7 +268,7 @@ int FreshTransId(bool take)
     return LowestUnusedId(UsedTransIds(), "transaction");
 }
 
-} // namespace
+}   // namespace
 
 int ProposedTransId()
 {

@@ -12,10 +12,10 @@ const char* const kSection = "User Preferences";
 const std::array<const char*, kSenderSlots>& SenderProfileNames()
 {
     static const std::array<const char*, kSenderSlots> names = {
-        "Sender Name",     "Sender ABN",      "Sender SLine 1",  "Sender SLine 2",     "Sender SSuburb",
-        "Sender SState",   "Sender SPCode",   "Sender SCountry", "Sender PLine 1",     "Sender PLine 2",
-        "Sender PSuburb",  "Sender PState",   "Sender PPCode",   "Sender PCountry",    "Sender Contact",
-        "Sender Phone",    "Sender Fax",      "Sender Email",    "Sender Gateway ID",
+        "Sender Name",    "Sender ABN",    "Sender SLine 1",  "Sender SLine 2",    "Sender SSuburb",
+        "Sender SState",  "Sender SPCode", "Sender SCountry", "Sender PLine 1",    "Sender PLine 2",
+        "Sender PSuburb", "Sender PState", "Sender PPCode",   "Sender PCountry",   "Sender Contact",
+        "Sender Phone",   "Sender Fax",    "Sender Email",    "Sender Gateway ID",
     };
     return names;
 }

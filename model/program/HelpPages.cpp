@@ -43,11 +43,10 @@ constexpr const char* kPagePaths[] = {
 };
 static_assert(std::size(kPagePaths) == size_t(kHelpPageCount), "one path for every help page");
 
-
 CString FailureText(const char* pageName)
 {
-    return CString("An error occurred while trying to access the ") + pageName +
-           ".\n\r\n\rPlease send an email to " + SupportEmailAddress() + " with this message.";
+    return CString("An error occurred while trying to access the ") + pageName + ".\n\r\n\rPlease send an email to "
+           + SupportEmailAddress() + " with this message.";
 }
 
 CString WithoutTrailingSlash(CString s)
@@ -58,7 +57,7 @@ CString WithoutTrailingSlash(CString s)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 CString WebSetting(const char* valueName, const char* defaultValue)
 {
@@ -67,7 +66,10 @@ CString WebSetting(const char* valueName, const char* defaultValue)
     return value.IsEmpty() ? CString(defaultValue) : value;
 }
 
-CString HelpSiteAddress() { return WithoutTrailingSlash(WebSetting("Help Site", kMakerSite)); }
+CString HelpSiteAddress()
+{
+    return WithoutTrailingSlash(WebSetting("Help Site", kMakerSite));
+}
 
 CString HelpPageAddress(const char* path)
 {
@@ -92,17 +94,32 @@ CString AtoNilReportAddress()
     return WebSetting("ATO Nil Report Page", "https://www.ato.gov.au/TPARnilreport/");
 }
 
-CString SupportEmailAddress() { return WebSetting("Support Address", "support@borsley.com.au"); }
+CString SupportEmailAddress()
+{
+    return WebSetting("Support Address", "support@borsley.com.au");
+}
 
 CString DefaultVersionPageAddress()
 {
     return CString(kMakerSite) + "/quillon/versioncheck/release5version.html";
 }
 
-CString HelpPageFailureText() { return FailureText("Quillon Help page"); }
-CString UpdatesPageFailureText() { return FailureText("Quillon Updates page"); }
-CString WebsiteFailureText() { return FailureText("Borsley website"); }
-CString AtoPageFailureText() { return FailureText("ATO Web Site"); }
+CString HelpPageFailureText()
+{
+    return FailureText("Quillon Help page");
+}
+CString UpdatesPageFailureText()
+{
+    return FailureText("Quillon Updates page");
+}
+CString WebsiteFailureText()
+{
+    return FailureText("Borsley website");
+}
+CString AtoPageFailureText()
+{
+    return FailureText("ATO Web Site");
+}
 
 bool RunWebPage(const CString& address, const CString& failureText)
 {
@@ -122,9 +139,18 @@ bool RunHelpPage(const char* address)
     return RunWebPage(CString(address), HelpPageFailureText());
 }
 
-bool OnDownloadUpdate() { return RunWebPage(DownloadPageAddress(), UpdatesPageFailureText()); }
-bool OnVisitWebsite() { return RunWebPage(MakerWebsiteAddress(), WebsiteFailureText()); }
-bool OpenAtoNilReportPage() { return RunWebPage(AtoNilReportAddress(), AtoPageFailureText()); }
+bool OnDownloadUpdate()
+{
+    return RunWebPage(DownloadPageAddress(), UpdatesPageFailureText());
+}
+bool OnVisitWebsite()
+{
+    return RunWebPage(MakerWebsiteAddress(), WebsiteFailureText());
+}
+bool OpenAtoNilReportPage()
+{
+    return RunWebPage(AtoNilReportAddress(), AtoPageFailureText());
+}
 
 const char* HelpPagePath(HelpPage page)
 {
@@ -132,7 +158,16 @@ const char* HelpPagePath(HelpPage page)
     return i >= 0 && i < kHelpPageCount ? kPagePaths[i] : kHelpIndexPath;
 }
 
-bool OpenHelpPage(HelpPage page) { return RunHelpPage(HelpPageAddress(HelpPagePath(page))); }
+bool OpenHelpPage(HelpPage page)
+{
+    return RunHelpPage(HelpPageAddress(HelpPagePath(page)));
+}
 
-bool OnHelpInfo() { return RunHelpPage(HelpPageAddress(kHelpIndexPath)); }
-bool OnHelpIndex() { return OnHelpInfo(); }
+bool OnHelpInfo()
+{
+    return RunHelpPage(HelpPageAddress(kHelpIndexPath));
+}
+bool OnHelpIndex()
+{
+    return OnHelpInfo();
+}

@@ -10,16 +10,16 @@
 #include "platform/CString.h"
 
 // --- settings (section "Web Addresses")
-extern const char* const kWebSection;            // "Web Addresses"
+extern const char* const kWebSection;   // "Web Addresses"
 CString WebSetting(const char* valueName, const char* defaultValue);
 
-CString HelpSiteAddress();        // "Help Site": scheme and host of the help pages
+CString HelpSiteAddress();                   // "Help Site": scheme and host of the help pages
 CString HelpPageAddress(const char* path);   // HelpSiteAddress() + path
-CString DownloadPageAddress();    // "Download Page"
-CString MakerWebsiteAddress();    // "Web Site": the product page
-CString AtoNilReportAddress();    // "ATO Nil Report Page"
-CString SupportEmailAddress();    // "Support Address": named in the failure texts
-CString DefaultVersionPageAddress();   // default of the "Version Page" setting
+CString DownloadPageAddress();               // "Download Page"
+CString MakerWebsiteAddress();               // "Web Site": the product page
+CString AtoNilReportAddress();               // "ATO Nil Report Page"
+CString SupportEmailAddress();               // "Support Address": named in the failure texts
+CString DefaultVersionPageAddress();         // default of the "Version Page" setting
 
 // --- opening pages
 // Opens the address in the browser under the wait cursor; when no browser can be
@@ -28,10 +28,10 @@ bool RunWebPage(const CString& address, const CString& failureText);
 // The routine behind every Help button and F1: the page with the help failure text.
 bool RunHelpPage(const char* address);
 
-CString HelpPageFailureText();        // "An error occurred while trying to access the Quillon Help page. ..."
-CString UpdatesPageFailureText();     // the download page's
-CString WebsiteFailureText();         // the maker's product page's
-CString AtoPageFailureText();         // the ATO nil-report page's
+CString HelpPageFailureText();      // "An error occurred while trying to access the Quillon Help page. ..."
+CString UpdatesPageFailureText();   // the download page's
+CString WebsiteFailureText();       // the maker's product page's
+CString AtoPageFailureText();       // the ATO nil-report page's
 
 // Help menu / About box: the download page and the product page.
 bool OnDownloadUpdate();

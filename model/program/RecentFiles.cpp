@@ -21,7 +21,7 @@ int CharCount(const std::string& text)
             ++n;
     return n;
 }
-}  // namespace
+}   // namespace
 
 CString AbbreviatePath(const CString& path, int maxChars)
 {

@@ -38,8 +38,7 @@ FolderRow Row(int which)
          "Please select a folder for TPAR.C01 files:",
          "you do not seem to have write access to the Saved TPAR.C01 files folder, Click Browse 2 to select a "
          "different location."},
-        {"Path PDF Advices", &g_strPathPdfAdvices, &g_bPathPdfAdvicesChecked,
-         "Please select a folder for PDF Advices:",
+        {"Path PDF Advices", &g_strPathPdfAdvices, &g_bPathPdfAdvicesChecked, "Please select a folder for PDF Advices:",
          "you do not seem to have write access to the PDF Advice folder, Click Browse 3 to select a different "
          "location."},
         {"Path Saved C01 Files", &g_strPathPayerList, &g_bPathPayerListChecked,
@@ -55,7 +54,7 @@ CString SorryText(const FolderWriteResult& r, const char* rest)
     return CString(r.accessDenied ? "Sorry1 - " : "Sorry3 - ") + rest;
 }
 
-} // namespace
+}   // namespace
 
 void ReadUserPreferences()
 {
@@ -78,16 +77,28 @@ CUserPrefState::CUserPrefState()
     m_strCheckUpdates = g_strPrefCheckUpdates;
 }
 
-bool CUserPrefState::ConfirmExitChecked() const { return m_strConfirmExit == "2" || m_strConfirmExit.IsEmpty(); }
+bool CUserPrefState::ConfirmExitChecked() const
+{
+    return m_strConfirmExit == "2" || m_strConfirmExit.IsEmpty();
+}
 bool CUserPrefState::CheckUpdatesChecked() const
 {
     return m_strCheckUpdates == "2" || m_strCheckUpdates.IsEmpty();
 }
 
-void CUserPrefState::SetConfirmExit(bool checked) { m_strConfirmExit = checked ? "2" : "1"; }
-void CUserPrefState::SetCheckUpdates(bool checked) { m_strCheckUpdates = checked ? "2" : "1"; }
+void CUserPrefState::SetConfirmExit(bool checked)
+{
+    m_strConfirmExit = checked ? "2" : "1";
+}
+void CUserPrefState::SetCheckUpdates(bool checked)
+{
+    m_strCheckUpdates = checked ? "2" : "1";
+}
 
-const char* CUserPrefState::BrowseTitle(int which) { return Row(which).browseTitle; }
+const char* CUserPrefState::BrowseTitle(int which)
+{
+    return Row(which).browseTitle;
+}
 
 bool CUserPrefState::Browse(int which)
 {
@@ -177,7 +188,11 @@ bool CUserPrefState::Cancel()
         return true;
     return AfxMessageBox("Changes have not been Saved. Are you sure you want \nto close this screen without "
                          "saving the Preference changes?",
-                         MB_YESNOCANCEL) == IDYES;
+                         MB_YESNOCANCEL)
+           == IDYES;
 }
 
-void CUserPrefState::Help() { OpenHelpPage(HelpPage::Preferences); }
+void CUserPrefState::Help()
+{
+    OpenHelpPage(HelpPage::Preferences);
+}

@@ -70,4 +70,3 @@ private:
     CString m_strConfirmExit;
     CString m_strCheckUpdates;
 };
-

@@ -14,7 +14,7 @@ bool AllDigits(const CString& s)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int VersionTextToNumber(const CString& text)
 {

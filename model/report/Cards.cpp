@@ -3,44 +3,36 @@
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
 
-CCards::CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int nMyobAddressId,
-               int nNoAddress, int nMyobIdentifierBits, CString strCheckStatus,
-               CString strIdentifiers, CString strInclude, CString strAbn, CString strPaymentType,
-               CString strAddressLine1, CString strAddressLine2, CString strSuburb,
-               CString strState, CString strPostcode, CString strCountry, CString strPhone,
-               CString strOtherPhone, CString strEmail, CString strGrantName, CString strCardType,
-               CString strOriginal, CString strTradingName, CString strBsb,
-               CString strAccountNumber, CString strSurname, CString strFirstName,
-               CString strSecondName, CString strIndividual, int nGross, int nGst,
-               int nTaxWithheld, CString strDuplicateAbn, CString strYourRef,
-               CString strNoFirstName, CString strStatementBySupplier, CString strSpare,
-               int nNoGst, int nHasGross, int nIncludeZeroGross, int nSpare1, int nSpare2,
-               double dSpare1, double dSpare2, double dSpare3, double dSpare4, double dSpare5,
+CCards::CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int nMyobAddressId, int nNoAddress,
+               int nMyobIdentifierBits, CString strCheckStatus, CString strIdentifiers, CString strInclude,
+               CString strAbn, CString strPaymentType, CString strAddressLine1, CString strAddressLine2,
+               CString strSuburb, CString strState, CString strPostcode, CString strCountry, CString strPhone,
+               CString strOtherPhone, CString strEmail, CString strGrantName, CString strCardType, CString strOriginal,
+               CString strTradingName, CString strBsb, CString strAccountNumber, CString strSurname,
+               CString strFirstName, CString strSecondName, CString strIndividual, int nGross, int nGst,
+               int nTaxWithheld, CString strDuplicateAbn, CString strYourRef, CString strNoFirstName,
+               CString strStatementBySupplier, CString strSpare, int nNoGst, int nHasGross, int nIncludeZeroGross,
+               int nSpare1, int nSpare2, double dSpare1, double dSpare2, double dSpare3, double dSpare4, double dSpare5,
                CString strGrantDay, CString strGrantMonth, CString strGrantYear)
-    : m_strCardType(std::move(strCardType)),
-      m_strEntityName(std::move(strEntityName)), m_strEntityName2(std::move(strEntityName2)),
-      m_nMyobAddressId(nMyobAddressId), m_nNoAddress(nNoAddress),
+    : m_strCardType(std::move(strCardType)), m_strEntityName(std::move(strEntityName)),
+      m_strEntityName2(std::move(strEntityName2)), m_nMyobAddressId(nMyobAddressId), m_nNoAddress(nNoAddress),
       m_nMyobIdentifierBits(nMyobIdentifierBits), m_nPayeeId(nPayeeId), m_strIdentifiers(std::move(strIdentifiers)),
-      m_strCheckStatus(std::move(strCheckStatus)), m_strInclude(std::move(strInclude)),
-      m_strAbn(std::move(strAbn)), m_strPaymentType(std::move(strPaymentType)),
-      m_strAddressLine1(std::move(strAddressLine1)), m_strAddressLine2(std::move(strAddressLine2)),
-      m_strSuburb(std::move(strSuburb)), m_strState(std::move(strState)),
-      m_strPostcode(std::move(strPostcode)), m_strCountry(std::move(strCountry)),
-      m_strPhone(std::move(strPhone)), m_strOtherPhone(std::move(strOtherPhone)),
-      m_strEmail(std::move(strEmail)), m_strGrantName(std::move(strGrantName)),
-      m_strOriginal(std::move(strOriginal)), m_strTradingName(std::move(strTradingName)),
-      m_strBsb(std::move(strBsb)), m_strAccountNumber(std::move(strAccountNumber)),
-      m_strSurname(std::move(strSurname)), m_strFirstName(std::move(strFirstName)),
-      m_strSecondName(std::move(strSecondName)), m_strIndividual(std::move(strIndividual)),
-      m_nGross(nGross), m_nGst(nGst), m_nTaxWithheld(nTaxWithheld), m_nSpare2(nSpare2),
-      m_strDuplicateAbn(std::move(strDuplicateAbn)), m_strYourRef(std::move(strYourRef)),
-      m_strNoFirstName(std::move(strNoFirstName)),
-      m_strStatementBySupplier(std::move(strStatementBySupplier)),
-      m_strSpare(std::move(strSpare)), m_nNoGst(nNoGst), m_nHasGross(nHasGross),
-      m_nIncludeZeroGross(nIncludeZeroGross), m_nSpare1(nSpare1),
-      m_dSpare1(dSpare1), m_dSpare2(dSpare2), m_dSpare3(dSpare3), m_dSpare4(dSpare4),
-      m_dSpare5(dSpare5), m_strGrantDay(std::move(strGrantDay)),
-      m_strGrantMonth(std::move(strGrantMonth)), m_strGrantYear(std::move(strGrantYear))
+      m_strCheckStatus(std::move(strCheckStatus)), m_strInclude(std::move(strInclude)), m_strAbn(std::move(strAbn)),
+      m_strPaymentType(std::move(strPaymentType)), m_strAddressLine1(std::move(strAddressLine1)),
+      m_strAddressLine2(std::move(strAddressLine2)), m_strSuburb(std::move(strSuburb)), m_strState(std::move(strState)),
+      m_strPostcode(std::move(strPostcode)), m_strCountry(std::move(strCountry)), m_strPhone(std::move(strPhone)),
+      m_strOtherPhone(std::move(strOtherPhone)), m_strEmail(std::move(strEmail)),
+      m_strGrantName(std::move(strGrantName)), m_strOriginal(std::move(strOriginal)),
+      m_strTradingName(std::move(strTradingName)), m_strBsb(std::move(strBsb)),
+      m_strAccountNumber(std::move(strAccountNumber)), m_strSurname(std::move(strSurname)),
+      m_strFirstName(std::move(strFirstName)), m_strSecondName(std::move(strSecondName)),
+      m_strIndividual(std::move(strIndividual)), m_nGross(nGross), m_nGst(nGst), m_nTaxWithheld(nTaxWithheld),
+      m_nSpare2(nSpare2), m_strDuplicateAbn(std::move(strDuplicateAbn)), m_strYourRef(std::move(strYourRef)),
+      m_strNoFirstName(std::move(strNoFirstName)), m_strStatementBySupplier(std::move(strStatementBySupplier)),
+      m_strSpare(std::move(strSpare)), m_nNoGst(nNoGst), m_nHasGross(nHasGross), m_nIncludeZeroGross(nIncludeZeroGross),
+      m_nSpare1(nSpare1), m_dSpare1(dSpare1), m_dSpare2(dSpare2), m_dSpare3(dSpare3), m_dSpare4(dSpare4),
+      m_dSpare5(dSpare5), m_strGrantDay(std::move(strGrantDay)), m_strGrantMonth(std::move(strGrantMonth)),
+      m_strGrantYear(std::move(strGrantYear))
 {
 }
 
@@ -48,8 +40,7 @@ namespace {
 
 // Every field but the transactions, copied from an lvalue and moved from an
 // rvalue: the two assignments below differ only in that.
-template <class From>
-void AssignFields(CCards& to, From&& from)
+template <class From> void AssignFields(CCards& to, From&& from)
 {
     to.m_nPayeeId = std::forward<From>(from).m_nPayeeId;
     to.m_strCardType = std::forward<From>(from).m_strCardType;
@@ -104,7 +95,7 @@ void AssignFields(CCards& to, From&& from)
     to.m_strGrantYear = std::forward<From>(from).m_strGrantYear;
 }
 
-} // namespace
+}   // namespace
 
 // Assignment leaves m_mapTrans as it was: a payee's transactions are never
 // copied or moved with its fields.
@@ -141,8 +132,7 @@ void CCards::AddTransaction(Ctran tran)
         m_mapTrans.emplace(id, std::move(tran));
 }
 
-bool SetPayeeTransactionField(int nPayeeId, int nTransId, int nField, CString strText, int nNumber,
-                              double dAmount)
+bool SetPayeeTransactionField(int nPayeeId, int nTransId, int nField, CString strText, int nNumber, double dAmount)
 {
     if (nField < 0 || nField > 5)
         return false;
@@ -154,12 +144,24 @@ bool SetPayeeTransactionField(int nPayeeId, int nTransId, int nField, CString st
         return false;
     Ctran& t = tran->second;
     switch (nField) {
-    case 0: t.m_nPayeeId = nNumber; break;
-    case 1: t.m_strInclude = std::move(strText); break;
-    case 2: t.m_dBillTaxShare = dAmount; break;
-    case 3: t.m_dGross = dAmount; break;
-    case 4: t.m_dGst = dAmount; break;
-    case 5: t.m_dTaxWithheld = dAmount; break;
+    case 0:
+        t.m_nPayeeId = nNumber;
+        break;
+    case 1:
+        t.m_strInclude = std::move(strText);
+        break;
+    case 2:
+        t.m_dBillTaxShare = dAmount;
+        break;
+    case 3:
+        t.m_dGross = dAmount;
+        break;
+    case 4:
+        t.m_dGst = dAmount;
+        break;
+    case 5:
+        t.m_dTaxWithheld = dAmount;
+        break;
     }
     return true;
 }

@@ -21,19 +21,16 @@ public:
     // The 51 values, in the order the program has always passed them: note that
     // the check status comes before the identifiers and the card type after the
     // grant name.
-    CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int nMyobAddressId,
-           int nNoAddress, int nMyobIdentifierBits, CString strCheckStatus, CString strIdentifiers,
-           CString strInclude, CString strAbn, CString strPaymentType, CString strAddressLine1,
-           CString strAddressLine2, CString strSuburb, CString strState, CString strPostcode,
-           CString strCountry, CString strPhone, CString strOtherPhone, CString strEmail,
-           CString strGrantName, CString strCardType, CString strOriginal, CString strTradingName,
-           CString strBsb, CString strAccountNumber, CString strSurname, CString strFirstName,
-           CString strSecondName, CString strIndividual, int nGross, int nGst, int nTaxWithheld,
-           CString strDuplicateAbn, CString strYourRef, CString strNoFirstName,
-           CString strStatementBySupplier, CString strSpare, int nNoGst, int nHasGross,
-           int nIncludeZeroGross, int nSpare1, int nSpare2, double dSpare1, double dSpare2,
-           double dSpare3, double dSpare4, double dSpare5, CString strGrantDay,
-           CString strGrantMonth, CString strGrantYear);
+    CCards(int nPayeeId, CString strEntityName, CString strEntityName2, int nMyobAddressId, int nNoAddress,
+           int nMyobIdentifierBits, CString strCheckStatus, CString strIdentifiers, CString strInclude, CString strAbn,
+           CString strPaymentType, CString strAddressLine1, CString strAddressLine2, CString strSuburb,
+           CString strState, CString strPostcode, CString strCountry, CString strPhone, CString strOtherPhone,
+           CString strEmail, CString strGrantName, CString strCardType, CString strOriginal, CString strTradingName,
+           CString strBsb, CString strAccountNumber, CString strSurname, CString strFirstName, CString strSecondName,
+           CString strIndividual, int nGross, int nGst, int nTaxWithheld, CString strDuplicateAbn, CString strYourRef,
+           CString strNoFirstName, CString strStatementBySupplier, CString strSpare, int nNoGst, int nHasGross,
+           int nIncludeZeroGross, int nSpare1, int nSpare2, double dSpare1, double dSpare2, double dSpare3,
+           double dSpare4, double dSpare5, CString strGrantDay, CString strGrantMonth, CString strGrantYear);
     CCards(const CCards&) = delete;
     // Copies members 1 to 51; m_mapTrans of the target is left exactly as it was.
     CCards& operator=(const CCards& other);
@@ -146,14 +143,14 @@ public:
     CString m_strEntityName;
     CString m_strEntityName2;
     int m_nMyobAddressId = 0;
-    int m_nNoAddress = 0;              // 1 = no address
+    int m_nNoAddress = 0;   // 1 = no address
     int m_nMyobIdentifierBits = 0;
     int m_nPayeeId = 0;
     CString m_strIdentifiers;
-    CString m_strCheckStatus;          // "4" done, "3" error, "2" warning, else not checked
-    CString m_strInclude;              // "1" in the report, "0" removed, "3" joined, "chosen"
+    CString m_strCheckStatus;   // "4" done, "3" error, "2" warning, else not checked
+    CString m_strInclude;       // "1" in the report, "0" removed, "3" joined, "chosen"
     CString m_strAbn;
-    CString m_strPaymentType;          // "PAYMENT" or "GRANT"
+    CString m_strPaymentType;   // "PAYMENT" or "GRANT"
     CString m_strAddressLine1;
     CString m_strAddressLine2;
     CString m_strSuburb;
@@ -164,22 +161,22 @@ public:
     CString m_strOtherPhone;
     CString m_strEmail;
     CString m_strGrantName;
-    CString m_strOriginal;             // "yes" / "no"
+    CString m_strOriginal;   // "yes" / "no"
     CString m_strTradingName;
     CString m_strBsb;
     CString m_strAccountNumber;
     CString m_strSurname;
     CString m_strFirstName;
     CString m_strSecondName;
-    CString m_strIndividual;           // "yes" / "no"
-    int m_nGross = 0;                  // whole dollars
+    CString m_strIndividual;   // "yes" / "no"
+    int m_nGross = 0;          // whole dollars
     int m_nGst = 0;
     int m_nTaxWithheld = 0;
     int m_nSpare2 = 0;
     CString m_strDuplicateAbn;
     CString m_strYourRef;
     CString m_strNoFirstName;
-    CString m_strStatementBySupplier;  // "Y" / "N"
+    CString m_strStatementBySupplier;   // "Y" / "N"
     CString m_strSpare;
     int m_nNoGst = 0;
     int m_nHasGross = 0;
@@ -200,5 +197,4 @@ public:
 // 1 include flag (text), 2 bill tax share, 3 gross, 4 GST, 5 tax withheld
 // (amount).  An unknown payee or transaction, or another field number, changes
 // nothing and creates nothing; the result says whether a member was set.
-bool SetPayeeTransactionField(int nPayeeId, int nTransId, int nField, CString strText, int nNumber,
-                              double dAmount);
+bool SetPayeeTransactionField(int nPayeeId, int nTransId, int nField, CString strText, int nNumber, double dAmount);

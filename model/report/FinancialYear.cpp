@@ -33,7 +33,7 @@ int ClampToInt(int64_t v)
     return static_cast<int>(v);
 }
 
-} // namespace
+}   // namespace
 
 CFinancialYear::CFinancialYear(int nYear)
 {
@@ -64,7 +64,7 @@ std::vector<CString> YearsUpToLastEnded(int first)
     return years;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<CString> ReportYearChoices()
 {

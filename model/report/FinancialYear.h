@@ -21,8 +21,8 @@ public:
 // the last one that has ended (the year ended 30 June Y is over from 1 July Y).
 inline constexpr int kFirstReportYear = 2012;
 int LastEndedFinancialYear(int year, int month, int day);
-int LastEndedFinancialYear();                 // by today's local date
-std::vector<CString> ReportYearChoices();     // "2012" ... last ended year, ascending
+int LastEndedFinancialYear();               // by today's local date
+std::vector<CString> ReportYearChoices();   // "2012" ... last ended year, ascending
 
 // The one reading of a year text ("2024"): one to four digits and nothing else
 // (no blank, no sign), with a value from `first` to `last`; nothing for any other
@@ -34,10 +34,13 @@ std::optional<int> ParseReportYear(const CString& text);
 // A grant is paid within its report's year, so a grant date's year runs from 2017
 // (the year ended 30 June 2018 began in it) to the last ended year, as the report years do.
 inline constexpr int kFirstGrantYear = 2017;
-std::vector<CString> GrantYearChoices();      // "2017" ... last ended year, ascending
+std::vector<CString> GrantYearChoices();   // "2017" ... last ended year, ascending
 
 // From the year ended 30 June 2018 a report carries each payee's payment type,
 // grant, statement by supplier and e-mail (the 996-character records); earlier
 // years have the 704-character records without them.
 inline constexpr int kFirstYearWithPaymentDetails = 2018;
-inline bool YearHasPaymentDetails(int yearEnded) { return yearEnded >= kFirstYearWithPaymentDetails; }
+inline bool YearHasPaymentDetails(int yearEnded)
+{
+    return yearEnded >= kFirstYearWithPaymentDetails;
+}

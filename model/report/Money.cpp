@@ -26,7 +26,7 @@ bool DollarsFitInt(std::int64_t cents)
     return dollars >= INT_MIN && dollars <= INT_MAX;
 }
 
-}  // namespace
+}   // namespace
 
 int CentsToWholeDollars(std::int64_t cents)
 {

@@ -25,7 +25,7 @@ struct CentTotals {
     std::int64_t gross = 0;
     std::int64_t gst = 0;
     std::int64_t taxWithheld = 0;
-    int count = 0;               // transactions summed
+    int count = 0;   // transactions summed
     // a sum passed the 64-bit range (that sum stays at the end it passed)
     bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
 };
@@ -34,7 +34,7 @@ struct DollarTotals {
     int gross = 0;
     int gst = 0;
     int taxWithheld = 0;
-    int count = 0;               // transactions summed
+    int count = 0;   // transactions summed
     // a total does not fit an int (it is then clamped) or its cent sum overflowed
     bool grossOverflow = false, gstOverflow = false, taxOverflow = false;
     bool AnyOverflow() const { return grossOverflow || gstOverflow || taxOverflow; }

@@ -8,9 +8,8 @@
 class Addr {
 public:
     Addr() = default;
-    Addr(int nRecordId, int nLinkId, CString strStreet, CString strSuburb, CString strState,
-         CString strPostcode, CString strCountry, CString strPhone, CString strOtherPhone,
-         CString strEmail, CString strSpare);
+    Addr(int nRecordId, int nLinkId, CString strStreet, CString strSuburb, CString strState, CString strPostcode,
+         CString strCountry, CString strPhone, CString strOtherPhone, CString strEmail, CString strSpare);
 
     CString GetStreet() const { return m_strStreet; }
     CString GetSuburb() const { return m_strSuburb; }
@@ -23,7 +22,7 @@ public:
 
     int m_nRecordId = 0;
     int m_nLinkId = 0;
-    CString m_strStreet;      // may hold several lines
+    CString m_strStreet;   // may hold several lines
     CString m_strSuburb;
     CString m_strState;
     CString m_strPostcode;
@@ -37,11 +36,10 @@ public:
 class alpha {
 public:
     alpha() = default;
-    alpha(int nRecordId, int nLinkId, int nRecordType, CString strText0, CString strText1,
-          CString strText2, CString strText3, CString strText4, CString strText5,
-          CString strText6, CString strBsb, CString strAccountNumber, CString strText9,
-          CString strText10, CString strText11, CString strText12, CString strText13,
-          CString strText14, CString strText15, CString strText16, CString strText17,
+    alpha(int nRecordId, int nLinkId, int nRecordType, CString strText0, CString strText1, CString strText2,
+          CString strText3, CString strText4, CString strText5, CString strText6, CString strBsb,
+          CString strAccountNumber, CString strText9, CString strText10, CString strText11, CString strText12,
+          CString strText13, CString strText14, CString strText15, CString strText16, CString strText17,
           CString strText18, CString strAbn, CString strText20);
 
     CString GetBsb() const { return m_strBsb; }
@@ -70,7 +68,7 @@ public:
     CString m_strText16;
     CString m_strText17;
     CString m_strText18;
-    CString m_strAbn;             // text 19
+    CString m_strAbn;   // text 19
     CString m_strText20;
 };
 
@@ -90,10 +88,10 @@ public:
 class CTest1 {
 public:
     CTest1() = default;
-    CTest1(int nRecordId, double dAmountExTax, double dMyobValue42, double dMyobValue50,
-           double dTaxAmount, double dMyobValue66, double dMyobValue90, double dMyobValue98,
-           int nMyobValue106, int nMyobValue122, double dDate, int nStatus, int nMyobValue150,
-           int nMyobValue152, int nMyobValue154, CString strMyobBytes158, CString strStatusText);
+    CTest1(int nRecordId, double dAmountExTax, double dMyobValue42, double dMyobValue50, double dTaxAmount,
+           double dMyobValue66, double dMyobValue90, double dMyobValue98, int nMyobValue106, int nMyobValue122,
+           double dDate, int nStatus, int nMyobValue150, int nMyobValue152, int nMyobValue154, CString strMyobBytes158,
+           CString strStatusText);
 
     int GetStatus() const { return m_nStatus; }
     double GetTaxAmount() const { return m_dTaxAmount; }
@@ -103,17 +101,17 @@ public:
     double m_dAmountExTax = 0.0;
     double m_dMyobValue42 = 0.0;
     double m_dMyobValue50 = 0.0;
-    double m_dTaxAmount = 0.0;       // GST positive, withholding negative
+    double m_dTaxAmount = 0.0;   // GST positive, withholding negative
     double m_dMyobValue66 = 0.0;
     double m_dMyobValue90 = 0.0;
     double m_dMyobValue98 = 0.0;
     int m_nMyobValue106 = 0;
     int m_nMyobValue122 = 0;
-    double m_dDate = 0.0;            // seconds since 1 January 1970
+    double m_dDate = 0.0;   // seconds since 1 January 1970
     int m_nStatus = 0;
     int m_nMyobValue150 = 0;
     int m_nMyobValue152 = 0;
     int m_nMyobValue154 = 0;
     CString m_strMyobBytes158;
-    CString m_strStatusText;         // "OtherStatus"
+    CString m_strStatusText;   // "OtherStatus"
 };

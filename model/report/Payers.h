@@ -8,11 +8,10 @@
 class CPayers {
 public:
     CPayers() = default;
-    CPayers(CString strRef, CString strName, CString strTradingName, CString strAbn,
-            CString strReserved, CString strEmail, CString strSpare, CString strBranch,
-            CString strAddressLine1, CString strAddressLine2, CString strSuburb, CString strState,
-            CString strPostcode, CString strCountry, CString strContactName, CString strPhone,
-            CString strFax, CTime timeSpare);
+    CPayers(CString strRef, CString strName, CString strTradingName, CString strAbn, CString strReserved,
+            CString strEmail, CString strSpare, CString strBranch, CString strAddressLine1, CString strAddressLine2,
+            CString strSuburb, CString strState, CString strPostcode, CString strCountry, CString strContactName,
+            CString strPhone, CString strFax, CTime timeSpare);
     CPayers(const CPayers&) = default;
     CPayers& operator=(const CPayers&) = default;
 

@@ -2,7 +2,6 @@
 // Objects are constructed in this order and destroyed in the reverse order at exit.
 #include "model/report/ReportState.h"
 
-
 // --- Year and financial period
 int g_nYearEnded = 0;
 CString g_strYearEnded;
@@ -180,20 +179,20 @@ CString g_strProxyPassword;
 
 std::array<CString*, 19> SenderFields()
 {
-    return {&g_strSenderName, &g_strSenderAbn, &g_strSenderStreetLine1, &g_strSenderStreetLine2,
-            &g_strSenderStreetSuburb, &g_strSenderStreetState, &g_strSenderStreetPostcode,
-            &g_strSenderStreetCountry, &g_strSenderPostalLine1, &g_strSenderPostalLine2,
-            &g_strSenderPostalSuburb, &g_strSenderPostalState, &g_strSenderPostalPostcode,
-            &g_strSenderPostalCountry, &g_strSenderContact, &g_strSenderPhone, &g_strSenderFax,
-            &g_strSenderEmail, &g_strSenderGatewayId};
+    return {&g_strSenderName,           &g_strSenderAbn,           &g_strSenderStreetLine1,
+            &g_strSenderStreetLine2,    &g_strSenderStreetSuburb,  &g_strSenderStreetState,
+            &g_strSenderStreetPostcode, &g_strSenderStreetCountry, &g_strSenderPostalLine1,
+            &g_strSenderPostalLine2,    &g_strSenderPostalSuburb,  &g_strSenderPostalState,
+            &g_strSenderPostalPostcode, &g_strSenderPostalCountry, &g_strSenderContact,
+            &g_strSenderPhone,          &g_strSenderFax,           &g_strSenderEmail,
+            &g_strSenderGatewayId};
 }
 
 std::array<CString*, 21> PayerBlock()
 {
-    return {&g_strPayerName, &g_strPayerAbn, &g_strPayerTradingName, &g_strPayerBranch,
-            &g_strPayerLine1, &g_strPayerLine2, &g_strPayerSuburb, &g_strPayerState,
-            &g_strPayerPostcode, &g_strPayerCountry, &g_strPayerContact, &g_strPayerPhone,
-            &g_strPayerFax, &g_strPayerSpare1, &g_strPayerSpare2, &g_strPayerSpare3,
-            &g_strPayerSpare4, &g_strPayerEmail, &g_strPayerSpare5, &g_strPayerReserved,
+    return {&g_strPayerName,    &g_strPayerAbn,    &g_strPayerTradingName, &g_strPayerBranch,   &g_strPayerLine1,
+            &g_strPayerLine2,   &g_strPayerSuburb, &g_strPayerState,       &g_strPayerPostcode, &g_strPayerCountry,
+            &g_strPayerContact, &g_strPayerPhone,  &g_strPayerFax,         &g_strPayerSpare1,   &g_strPayerSpare2,
+            &g_strPayerSpare3,  &g_strPayerSpare4, &g_strPayerEmail,       &g_strPayerSpare5,   &g_strPayerReserved,
             &g_strPayerRef};
 }

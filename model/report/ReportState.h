@@ -19,25 +19,25 @@
 #include <utility>
 
 // --- Year and financial period
-extern int g_nYearEnded;            // 0 = not chosen
-extern CString g_strYearEnded;      // "2012" ...
+extern int g_nYearEnded;         // 0 = not chosen
+extern CString g_strYearEnded;   // "2012" ...
 extern CString g_strYearPrevious;
-extern int g_nYearLowBound;         // day serial of 30 June of the year before (exclusive)
-extern int g_nYearHighBound;        // day serial of 1 July of the year (exclusive)
+extern int g_nYearLowBound;    // day serial of 30 June of the year before (exclusive)
+extern int g_nYearHighBound;   // day serial of 1 July of the year (exclusive)
 extern int g_bC01YearChange;
 
 // --- Data source, source file and document title
-extern int g_nDataSource;           // 0 none, 1 typed in, 2 tab-delimited, 3 MYOB, 4 working file, 5 TPAR.C01
+extern int g_nDataSource;   // 0 none, 1 typed in, 2 tab-delimited, 3 MYOB, 4 working file, 5 TPAR.C01
 extern int g_bDataFromFile;
 extern CString g_strSourcePathName;
 extern CString g_strSourceFile;
 extern CString g_strSourceFolder;
 extern CString g_strSourceFileName;
-extern CString g_strFileTitle;      // "untitled" at start, "Untitled" after a reset
+extern CString g_strFileTitle;   // "untitled" at start, "Untitled" after a reset
 extern int g_bWrongFormat;
-extern CString g_strMyobLoaded;     // "yes" after a MYOB load
-extern CString g_strC01Loaded;      // "Yes" after a TPAR.C01 load (kept by the reset)
-extern CString g_strC01Year;        // kept by the reset
+extern CString g_strMyobLoaded;   // "yes" after a MYOB load
+extern CString g_strC01Loaded;    // "Yes" after a TPAR.C01 load (kept by the reset)
+extern CString g_strC01Year;      // kept by the reset
 
 // --- Step states and review
 extern CString g_strStepPayer;
@@ -70,8 +70,8 @@ extern CString g_strSenderPhone;
 extern CString g_strSenderFax;
 extern CString g_strSenderEmail;
 extern CString g_strSenderGatewayId;
-extern CString g_astrSenderReport[27];  // [0..18] the fields, [19] "checked"
-extern CString g_astrSenderC01[20];     // kept by the reset
+extern CString g_astrSenderReport[27];   // [0..18] the fields, [19] "checked"
+extern CString g_astrSenderC01[20];      // kept by the reset
 
 // --- Payer block (21 slots, in this order)
 extern CString g_strPayerName;
@@ -93,7 +93,7 @@ extern CString g_strPayerSpare3;
 extern CString g_strPayerSpare4;
 extern CString g_strPayerEmail;
 extern CString g_strPayerSpare5;
-extern CString g_strPayerReserved;      // slot 19: always empty
+extern CString g_strPayerReserved;   // slot 19: always empty
 extern CString g_strPayerRef;
 extern CString g_astrPayerReport[27];   // [0..18] the fields, [19] "checked", [20] the reference
 extern CString g_astrPayerC01[21];      // kept by the reset
@@ -101,7 +101,7 @@ extern CString g_astrPayerEdit[21];     // the Edit Payer screen's working copy;
 extern CString g_strPayerKey;           // ABN + branch of the report's payer
 extern CString g_strPayerEditKey;
 extern int g_bPayerListEditing;
-extern int g_nPayerLookupResult;        // 0 found, 2 not found
+extern int g_nPayerLookupResult;   // 0 found, 2 not found
 extern int g_bC01PayerHintShown;
 extern CString g_strPayerListExportPath;
 
@@ -121,13 +121,13 @@ extern CString g_strCardIdentifier;
 extern int g_bAllPayeesTicked;
 extern int g_bAllTransTicked;
 extern int g_anPayeeFieldMark[27];
-extern int g_nSortColumn;               // 1
-extern int g_bSortAscending;            // 1
-extern int g_nSortColumnOther;          // 1
-extern int g_bSortAscendingOther;       // 1
-extern CString g_strLookupAbn;          // kept by the reset
-extern CString g_strLookupName;         // kept by the reset
-extern CString g_strLookupMatches;      // the last ABN Lookup search's text; kept by the reset, not saved
+extern int g_nSortColumn;            // 1
+extern int g_bSortAscending;         // 1
+extern int g_nSortColumnOther;       // 1
+extern int g_bSortAscendingOther;    // 1
+extern CString g_strLookupAbn;       // kept by the reset
+extern CString g_strLookupName;      // kept by the reset
+extern CString g_strLookupMatches;   // the last ABN Lookup search's text; kept by the reset, not saved
 
 // --- Loading state and MYOB staging maps
 extern int g_bMyobFileRejected;
@@ -145,7 +145,7 @@ extern std::map<int, std::pair<int, int>> g_mapTransLinks;
 
 // --- Report file and summary
 extern CString g_strC01Summary;
-extern int g_bC01Written;               // kept by the reset
+extern int g_bC01Written;   // kept by the reset
 
 // --- Payee advices
 extern CString g_strAdviceDate;
@@ -153,12 +153,12 @@ extern CString g_strAdviceSingle;
 extern CString g_strAdviceSingleDone;
 extern CString g_strAdvicePath;
 extern CString g_strAdviceTemplate;
-extern CString g_astrAdviceNamePart[6]; // kept by the reset
+extern CString g_astrAdviceNamePart[6];   // kept by the reset
 extern int g_bAdvicesCancelled;
 extern int g_bAdviceFailed;
 extern int g_bFolderDialogCancelled;
-extern CString g_strChosenFolder;       // kept by the reset
-extern CString g_strFolderPurpose;      // kept by the reset
+extern CString g_strChosenFolder;    // kept by the reset
+extern CString g_strFolderPurpose;   // kept by the reset
 
 // --- Payer list (kept by the reset)
 extern std::map<CString, CPayers> g_mapPayers;
@@ -178,14 +178,14 @@ extern CString g_strPrefSet1;
 // --- Version and web access
 extern CString g_strProductVersion;
 extern int g_nRunVersion;
-extern CString g_strRunVersion;         // reset and saved with the report
+extern CString g_strRunVersion;   // reset and saved with the report
 extern CString g_strVersionLabel;
 extern CString g_strLatestVersion;
-extern int g_nLatestVersion;            // reset and saved with the report
-extern int g_bUpdateCheckFailed;        // reset and saved with the report
+extern int g_nLatestVersion;       // reset and saved with the report
+extern int g_bUpdateCheckFailed;   // reset and saved with the report
 extern CString g_strUrlVersionCheck;
-extern int g_nConnectTimeout;           // 20 seconds
-extern int g_nTransferTimeout;          // 30 seconds
+extern int g_nConnectTimeout;    // 20 seconds
+extern int g_nTransferTimeout;   // 30 seconds
 extern int g_bProxyEnabled;
 extern int g_nProxyPort;
 extern CString g_strProxyType;

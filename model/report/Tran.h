@@ -6,14 +6,12 @@
 class Ctran {
 public:
     Ctran() = default;
-    Ctran(int nTransId, double dMyobAmount, double dMyobAmount2, int nPayeeId, int nMyobValue66,
-          int nMyobInvoiceId, int nMyobMemoId, int nMyobGroupId, int nMyobValue90, int nMyobValue94,
-          int nMyobLineNo, double dDate, int nMyobValue120, int nMyobValue122, int nTransType,
-          int nMyobValue126, CString strChequeId, int nReserved1, int nReserved2, int nReserved3,
-          int nReserved4, int nReserved5, int nReserved6, int nReserved7, double dBillTaxShare,
-          int nReserved8, int nReserved9, CString strMemo, double dGross, double dGst,
-          double dTaxWithheld, CString strInclude, int nDateSerial, CString strMethod,
-          CString strSignFlag);
+    Ctran(int nTransId, double dMyobAmount, double dMyobAmount2, int nPayeeId, int nMyobValue66, int nMyobInvoiceId,
+          int nMyobMemoId, int nMyobGroupId, int nMyobValue90, int nMyobValue94, int nMyobLineNo, double dDate,
+          int nMyobValue120, int nMyobValue122, int nTransType, int nMyobValue126, CString strChequeId, int nReserved1,
+          int nReserved2, int nReserved3, int nReserved4, int nReserved5, int nReserved6, int nReserved7,
+          double dBillTaxShare, int nReserved8, int nReserved9, CString strMemo, double dGross, double dGst,
+          double dTaxWithheld, CString strInclude, int nDateSerial, CString strMethod, CString strSignFlag);
     Ctran(const Ctran&) = default;
     Ctran& operator=(const Ctran&) = default;
 
@@ -83,10 +81,10 @@ public:
     int m_nMyobValue90 = 0;
     int m_nMyobValue94 = 0;
     int m_nMyobLineNo = 0;
-    double m_dDate = 0.0;            // seconds since 1 January 1970, midnight UTC of the day
+    double m_dDate = 0.0;   // seconds since 1 January 1970, midnight UTC of the day
     int m_nMyobValue120 = 0;
     int m_nMyobValue122 = 0;
-    int m_nTransType = 0;            // 31 Pay Bills, 22 Spend Money
+    int m_nTransType = 0;   // 31 Pay Bills, 22 Spend Money
     int m_nMyobValue126 = 0;
     CString m_strChequeId;
     int m_nReserved1 = 0;
@@ -103,8 +101,8 @@ public:
     double m_dGross = 0.0;
     double m_dGst = 0.0;
     double m_dTaxWithheld = 0.0;
-    CString m_strInclude;            // "1" in the report, "0" available, "2" outside the year, "3" joined away
-    int m_nDateSerial = 0;           // days since 30 December 1899
+    CString m_strInclude;    // "1" in the report, "0" available, "2" outside the year, "3" joined away
+    int m_nDateSerial = 0;   // days since 30 December 1899
     CString m_strMethod;
     CString m_strSignFlag;
 };

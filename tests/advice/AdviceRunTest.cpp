@@ -21,10 +21,7 @@ protected:
         SetAtomicWriteFailHook(nullptr);
         AdviceTest::TearDown();
     }
-    CString Created(int n) const
-    {
-        return CString::Formatted("%d", n) + " PDF files created in " + g_strChosenFolder;
-    }
+    CString Created(int n) const { return CString::Formatted("%d", n) + " PDF files created in " + g_strChosenFolder; }
 };
 
 TEST_F(AdviceRunTest, EveryIncludedPayeeGetsAnAdviceNamedWithUnderscoresAndPrintedWithBlanks)
@@ -38,8 +35,8 @@ TEST_F(AdviceRunTest, EveryIncludedPayeeGetsAnAdviceNamedWithUnderscoresAndPrint
 
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(2)});
     EXPECT_EQ(svc.messages.shown[0].type & MB_ICONMASK, unsigned(MB_ICONINFORMATION));   // a success informs
-    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Bob_Hall_2024_Payment_Advice.pdf",
-                                                    "Mary_Jones_2024_Payment_Advice.pdf"}));
+    EXPECT_EQ(OutFiles(),
+              (std::vector<std::string>{"Bob_Hall_2024_Payment_Advice.pdf", "Mary_Jones_2024_Payment_Advice.pdf"}));
     EXPECT_EQ(g_nAdvicesCreated, 2);
     EXPECT_EQ(svc.progress.log.upper, 2);
     EXPECT_EQ(svc.progress.log.maxPos, 2);
@@ -113,8 +110,8 @@ TEST_F(AdviceRunTest, FailedAdvicesAreReportedAndLeaveNoFile)
         WriteAllPdfAdvices();
         SetAdviceTemplateSource({});
         const std::vector<CString> expected =
-            c.brokenForm ? std::vector<CString>{"Failed to create PDF for Mary Jones.", "Failed to create PDF for Tom Ng.",
-                                                Created(0)}
+            c.brokenForm ? std::vector<CString>{"Failed to create PDF for Mary Jones.",
+                                                "Failed to create PDF for Tom Ng.", Created(0)}
                          : std::vector<CString>{"Failed to create PDF for Mary Jones.", Created(1)};
         EXPECT_EQ(svc.messages.Texts(), expected);
         EXPECT_EQ(g_bAdviceFailed, 1);
@@ -197,8 +194,9 @@ TEST_F(AdviceRunTest, AFolderThatCannotBeWrittenStopsTheRunWithOneMessage)
         Payee(id, "A", "B");
     WriteAllPdfAdvices();
     ASSERT_EQ(svc.messages.Texts().size(), 1u);
-    EXPECT_EQ(svc.messages.Texts()[0], CString("Sorry3 - ") +
-              "you do not seem to have write access to this \nfolder, please try a different location.");
+    EXPECT_EQ(svc.messages.Texts()[0],
+              CString("Sorry3 - ")
+                  + "you do not seem to have write access to this \nfolder, please try a different location.");
     EXPECT_EQ(svc.progress.log.opened, 0);
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"plainfile"});
 }
@@ -237,8 +235,8 @@ TEST_F(AdviceRunTest, AFolderThatFailsDuringTheRunStopsItWithOneMessageThatSaysW
         SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) {
             if (step != AtomicWriteStep::Write || saves < 2)
                 return 0;
-            return c.failure == Failure::DiskFull ? ENOSPC
-                   : c.failure == Failure::Quota  ? EDQUOT
+            return c.failure == Failure::DiskFull       ? ENOSPC
+                   : c.failure == Failure::Quota        ? EDQUOT
                    : c.failure == Failure::NoPermission ? EACCES
                                                         : 0;
         });
@@ -246,15 +244,14 @@ TEST_F(AdviceRunTest, AFolderThatFailsDuringTheRunStopsItWithOneMessageThatSaysW
         SetAtomicWriteErrorHook(nullptr);
         SetAtomicWriteFailHook(nullptr);
 
-        EXPECT_EQ(svc.messages.Texts(),
-                  std::vector<CString>{"Failed to create PDF for P N003.\n\n" + CString(c.why) +
-                                       " No more advices were written.\n\n" + Created(2)});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Failed to create PDF for P N003.\n\n" + CString(c.why)
+                                                             + " No more advices were written.\n\n" + Created(2)});
         EXPECT_EQ(g_nAdvicesCreated, 2);
         EXPECT_EQ(g_bAdviceFailed, 1);
         EXPECT_FALSE(svc.progress.IsOpen());
         if (c.failure != Failure::FolderGone) {
-            EXPECT_EQ(OutFiles(), (std::vector<std::string>{"P_N001_2024_Payment_Advice.pdf",
-                                                            "P_N002_2024_Payment_Advice.pdf"}));
+            EXPECT_EQ(OutFiles(),
+                      (std::vector<std::string>{"P_N001_2024_Payment_Advice.pdf", "P_N002_2024_Payment_Advice.pdf"}));
         }
     }
 
@@ -262,7 +259,8 @@ TEST_F(AdviceRunTest, AFolderThatFailsDuringTheRunStopsItWithOneMessageThatSaysW
     std::filesystem::create_directories(out.path());
     svc.messages.shown.clear();
     g_strAdvicePath = out.File("single.pdf").c_str();
-    SetAtomicWriteErrorHook([](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Write ? ENOSPC : 0; });
+    SetAtomicWriteErrorHook(
+        [](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Write ? ENOSPC : 0; });
     CreatePayeePdfAdvice(1);
     SetAtomicWriteErrorHook(nullptr);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Failed to create PDF for P N001.\n\nThe disk is full."});
@@ -291,7 +289,12 @@ TEST_F(AdviceRunTest, NamesTooLongForTheFileSystemAreShortenedKeepingPdf)
         std::string chosen;
         std::string written;
     };
-    const std::string e130 = [&] { std::string t; for (int i = 0; i < 130; ++i) t += e; return t; }();
+    const std::string e130 = [&] {
+        std::string t;
+        for (int i = 0; i < 130; ++i)
+            t += e;
+        return t;
+    }();
     const std::string e125 = e130.substr(0, 250);
     const Case cases[] = {
         {std::string(300, 'x'), std::string(251, 'x') + ".pdf"},
@@ -403,9 +406,19 @@ TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
             std::ofstream(path, std::ios::binary) << AdviceTemplateBytes(layout, amended);
             const std::vector<Word> words = ReadWords(path);
             ASSERT_FALSE(words.empty());
-            std::vector<Point> points = {{grant ? 439.0 : 457.0, 518}, {80, 685}, {80, 670}, {80, 655}, {80, 640},
-                                         {80, 625}, {120, grant ? 415.0 : 437.0}, {200, grant ? 343.0 : 399.0},
-                                         {200, grant ? 302.0 : 358.0}, {120, 132}, {120, 114}, {120, 70}, {396, 70}};
+            std::vector<Point> points = {{grant ? 439.0 : 457.0, 518},
+                                         {80, 685},
+                                         {80, 670},
+                                         {80, 655},
+                                         {80, 640},
+                                         {80, 625},
+                                         {120, grant ? 415.0 : 437.0},
+                                         {200, grant ? 343.0 : 399.0},
+                                         {200, grant ? 302.0 : 358.0},
+                                         {120, 132},
+                                         {120, 114},
+                                         {120, 70},
+                                         {396, 70}};
             if (grant)
                 points.push_back({210, 381});
             for (const Point& pt : points) {
@@ -422,4 +435,4 @@ TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
     }
 }
 
-}  // namespace
+}   // namespace

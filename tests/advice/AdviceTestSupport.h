@@ -8,11 +8,11 @@
 #include "advice/AdviceRun.h"
 #include "advice/AdviceTemplates.h"
 #include "atofile/ReportFixture.h"
-#include "model/report/Cards.h"
 #include "model/files/PayerList.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/Cards.h"
 #include "model/report/Payers.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 
@@ -85,7 +85,7 @@ inline bool HaveTool(const char* tool)
 
 inline std::string Unescape(std::string s)
 {
-    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
                                                             {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
     for (const auto& [from, to] : entities)
         for (size_t at; (at = s.find(from)) != std::string::npos;)
@@ -135,8 +135,7 @@ struct Found {
 // The font's descent below the baseline as poppler boxes a word, as a share of the size.
 constexpr double kDescent = 0.212;
 
-inline Found FindText(const std::vector<Word>& words, const std::string& text, double size, double nearX,
-                      double nearY)
+inline Found FindText(const std::vector<Word>& words, const std::string& text, double size, double nearX, double nearY)
 {
     std::vector<std::string> parts;
     std::istringstream in(text);
@@ -216,4 +215,4 @@ private:
     std::vector<CString> m_savedFonts;
 };
 
-}  // namespace advicetest
+}   // namespace advicetest

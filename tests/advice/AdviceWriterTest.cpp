@@ -57,8 +57,8 @@ struct FormCase {
     const char* type;
     const char* original;
     bool line2;
-    const char* formText;   // a text only this form carries
-    const char* notOnForm;  // a text this form does not carry
+    const char* formText;    // a text only this form carries
+    const char* notOnForm;   // a text this form does not carry
 };
 
 TEST_F(AdviceWriterTest, EachFormCarriesEveryTextAtItsPointInAnEmbeddedFont)
@@ -99,8 +99,8 @@ TEST_F(AdviceWriterTest, EachFormCarriesEveryTextAtItsPointInAnEmbeddedFont)
         std::istringstream lines(fonts);
         bool overlayEmbedded = false;
         for (std::string line; std::getline(lines, line);)
-            if (line.find('+') != std::string::npos && line.find("TrueType") != std::string::npos &&
-                line.find(" yes ") != std::string::npos)
+            if (line.find('+') != std::string::npos && line.find("TrueType") != std::string::npos
+                && line.find(" yes ") != std::string::npos)
                 overlayEmbedded = true;
         EXPECT_TRUE(overlayEmbedded) << fonts;
     }
@@ -137,12 +137,9 @@ TEST_F(AdviceWriterTest, LongTextsStayInsideTheirBoxes)
         const char* first;   // the text's first word
         double x, y, right;
     } boxes[] = {
-        {"payee name", "Westfield0", 80, 685, 352},
-        {"address line 1", "Level", 80, 670, 352},
-        {"address line 2", "Building", 80, 655, 352},
-        {"grant name", "Westfield0", 210, 381, 555},
-        {"payer name", "Westfield0", 120, 114, 555},
-        {"payer contact", "Alexandria", 120, 70, 330},
+        {"payee name", "Westfield0", 80, 685, 352},   {"address line 1", "Level", 80, 670, 352},
+        {"address line 2", "Building", 80, 655, 352}, {"grant name", "Westfield0", 210, 381, 555},
+        {"payer name", "Westfield0", 120, 114, 555},  {"payer contact", "Alexandria", 120, 70, 330},
     };
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.what);
@@ -175,4 +172,4 @@ TEST_F(AdviceWriterTest, LongTextsStayInsideTheirBoxes)
     EXPECT_NEAR(name.baseline, 685, 2);
 }
 
-}  // namespace
+}   // namespace

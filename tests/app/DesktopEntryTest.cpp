@@ -174,15 +174,15 @@ protected:
     // test's own folder (the real ones are never touched).
     Ran Install(const std::string& program)
     {
-        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome()) +
-                   " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " " +
-                   Quote(testsupport::SourceDir() + "/scripts/install-desktop") + " " + Quote(program));
+        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome())
+                        + " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " "
+                        + Quote(testsupport::SourceDir() + "/scripts/install-desktop") + " " + Quote(program));
     }
     // A command as the user's desktop runs it, with the same folders.
     Ran AsUser(const std::string& command)
     {
-        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome()) +
-                   " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " " + command);
+        return RunShell("env HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome())
+                        + " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " " + command);
     }
     std::string DataHome() const { return home.File("data"); }
     atotest::TempDir home;
@@ -273,4 +273,4 @@ TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
     EXPECT_FALSE(std::filesystem::exists(DataHome() + "/applications/quillon.desktop"));
 }
 
-} // namespace
+}   // namespace

@@ -55,16 +55,16 @@ testing::AssertionResult SameRecords(const std::string& written, const std::stri
     const size_t records = expected.size() / kRecordLength;
     for (size_t r = 0; r < records; ++r) {
         const std::string want = expected.substr(r * kRecordLength, kRecordLength);
-        const std::string got = r * kRecordLength < written.size() ? written.substr(r * kRecordLength, kRecordLength)
-                                                                   : std::string();
+        const std::string got =
+            r * kRecordLength < written.size() ? written.substr(r * kRecordLength, kRecordLength) : std::string();
         if (got == want)
             continue;
         size_t col = 0;
         while (col < got.size() && col < want.size() && got[col] == want[col])
             ++col;
         std::string id = "?";
-        for (const char* known : {"IDENTREGISTER1", "IDENTREGISTER2", "IDENTREGISTER3", "IDENTITY", "SOFTWARE",
-                                  "DPAIVS", "FILE-TOTAL"})
+        for (const char* known :
+             {"IDENTREGISTER1", "IDENTREGISTER2", "IDENTREGISTER3", "IDENTITY", "SOFTWARE", "DPAIVS", "FILE-TOTAL"})
             if (want.compare(3, std::strlen(known), known) == 0)
                 id = known;
         auto around = [col](const std::string& s) {
@@ -75,8 +75,8 @@ testing::AssertionResult SameRecords(const std::string& written, const std::stri
                                            << "\n  written:  " << around(got) << "\n  expected: " << around(want);
     }
     if (written.size() != expected.size())
-        return testing::AssertionFailure() << "the file has " << written.size() << " characters, expected "
-                                           << expected.size();
+        return testing::AssertionFailure()
+               << "the file has " << written.size() << " characters, expected " << expected.size();
     return testing::AssertionSuccess();
 }
 
@@ -114,8 +114,8 @@ protected:
     {
         ASSERT_TRUE(View().IsItemEnabled(button)) << "main view button " << button << " is disabled";
         View().Click(button);
-        EXPECT_TRUE(script.unexpected.empty()) << "an unexpected screen opened: " << script.unexpected.front()
-                                               << ShownTexts(svc.messages);
+        EXPECT_TRUE(script.unexpected.empty())
+            << "an unexpected screen opened: " << script.unexpected.front() << ShownTexts(svc.messages);
         EXPECT_TRUE(script.Done()) << "a screen the test expected did not open" << ShownTexts(svc.messages);
     }
 
@@ -131,8 +131,8 @@ protected:
         QAction* command = frame.Action(ID_NEW_FILE);
         ASSERT_NE(command, nullptr);
         command->trigger();
-        EXPECT_TRUE(script.unexpected.empty()) << "an unexpected screen opened: " << script.unexpected.front()
-                                               << ShownTexts(svc.messages);
+        EXPECT_TRUE(script.unexpected.empty())
+            << "an unexpected screen opened: " << script.unexpected.front() << ShownTexts(svc.messages);
         EXPECT_TRUE(script.Done()) << ShownTexts(svc.messages);
     }
 
@@ -189,8 +189,8 @@ protected:
             d.Click(CChoose::kNoGst);
             d.Click(CChoose::kUniqueAbn);
             d.Click(CChoose::kManualCheck);
-            for (int label : {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone,
-                              CChoose::kManualCheckDone})
+            for (int label :
+                 {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone, CChoose::kManualCheckDone})
                 EXPECT_TRUE(d.IsItemEnabled(label)) << "the Done label " << label << " is grey";
             d.Click(CChoose::kDone);
         });
@@ -374,8 +374,8 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
     payee.email = "accounts@harbour.example";
     payee.statement = "Y";
     payee.amendment = "O";
-    const std::string expected = atotest::ExpectedHeaders(kRecordLength, "FPAIVV02.0", kYear) +
-                                 atotest::PayeeRecord996(payee) + atotest::ExpectedFileTotal(kRecordLength, 7);
+    const std::string expected = atotest::ExpectedHeaders(kRecordLength, "FPAIVV02.0", kYear)
+                                 + atotest::PayeeRecord996(payee) + atotest::ExpectedFileTotal(kRecordLength, 7);
     EXPECT_TRUE(SameRecords(written, expected));
 }
 
@@ -422,4 +422,4 @@ TEST_F(EndToEndTest, AReportReadBackFromTparC01WritesTheSamePayeeRecords)
     EXPECT_TRUE(SameRecords(written, original));
 }
 
-}  // namespace
+}   // namespace

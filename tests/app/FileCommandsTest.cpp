@@ -9,20 +9,21 @@
 #include "app/UpdateCheck.h"
 #include "platform/Archive.h"
 #include "screens/PayeesInc.h"
-#include "support/ScreenTest.h"
 #include "support/ProjectVersion.h"
+#include "support/ScreenTest.h"
 
 #include <QAction>
 #include <QDialog>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace shelltest;
 
 namespace {
 
-const CString kQuestionNew = "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
+const CString kQuestionNew =
+    "Changes have not been saved. Do you want save \nthis Quillon File before opening a new file?";
 const CString kQuestionOpen =
     "Changes have not been saved. Do you want save \nthis Quillon File before opening another file?";
 
@@ -341,13 +342,17 @@ TEST_F(FileCommandsTest, TheDataSourceChangesOnlyWhenALoadCompletes)
         std::vector<CString> files;
     };
     const std::vector<Case> cases = {
-        {"MYOB, Escape", 1143, 1139,
-         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); }, {}},
-        {"MYOB, Cancel", 1143, 1139,
-         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { d.Click(1094); }); }, {}},
+        {"MYOB, Escape",
+         1143,
+         1139,
+         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); },
+         {}},
+        {"MYOB, Cancel", 1143, 1139, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { d.Click(1094); }); }, {}},
         {"TPAR.C01, dialog cancelled", 1145, 1214, [](ScopedModalScript&) {}, {""}},
         {"TPAR.C01, invalid file", 1145, 1214, [](ScopedModalScript&) {}, {CString(notReport)}},
-        {"tab import cancelled", 1142, 1138,
+        {"tab import cancelled",
+         1142,
+         1138,
          [](ScopedModalScript& s) {
              s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
              s.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
@@ -392,14 +397,19 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
     };
     const std::vector<Case> cases = {
         {"typed in", 1141, [](ScopedModalScript&) {}, {}, 1},
-        {"tab import", 1142,
+        {"tab import",
+         1142,
          [](ScopedModalScript& s) {
              s.Then(180, [](CDialog& d) { d.Click(IDCANCEL); });
              s.Then(CPayeesInc::IDD, [](CDialog& d) { d.Click(CPayeesInc::kClose); });
          },
-         {}, 0},
-        {"MYOB", 1143, [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); },
-         {}, 0},
+         {},
+         0},
+        {"MYOB",
+         1143,
+         [](ScopedModalScript& s) { s.Then(144, [](CDialog& d) { testsupport::PressEscape(d); }); },
+         {},
+         0},
         {"TPAR.C01", 1145, [](ScopedModalScript&) {}, {""}, 0},
     };
     const CString cmdline = File("cmdline.quillon").c_str();
@@ -702,7 +712,7 @@ TEST_F(FileCommandsTest, GenerateRefusesAReportWithoutAYear)
     EXPECT_FALSE(svc.messages.Texts().empty());
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -769,7 +779,7 @@ TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)
     EXPECT_EQ(svc.files.requests[0].filter, "Quillonfiles (*.quillon)|*.quillon|");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -833,10 +843,9 @@ TEST_F(FileCommandsTest, AMenuCommandThatThrowsShowsTheExceptionTexts)
             throw 42;
         });
         preferences->trigger();
-        EXPECT_EQ(svc.messages.Texts(),
-                  std::vector<CString>{library ? "An unknown error has occurred - Ref #1018."
-                                               : "An unknown error has occurred  - Ref #1019."});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{library ? "An unknown error has occurred - Ref #1018."
+                                                                     : "An unknown error has occurred  - Ref #1019."});
     }
 }
 
-}  // namespace
+}   // namespace

@@ -4,8 +4,8 @@
 #include "app/NilReports.h"
 #include "app/UserPrefDlg.h"
 #include "screens/ABNLookUp.h"
-#include "screens/AdviceName.h"
 #include "screens/Add_Payer.h"
+#include "screens/AdviceName.h"
 #include "screens/CCDF.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ManualReview.h"
@@ -113,4 +113,4 @@ TEST_F(HelpPagesTest, MakerPagesFollowTheirSettings)
     EXPECT_EQ(svc.web.opened, (std::vector<CString>{"http://127.0.0.1:9/get", "http://127.0.0.1:9/site"}));
 }
 
-} // namespace
+}   // namespace

@@ -73,15 +73,16 @@ TEST_F(HelpScreensTest, AboutBoxShowsTheVersionAndItsWebActions)
 {
     svc.connection.connected = false;
     CAboutDLG1 about;
-    EXPECT_EQ(RunScreen(about, [](CAboutDLG1& d) {
-                  // the build's version, from the project version in CMakeLists.txt
-                  EXPECT_EQ(d.GetDlgItemText(CAboutDLG1::kVersion),
-                            CString("Version: ") + testsupport::ProjectVersion().c_str());
-                  d.Click(CAboutDLG1::kCheckForUpdate);   // offline: only the connection message
-                  d.Click(CAboutDLG1::kDownloadUpdate);
-                  d.Click(CAboutDLG1::kVisitWebsite);
-                  d.Click(IDOK);
-              }),
+    EXPECT_EQ(RunScreen(about,
+                        [](CAboutDLG1& d) {
+                            // the build's version, from the project version in CMakeLists.txt
+                            EXPECT_EQ(d.GetDlgItemText(CAboutDLG1::kVersion),
+                                      CString("Version: ") + testsupport::ProjectVersion().c_str());
+                            d.Click(CAboutDLG1::kCheckForUpdate);   // offline: only the connection message
+                            d.Click(CAboutDLG1::kDownloadUpdate);
+                            d.Click(CAboutDLG1::kVisitWebsite);
+                            d.Click(IDOK);
+                        }),
               IDOK);
     EXPECT_EQ(svc.messages.Texts(),
               std::vector<CString>{"Unable to check for updates\nas there is no Internet connection available."});
@@ -91,18 +92,20 @@ TEST_F(HelpScreensTest, AboutBoxShowsTheVersionAndItsWebActions)
 TEST_F(HelpScreensTest, MyobNoteAndNilReports)
 {
     CMyobNote note;
-    EXPECT_EQ(RunScreen(note, [](CMyobNote& d) {
-                  EXPECT_EQ(d.GetDlgItemText(1186), "Purchases Module:");
-                  EXPECT_EQ(d.GetDlgItem(1185)->font().pointSize(), ProgramFont("Arial", 12).pointSize());
-                  d.Click(IDCANCEL);
-              }),
+    EXPECT_EQ(RunScreen(note,
+                        [](CMyobNote& d) {
+                            EXPECT_EQ(d.GetDlgItemText(1186), "Purchases Module:");
+                            EXPECT_EQ(d.GetDlgItem(1185)->font().pointSize(), ProgramFont("Arial", 12).pointSize());
+                            d.Click(IDCANCEL);
+                        }),
               IDCANCEL);
 
     CNilReports nil;
-    EXPECT_EQ(RunScreen(nil, [](CNilReports& d) {
-                  d.Click(CNilReports::kAtoWebsite);
-                  d.Click(IDOK);
-              }),
+    EXPECT_EQ(RunScreen(nil,
+                        [](CNilReports& d) {
+                            d.Click(CNilReports::kAtoWebsite);
+                            d.Click(IDOK);
+                        }),
               IDOK);
     EXPECT_EQ(svc.web.opened, std::vector<CString>{AtoNilReportAddress()});
 
@@ -110,4 +113,4 @@ TEST_F(HelpScreensTest, MyobNoteAndNilReports)
     RunScreen(summary, [](Summary& d) { EXPECT_NE(d.GetDlgItem(Summary::kPicture), nullptr); });
 }
 
-} // namespace
+}   // namespace

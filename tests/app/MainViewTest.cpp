@@ -40,8 +40,8 @@ ReportMarks TakeMarks()
     m.payeesIncluded = g_nPayeesIncluded;
     m.payeesListed = g_nPayeesListed;
     for (const auto& [id, p] : g_mapPayees)
-        m.payees[id] = {p.m_strInclude, p.m_strCheckStatus, p.m_nNoGst, p.m_nHasGross, p.m_nIncludeZeroGross,
-                        p.m_nGross, p.m_nGst, p.m_nTaxWithheld};
+        m.payees[id] = {p.m_strInclude,        p.m_strCheckStatus, p.m_nNoGst, p.m_nHasGross,
+                        p.m_nIncludeZeroGross, p.m_nGross,         p.m_nGst,   p.m_nTaxWithheld};
     m.modified = GetActiveDocument()->IsModified();
     return m;
 }
@@ -55,8 +55,8 @@ TEST_F(MainViewTest, ARefreshLeavesTheReportAsItIs)
     AddPayee(1, "1", "1").AddTransaction(Transaction(1, 1, 100, 0, 0));   // no GST, mark not set
     CCards& stale = AddPayee(2, "1", "4");
     stale.AddTransaction(Transaction(2, 2, 100, 10, 0));
-    stale.m_nNoGst = 1;                                                      // GST, mark set
-    AddPayee(3, "0", "3").AddTransaction(Transaction(3, 3, 50, 0, 0));      // not included
+    stale.m_nNoGst = 1;                                                  // GST, mark set
+    AddPayee(3, "0", "3").AddTransaction(Transaction(3, 3, 50, 0, 0));   // not included
     g_mapPayees[3].m_nNoGst = 7;
     g_mapPayees[3].m_nHasGross = 1;
     const std::array<const char*, 3> stepValues = {"", "0", "2"};
@@ -122,4 +122,4 @@ TEST_F(MainViewTest, ViewShowsTheFiguresAndAmpersandsPlainly)
     EXPECT_EQ(view->GetDlgItemText(1002), "No");
 }
 
-}  // namespace
+}   // namespace

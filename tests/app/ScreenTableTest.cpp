@@ -15,28 +15,28 @@
 #include "model/program/HelpPages.h"
 #include "platform/RecordingServices.h"
 #include "screens/ABNLookUp.h"
+#include "screens/AddNewTrans.h"
 #include "screens/Add_Payer.h"
+#include "screens/AdviceName.h"
+#include "screens/Amalgamate.h"
 #include "screens/CCDF.h"
 #include "screens/CGenSingleAdvice.h"
-#include "screens/AddNewTrans.h"
-#include "screens/EditTrans.h"
-#include "screens/Edit_Payer.h"
-#include "screens/ImportCSV.h"
-#include "screens/Amalgamate.h"
-#include "screens/ManualReview.h"
-#include "screens/NoGST.h"
-#include "screens/Payee.h"
-#include "screens/Unique2.h"
-#include "screens/UpdateFields.h"
-#include "screens/Payer_List.h"
-#include "screens/UnselTrans.h"
-#include "screens/Unselected1.h"
-#include "screens/dialogmfc2.h"
-#include "screens/AdviceName.h"
 #include "screens/CPayer3.h"
 #include "screens/CSupplier.h"
 #include "screens/Choose.h"
+#include "screens/EditTrans.h"
+#include "screens/Edit_Payer.h"
+#include "screens/ImportCSV.h"
+#include "screens/ManualReview.h"
+#include "screens/NoGST.h"
+#include "screens/Payee.h"
 #include "screens/PayeesInc.h"
+#include "screens/Payer_List.h"
+#include "screens/Unique2.h"
+#include "screens/UnselTrans.h"
+#include "screens/Unselected1.h"
+#include "screens/UpdateFields.h"
+#include "screens/dialogmfc2.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
@@ -58,8 +58,7 @@ struct ScreenRow {
     std::function<std::unique_ptr<CDialog>()> make;
 };
 
-template <class Screen>
-ScreenRow Row()
+template <class Screen> ScreenRow Row()
 {
     return {Screen::Ids(), [] { return std::make_unique<Screen>(); }};
 }
@@ -181,7 +180,10 @@ TEST(ScreenTable, AMissingHelpButtonFails)
 class WrongIdScreen : public CDialog {
 public:
     enum { IDD = 206 };
-    explicit WrongIdScreen(int boundId) : CDialog(IDD) { OnClicked(boundId, [] {}); }
+    explicit WrongIdScreen(int boundId) : CDialog(IDD)
+    {
+        OnClicked(boundId, [] {});
+    }
 };
 
 TEST(ScreenTable, AWrongIdFailsInsteadOfDoingNothing)
@@ -212,19 +214,20 @@ TEST(ScreenTable, HandlersShowTheirOwnExceptionTexts)
     CDateSet dlg;
     testsupport::RunScreen(dlg, [](CDateSet& d) {
         const ExceptionTexts texts{"framework - Ref #1022.", "unknown - Ref #1023."};
-        d.OnClicked(CDateSet::kHelp, [] { throw std::runtime_error("disk"); }, texts);
+        d.OnClicked(
+            CDateSet::kHelp, [] { throw std::runtime_error("disk"); }, texts);
         d.Click(CDateSet::kHelp);
-        d.OnClicked(CDateSet::kHelp, [] { throw 42; }, texts);
+        d.OnClicked(
+            CDateSet::kHelp, [] { throw 42; }, texts);
         d.Click(CDateSet::kHelp);
         d.OnClicked(CDateSet::kHelp, [] { throw std::bad_alloc(); });
         d.Click(CDateSet::kHelp);
         d.OnClicked(CDateSet::kHelp, [] { throw 42; });
         d.Click(CDateSet::kHelp);
     });
-    EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{"framework - Ref #1022.", "unknown - Ref #1023.",
-                                    "An unknown error has occurred - Ref #1018.",
-                                    "An unknown error has occurred  - Ref #1019."}));
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"framework - Ref #1022.", "unknown - Ref #1023.",
+                                                          "An unknown error has occurred - Ref #1018.",
+                                                          "An unknown error has occurred  - Ref #1019."}));
 }
 
-} // namespace
+}   // namespace

@@ -384,4 +384,4 @@ TEST_F(ShellScreensTest, MinimumSizeByResolution)
     EXPECT_EQ(CMainFrame::MinimumSizeForDpi(-1), QSize(355, 900));
 }
 
-}  // namespace
+}   // namespace

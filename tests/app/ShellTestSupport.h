@@ -4,10 +4,10 @@
 
 #include "app/QuillonApp.h"
 #include "atofile/ReportFixture.h"
-#include "model/report/Cards.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/report/ReportState.h"
 #include "model/report/Tran.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
@@ -74,4 +74,4 @@ protected:
     atotest::TempDir dir;
 };
 
-}  // namespace shelltest
+}   // namespace shelltest

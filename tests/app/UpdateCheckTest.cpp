@@ -5,8 +5,8 @@
 
 #include "model/program/HelpPages.h"
 #include "model/report/ReportState.h"
-#include "platform/Profile.h"
 #include "platform/CurlHttpService.h"
+#include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 #include "support/LoopbackServer.h"
 
@@ -25,7 +25,10 @@ namespace {
 
 using testsupport::LoopbackServer;
 using TinyHttpServer = LoopbackServer;
-int UnusedPort() { return testsupport::UnusedLoopbackPort(); }
+int UnusedPort()
+{
+    return testsupport::UnusedLoopbackPort();
+}
 const char kVersionPath[] = "/quillon/versioncheck/release5version.html";
 
 const char* const kNewerAbout =
@@ -111,8 +114,7 @@ TEST_F(UpdateCheckTest, HelpMenuComparesPartByPart)
         TinyHttpServer server(200, c.reply);
         PointAt(server.Url(kVersionPath));
         HelpMenuCheckForUpdate();
-        const CString expected =
-            c.newer ? CString("Version ") + c.reply + kNewerMenu : CString(kLatestIs) + c.reply;
+        const CString expected = c.newer ? CString("Version ") + c.reply + kNewerMenu : CString(kLatestIs) + c.reply;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{expected}) << c.running << " / " << c.reply;
         EXPECT_EQ(g_bUpdateCheckFailed, 0);
     }
@@ -192,8 +194,8 @@ TEST_F(UpdateCheckTest, HostThatCannotBeReachedIsAMissingConnection)
     LoopbackServer::Options silent;
     silent.answers = false;
     silent.lifetime = std::chrono::seconds(10);
-    for (const Failing& f : {Failing{"status 500", error500}, Failing{"not HTTP", garbage},
-                             Failing{"no answer", silent}}) {
+    for (const Failing& f :
+         {Failing{"status 500", error500}, Failing{"not HTTP", garbage}, Failing{"no answer", silent}}) {
         svc.messages.shown.clear();
         LoopbackServer server(f.options);
         PointAt(server.Url(kVersionPath));
@@ -380,4 +382,4 @@ TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
 }
 
-} // namespace
+}   // namespace

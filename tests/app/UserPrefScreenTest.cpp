@@ -43,22 +43,23 @@ TEST_F(UserPrefScreenTest, BrowseUntickAndSave)
     const CString b((root / "b").string());
     svc.folders.answers = {b};
     CUserPref screen;
-    EXPECT_EQ(RunScreen(screen, [&](CUserPref& d) {
-                  for (int id : {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder, CUserPref::kPdfFolder,
-                                 CUserPref::kPayerListFolder})
-                      EXPECT_EQ(d.GetDlgItemText(id), g_strDefaultFolder) << id;
-                  EXPECT_TRUE(d.IsChecked(CUserPref::kConfirmExit));
-                  EXPECT_TRUE(d.IsChecked(CUserPref::kCheckUpdates));
-                  EXPECT_FALSE(d.IsItemShown(CUserPref::kToolTips));
-                  screenstest::Snap(d, "preferences.png");
-                  d.Click(CUserPref::kBrowseC01);
-                  EXPECT_EQ(d.GetDlgItemText(CUserPref::kC01Folder), b);
-                  d.Click(CUserPref::kConfirmExit);
-                  EXPECT_EQ(g_strPrefConfirmExit, "2");   // not yet in effect
-                  d.Click(CUserPref::kHelp);
-                  EXPECT_TRUE(HandleF1(&d));
-                  d.Click(IDOK);   // Save
-              }),
+    EXPECT_EQ(RunScreen(screen,
+                        [&](CUserPref& d) {
+                            for (int id : {CUserPref::kSavedFilesFolder, CUserPref::kC01Folder, CUserPref::kPdfFolder,
+                                           CUserPref::kPayerListFolder})
+                                EXPECT_EQ(d.GetDlgItemText(id), g_strDefaultFolder) << id;
+                            EXPECT_TRUE(d.IsChecked(CUserPref::kConfirmExit));
+                            EXPECT_TRUE(d.IsChecked(CUserPref::kCheckUpdates));
+                            EXPECT_FALSE(d.IsItemShown(CUserPref::kToolTips));
+                            screenstest::Snap(d, "preferences.png");
+                            d.Click(CUserPref::kBrowseC01);
+                            EXPECT_EQ(d.GetDlgItemText(CUserPref::kC01Folder), b);
+                            d.Click(CUserPref::kConfirmExit);
+                            EXPECT_EQ(g_strPrefConfirmExit, "2");   // not yet in effect
+                            d.Click(CUserPref::kHelp);
+                            EXPECT_TRUE(HandleF1(&d));
+                            d.Click(IDOK);   // Save
+                        }),
               IDOK);
     EXPECT_EQ(GetProfileString("User Preferences", "Path PayerList File"), b);
     EXPECT_EQ(GetProfileString("User Preferences", "Path Saved C01 Files"), g_strDefaultFolder);
@@ -66,7 +67,7 @@ TEST_F(UserPrefScreenTest, BrowseUntickAndSave)
     EXPECT_EQ(g_strPathC01Files, b);
     EXPECT_EQ(g_strPrefConfirmExit, "1");
     EXPECT_EQ(svc.web.opened, (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/PreferencesScreen.html"),
-                                                   HelpPageAddress(kHelpIndexPath)}));
+                                                    HelpPageAddress(kHelpIndexPath)}));
 }
 
 TEST_F(UserPrefScreenTest, CancelAsksAndKeepsEverything)
@@ -74,16 +75,17 @@ TEST_F(UserPrefScreenTest, CancelAsksAndKeepsEverything)
     const CString b((root / "b").string());
     svc.folders.answers = {b};
     CUserPref screen;
-    EXPECT_EQ(RunScreen(screen, [&](CUserPref& d) {
-                  d.Click(CUserPref::kBrowsePayerList);
-                  d.Click(CUserPref::kCheckUpdates);
-                  svc.messages.answers = {IDNO};
-                  d.Click(IDCANCEL);
-                  EXPECT_TRUE(d.IsRunning());
-                  svc.messages.answers = {IDYES};
-                  d.Click(IDCANCEL);
-                  EXPECT_FALSE(d.IsRunning());
-              }),
+    EXPECT_EQ(RunScreen(screen,
+                        [&](CUserPref& d) {
+                            d.Click(CUserPref::kBrowsePayerList);
+                            d.Click(CUserPref::kCheckUpdates);
+                            svc.messages.answers = {IDNO};
+                            d.Click(IDCANCEL);
+                            EXPECT_TRUE(d.IsRunning());
+                            svc.messages.answers = {IDYES};
+                            d.Click(IDCANCEL);
+                            EXPECT_FALSE(d.IsRunning());
+                        }),
               IDCANCEL);
     EXPECT_EQ(svc.messages.shown.size(), 2u);
     EXPECT_EQ(g_strPathPayerList, g_strDefaultFolder);
@@ -91,4 +93,4 @@ TEST_F(UserPrefScreenTest, CancelAsksAndKeepsEverything)
     EXPECT_EQ(profile.profile.Size(), 0u);
 }
 
-} // namespace
+}   // namespace

@@ -7,10 +7,10 @@
 #include "atofile/ReportFixture.h"
 #include "model/TrickyTexts.h"
 
-#include "model/report/Cards.h"
 #include "model/checks/PayeeScreenCheck.h"
 #include "model/checks/PayeeValidation.h"
 #include "model/checks/PayerChecks.h"
+#include "model/report/Cards.h"
 #include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
@@ -84,7 +84,8 @@ TEST_F(ChecksWriterAgreement, WhatThePayerCheckPassesIsWritten)
                 for (size_t i = 0; i < block.size(); ++i)
                     *block[i] = r.cleaned[i];
                 ++written;
-                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payer slot " << slot << " \"" << text.ToStdString() << "\"";
+                EXPECT_EQ(Build(y.layout()), "built")
+                    << y.year << ", payer slot " << slot << " \"" << text.ToStdString() << "\"";
             }
         }
     }
@@ -121,7 +122,8 @@ TEST_F(ChecksWriterAgreement, WhatTheSenderCheckPassesIsWritten)
                 for (size_t i = 0; i < fields.size(); ++i)
                     *fields[i] = r.cleaned[i];
                 ++written;
-                EXPECT_EQ(Build(y.layout()), "built") << y.year << ", sender slot " << slot << " \"" << text.ToStdString() << "\"";
+                EXPECT_EQ(Build(y.layout()), "built")
+                    << y.year << ", sender slot " << slot << " \"" << text.ToStdString() << "\"";
             }
         }
     }
@@ -133,11 +135,11 @@ TEST_F(ChecksWriterAgreement, WhatThePayeeScreenPassesIsWritten)
 {
     using F = PayeeScreenFields;
     using FieldOf = CString F::*;
-    const FieldOf fields[] = {&F::yourRef,   &F::surname,     &F::entityName, &F::tradingName, &F::line1,
-                              &F::line2,     &F::country,     &F::suburb,     &F::postcode,    &F::state,
-                              &F::abn,       &F::email,       &F::phone,      &F::bsb,         &F::account,
-                              &F::firstName, &F::secondName,  &F::paymentType, &F::grantDay,   &F::grantMonth,
-                              &F::grantYear, &F::grantName,   &F::statement};
+    const FieldOf fields[] = {&F::yourRef,   &F::surname,    &F::entityName,  &F::tradingName, &F::line1,
+                              &F::line2,     &F::country,    &F::suburb,      &F::postcode,    &F::state,
+                              &F::abn,       &F::email,      &F::phone,       &F::bsb,         &F::account,
+                              &F::firstName, &F::secondName, &F::paymentType, &F::grantDay,    &F::grantMonth,
+                              &F::grantYear, &F::grantName,  &F::statement};
     int written = 0;
     for (const Year& y : kYears) {
         for (bool individual : {false, true}) {
@@ -191,12 +193,14 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
 {
     using M = CString CCards::*;
     const M fields[] = {
-        &CCards::m_strAbn,         &CCards::m_strYourRef,       &CCards::m_strTradingName, &CCards::m_strSurname,
-        &CCards::m_strFirstName,   &CCards::m_strSecondName,    &CCards::m_strEntityName,  &CCards::m_strAddressLine1,
-        &CCards::m_strAddressLine2, &CCards::m_strSuburb,       &CCards::m_strPostcode,    &CCards::m_strCountry,
-        &CCards::m_strState,       &CCards::m_strPhone,         &CCards::m_strBsb,         &CCards::m_strAccountNumber,
-        &CCards::m_strPaymentType, &CCards::m_strStatementBySupplier, &CCards::m_strGrantName, &CCards::m_strGrantDay,
-        &CCards::m_strGrantMonth,  &CCards::m_strGrantYear,     &CCards::m_strEmail,       &CCards::m_strOriginal,
+        &CCards::m_strAbn,           &CCards::m_strYourRef,      &CCards::m_strTradingName,
+        &CCards::m_strSurname,       &CCards::m_strFirstName,    &CCards::m_strSecondName,
+        &CCards::m_strEntityName,    &CCards::m_strAddressLine1, &CCards::m_strAddressLine2,
+        &CCards::m_strSuburb,        &CCards::m_strPostcode,     &CCards::m_strCountry,
+        &CCards::m_strState,         &CCards::m_strPhone,        &CCards::m_strBsb,
+        &CCards::m_strAccountNumber, &CCards::m_strPaymentType,  &CCards::m_strStatementBySupplier,
+        &CCards::m_strGrantName,     &CCards::m_strGrantDay,     &CCards::m_strGrantMonth,
+        &CCards::m_strGrantYear,     &CCards::m_strEmail,        &CCards::m_strOriginal,
         &CCards::m_strIndividual,
     };
     int written = 0;
@@ -234,7 +238,8 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
                     if (CheckPayeeFields(payee, y.year) != 0)
                         continue;
                     ++written;
-                    EXPECT_EQ(Build(y.layout()), "built") << y.year << ", payee " << which << " \"" << text.ToStdString() << "\"";
+                    EXPECT_EQ(Build(y.layout()), "built")
+                        << y.year << ", payee " << which << " \"" << text.ToStdString() << "\"";
                 }
             }
         }
@@ -242,4 +247,4 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
     EXPECT_GT(written, 200);
 }
 
-} // namespace
+}   // namespace

@@ -7,19 +7,19 @@
 #include "atofile/ReportFixture.h"
 #include "atofile/YearChooser.h"
 
-#include "model/report/Money.h"
 #include "model/files/QuillonDoc.h"
+#include "model/report/Money.h"
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>
 
+#include "HostileInput.h"
+#include "support/SeededByteChanges.h"
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include "HostileInput.h"
-#include "support/SeededByteChanges.h"
 
 #include <set>
 
@@ -131,8 +131,8 @@ protected:
             return;
         }
         ++outcome.loaded;
-        CString expected = CString::Formatted("Loaded data for %d payees. \n\n", int(g_mapPayees.size())) +
-                           "You can now update Sender, Payer and Payee details as necessary.";
+        CString expected = CString::Formatted("Loaded data for %d payees. \n\n", int(g_mapPayees.size()))
+                           + "You can now update Sender, Payer and Payee details as necessary.";
         if (g_bC01YearChange == 1)
             expected += kDatesChanged;
         EXPECT_EQ(last, expected);
@@ -162,8 +162,8 @@ protected:
                 EXPECT_GE(transId, 1);
                 EXPECT_LE(transId, g_nLastTransId);
                 EXPECT_TRUE(transIds.insert(transId).second) << "transaction id used twice: " << transId;
-                EXPECT_TRUE(std::isfinite(tran.m_dGross) && std::isfinite(tran.m_dGst) &&
-                            std::isfinite(tran.m_dTaxWithheld) && std::isfinite(tran.m_dDate));
+                EXPECT_TRUE(std::isfinite(tran.m_dGross) && std::isfinite(tran.m_dGst)
+                            && std::isfinite(tran.m_dTaxWithheld) && std::isfinite(tran.m_dDate));
                 EXPECT_EQ(tran.m_dGross, double(payee.m_nGross));
                 EXPECT_EQ(tran.m_dGst, double(payee.m_nGst));
                 EXPECT_EQ(tran.m_dTaxWithheld, double(payee.m_nTaxWithheld));
@@ -229,7 +229,7 @@ protected:
     int runs = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(ReaderDamageTest, Damaged996FilesLoadWholeOrNotAtAll)
 {

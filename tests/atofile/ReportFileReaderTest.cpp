@@ -3,8 +3,8 @@
 #include "atofile/ReportFixture.h"
 #include "atofile/YearChooser.h"
 
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
+#include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
@@ -27,7 +27,8 @@ const char* const kNotReportFile =
     "Consult Help regarding invalid TPAR.C01 files.";
 const char* const kErrorInFile = "Error in file - this is not a valid TPAR.C01 file";
 const char* const kNoData = "No data loaded. See Help for assistance.";
-const char* const kLoaded3 = "Loaded data for 3 payees. \n\nYou can now update Sender, Payer and Payee details as necessary.";
+const char* const kLoaded3 =
+    "Loaded data for 3 payees. \n\nYou can now update Sender, Payer and Payee details as necessary.";
 const char* const kDatesChanged =
     "\n\nTransaction dates have been changed. Ensure you change all Payment and Grant details to amounts for this "
     "year and delete any Payees not required for this year.\n\nDates for any Grant payments will need to be corrected.";
@@ -133,8 +134,8 @@ TEST_F(ReaderTest, ReadsBackWhatThe996WriterWrote)
     Load(path);
 
     EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{"This TPAR.C01 file has a Year ended 30 June 2023. \n\nDo you want to change the Year?",
-                                    kLoaded3}));
+              (std::vector<CString>{
+                  "This TPAR.C01 file has a Year ended 30 June 2023. \n\nDo you want to change the Year?", kLoaded3}));
     EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_YESNO));
     EXPECT_EQ(g_strYearEnded, "2023");
     EXPECT_EQ(g_nYearEnded, 2023);
@@ -339,7 +340,7 @@ TEST_F(ReaderTest, AFileCutAtItsFirstLineFeedCarriesNoData)
         svc.files.answers = {path.c_str()};
         LoadTparFile();
         EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kNoData}));   // no year question
-        EXPECT_EQ(g_strSenderName, "kept");                                   // not reset
+        EXPECT_EQ(g_strSenderName, "kept");                                 // not reset
         EXPECT_EQ(view.refreshes, 0);
         EXPECT_EQ(g_strC01Loaded, "");
     }
@@ -514,7 +515,7 @@ TEST_F(ReaderTest, CancelledFileDialogOnlyEmptiesTheCopies)
                           "TPAR Files (*.tpr)|*.tpr;|All Files (*.*)|*.*||");
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(ReaderTest, AFileWhoseTotalDoesNotCountItsRecordsIsRefused)
 {
@@ -566,8 +567,8 @@ TEST_F(ReaderTest, AFileWhoseTotalDoesNotCountItsRecordsIsRefused)
         EXPECT_EQ(g_mapPayees.size(), c.payees);
         if (c.message.empty()) {
             EXPECT_EQ(svc.messages.Texts().back(),
-                      CString::Formatted("Loaded data for %d payees. \n\n", int(c.payees)) +
-                          "You can now update Sender, Payer and Payee details as necessary.");
+                      CString::Formatted("Loaded data for %d payees. \n\n", int(c.payees))
+                          + "You can now update Sender, Payer and Payee details as necessary.");
             continue;
         }
         // Refused before the year question: the one message, nothing kept.
@@ -585,8 +586,7 @@ TEST_F(ReaderTest, AFileShortenedWhileItIsReadIsRefused)
             all += r;
         return all;
     }() + ExpectedFileTotal(996, 56);
-    const std::string message =
-        std::string(kErrorInFile) + "\n\nThe file was shortened while it was read.";
+    const std::string message = std::string(kErrorInFile) + "\n\nThe file was shortened while it was read.";
     // Cut to its first page (the pages after it are gone while the file is
     // mapped), or by a few bytes at its end.
     for (const off_t cut : {off_t(4096), off_t(-10)}) {

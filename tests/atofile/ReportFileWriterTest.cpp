@@ -169,8 +169,7 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
         {"grant date of 7 characters", [] { g_mapPayees[9].m_strGrantDay = "1"; },
          "An error condition occurred - contact Vendor and quote error #235 - Grant Date", nullptr, nullptr},
         {"empty statement by supplier", [] { g_mapPayees[5].m_strStatementBySupplier = ""; },
-         "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier", nullptr,
-         nullptr},
+         "An error condition occurred - contact Vendor and quote error #234 - Statement by Supplier", nullptr, nullptr},
         {"negative gross", [] { g_mapPayees[5].m_nGross = -5; }, nullptr, "payee 5 (Acme Builders Pty Ltd)",
          "gross amount"},
         {"negative GST", [] { g_mapPayees[1].m_nGst = -1; }, nullptr, "payee 1 (Smith, John)", "negative"},
@@ -188,8 +187,8 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
          nullptr, "payee 5 (Acme Builders Pty Ltd)", "add up to more than a report can hold"},
         {"payee telephone of 16", [] { g_mapPayees[1].m_strPhone = "0123456789012345"; }, nullptr,
          "payee 1 (Smith, John)", "the telephone holds 16 characters where the file needs exactly 15"},
-        {"payee ABN of 10", [] { g_mapPayees[9].m_strAbn = "3310241703"; }, nullptr,
-         "payee 9 (Community Arts Inc)", "the ABN holds 10 characters"},
+        {"payee ABN of 10", [] { g_mapPayees[9].m_strAbn = "3310241703"; }, nullptr, "payee 9 (Community Arts Inc)",
+         "the ABN holds 10 characters"},
         {"sender telephone of 16", [] { g_strSenderPhone = "0123456789012345"; }, nullptr, "IDENTREGISTER2",
          "sender contact telephone holds 16 characters"},
         {"payer fax of 16", [] { g_strPayerFax = "0123456789012345"; }, nullptr, "IDENTITY record (payer)",
@@ -209,8 +208,12 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
          "the sender ABN holds \"5182475355X\" where the file needs digits only"},
         {"letter in a payee postcode", [] { g_mapPayees[1].m_strPostcode = "2O00"; }, nullptr, "payee 1",
          "the postcode holds \"2O00\""},
-        {"no year", [] { g_nYearEnded = 0; g_strYearEnded = ""; }, nullptr, "No year has been chosen",
-         "choose the Year"},
+        {"no year",
+         [] {
+             g_nYearEnded = 0;
+             g_strYearEnded = "";
+         },
+         nullptr, "No year has been chosen", "choose the Year"},
         {"payer not in the payer list", [] { g_mapPayers.clear(); },
          "There is a problem with the Payer details in this Report. \n"
          "Please re-select the Payer from the Payer List and try again.",
@@ -659,4 +662,4 @@ TEST_F(WriterTest, BuildWithoutDialogsGivesTheSameFile)
     EXPECT_EQ(svc.progress.log.opened, 0);
 }
 
-} // namespace
+}   // namespace

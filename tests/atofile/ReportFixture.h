@@ -3,16 +3,16 @@
 // (positions and widths written out here, independent of the writer's tables).
 #pragma once
 
+#include "model/operations/ResetReport.h"
 #include "model/report/Cards.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace atotest {
 
@@ -485,14 +485,14 @@ inline std::vector<std::string> PayeeRecords996(int payees)
 
 inline std::string ExpectedFile996(const std::string& year)
 {
-    return ExpectedHeaders(996, "FPAIVV02.0", year) + ExpectedPayee996(1) + ExpectedPayee996(2) +
-           ExpectedPayee996(3) + ExpectedFileTotal(996, 9);
+    return ExpectedHeaders(996, "FPAIVV02.0", year) + ExpectedPayee996(1) + ExpectedPayee996(2) + ExpectedPayee996(3)
+           + ExpectedFileTotal(996, 9);
 }
 
 inline std::string ExpectedFile704(const std::string& year)
 {
-    return ExpectedHeaders(704, "FPAIVV01.0", year) + ExpectedPayee704(1) + ExpectedPayee704(2) +
-           ExpectedPayee704(3) + ExpectedFileTotal(704, 9);
+    return ExpectedHeaders(704, "FPAIVV01.0", year) + ExpectedPayee704(1) + ExpectedPayee704(2) + ExpectedPayee704(3)
+           + ExpectedFileTotal(704, 9);
 }
 
-} // namespace atotest
+}   // namespace atotest

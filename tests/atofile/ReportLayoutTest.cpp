@@ -22,18 +22,18 @@ TEST(ReportLayout, FillRulesCutAndFillAsTheLayoutSays)
         {FillRule::U, "0299998888", 12, "0299998888  "},
         {FillRule::U, "0123456789012345", 15, "0123456789012345"},   // never cut
         {FillRule::S, "2023", 4, "2023"},
-        {FillRule::S, "1072023", 8, "1072023"},                      // no fill
+        {FillRule::S, "1072023", 8, "1072023"},   // no fill
         {FillRule::ZR, "2", 3, "002"},
-        {FillRule::ZR, "0012", 3, "012"},                            // keeps the right end
+        {FillRule::ZR, "0012", 3, "012"},   // keeps the right end
         {FillRule::ZR, "1234567890", 9, "234567890"},
         {FillRule::ZR, "", 6, "000000"},
         {FillRule::ZL, "800", 4, "0800"},
-        {FillRule::ZL, "12345", 4, "1234"},                          // keeps the left end
+        {FillRule::ZL, "12345", 4, "1234"},   // keeps the left end
         {FillRule::N, "1234", 11, "00000001234"},
         {FillRule::N, "0", 11, "00000000000"},
         {FillRule::N, "-5", 11, "000000000-5"},
         {FillRule::CT, "9", 8, "00000009"},
-        {FillRule::CT, "123456789", 8, "123456789"},                 // never cut
+        {FillRule::CT, "123456789", 8, "123456789"},   // never cut
     };
     for (const FillCase& c : cases)
         EXPECT_EQ(ApplyFill(c.rule, c.value, c.width), c.expected) << c.value << " width " << c.width;
@@ -79,11 +79,11 @@ TEST(ReportLayout, BuildRecordNamesTheFirstFieldThatDoesNotFit)
     EXPECT_EQ(shortAbn.badField, IdentityField::Abn);
 
     // A short field and a long one that together make the right length still stop.
-    const BuiltRecord shifted =
-        BuildRecord(l, l.identity, {"996", "IDENTITY", "5300408561", "1", "2023", "Name", "", "", "", "", "", "",
-                                    "", "", "0123456789012345", "", "", ""});
+    const BuiltRecord shifted = BuildRecord(l, l.identity,
+                                            {"996", "IDENTITY", "5300408561", "1", "2023", "Name", "", "", "", "", "",
+                                             "", "", "", "0123456789012345", "", "", ""});
     EXPECT_EQ(int(shifted.text.size()), 996);
     EXPECT_EQ(shifted.badField, IdentityField::Abn);
 }
 
-} // namespace
+}   // namespace

@@ -1,6 +1,6 @@
+#include "atofile/SummaryText.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/ReportFixture.h"
-#include "atofile/SummaryText.h"
 
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
@@ -72,15 +72,15 @@ std::string ExpectedSenderPayer(const std::string& year)
 std::string ExpectedTotals(int count, int gross, int gst, int tax)
 {
     const std::string line = "\r\n" + std::string(61, '_');
-    return line + "\r\n\r\nTotal Number of Payees = \t" + std::to_string(count) + "\r\nTotal Gross = \t" +
-           std::to_string(gross) + "\r\nTotal GST = \t" + std::to_string(gst) + "\r\nTotal Tax = \t" +
-           std::to_string(tax) + line;
+    return line + "\r\n\r\nTotal Number of Payees = \t" + std::to_string(count) + "\r\nTotal Gross = \t"
+           + std::to_string(gross) + "\r\nTotal GST = \t" + std::to_string(gst) + "\r\nTotal Tax = \t"
+           + std::to_string(tax) + line;
 }
 
 std::string ExpectedSummary996(const std::string& path)
 {
-    std::string s = "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path +
-                    "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n";
+    std::string s =
+        "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path + "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n";
     s += ExpectedSenderPayer("2023");
 
     s += "\r\n\r\nPayee No. 1";
@@ -198,8 +198,8 @@ TEST_F(SummaryTest, SummaryOf704FileKeepsNamesWholeAndHasNoGrantLines)
     svc.files.answers.push_back(path.c_str());
     WriteReportFile704();
 
-    std::string s = "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path +
-                    "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n" + ExpectedSenderPayer("2017");
+    std::string s = "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path
+                    + "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n" + ExpectedSenderPayer("2017");
     s += "\r\n\r\nPayee No. 1";
     s += L("Payee ABN", "83914571673");
     s += L("Payee surname", PadRight("Smith", 30));
@@ -291,7 +291,8 @@ TEST_F(SummaryTest, SaveFailuresShowTheirTexts)
 
     svc.files.answers = {dir.File("no-such-folder/TPARSummary.txt").c_str()};
     SaveC01Summary();
-    EXPECT_EQ(svc.messages.Texts().back(), "An unknown error has occurred during \nthe file save process - Ref #1005a.");
+    EXPECT_EQ(svc.messages.Texts().back(),
+              "An unknown error has occurred during \nthe file save process - Ref #1005a.");
 
     if (geteuid() == 0) {
         svc.files.answers = {"/sys/TPARSummary.txt"};
@@ -319,4 +320,4 @@ TEST_F(SummaryTest, SaveFailuresShowTheirTexts)
     EXPECT_EQ(svc.messages.shown.size(), shown);
 }
 
-} // namespace
+}   // namespace

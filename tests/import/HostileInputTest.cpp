@@ -5,8 +5,8 @@
 #include "import/MyobLoad.h"
 #include "import/TabFile.h"
 #include "import/TabImportRun.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
 
@@ -39,8 +39,7 @@ TEST(HostileMeasure, SeesWhatAReaderTakes)
     hostile::Files files;
     std::string path = files.Sparse("greedy.bin", 0);
     // larger than what the measure allows of it, and than a copy may grow
-    const std::int64_t size =
-        (std::max(hostile::FileLimitKb(path), hostile::kPeakLimitKb) + 16 * 1024) * 1024;
+    const std::int64_t size = (std::max(hostile::FileLimitKb(path), hostile::kPeakLimitKb) + 16 * 1024) * 1024;
     path = files.Sparse("greedy.bin", size, "head");
     volatile char sink = 0;
     const auto mapped = [&](const std::function<void(std::string_view)>& use) {
@@ -57,15 +56,15 @@ TEST(HostileMeasure, SeesWhatAReaderTakes)
     EXPECT_LT(firstPage.anonGrowthKb, hostile::kAnonLimitKb);
 
     const hostile::Cost touched = hostile::Measure(path, mapped([&](std::string_view b) {
-        for (size_t i = 0; i < b.size(); i += 4096)
-            sink = b[i];
-    }));
+                                                       for (size_t i = 0; i < b.size(); i += 4096)
+                                                           sink = b[i];
+                                                   }));
     EXPECT_GT(touched.fileKb, touched.fileLimitKb);
 
     const hostile::Cost copied = hostile::Measure(path, mapped([&](std::string_view b) {
-        const std::string copy(b);
-        sink = copy[copy.size() / 2];
-    }));
+                                                      const std::string copy(b);
+                                                      sink = copy[copy.size() / 2];
+                                                  }));
     EXPECT_GT(copied.peakGrowthKb, hostile::kPeakLimitKb);
 
     const hostile::Cost read = hostile::Measure(path, [&] {
@@ -151,10 +150,18 @@ TEST(TabNumbers, AmountsAtTheirLimits)
         bool ok;
         int value;
     } cases[] = {
-        {"-2147483648", true, INT_MIN},   {"2147483647", true, INT_MAX},  {"2147483648", false, 0},
-        {"-2147483649", false, 0},        {"000000000000015", true, 15}, {"-0000000000002147483648", true, INT_MIN},
-        {"00000000000", true, 0},         {"12345678901", false, 0},     {"-", false, 0},
-        {"+", false, 0},                  {"1 5", false, 0},             {"", true, 0},
+        {"-2147483648", true, INT_MIN},
+        {"2147483647", true, INT_MAX},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"000000000000015", true, 15},
+        {"-0000000000002147483648", true, INT_MIN},
+        {"00000000000", true, 0},
+        {"12345678901", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"1 5", false, 0},
+        {"", true, 0},
     };
     for (const auto& c : cases) {
         int v = -1;
@@ -225,4 +232,4 @@ TEST(MyobHostileInput, RefusedAtOnceWhateverTheSize)
     }
 }
 
-} // namespace
+}   // namespace

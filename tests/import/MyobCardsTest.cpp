@@ -80,9 +80,8 @@ TEST(MyobCardIdentifiers, LettersFromBits)
         const char* letters;
     };
     const Case cases[] = {
-        {{0x0B, 0, 0, 0}, "DBA"}, {{0x03, 0x01, 0, 0}, "BAI"}, {{0xFF, 0, 0, 0}, "HGFEDCBA"},
-        {{0, 0, 0, 3}, "YZ"},     {{0, 0, 0, 0}, ""},          {{0x01, 0, 0, 0x02}, "AZ"},
-        {{0, 0x80, 0x81, 4}, "PXQ"},
+        {{0x0B, 0, 0, 0}, "DBA"}, {{0x03, 0x01, 0, 0}, "BAI"}, {{0xFF, 0, 0, 0}, "HGFEDCBA"}, {{0, 0, 0, 3}, "YZ"},
+        {{0, 0, 0, 0}, ""},       {{0x01, 0, 0, 0x02}, "AZ"},  {{0, 0x80, 0x81, 4}, "PXQ"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IdentifierLettersFromBits(c.b), CString(c.letters)) << c.letters;

@@ -57,8 +57,14 @@ struct Outcome {
 // tables reads each index page once, and no more pages than two per 2048 bytes
 // of the file (plus a few), besides the four pages of its depth test; it visits
 // at most the records its leaf pages name, 252 per page.
-std::int64_t PageBound(size_t size) { return 6 * (std::int64_t(size) / 1024 + 16 + 4); }
-std::int64_t RecordBound(size_t size) { return 252 * PageBound(size); }
+std::int64_t PageBound(size_t size)
+{
+    return 6 * (std::int64_t(size) / 1024 + 16 + 4);
+}
+std::int64_t RecordBound(size_t size)
+{
+    return 252 * PageBound(size);
+}
 
 class DamageRunner {
 public:
@@ -142,7 +148,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(MyobDamage, EveryTruncationPointNearData)
 {
@@ -247,13 +253,27 @@ TEST_F(MyobDamage, SeededByteFlipsAndAddressRewrites)
         const size_t field = addressFields[pick(addressFields.size())];
         std::uint32_t value = 0;
         switch (pick(7)) {
-        case 0: value = targets[pick(targets.size())]; break;             // another page or record
-        case 1: value = Get32(base, field) + std::uint32_t(pick(64)) - 32; break;   // nearby
-        case 2: value = std::uint32_t(bytes.size() - pick(300)); break;   // near the end
-        case 3: value = std::uint32_t(bytes.size() + pick(1 << 20)); break;   // past the end
-        case 4: value = 0x80000000u + std::uint32_t(pick(1 << 30)); break;   // negative
-        case 5: value = std::uint32_t(pick(bytes.size())); break;          // anywhere
-        default: value = 0; break;
+        case 0:
+            value = targets[pick(targets.size())];
+            break;   // another page or record
+        case 1:
+            value = Get32(base, field) + std::uint32_t(pick(64)) - 32;
+            break;   // nearby
+        case 2:
+            value = std::uint32_t(bytes.size() - pick(300));
+            break;   // near the end
+        case 3:
+            value = std::uint32_t(bytes.size() + pick(1 << 20));
+            break;   // past the end
+        case 4:
+            value = 0x80000000u + std::uint32_t(pick(1 << 30));
+            break;   // negative
+        case 5:
+            value = std::uint32_t(pick(bytes.size()));
+            break;   // anywhere
+        default:
+            value = 0;
+            break;
         }
         Put32(bytes, field, value);
         if (pick(3) == 0) {   // and an entry count
@@ -330,7 +350,7 @@ private:
     off_t m_size;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(MyobDamage, AFileShortenedWhileItIsReadIsRefusedAndTheReportKept)
 {

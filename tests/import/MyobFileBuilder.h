@@ -80,15 +80,17 @@ inline std::int64_t JulianDay(int y, int m, int d)
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 // Day serial (days since 30 December 1899) of a date.
-inline int DaySerial(int y, int m, int d) { return int(JulianDay(y, m, d) - 2415019); }
+inline int DaySerial(int y, int m, int d)
+{
+    return int(JulianDay(y, m, d) - 2415019);
+}
 
 // ------------------------------------------------------------ records
 
 // A text record: length at +2, end mark +18, ID +26, link +34, u16 +38, then
 // every text followed by a NUL.  `raw` (when not empty) replaces the texts.
-inline std::string TextRecord(int id, int link, const std::vector<std::string>& texts,
-                              unsigned typeAt38 = 0, bool endMark = false,
-                              const std::string& raw = std::string())
+inline std::string TextRecord(int id, int link, const std::vector<std::string>& texts, unsigned typeAt38 = 0,
+                              bool endMark = false, const std::string& raw = std::string())
 {
     std::string r(40, '\0');
     Put32(r, 26, std::uint32_t(id));
@@ -109,8 +111,8 @@ inline std::string TextRecord(int id, int link, const std::vector<std::string>& 
 }
 
 // The 21 alpha texts: BSB is text 7, the account text 8, the ABN text 19.
-inline std::string AlphaRecord(int id, const std::string& bsb, const std::string& account,
-                               const std::string& abn, int link = 0, unsigned type = 0)
+inline std::string AlphaRecord(int id, const std::string& bsb, const std::string& account, const std::string& abn,
+                               int link = 0, unsigned type = 0)
 {
     std::vector<std::string> t(21);
     for (int i = 0; i < 21; ++i)
@@ -146,21 +148,20 @@ inline std::string AddrRecord(const AddrSpec& a)
     return TextRecord(a.id, a.link, t);
 }
 
-inline std::string MemoRecord(int id, const std::string& text, const std::string& text2 = "",
-                              int link = 0)
+inline std::string MemoRecord(int id, const std::string& text, const std::string& text2 = "", int link = 0)
 {
     return TextRecord(id, link, {text, text2});
 }
 
 struct CardSpec {
     int id = 0;
-    unsigned type = 16;               // 15 Customer, 16 Supplier, 17 Employee, 18 Personal
-    std::string name;                 // +34, 53 bytes (+34 .. +86)
-    std::string fullName;             // +86, 55 bytes (+86 .. +140): its first byte is the
-                                      // name's 53rd, so it is written only when given
-    int addressId = 0;                // +158
-    int alphaId = 0;                  // +178
-    unsigned individual = 0;          // +194
+    unsigned type = 16;                      // 15 Customer, 16 Supplier, 17 Employee, 18 Personal
+    std::string name;                        // +34, 53 bytes (+34 .. +86)
+    std::string fullName;                    // +86, 55 bytes (+86 .. +140): its first byte is the
+                                             // name's 53rd, so it is written only when given
+    int addressId = 0;                       // +158
+    int alphaId = 0;                         // +178
+    unsigned individual = 0;                 // +194
     unsigned char ident[4] = {0, 0, 0, 0};   // +198
     bool endMark = false;
 };
@@ -184,10 +185,10 @@ inline std::string CardRecord(const CardSpec& c)
 
 struct BillSpec {
     int id = 0;
-    double exTax = 0.0;               // +34
-    double tax = 0.0;                 // +58
+    double exTax = 0.0;                         // +34
+    double tax = 0.0;                           // +58
     std::int64_t julianDay = 2415019 + 41456;   // +138
-    unsigned status = 27;             // +148
+    unsigned status = 27;                       // +148
     unsigned char bytes158[4] = {0, 0, 0, 0};
     bool endMark = false;
 };
@@ -218,18 +219,18 @@ inline std::string BillRecord(const BillSpec& b)
 
 struct TranSpec {
     int id = 0;
-    double a = 0.0;                   // +34
-    double b = 0.0;                   // +50
-    int card = 0;                     // +62
-    int billId = 0;                   // +70
-    int memoId = 0;                   // +82
-    int group = 0;                    // +86
-    int line = 0;                     // +98
+    double a = 0.0;                             // +34
+    double b = 0.0;                             // +50
+    int card = 0;                               // +62
+    int billId = 0;                             // +70
+    int memoId = 0;                             // +82
+    int group = 0;                              // +86
+    int line = 0;                               // +98
     std::int64_t julianDay = 2415019 + 41300;   // +102 (a day in the year to 30 June 2013)
-    unsigned sign = 0;                // +115
-    unsigned kind = 0;                // +116
-    unsigned type = 31;               // +124
-    std::string cheque;               // +130, 10 bytes
+    unsigned sign = 0;                          // +115
+    unsigned kind = 0;                          // +116
+    unsigned type = 31;                         // +124
+    std::string cheque;                         // +130, 10 bytes
     bool endMark = false;
 };
 inline std::string TranRecord(const TranSpec& t)
@@ -264,17 +265,17 @@ inline std::string TranRecord(const TranSpec& t)
 enum TableIndex { kAlpha, kAddr, kCards, kMemo, kInv, kCtran, kTables };
 
 struct TableSpec {
-    bool present = true;              // false: no directory entry
-    bool emptyRoot = false;           // true: the descriptor's root is 0
-    std::vector<std::string> records; // placed in the file in this order
-    std::vector<std::uint32_t> keys;  // leaf keys (default: ascending keys, see Build)
+    bool present = true;                // false: no directory entry
+    bool emptyRoot = false;             // true: the descriptor's root is 0
+    std::vector<std::string> records;   // placed in the file in this order
+    std::vector<std::uint32_t> keys;    // leaf keys (default: ascending keys, see Build)
     // When given, a permutation of the records: the file holds them in this
     // order, while the index still names them (and keys them) in `records` order.
     std::vector<size_t> placement;
-    int levels = 0;                   // index levels above the leaves, 0 to 3 (4 for a too-deep tree)
-    int leafCapacity = 252;           // entries per leaf page
-    int indexCapacity = 252;          // entries per index page
-    int recordCount = -1;             // descriptor count (-1: the number of records)
+    int levels = 0;            // index levels above the leaves, 0 to 3 (4 for a too-deep tree)
+    int leafCapacity = 252;    // entries per leaf page
+    int indexCapacity = 252;   // entries per index page
+    int recordCount = -1;      // descriptor count (-1: the number of records)
 };
 
 // Directory entries: u32 descriptor, one byte, then the pattern.  The pattern
@@ -288,8 +289,15 @@ struct DirectoryPattern {
 inline const DirectoryPattern& PatternOf(int table)
 {
     static const DirectoryPattern kPatterns[kTables] = {
-        {0x00, "\xF6lpha.dat", 9}, {0x00, "\xF7" "addr.dat", 9}, {0x02, "\xF6rds.dat", 8},
-        {0x00, "\xF7memo.dat", 9}, {0x01, "\xF8nv.dat", 7},      {0x00, "\xF6tran.dat", 9},
+        {0x00, "\xF6lpha.dat", 9},
+        {0x00,
+         "\xF7"
+         "addr.dat",
+         9},
+        {0x02, "\xF6rds.dat", 8},
+        {0x00, "\xF7memo.dat", 9},
+        {0x01, "\xF8nv.dat", 7},
+        {0x00, "\xF6tran.dat", 9},
     };
     return kPatterns[table];
 }
@@ -309,7 +317,7 @@ public:
     TableSpec tables[kTables];
     unsigned version = 14;
     unsigned country = 15;
-    bool fixLength = true;           // false: leaves the length word at 0 as set below
+    bool fixLength = true;   // false: leaves the length word at 0 as set below
     std::uint32_t lengthWord = 0;
     // A smaller file for tests that load it thousands of times: descriptors 8
     // bytes apart (their fields still do not overlap).  Pages stay whole
@@ -401,8 +409,7 @@ private:
     {
         const TableSpec& spec = tables[t];
         const size_t d = layout.descriptor[t];
-        Put32(f, d + 456, std::uint32_t(spec.recordCount >= 0 ? spec.recordCount
-                                                               : int(spec.records.size())));
+        Put32(f, d + 456, std::uint32_t(spec.recordCount >= 0 ? spec.recordCount : int(spec.records.size())));
         if (spec.emptyRoot || !spec.present) {
             Put32(f, d + 460, 0);
             return;
@@ -467,7 +474,7 @@ private:
     }
 };
 
-} // namespace myobtest
+}   // namespace myobtest
 
 // ------------------------------------------------------------ files on disk
 
@@ -580,19 +587,17 @@ inline MyobFileBuilder SampleCompany()
     b.inv().records = {BillRecord(gst), BillRecord(wh), BillRecord(unposted)};
 
     std::vector<TranSpec> t(7);
-    t[0].id = 901, t[0].type = 31, t[0].card = 11, t[0].billId = 801, t[0].a = 550.0,
-    t[0].memoId = 701, t[0].cheque = "CHQ1";
+    t[0].id = 901, t[0].type = 31, t[0].card = 11, t[0].billId = 801, t[0].a = 550.0, t[0].memoId = 701,
+    t[0].cheque = "CHQ1";
     t[1].id = 902, t[1].type = 31, t[1].card = 12, t[1].billId = 802, t[1].a = 530.0;
     t[2].id = 903, t[2].type = 22, t[2].card = 12, t[2].group = 50, t[2].line = 0;
-    t[3].id = 904, t[3].type = 22, t[3].group = 50, t[3].line = 1, t[3].a = 100.0,
-    t[3].b = 110.0, t[3].memoId = 702;
+    t[3].id = 904, t[3].type = 22, t[3].group = 50, t[3].line = 1, t[3].a = 100.0, t[3].b = 110.0, t[3].memoId = 702;
     t[4].id = 905, t[4].type = 31, t[4].card = 99, t[4].billId = 801, t[4].a = 11.0;
-    t[5].id = 906, t[5].type = 31, t[5].card = 11, t[5].billId = 801, t[5].a = 22.0,
-    t[5].julianDay = 2415019 + 41090;
+    t[5].id = 906, t[5].type = 31, t[5].card = 11, t[5].billId = 801, t[5].a = 22.0, t[5].julianDay = 2415019 + 41090;
     t[6].id = 907, t[6].type = 22, t[6].group = 77, t[6].line = 1, t[6].a = 40.0, t[6].b = 40.0;
     for (const TranSpec& s : t)
         b.ctran().records.push_back(TranRecord(s));
     return b;
 }
 
-} // namespace myobtest
+}   // namespace myobtest

@@ -2,12 +2,12 @@
 // 3 levels, record walk with progress and Cancel, texts, dates.
 #include "import/MyobFile.h"
 #include "import/MyobLoad.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
-#include "import/MyobFileBuilder.h"
 #include "MyobTestSupport.h"
+#include "import/MyobFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ std::vector<int> Sorted(std::vector<size_t> v)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(MyobFileCheck, AcceptsSoundFileAndRejectsEachFaultWithItsMessage)
 {
@@ -271,8 +271,7 @@ TEST(MyobIndexWalk, AnIndexEntryWithoutAChildAboveTheLowestLevelHoldsNothing)
     ASSERT_TRUE(file.Open(f.Path().c_str()));
     MyobIndexWalk walk;
     CString problem;
-    ASSERT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Ok)
-        << problem.GetString();
+    ASSERT_EQ(WalkMyobIndex(file, int(root), walk, problem), MyobWalkStatus::Ok) << problem.GetString();
     EXPECT_EQ(walk.levels, 2);
     EXPECT_EQ(CollectRecordAddresses(walk), Sorted(layout.records[kMemo]));
 }
@@ -347,8 +346,7 @@ TEST(MyobIndexWalk, PagesAreWholeBlocksThatDoNotOverlapAndTheWalkCanBeCancelled)
     // Cancel is asked before each page: the walk stops at once.
     ASSERT_TRUE(file.Open(f.Path().c_str()));
     int asked = 0;
-    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem, [&] { return ++asked >= 1; }),
-              MyobWalkStatus::Cancelled);
+    EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem, [&] { return ++asked >= 1; }), MyobWalkStatus::Cancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(problem.IsEmpty());
 
@@ -432,8 +430,8 @@ TEST(MyobIndexWalk, EachChildIsCheckedAsItsAddressIsRead)
          "an index page is named twice (the index loops)"},
         {"the root itself", std::uint32_t(root), MyobWalkStatus::Damaged,
          "an index page is named twice (the index loops)"},
-        {"its block one byte past the end", std::uint32_t(bytes.size() - 2048 + 18 + 1),
-         MyobWalkStatus::Damaged, "an index page lies outside the file"},
+        {"its block one byte past the end", std::uint32_t(bytes.size() - 2048 + 18 + 1), MyobWalkStatus::Damaged,
+         "an index page lies outside the file"},
         {"before the file's start", 17u, MyobWalkStatus::Damaged, "an index page lies outside the file"},
     };
     TempCompanyFile f(bytes);
@@ -520,14 +518,13 @@ WalkResult Walk(const std::string& bytes, int table, const Layout& layout)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 TEST(MyobRecordWalk, VisitsInAddressOrderWithProgressAndStopsAtTheEndMark)
 {
     ScopedRecordingServices svc;
     MyobFileBuilder b;
-    b.memo().records = {MemoRecord(5, "a"), MemoRecord(3, "b"), TextRecord(9, 0, {"c"}, 0, true),
-                        MemoRecord(4, "d")};
+    b.memo().records = {MemoRecord(5, "a"), MemoRecord(3, "b"), TextRecord(9, 0, {"c"}, 0, true), MemoRecord(4, "d")};
     b.memo().keys = {40, 30, 10, 20};   // key order differs from address order
     Layout layout;
     const std::string bytes = b.Build(&layout);
@@ -584,22 +581,22 @@ TEST(MyobRecordWalk, RecordsReadAgainAfterTheirPagesWentBackAreTheFilesOwnBytes)
     std::vector<int> shuffled = ascending;
     for (size_t i = shuffled.size() - 1; i > 0; --i)   // a fixed shuffle
         std::swap(shuffled[i], shuffled[(i * 7919) % (i + 1)]);
-    std::vector<int> twice = ascending;              // in order, then from the start again
+    std::vector<int> twice = ascending;   // in order, then from the start again
     twice.insert(twice.end(), ascending.begin(), ascending.begin() + 5000);
     std::vector<int> backwards(ascending.rbegin(), ascending.rend());
     const struct {
         const char* what;
         std::vector<int> addresses;
-    } cases[] = {{"in order", ascending}, {"in order and again", twice}, {"shuffled", shuffled},
-                 {"backwards", backwards}};
+    } cases[] = {
+        {"in order", ascending}, {"in order and again", twice}, {"shuffled", shuffled}, {"backwards", backwards}};
     for (const auto& c : cases) {
         size_t visited = 0, differing = 0;
         const MyobRecordWalkStatus status = WalkMyobRecords(
             file, MyobTable::Ctran, c.addresses, kRecords,
             [&](const MyobRecordView& v, CString&) {
                 ++visited;
-                if (std::string_view(reinterpret_cast<const char*>(v.bytes), size_t(v.length)) !=
-                    std::string_view(bytes).substr(size_t(v.address), size_t(v.length)))
+                if (std::string_view(reinterpret_cast<const char*>(v.bytes), size_t(v.length))
+                    != std::string_view(bytes).substr(size_t(v.address), size_t(v.length)))
                     ++differing;
                 return true;
             },
@@ -628,11 +625,9 @@ TEST(MyobRecordWalk, TextRecordLengthsAreBoundedByTheRecordAndTheFile)
     const Case cases[] = {
         {"5000 bytes", 5000, MyobRecordWalkStatus::Damaged, "Memo String too long"},
         {"top bit set", 0x80000010u, MyobRecordWalkStatus::Damaged, "Memo String too long"},
-        {"shorter than its head", 30, MyobRecordWalkStatus::Damaged,
-         "a record is shorter than its head"},
+        {"shorter than its head", 30, MyobRecordWalkStatus::Damaged, "a record is shorter than its head"},
         {"just the head", 40, MyobRecordWalkStatus::Completed, ""},
-        {"past the end of the file", 4999, MyobRecordWalkStatus::Damaged,
-         "a record lies outside the file"},
+        {"past the end of the file", 4999, MyobRecordWalkStatus::Damaged, "a record lies outside the file"},
     };
     for (const Case& c : cases) {
         MyobFileBuilder b;
@@ -662,8 +657,7 @@ TEST(MyobTexts, ExtractionFollowsTheLimitsAndDropsAnOpenText)
     auto texts = [](const std::string& body, int keep, int limit) {
         std::string r(40, '\0');
         r += body;
-        return ExtractRecordTexts(reinterpret_cast<const unsigned char*>(r.data()),
-                                  int(r.size()), keep, limit);
+        return ExtractRecordTexts(reinterpret_cast<const unsigned char*>(r.data()), int(r.size()), keep, limit);
     };
     // 600 bytes in one run: 555, the 556th byte dropped, then the last 44.
     std::string run(600, 'x');
@@ -715,7 +709,7 @@ TEST(MyobRecordWalk, TheWindowAdvancesPerRecordButIsPumpedOnATimer)
     WalkResult r = Walk(b.Build(&layout), kMemo, layout);
     EXPECT_EQ(r.status, MyobRecordWalkStatus::Completed);
     EXPECT_EQ(r.ids.size(), 2000u);
-    EXPECT_EQ(svc.progress.log.maxPos, 5);   // the range given was 0 .. 5: the bar wraps
-    EXPECT_GE(svc.progress.log.pumps, 1);    // at the first record ...
-    EXPECT_LT(svc.progress.log.pumps, 200);  // ... then every 50 ms, not per record
+    EXPECT_EQ(svc.progress.log.maxPos, 5);    // the range given was 0 .. 5: the bar wraps
+    EXPECT_GE(svc.progress.log.pumps, 1);     // at the first record ...
+    EXPECT_LT(svc.progress.log.pumps, 200);   // ... then every 50 ms, not per record
 }

@@ -9,13 +9,11 @@ using namespace myobtest;
 
 namespace {
 
-const char kCompleted[] =
-    "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
+const char kCompleted[] = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
 const char kCancelled[] = "Load process Cancelled! \n\nYou will need to start a New Report.";
-const char kMissing[] =
-    "This file lacks the usual data and therefore the loading process has been aborted.\n\r\n\r"
-    "Please check that this file is in fact a MYOB Company File, and if so, contact Borsley "
-    "Business Solutions.";
+const char kMissing[] = "This file lacks the usual data and therefore the loading process has been aborted.\n\r\n\r"
+                        "Please check that this file is in fact a MYOB Company File, and if so, contact Borsley "
+                        "Business Solutions.";
 
 class MyobLoadRun : public ::testing::Test {
 protected:
@@ -27,7 +25,7 @@ protected:
     ScopedRecordingServices svc;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(MyobLoadRun, CompletedLoadFillsTheReportAndNamesTheUnlinkedTransactions)
 {
@@ -39,10 +37,10 @@ TEST_F(MyobLoadRun, CompletedLoadFillsTheReportAndNamesTheUnlinkedTransactions)
 
     ASSERT_EQ(svc.messages.shown.size(), 1u);
     EXPECT_EQ(svc.messages.shown[0].text,
-              CString(kCompleted) +
-                  "\n\nNote: 2 transactions were posted into MYOB without being linked to a "
-                  "Card. \n\nNone of these transactions will be included in the TPAR.\n\nSee "
-                  "Help for more information");
+              CString(kCompleted)
+                  + "\n\nNote: 2 transactions were posted into MYOB without being linked to a "
+                    "Card. \n\nNone of these transactions will be included in the TPAR.\n\nSee "
+                    "Help for more information");
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(g_strMyobLoaded, "yes");
     EXPECT_EQ(g_nUnlinkedTrans, 2);
@@ -67,8 +65,7 @@ TEST_F(MyobLoadRun, CompletedLoadFillsTheReportAndNamesTheUnlinkedTransactions)
     // Six stages, six windows, all closed.
     EXPECT_EQ(svc.progress.log.opened, 6);
     EXPECT_EQ(svc.progress.log.closed, 6);
-    EXPECT_EQ(svc.progress.log.texts.back(),
-              "Stage 6 of 6 ......\n\n\rLoading data from .myo file...\n\n");
+    EXPECT_EQ(svc.progress.log.texts.back(), "Stage 6 of 6 ......\n\n\rLoading data from .myo file...\n\n");
 }
 
 TEST_F(MyobLoadRun, WithoutUnlinkedTransactionsTheMessageHasNoNote)
@@ -95,8 +92,7 @@ TEST_F(MyobLoadRun, RefusedLoadsLeaveTheReportExactlyAsItWas)
         {"alpha missing", [](MyobFileBuilder& b) { b.alpha().present = false; }, kMissing},
         {"alpha without records", [](MyobFileBuilder& b) { b.alpha().emptyRoot = true; }, kMissing},
         {"ctran missing", [](MyobFileBuilder& b) { b.ctran().present = false; }, kMissing},
-        {"memo too long",
-         [](MyobFileBuilder& b) { b.memo().records.push_back(MemoRecord(9, std::string(5000, 'm'))); },
+        {"memo too long", [](MyobFileBuilder& b) { b.memo().records.push_back(MemoRecord(9, std::string(5000, 'm'))); },
          "The MYOB company file could not be loaded.\n\nThe Memo (memo) table is damaged: Memo "
          "String too long.\n\nNothing from this file has been loaded into the report."},
         {"four index levels",
@@ -133,9 +129,8 @@ TEST_F(MyobLoadRun, RefusedLoadsLeaveTheReportExactlyAsItWas)
     svc.messages.shown.clear();
     EXPECT_EQ(RunMyobLoad("/nonexistent/quillon/company.myo", 2013), MyobLoadResult::Failed);
     EXPECT_EQ(ReportFingerprint(), before);
-    EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{"Error opening file - ensure it is not currently in use.\n\n"
-                                    "Nothing from this file has been loaded into the report."}));
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"Error opening file - ensure it is not currently in use.\n\n"
+                                                          "Nothing from this file has been loaded into the report."}));
 }
 
 TEST_F(MyobLoadRun, ARetryAfterARefusedLoadStartsFromTheReportBeforeIt)

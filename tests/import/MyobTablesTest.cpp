@@ -14,10 +14,8 @@ TEST(MyobAlphaTable, BsbAndAbnFormsAndEveryText)
 {
     MyobFileBuilder b;
     b.alpha().records = {AlphaRecord(1, "062-000", "12345678", "51 824 753 556", 9, 0x1234),
-                         AlphaRecord(2, "062 000", "1", "51-824-753-556"),
-                         AlphaRecord(3, "062000", "2", "51824753556"),
-                         AlphaRecord(4, "06-2000x", "3", "51 824 753 5567"),
-                         AlphaRecord(2, "999-999", "later", "")};
+                         AlphaRecord(2, "062 000", "1", "51-824-753-556"), AlphaRecord(3, "062000", "2", "51824753556"),
+                         AlphaRecord(4, "06-2000x", "3", "51 824 753 5567"), AlphaRecord(2, "999-999", "later", "")};
     Loaded l = Load(b);
     ASSERT_EQ(l.result, MyobLoadResult::Completed) << l.message.GetString();
     const auto& m = l.data.mapAlpha;
@@ -127,8 +125,8 @@ TEST(MyobInvoiceTable, FieldsDateAndBytes)
 
 TEST(MyobInvoiceTable, NonFiniteOrHugeAmountsAreDamageButAnyDateIsTaken)
 {
-    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(), -1e300, 2e9};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300,
+                          2e9};
     for (const double amount : bad) {
         BillSpec s;
         s.id = 1;
@@ -154,8 +152,7 @@ TEST(MyobInvoiceTable, NonFiniteOrHugeAmountsAreDamageButAnyDateIsTaken)
     Loaded l = Load(b);
     ASSERT_EQ(l.result, MyobLoadResult::Completed) << l.message.GetString();
     EXPECT_EQ(l.data.mapInvoices.at(1).m_dDate, -2415019.0 * 86400.0 - 2209161600.0);
-    EXPECT_EQ(l.data.mapInvoices.at(2).m_dDate,
-              (4294967280.0 - 2415019.0) * 86400.0 - 2209161600.0);
+    EXPECT_EQ(l.data.mapInvoices.at(2).m_dDate, (4294967280.0 - 2415019.0) * 86400.0 - 2209161600.0);
 }
 
 TEST(MyobTables, NoRecordMessagesOfEachTable)
@@ -166,11 +163,18 @@ TEST(MyobTables, NoRecordMessagesOfEachTable)
         unsigned type;
     };
     const Case cases[] = {
-        {kAddr, "There are no Address records in this file. \n\r\n\rThere will be no Address imported into the TPAR", MB_OK},
-        {kCards, "There are no Cards in this file. \n\r\n\rThere will be no Cards added to the TPAR", MB_OK | MB_ICONINFORMATION},
+        {kAddr, "There are no Address records in this file. \n\r\n\rThere will be no Address imported into the TPAR",
+         MB_OK},
+        {kCards, "There are no Cards in this file. \n\r\n\rThere will be no Cards added to the TPAR",
+         MB_OK | MB_ICONINFORMATION},
         {kMemo, "There are no Memo records in this file", MB_OK},
-        {kInv, "There are no Invoice records in this file. \n\r\n\rThere will be no \"Pay Bills\" transactions included in the TPAR", MB_OK},
-        {kCtran, "There are no Transaction records in this file. \n\r\n\rThere will be no transactions included in the TPAR", MB_OK | MB_ICONINFORMATION},
+        {kInv,
+         "There are no Invoice records in this file. \n\r\n\rThere will be no \"Pay Bills\" transactions included in "
+         "the TPAR",
+         MB_OK},
+        {kCtran,
+         "There are no Transaction records in this file. \n\r\n\rThere will be no transactions included in the TPAR",
+         MB_OK | MB_ICONINFORMATION},
     };
     for (const Case& c : cases) {
         MyobFileBuilder b;

@@ -4,8 +4,8 @@
 
 #include "import/MyobLoad.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
 #include "import/MyobFileBuilder.h"
@@ -34,7 +34,10 @@ inline Loaded LoadBytes(const std::string& bytes, int year = 2013)
     return out;
 }
 
-inline Loaded Load(const MyobFileBuilder& b, int year = 2013) { return LoadBytes(b.Build(), year); }
+inline Loaded Load(const MyobFileBuilder& b, int year = 2013)
+{
+    return LoadBytes(b.Build(), year);
+}
 
 // Everything a load may touch, as text: the MYOB maps, the payees with their
 // transactions and the values a load sets; with `whole`, also the working file
@@ -45,17 +48,16 @@ inline std::string ReportFingerprint(bool whole = true)
     if (whole)
         s << GetActiveDocument()->SaveToBytes() << '|';
     s << GetActiveDocument()->IsModified() << '|';
-    s << g_mapAlpha.size() << ' ' << g_mapAddr.size() << ' ' << g_mapMemo.size() << ' '
-      << g_mapInvoices.size() << ' ' << g_mapMyobTrans.size() << ' ' << g_mapTransLinks.size();
+    s << g_mapAlpha.size() << ' ' << g_mapAddr.size() << ' ' << g_mapMemo.size() << ' ' << g_mapInvoices.size() << ' '
+      << g_mapMyobTrans.size() << ' ' << g_mapTransLinks.size();
     for (const auto& [id, a] : g_mapAlpha)
         s << ' ' << id << a.m_strAbn.ToStdString();
     for (const auto& [id, t] : g_mapMyobTrans)
         s << ' ' << id << ':' << t.m_nPayeeId;
-    s << '|' << g_nYearEnded << ' ' << g_strYearEnded.ToStdString() << ' ' << g_nYearLowBound << ' '
-      << g_nYearHighBound << ' ' << g_nUnlinkedTrans << ' ' << g_bMyobSpendMoneyFlag << ' '
-      << g_strMyobLoaded.ToStdString() << ' ' << g_nLastPayeeId << ' ' << g_nLastTransId << ' '
-      << g_nDataSource << ' ' << g_strSourceFile.ToStdString() << ' ' << g_bLoadAborted << ' '
-      << g_bLoadCancelled << ' ' << g_mapPayees.size();
+    s << '|' << g_nYearEnded << ' ' << g_strYearEnded.ToStdString() << ' ' << g_nYearLowBound << ' ' << g_nYearHighBound
+      << ' ' << g_nUnlinkedTrans << ' ' << g_bMyobSpendMoneyFlag << ' ' << g_strMyobLoaded.ToStdString() << ' '
+      << g_nLastPayeeId << ' ' << g_nLastTransId << ' ' << g_nDataSource << ' ' << g_strSourceFile.ToStdString() << ' '
+      << g_bLoadAborted << ' ' << g_bLoadCancelled << ' ' << g_mapPayees.size();
     for (const auto& [id, p] : g_mapPayees) {
         s << ' ' << id << '/' << p.m_mapTrans.size() << p.m_strEntityName.ToStdString() << '/'
           << p.m_strInclude.ToStdString();
@@ -93,4 +95,4 @@ inline void PrepareReportBeforeLoad(const CString& path)
     GetActiveDocument()->SetModifiedFlag(false);
 }
 
-} // namespace myobtest
+}   // namespace myobtest

@@ -23,12 +23,12 @@ std::map<int, CTest1> Bills()
     m[2] = bill(2, 1000.0, -470.0, 27);
     m[3] = bill(3, 1000.0, 0.0, 27);
     m[4] = bill(4, 1000.0, 100.0, 26);
-    m[5] = bill(5, 100.0, -100.0, 27);    // amount with tax of 0
+    m[5] = bill(5, 100.0, -100.0, 27);         // amount with tax of 0
     m[6] = bill(6, -0.99999999999, 1.0, 27);   // amount with tax near 0: share far out of range
     return m;
 }
 
-} // namespace
+}   // namespace
 
 TEST(MyobAmounts, EveryWorkedAmount)
 {
@@ -68,8 +68,7 @@ TEST(MyobAmounts, EveryWorkedAmount)
     };
     const auto bills = Bills();
     for (const Case& c : cases) {
-        const MyobAmounts m =
-            DeriveMyobAmounts(c.type, c.payee, c.line, c.a, c.b, c.bill, c.sign, bills);
+        const MyobAmounts m = DeriveMyobAmounts(c.type, c.payee, c.line, c.a, c.b, c.bill, c.sign, bills);
         EXPECT_DOUBLE_EQ(m.gross, c.gross) << c.what;
         EXPECT_DOUBLE_EQ(m.gst, c.gst) << c.what;
         EXPECT_DOUBLE_EQ(m.taxWithheld, c.withheld) << c.what;
@@ -140,8 +139,7 @@ TEST(MyobTransactionTable, YearBoundsAreExclusive)
     c.id = 3;
     c.name = "Card";
     b.cards().records = {CardRecord(c)};
-    const int days[] = {DaySerial(2012, 6, 30), DaySerial(2012, 7, 1), DaySerial(2013, 6, 30),
-                        DaySerial(2013, 7, 1)};
+    const int days[] = {DaySerial(2012, 6, 30), DaySerial(2012, 7, 1), DaySerial(2013, 6, 30), DaySerial(2013, 7, 1)};
     for (int i = 0; i < 4; ++i) {
         TranSpec t;
         t.id = 10 + i;
@@ -184,8 +182,7 @@ TEST(MyobTransactionTable, SpendMoneyLinksAreResolvedAfterAllHeaders)
     // A line of a group without any header.
     t[4].id = 5, t[4].type = 22, t[4].group = 8, t[4].line = 1, t[4].a = 10, t[4].b = 10;
     // Entry kind 6 with line 0: a line, numbered 1.
-    t[5].id = 6, t[5].type = 22, t[5].group = 5, t[5].line = 0, t[5].kind = 6, t[5].a = 7,
-    t[5].b = 7;
+    t[5].id = 6, t[5].type = 22, t[5].group = 5, t[5].line = 0, t[5].kind = 6, t[5].a = 7, t[5].b = 7;
     // A Pay Bills with card 0: stored only, not counted.
     t[6].id = 7, t[6].type = 31, t[6].card = 0;
     for (const TranSpec& s : t)
@@ -231,8 +228,7 @@ TEST(MyobTransactionTable, KeyOrderAndTheRulesForKeyOne)
     // The rules themselves on a walk.
     MyobIndexWalk walk;
     walk.levels = 1;
-    walk.entries = {{100, 1, 1, 50}, {200, 1, 2, 50}, {300, 1, 9, 50}, {400, 1, 0, 50},
-                    {500, 5, 0, 50}};
+    walk.entries = {{100, 1, 1, 50}, {200, 1, 2, 50}, {300, 1, 9, 50}, {400, 1, 0, 50}, {500, 5, 0, 50}};
     // keys: 0, 1, 50, 1, 5 -> 1 at 200 and 400: the higher address wins.
     EXPECT_EQ(MyobTransactionOrder(walk), (std::vector<int>{100, 400, 500, 300}));
     walk.levels = 0;

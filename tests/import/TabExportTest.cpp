@@ -3,10 +3,10 @@
 #include "import/TabImportRun.h"
 
 #include "import/TabTestFiles.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
@@ -88,7 +88,7 @@ protected:
     ScopedRecordingServices svc;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(TabExport, WritesHeadingsAndOneLinePerIncludedPayee)
 {
@@ -102,8 +102,8 @@ TEST_F(TabExport, WritesHeadingsAndOneLinePerIncludedPayee)
     a.m_strState = "TAS";
     a.m_nNoAddress = 0;
     a.AddTransaction(Payment(1, 7, 10.99, 1.0, 0.0));
-    a.AddTransaction(Payment(2, 7, 100.0, 0.0, 0.0, "0"));   // available, not in the report
-    a.AddTransaction(Payment(3, 7, 5.0, 0.0, 0.0, "1", 22)); // Spend Money header: not counted
+    a.AddTransaction(Payment(2, 7, 100.0, 0.0, 0.0, "0"));     // available, not in the report
+    a.AddTransaction(Payment(3, 7, 5.0, 0.0, 0.0, "1", 22));   // Spend Money header: not counted
     CCards& b = AddPayee(3, "Should not show", "yes");
     b.m_strSurname = "Smith";
     b.m_strFirstName = "Jo";
@@ -121,9 +121,10 @@ TEST_F(TabExport, WritesHeadingsAndOneLinePerIncludedPayee)
     ASSERT_TRUE(ExportTabPayees(3));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Saved."});
 
-    const std::string expected = kHeadings
-        + "3\tPAYMENT\t\t\tN\tIndividual\t\tSmith\tJo\t\t\tN\t\t\t\t\t\t\t\t\t\t\tN\t\t\t\t\t-10\t0\t-2\r\n"
-        + "7\tPAYMENT\tR7\t51824753556\tN\tEntity\tAcme Pty Ltd\t\t\tKept\t\tY\t1 Main St\t\t\t\tTAS\t\t\t\t\t\tY\t\t\t\t\t10\t1\t0\r\n"
+    const std::string expected =
+        kHeadings + "3\tPAYMENT\t\t\tN\tIndividual\t\tSmith\tJo\t\t\tN\t\t\t\t\t\t\t\t\t\t\tN\t\t\t\t\t-10\t0\t-2\r\n"
+        + "7\tPAYMENT\tR7\t51824753556\tN\tEntity\tAcme Pty Ltd\t\t\tKept\t\tY\t1 Main "
+          "St\t\t\t\tTAS\t\t\t\t\t\tY\t\t\t\t\t10\t1\t0\r\n"
         + "9\tPAYMENT\t\t\tN\tEntity\tNo payments\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tMaybe\t\t\t\t\t0\t0\t0\r\n";
     EXPECT_EQ(ScratchDir::Read(path), expected);
 
@@ -195,7 +196,8 @@ TEST_F(TabExport, FailedSaveKeepsTheOldFileWhole)
     SetAtomicWriteFailHook([](const CString&) { return false; });
     svc.files.answers = {CString(path)};
     EXPECT_FALSE(ExportTabPayees(1));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
     EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
     // no temporary file left beside it
     int files = 0;
@@ -207,7 +209,8 @@ TEST_F(TabExport, FailedSaveKeepsTheOldFileWhole)
     SetAtomicWriteFailHook({});
     svc.files.answers = {CString(dir.File("missing-folder/out.txt"))};
     EXPECT_FALSE(ExportTabPayees(1));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
 }
 
 TEST_F(TabExport, FolderWithoutWriteAccessSaysSo)
@@ -223,7 +226,9 @@ TEST_F(TabExport, FolderWithoutWriteAccessSaysSo)
     }
     svc.files.answers = {CString(path)};
     EXPECT_FALSE(ExportTabPayees(1));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Sorry1 - you do not seem to have write access to this \nfolder, please try a different location."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location."});
     EXPECT_FALSE(std::filesystem::exists(path));
     if (geteuid() != 0)
         std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_all);
@@ -296,11 +301,11 @@ namespace {
 
 std::string ExportRefusal(const std::string& payee, const std::string& column, const std::string& problem)
 {
-    return "The Payees were not exported: the import could not read this value back.\n\nPayee " + payee + ", " +
-           column + ": " + problem + ".\n\nPlease correct this payee and export again.";
+    return "The Payees were not exported: the import could not read this value back.\n\nPayee " + payee + ", " + column
+           + ": " + problem + ".\n\nPlease correct this payee and export again.";
 }
 
-} // namespace
+}   // namespace
 
 // A value the import would not read back (a NUL byte makes it refuse the whole
 // file) is never written: the export names the payee and the column instead.
@@ -312,7 +317,8 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
         std::string expected;   // the message; empty: the export is written
     };
     const auto control = [](const char* column, int byte) {
-        return ExportRefusal("12 (Acme Pty Ltd)", column, CString::Formatted("holds a control character (byte 0x%02X)", byte).ToStdString());
+        return ExportRefusal("12 (Acme Pty Ltd)", column,
+                             CString::Formatted("holds a control character (byte 0x%02X)", byte).ToStdString());
     };
     const Case cases[] = {
         {"NUL in the phone", [](CCards& p) { p.m_strPhone = std::string("03 6200\0 0000", 13); }, control("Phone", 0)},

@@ -25,7 +25,7 @@ struct SplitCase {
     std::vector<std::string> fields;
 };
 
-} // namespace
+}   // namespace
 
 TEST(SplitTabLine, CutsLinesAsTheLayoutSays)
 {
@@ -113,7 +113,7 @@ struct NumberCase {
     int value;
 };
 
-} // namespace
+}   // namespace
 
 TEST(TabColumns, IdsAndAmountsAreWholeNumbersWithoutSentinel)
 {
@@ -126,7 +126,7 @@ TEST(TabColumns, IdsAndAmountsAreWholeNumbersWithoutSentinel)
         {kId, "+8", true, 8},
         {kId, "999999", true, 999999},
         {kId, "123456789", true, 123456789},
-        {kId, "1234567890", false, 0},     // longer than 9 digits: refused, never cut
+        {kId, "1234567890", false, 0},   // longer than 9 digits: refused, never cut
         {kId, "12a", false, 0},
         {kId, "1 2", false, 0},
         {kId, "-", false, 0},
@@ -154,14 +154,20 @@ TEST(TabColumns, IdsAndAmountsAreWholeNumbersWithoutSentinel)
         if (!c.usable)
             continue;
         switch (c.column) {
-        case kId: EXPECT_EQ(row.id, c.value); break;
+        case kId:
+            EXPECT_EQ(row.id, c.value);
+            break;
         case kGross:
             EXPECT_EQ(row.gross, c.value);
             EXPECT_EQ(row.payee.m_nGross, c.value);
             EXPECT_EQ(row.payee.m_nHasGross, c.value > 0 ? 1 : 0);
             break;
-        case kGst: EXPECT_EQ(row.payee.m_nGst, c.value); break;
-        case kTax: EXPECT_EQ(row.payee.m_nTaxWithheld, c.value); break;
+        case kGst:
+            EXPECT_EQ(row.payee.m_nGst, c.value);
+            break;
+        case kTax:
+            EXPECT_EQ(row.payee.m_nTaxWithheld, c.value);
+            break;
         }
     }
 }
@@ -256,8 +262,7 @@ TEST(TabColumns, AddressAvailableAndOriginalMarks)
         EXPECT_EQ(row.payee.m_nNoAddress, noAddress) << text;
     }
     const std::pair<const char*, const char*> originals[] = {
-        {"Y", "yes"}, {"Yes", "yes"}, {"y", "yes"}, {"N", "no"}, {"NO", "no"},
-        {"Amended", "amended"}, {"", ""},
+        {"Y", "yes"}, {"Yes", "yes"}, {"y", "yes"}, {"N", "no"}, {"NO", "no"}, {"Amended", "amended"}, {"", ""},
     };
     for (const auto& [text, stored] : originals) {
         Row r = EntityRow("1");
@@ -319,20 +324,38 @@ namespace {
 std::vector<std::pair<const char*, CString>> StoredTexts(const CCards& p)
 {
     return {
-        {"payment type", p.m_strPaymentType}, {"your ref", p.m_strYourRef}, {"ABN", p.m_strAbn},
-        {"statement", p.m_strStatementBySupplier}, {"entity name", p.m_strEntityName},
-        {"surname", p.m_strSurname}, {"individual", p.m_strIndividual}, {"first name", p.m_strFirstName},
-        {"second name", p.m_strSecondName}, {"trading name", p.m_strTradingName},
-        {"line 1", p.m_strAddressLine1}, {"line 2", p.m_strAddressLine2}, {"suburb", p.m_strSuburb},
-        {"postcode", p.m_strPostcode}, {"state", p.m_strState}, {"country", p.m_strCountry},
-        {"phone", p.m_strPhone}, {"email", p.m_strEmail}, {"BSB", p.m_strBsb},
-        {"account", p.m_strAccountNumber}, {"original", p.m_strOriginal}, {"grant day", p.m_strGrantDay},
-        {"grant month", p.m_strGrantMonth}, {"grant year", p.m_strGrantYear}, {"grant name", p.m_strGrantName},
-        {"card type", p.m_strCardType}, {"check status", p.m_strCheckStatus}, {"include", p.m_strInclude},
+        {"payment type", p.m_strPaymentType},
+        {"your ref", p.m_strYourRef},
+        {"ABN", p.m_strAbn},
+        {"statement", p.m_strStatementBySupplier},
+        {"entity name", p.m_strEntityName},
+        {"surname", p.m_strSurname},
+        {"individual", p.m_strIndividual},
+        {"first name", p.m_strFirstName},
+        {"second name", p.m_strSecondName},
+        {"trading name", p.m_strTradingName},
+        {"line 1", p.m_strAddressLine1},
+        {"line 2", p.m_strAddressLine2},
+        {"suburb", p.m_strSuburb},
+        {"postcode", p.m_strPostcode},
+        {"state", p.m_strState},
+        {"country", p.m_strCountry},
+        {"phone", p.m_strPhone},
+        {"email", p.m_strEmail},
+        {"BSB", p.m_strBsb},
+        {"account", p.m_strAccountNumber},
+        {"original", p.m_strOriginal},
+        {"grant day", p.m_strGrantDay},
+        {"grant month", p.m_strGrantMonth},
+        {"grant year", p.m_strGrantYear},
+        {"grant name", p.m_strGrantName},
+        {"card type", p.m_strCardType},
+        {"check status", p.m_strCheckStatus},
+        {"include", p.m_strInclude},
     };
 }
 
-} // namespace
+}   // namespace
 
 // The run reads lines in place with TabRowReader, one reader for the whole
 // file: every line must read exactly as SplitTabLine and ReadTabRow read it,
@@ -373,9 +396,9 @@ TEST(TabRowReader, ReadsEveryLineAsSplitAndReadTabRowDo)
     r[kSurname] = "Smith";
     r[kGross] = "12.50";
     add(r);
-    add(Row{});                                      // blank
-    lines.push_back(std::string(29, '\t') + "x\t");  // 31 fields
-    lines.push_back("\"only\"\"one\tfield");         // 1 field
+    add(Row{});                                       // blank
+    lines.push_back(std::string(29, '\t') + "x\t");   // 31 fields
+    lines.push_back("\"only\"\"one\tfield");          // 1 field
     lines.push_back("");
     lines.push_back("\r");
     r = EntityRow("1234567890");

@@ -6,11 +6,11 @@
 
 #include "import/TabFile.h"
 #include "import/TabTestFiles.h"
+#include "model/files/QuillonDoc.h"
+#include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
-#include "model/files/QuillonDoc.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "platform/RecordingServices.h"
 
 #include "support/SeededByteChanges.h"
@@ -63,8 +63,8 @@ std::string GoodFile()
     noId[kGross] = "-120";
     noId[kGst] = "-12";
     noId[kTax] = "999999";
-    return HeadingRows() + JoinRow(EntityRow("17")) + JoinRow(individual, "\n") + JoinRow(grant) +
-           std::string(29, '\t') + "\r\n" + JoinRow(quoted) + JoinRow(noId, "\n");
+    return HeadingRows() + JoinRow(EntityRow("17")) + JoinRow(individual, "\n") + JoinRow(grant) + std::string(29, '\t')
+           + "\r\n" + JoinRow(quoted) + JoinRow(noId, "\n");
 }
 
 struct Outcome {
@@ -203,8 +203,8 @@ protected:
                 EXPECT_GE(transId, 1);
                 EXPECT_LE(transId, g_nLastTransId);
                 EXPECT_TRUE(transIds.insert(transId).second) << "transaction id used twice: " << transId;
-                EXPECT_TRUE(std::isfinite(tran.m_dGross) && std::isfinite(tran.m_dGst) &&
-                            std::isfinite(tran.m_dTaxWithheld) && std::isfinite(tran.m_dDate));
+                EXPECT_TRUE(std::isfinite(tran.m_dGross) && std::isfinite(tran.m_dGst)
+                            && std::isfinite(tran.m_dTaxWithheld) && std::isfinite(tran.m_dDate));
             }
             const auto old = before.find(id);
             if (old != before.end()) {
@@ -239,7 +239,7 @@ protected:
     int runs = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(TabImportDamage, DamagedFilesImportOnlyWholePayees)
 {

@@ -4,10 +4,10 @@
 
 #include "import/TabFile.h"
 #include "import/TabTestFiles.h"
-#include "model/report/FinancialYear.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/FinancialYear.h"
+#include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 
@@ -27,7 +27,9 @@ const char* const kNothingImported = "No Payee data imported. See Help for assis
 std::string ImportedMessage(int n)
 {
     return "Imported data for " + std::to_string(n)
-        + " payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank lines, which you will need to delete. \n\nYou should now click Check All to perform required edit checks.";
+           + " payees. \n\nIf this is greater than the number you intended to import, you may have imported some blank "
+             "lines, which you will need to delete. \n\nYou should now click Check All to perform required edit "
+             "checks.";
 }
 
 std::string BadLineMessage(const std::string& idText)
@@ -117,7 +119,7 @@ protected:
     int ended = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(TabImport, ImportsEachRowAsAnIncludedUncheckedPayeeWithOneTransaction)
 {
@@ -265,8 +267,8 @@ TEST_F(TabImport, SkipsEmptyRowsAndReadsLfLinesLikeCrLf)
     Row noTax = EntityRow("3");
     noTax[kTax] = "";
     const std::string blank(29, '\t');
-    ASSERT_TRUE(Import(blank + "\r\n" + JoinRow(noTax, "\n") + blank + "\n" + JoinRow(EntityRow("4"), "\n")
-                       + blank + "\r\n"));
+    ASSERT_TRUE(
+        Import(blank + "\r\n" + JoinRow(noTax, "\n") + blank + "\n" + JoinRow(EntityRow("4"), "\n") + blank + "\r\n"));
     EXPECT_EQ(Texts(), std::vector<std::string>{ImportedMessage(2)});
     ASSERT_EQ(g_mapPayees.size(), 2u);
     EXPECT_EQ(g_mapPayees.at(3).m_nTaxWithheld, 0);
@@ -278,10 +280,9 @@ TEST_F(TabImport, BadLineQuestionYesGoesOn)
     bad[kGross] = "1,100";
     Row longId = EntityRow("1234567890");
     svc.messages.answers = {IDYES, IDYES, IDYES};
-    ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(longId) + "\r\n"
-                       + JoinRow(EntityRow("2"))));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), BadLineMessage("1234567890"),
-                                                  BadLineMessage(""), ImportedMessage(2)}));
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(longId) + "\r\n" + JoinRow(EntityRow("2"))));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), BadLineMessage("1234567890"), BadLineMessage(""),
+                                                 ImportedMessage(2)}));
     EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
     EXPECT_EQ(g_mapPayees.size(), 2u);
     EXPECT_EQ(g_mapPayees.count(20), 0u);
@@ -415,7 +416,8 @@ TEST_F(TabImport, LoadStaysOpenWithoutFileOrYear)
     EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
     form.m_strYear = "2031";   // not offered
     EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"You must specify the Year Ended.", "You must specify the Year Ended."}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"You must specify the Year Ended.", "You must specify the Year Ended."}));
 
     svc.messages.shown.clear();
     std::remove(dir.File("a.txt").c_str());
@@ -434,7 +436,8 @@ TEST_F(TabImport, BrowseAcceptsOnlyAThirtyFieldFifthLine)
     shortLine.erase(shortLine.rfind('\t'), 1);   // 29 fields
     const std::string bad = dir.Write("bad.txt", HeadingRows() + shortLine);
     const std::string headingsOnly = dir.Write("short.txt", HeadingRows());
-    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
+    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
+                          "importtemplateR5.xls from our website \n\nSee Help for more information.";
 
     form.Init();
     svc.files.answers = {CString(good)};
@@ -490,7 +493,7 @@ TEST_F(TabImport, TheReportsOwnSourceFileIsNotImportedWithoutBrowse)
     form.OnBrowse();
     EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Please press Browse to select a tab delimited File.",
-                                                  "Please press Browse to select a tab delimited File."}));
+                                                 "Please press Browse to select a tab delimited File."}));
     EXPECT_EQ(g_strSourceFile, CString(path));
     EXPECT_EQ(g_strSourcePathName, CString(path));
     EXPECT_TRUE(g_mapPayees.empty());
@@ -554,7 +557,8 @@ TEST(TabImportYears, RunFrom2012ToTheLastEndedYear)
 
 TEST_F(TabImport, AFileShortenedWhileItIsReadAddsNothing)
 {
-    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls from our website \n\nSee Help for more information.";
+    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
+                          "importtemplateR5.xls from our website \n\nSee Help for more information.";
     std::string rows;
     for (int id = 1; id <= 300; ++id)
         rows += JoinRow(EntityRow(std::to_string(id)));
@@ -621,7 +625,7 @@ std::string LargeFileLines(int rows)
 
 constexpr int kLargeRows = 30000;
 
-} // namespace
+}   // namespace
 
 TEST_F(TabImport, SmallFileRunsWithoutTheProgressWindow)
 {

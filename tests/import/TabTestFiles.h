@@ -18,10 +18,36 @@ using Row = std::array<std::string, 30>;
 
 // Column positions (0-based) of the layout.
 enum Col {
-    kId = 0, kPaymentType, kYourRef, kAbn, kStatement, kRole, kEntityName, kSurname, kFirstName,
-    kSecName, kTradingName, kAddressAvailable, kLine1, kLine2, kSuburb, kPostcode, kState,
-    kCountry, kPhone, kEmail, kBsb, kAccount, kOriginal, kGrantDay, kGrantMonth, kGrantYear,
-    kGrantName, kGross, kGst, kTax,
+    kId = 0,
+    kPaymentType,
+    kYourRef,
+    kAbn,
+    kStatement,
+    kRole,
+    kEntityName,
+    kSurname,
+    kFirstName,
+    kSecName,
+    kTradingName,
+    kAddressAvailable,
+    kLine1,
+    kLine2,
+    kSuburb,
+    kPostcode,
+    kState,
+    kCountry,
+    kPhone,
+    kEmail,
+    kBsb,
+    kAccount,
+    kOriginal,
+    kGrantDay,
+    kGrantMonth,
+    kGrantYear,
+    kGrantName,
+    kGross,
+    kGst,
+    kTax,
 };
 
 // An entity paid 1100 with 100 GST and no tax withheld.
@@ -114,4 +140,4 @@ private:
     std::string m_path;
 };
 
-} // namespace tabtest
+}   // namespace tabtest

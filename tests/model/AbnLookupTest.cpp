@@ -86,10 +86,14 @@ TEST(AbnLookupSettings, OnlyHttpsAndPlainHostNamesAreUsable)
         const char* host;
         bool usable;
     } cases[] = {
-        {"https", "abr.business.gov.au", true}, {"HTTPS", "localhost", true},
-        {"http", "abr.business.gov.au", false}, {"ftp", "abr.business.gov.au", false},
-        {"https", "evil.example/x?", false},    {"https", "user@host", false},
-        {"https", "", false},                   {"https", "-host", false},
+        {"https", "abr.business.gov.au", true},
+        {"HTTPS", "localhost", true},
+        {"http", "abr.business.gov.au", false},
+        {"ftp", "abr.business.gov.au", false},
+        {"https", "evil.example/x?", false},
+        {"https", "user@host", false},
+        {"https", "", false},
+        {"https", "-host", false},
     };
     for (const auto& c : cases) {
         CAbnLookupSettings s;
@@ -99,7 +103,8 @@ TEST(AbnLookupSettings, OnlyHttpsAndPlainHostNamesAreUsable)
     }
     CAbnLookupSettings s;
     s.m_strScheme = "http";
-    EXPECT_EQ(s.Problem(), "ABN Lookup connects over https only. Check the \"Scheme\" value of the ABN Lookup settings.");
+    EXPECT_EQ(s.Problem(),
+              "ABN Lookup connects over https only. Check the \"Scheme\" value of the ABN Lookup settings.");
 }
 
 TEST(AbnLookupSettings, ScrubRemovesTheGuidInAnyCase)
@@ -123,13 +128,13 @@ TEST(AbnLookupInput, AbnFieldRefusalsAndAcceptedForms)
         {"   ", CAbnLookupInput::kEnterAbnText, ""},
         {"51 824 753 556", "", "51824753556"},
         {" 51824753556 ", "", "51824753556"},
-        {"5182475355", CAbnLookupInput::kAbnDigitsText, ""},      // 10 digits
-        {"518247535561", CAbnLookupInput::kAbnDigitsText, ""},    // 12 digits
+        {"5182475355", CAbnLookupInput::kAbnDigitsText, ""},     // 10 digits
+        {"518247535561", CAbnLookupInput::kAbnDigitsText, ""},   // 12 digits
         {"5182475355a", CAbnLookupInput::kAbnDigitsText, ""},
-        {"-1234567890", CAbnLookupInput::kAbnDigitsText, ""},     // a signed number
+        {"-1234567890", CAbnLookupInput::kAbnDigitsText, ""},   // a signed number
         {"+5182475355", CAbnLookupInput::kAbnDigitsText, ""},
         {"5182475355.", CAbnLookupInput::kAbnDigitsText, ""},
-        {"51824753557", CAbnLookupInput::kAbnInvalidText, ""},    // check digit wrong
+        {"51824753557", CAbnLookupInput::kAbnInvalidText, ""},   // check digit wrong
         {"00000000000", CAbnLookupInput::kAbnInvalidText, ""},
         {"53004085616", "", "53004085616"},
     };
@@ -215,8 +220,9 @@ TEST(AbnLookupRequest, PercentEncodingOfEveryByte)
         const char* encoded;
     } cases[] = {
         {"AZaz09-._~", "AZaz09-._~"},
-        {" !\"#$%&'()*+,/:;<=>?@[\\]^`{|}", "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
-        {"Caf\xE9", "Caf%C3%A9"},           // Windows-1252 e-acute goes as UTF-8
+        {" !\"#$%&'()*+,/:;<=>?@[\\]^`{|}",
+         "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
+        {"Caf\xE9", "Caf%C3%A9"},   // Windows-1252 e-acute goes as UTF-8
         {"\x93quoted\x94", "%E2%80%9Cquoted%E2%80%9D"},
         {"a\r\nb", "a%0D%0Ab"},
         {"", ""},
@@ -271,11 +277,11 @@ std::string Envelope(const std::string& response)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            "<ABRPayloadSearchResults xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "xmlns=\"http://abr.business.gov.au/ABRXMLSearch/\">"
-           "<request><identifierSearchRequest><authenticationGUID>" +
-           std::string(kGuid) +
-           "</authenticationGUID></identifierSearchRequest></request>"
-           "<response>" +
-           response + "</response></ABRPayloadSearchResults>";
+           "<request><identifierSearchRequest><authenticationGUID>"
+           + std::string(kGuid)
+           + "</authenticationGUID></identifierSearchRequest></request>"
+             "<response>"
+           + response + "</response></ABRPayloadSearchResults>";
 }
 
 CAbnEntityResult Entity(const std::string& body)
@@ -297,11 +303,14 @@ TEST(AbnLookupReply, EntityReplies)
         {"individual with an empty other given name",
          "<ABN><identifierValue>51824753556</identifierValue></ABN>"
          "<entityStatus><entityStatusCode>Active</entityStatusCode></entityStatus>"
-         "<entityType><entityTypeCode>IND</entityTypeCode><entityDescription>Individual/Sole Trader</entityDescription></entityType>"
-         "<goodsAndServicesTax><effectiveFrom>2000-07-01</effectiveFrom><effectiveTo>0001-01-01</effectiveTo></goodsAndServicesTax>"
+         "<entityType><entityTypeCode>IND</entityTypeCode><entityDescription>Individual/Sole "
+         "Trader</entityDescription></entityType>"
+         "<goodsAndServicesTax><effectiveFrom>2000-07-01</effectiveFrom><effectiveTo>0001-01-01</effectiveTo></"
+         "goodsAndServicesTax>"
          "<legalName><givenName>JOHN</givenName><otherGivenName /><familyName>CITIZEN</familyName></legalName>"
          "<mainTradingName><organisationName>Citizen Plumbing</organisationName></mainTradingName>"
-         "<mainBusinessPhysicalAddress><stateCode>NSW</stateCode><postcode>2000</postcode></mainBusinessPhysicalAddress>",
+         "<mainBusinessPhysicalAddress><stateCode>NSW</stateCode><postcode>2000</postcode></"
+         "mainBusinessPhysicalAddress>",
          "",
          {"JOHN  CITIZEN", "Individual/Sole Trader", "Citizen Plumbing", "Active", "2000-07-01", "NSW 2000"}},
         {"individual without an other given name element",
@@ -310,7 +319,8 @@ TEST(AbnLookupReply, EntityReplies)
          "",
          {"MARY  LEE", "", "MARY LEE", "", "", " "}},
         {"organisation: main name first",
-         "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>Australian Private Company</entityDescription></entityType>"
+         "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>Australian Private "
+         "Company</entityDescription></entityType>"
          "<mainName><organisationName>ACME PTY LTD</organisationName></mainName>"
          "<mainTradingName><organisationName>Acme Trading</organisationName></mainTradingName>"
          "<businessName><organisationName>Acme Business</organisationName></businessName>"
@@ -335,7 +345,8 @@ TEST(AbnLookupReply, EntityReplies)
          "",
          {"Acme Other", "", "Acme Other", "", "", " "}},
         {"organisation: legal full name last",
-         "<legalName><fullName>Legal Full</fullName></legalName>", "",
+         "<legalName><fullName>Legal Full</fullName></legalName>",
+         "",
          {"Legal Full", "", "Legal Full", "", "", " "}},
         {"exception description in front of the name",
          "<mainName><organisationName>X</organisationName></mainName>",
@@ -343,8 +354,10 @@ TEST(AbnLookupReply, EntityReplies)
          "<exceptionCode>WEBSERVICES</exceptionCode></exception>",
          {"Search text is not a valid ABN or ACNX", "", "", "", "", " "}},
         {"XML entities and character references",
-         "<mainName><organisationName>Smith &amp; Sons &lt;Caf&#233;&gt; &#x201C;Q&#8221; &quot;A&apos;</organisationName></mainName>"
-         "<mainBusinessPhysicalAddress><stateCode><![CDATA[VIC]]></stateCode><postcode>3000</postcode></mainBusinessPhysicalAddress>",
+         "<mainName><organisationName>Smith &amp; Sons &lt;Caf&#233;&gt; &#x201C;Q&#8221; "
+         "&quot;A&apos;</organisationName></mainName>"
+         "<mainBusinessPhysicalAddress><stateCode><![CDATA[VIC]]></stateCode><postcode>3000</postcode></"
+         "mainBusinessPhysicalAddress>",
          "",
          {"Smith & Sons <Caf\xE9> \x93Q\x94 \"A'", "", "", "", "", "VIC 3000"}},
     };
@@ -387,8 +400,8 @@ TEST(AbnLookupReply, EntitySummaryForCopyMatches)
 
 std::string Record(const char* abn, const std::string& names)
 {
-    return std::string("<searchResultsRecord><ABN><identifierValue>") + abn +
-           "</identifierValue><identifierStatus>Active</identifierStatus></ABN>" + names + "</searchResultsRecord>";
+    return std::string("<searchResultsRecord><ABN><identifierValue>") + abn
+           + "</identifierValue><identifierStatus>Active</identifierStatus></ABN>" + names + "</searchResultsRecord>";
 }
 
 CString NameMatches(const std::string& body, int* count = nullptr)
@@ -409,23 +422,23 @@ TEST(AbnLookupReply, NameSearchRecords)
               "");
     EXPECT_EQ(n, 0);
 
-    EXPECT_EQ(NameMatches(Envelope("<searchResultsList>" +
-                                   Record("51824753556", "<mainName><organisationName>ACME PTY LTD</organisationName>"
-                                                         "<score>100</score></mainName>") +
-                                   "</searchResultsList>"),
+    EXPECT_EQ(NameMatches(Envelope("<searchResultsList>"
+                                   + Record("51824753556", "<mainName><organisationName>ACME PTY LTD</organisationName>"
+                                                           "<score>100</score></mainName>")
+                                   + "</searchResultsList>"),
                           &n),
               "51824753556 - ACME PTY LTD\r\n");
     EXPECT_EQ(n, 1);
 
     const std::string many =
-        "<searchResultsList>" +
-        Record("51824753556", "<mainName><organisationName>Main</organisationName></mainName>"
-                              "<legalName><fullName>Legal</fullName></legalName>") +
-        Record("53004085616", "<mainTradingName><organisationName>Trading</organisationName></mainTradingName>") +
-        Record("33051775556", "<businessName><organisationName>Business &amp; Co</organisationName></businessName>") +
-        Record("11 111 111 111", "<otherTradingName><organisationName>Other</organisationName></otherTradingName>") +
-        Record("22222222222", "<legalName><givenName>A</givenName><fullName>A B</fullName></legalName>") +
-        Record("", "") + "</searchResultsList>";
+        "<searchResultsList>"
+        + Record("51824753556", "<mainName><organisationName>Main</organisationName></mainName>"
+                                "<legalName><fullName>Legal</fullName></legalName>")
+        + Record("53004085616", "<mainTradingName><organisationName>Trading</organisationName></mainTradingName>")
+        + Record("33051775556", "<businessName><organisationName>Business &amp; Co</organisationName></businessName>")
+        + Record("11 111 111 111", "<otherTradingName><organisationName>Other</organisationName></otherTradingName>")
+        + Record("22222222222", "<legalName><givenName>A</givenName><fullName>A B</fullName></legalName>")
+        + Record("", "") + "</searchResultsList>";
     EXPECT_EQ(NameMatches(Envelope(many), &n), "51824753556 - Main\r\n"
                                                "53004085616 - Trading\r\n"
                                                "33051775556 - Business & Co\r\n"
@@ -435,12 +448,12 @@ TEST(AbnLookupReply, NameSearchRecords)
     EXPECT_EQ(n, 6);
 
     // the exception description after " - " on every line, and alone without records
-    const std::string exception =
-        "<exception><exceptionDescription>Note</exceptionDescription></exception>";
-    EXPECT_EQ(NameMatches(Envelope(exception + "<searchResultsList>" +
-                                   Record("51824753556", "<mainName><organisationName>M</organisationName></mainName>") +
-                                   Record("53004085616", "") + "</searchResultsList>")),
-              "51824753556 - NoteM\r\n53004085616 - Note\r\n");
+    const std::string exception = "<exception><exceptionDescription>Note</exceptionDescription></exception>";
+    EXPECT_EQ(
+        NameMatches(Envelope(exception + "<searchResultsList>"
+                             + Record("51824753556", "<mainName><organisationName>M</organisationName></mainName>")
+                             + Record("53004085616", "") + "</searchResultsList>")),
+        "51824753556 - NoteM\r\n53004085616 - Note\r\n");
     EXPECT_EQ(NameMatches(Envelope(exception)), "Note\r\n");
 }
 
@@ -466,7 +479,8 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
         {"empty", "", CAbnLookupReply::kNotXmlText},
         {"plain text", "Service Unavailable", CAbnLookupReply::kNotXmlText},
         {"JSON", "{\"response\": 1}", CAbnLookupReply::kNotXmlText},
-        {"HTML error page", "<!DOCTYPE html><html><head><title>Error</title></head><body><p>Runtime Error<br></body></html>",
+        {"HTML error page",
+         "<!DOCTYPE html><html><head><title>Error</title></head><body><p>Runtime Error<br></body></html>",
          CAbnLookupReply::kNotXmlText},
         {"well-formed XHTML", "<html><body><p>Runtime Error</p></body></html>", CAbnLookupReply::kNotReplyText},
         {"truncated", Envelope("<businessEntity201408><mainName>").substr(0, 200), CAbnLookupReply::kNotXmlText},
@@ -482,7 +496,9 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
         {"undefined entity in an attribute", Envelope("<exception a=\"&copy;\"/>"), CAbnLookupReply::kNotXmlText},
         {"bare ampersand", Envelope("<exception><exceptionDescription>AT&T</exceptionDescription></exception>"),
          CAbnLookupReply::kNotXmlText},
-        {"control character", Envelope("<exception><exceptionDescription>A\x01" "B</exceptionDescription></exception>"),
+        {"control character",
+         Envelope("<exception><exceptionDescription>A\x01"
+                  "B</exceptionDescription></exception>"),
          CAbnLookupReply::kNotXmlText},
         {"form feed", Envelope("<exception><exceptionDescription>A\fB</exceptionDescription></exception>"),
          CAbnLookupReply::kNotXmlText},
@@ -516,7 +532,8 @@ TEST(AbnLookupReply, WhatIsNotTheServicesXmlIsRefused)
     CString error;
     EXPECT_TRUE(reply.Load("\xEF\xBB\xBF \r\n" + Envelope(""), error));
     EXPECT_TRUE(reply.Load(Envelope("<exception/>") + "\r\n<!-- served by x -->\r\n<?pi x?>\r\n", error));
-    EXPECT_TRUE(reply.Load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><response>Caf\xE9</response></r>", error));
+    EXPECT_TRUE(
+        reply.Load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><response>Caf\xE9</response></r>", error));
     EXPECT_EQ(reply.GetChildContent("response"), "Caf\xE9");
 }
 
@@ -563,14 +580,24 @@ TEST(AbnLookupSearch, TheGuidIsScrubbedFromEveryField)
     t.outcome = HttpReply::Outcome::Answered;
     t.status = 200;
     t.body = Envelope("<businessEntity201408>"
-                      "<entityStatus><entityStatusCode>S " + guid + "</entityStatusCode></entityStatus>"
-                      "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>T " + upper +
-                      "</entityDescription></entityType>"
-                      "<goodsAndServicesTax><effectiveFrom>G " + guid + "</effectiveFrom></goodsAndServicesTax>"
-                      "<mainName><organisationName>N " + guid + "</organisationName></mainName>"
-                      "<businessName><organisationName>B " + guid + guid + "</organisationName></businessName>"
-                      "<mainBusinessPhysicalAddress><stateCode>" + guid + "</stateCode><postcode>" + upper +
-                      "</postcode></mainBusinessPhysicalAddress></businessEntity201408>");
+                      "<entityStatus><entityStatusCode>S "
+                      + guid
+                      + "</entityStatusCode></entityStatus>"
+                        "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>T "
+                      + upper
+                      + "</entityDescription></entityType>"
+                        "<goodsAndServicesTax><effectiveFrom>G "
+                      + guid
+                      + "</effectiveFrom></goodsAndServicesTax>"
+                        "<mainName><organisationName>N "
+                      + guid
+                      + "</organisationName></mainName>"
+                        "<businessName><organisationName>B "
+                      + guid + guid
+                      + "</organisationName></businessName>"
+                        "<mainBusinessPhysicalAddress><stateCode>"
+                      + guid + "</stateCode><postcode>" + upper
+                      + "</postcode></mainBusinessPhysicalAddress></businessEntity201408>");
     const CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Abn, t, settings);
     ASSERT_TRUE(o.setFields);
     EXPECT_EQ(o.entity.m_strEntityName, "N (GUID)");
@@ -579,16 +606,18 @@ TEST(AbnLookupSearch, TheGuidIsScrubbedFromEveryField)
     EXPECT_EQ(o.entity.m_strAbnStatus, "S (GUID)");
     EXPECT_EQ(o.entity.m_strGstStatus, "G (GUID)");
     EXPECT_EQ(o.entity.m_strAddress, "(GUID) (GUID)");
-    EXPECT_EQ(o.lookupMatches, "\r\n\r\nN (GUID)\r\nT (GUID)\r\nB (GUID)(GUID)\r\nS (GUID)\r\nG (GUID)\r\n(GUID) (GUID)");
+    EXPECT_EQ(o.lookupMatches,
+              "\r\n\r\nN (GUID)\r\nT (GUID)\r\nB (GUID)(GUID)\r\nS (GUID)\r\nG (GUID)\r\n(GUID) (GUID)");
     const CString copied = CAbnLookupSearch::CopyText(o.lookupMatches);
     CString lower = copied;
     lower.MakeLower();
     EXPECT_EQ(lower.Find(kGuid), -1);
 
     // a search by name: the record's ABN and name
-    t.body = Envelope("<searchResultsList>" +
-                      Record(upper.c_str(), "<mainName><organisationName>M " + guid + "</organisationName></mainName>") +
-                      "</searchResultsList>");
+    t.body =
+        Envelope("<searchResultsList>"
+                 + Record(upper.c_str(), "<mainName><organisationName>M " + guid + "</organisationName></mainName>")
+                 + "</searchResultsList>");
     const CAbnLookupSearch::Outcome n = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Name, t, settings);
     EXPECT_EQ(n.matchesBox, "(GUID) - M (GUID)\r\n");
     EXPECT_EQ(n.lookupMatches, n.matchesBox);
@@ -621,9 +650,12 @@ TEST(AbnLookupSearch, FailuresGoToMatchesWithoutTheGuid)
         {"no reply", Reply(O::Failed, 0, "", CString("Failed to connect to host for ") + kGuid),
          "The ABN Lookup service could not be reached: Failed to connect to host for (GUID)\r\n"},
         {"no start", Reply(O::CannotStart, 0, "", ""), "The ABN Lookup service could not be reached: no reply.\r\n"},
-        {"status 500", Reply(O::Answered, 500, Envelope("")), "The ABN Lookup service answered with HTTP status 500.\r\n"},
-        {"status 199", Reply(O::Answered, 199, Envelope("")), "The ABN Lookup service answered with HTTP status 199.\r\n"},
-        {"status 300", Reply(O::Answered, 300, Envelope("")), "The ABN Lookup service answered with HTTP status 300.\r\n"},
+        {"status 500", Reply(O::Answered, 500, Envelope("")),
+         "The ABN Lookup service answered with HTTP status 500.\r\n"},
+        {"status 199", Reply(O::Answered, 199, Envelope("")),
+         "The ABN Lookup service answered with HTTP status 199.\r\n"},
+        {"status 300", Reply(O::Answered, 300, Envelope("")),
+         "The ABN Lookup service answered with HTTP status 300.\r\n"},
         {"HTML", Reply(O::Answered, 200, "<html><body>Error<br></body></html>"),
          CString(CAbnLookupReply::kNotXmlText) + "\r\n"},
     };
@@ -645,10 +677,10 @@ TEST(AbnLookupSearch, SuccessfulSearches)
     HttpReply t;
     t.outcome = HttpReply::Outcome::Answered;
     t.status = 200;
-    t.body = Envelope("<exception><exceptionDescription>The GUID " + std::string(kGuid) +
-                      " is not registered </exceptionDescription></exception>"
-                      "<businessEntity201408><mainName><organisationName>M</organisationName></mainName>"
-                      "</businessEntity201408>");
+    t.body = Envelope("<exception><exceptionDescription>The GUID " + std::string(kGuid)
+                      + " is not registered </exceptionDescription></exception>"
+                        "<businessEntity201408><mainName><organisationName>M</organisationName></mainName>"
+                        "</businessEntity201408>");
     CAbnLookupSearch::Outcome o = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Abn, t, settings);
     EXPECT_FALSE(o.failed);
     EXPECT_TRUE(o.setFields);
@@ -657,9 +689,9 @@ TEST(AbnLookupSearch, SuccessfulSearches)
     EXPECT_EQ(o.lookupMatches, "\r\n\r\nThe GUID (GUID) is not registered M\r\n\r\n\r\n\r\n\r\n ");
 
     t.status = 299;
-    t.body = Envelope("<searchResultsList>" +
-                      Record("51824753556", "<mainName><organisationName>M</organisationName></mainName>") +
-                      "</searchResultsList>");
+    t.body = Envelope("<searchResultsList>"
+                      + Record("51824753556", "<mainName><organisationName>M</organisationName></mainName>")
+                      + "</searchResultsList>");
     o = CAbnLookupSearch::Finish(CAbnLookupSearch::Kind::Name, t, settings);
     EXPECT_FALSE(o.failed);
     EXPECT_FALSE(o.setFields);
@@ -674,4 +706,4 @@ TEST(AbnLookupSearch, CopyText)
     EXPECT_EQ(CAbnLookupSearch::CopyText("a\r\n"), "Contents of Matches area from ABN Lookup Screen\r\n\r\na\r\n \r\n");
 }
 
-}  // namespace
+}   // namespace

@@ -2,11 +2,11 @@
 #include "model/lists/DuplicateAbns.h"
 #include "model/lists/IncludedPayees.h"
 #include "model/lists/ManualReview.h"
-#include "model/report/Money.h"
 #include "model/lists/NoGstReview.h"
 #include "model/lists/PayeeTransactionList.h"
 #include "model/lists/PayeesRequiringUpdate.h"
 #include "model/lists/ReviewHub.h"
+#include "model/report/Money.h"
 
 #include <climits>
 
@@ -84,8 +84,8 @@ TEST_F(DataReviewTest, PayeesRequiringUpdateListsIncludedPayeesNotPassed)
     EXPECT_EQ(rows[1].texts[1], "Warned, Al");
     EXPECT_EQ(rows[1].texts[3], "Individual");
     EXPECT_EQ(rows[1].texts[7], "Warnings");
-    EXPECT_EQ(rows[2].texts, (std::vector<CString>{"4", "Never", "123", "Entity", "PAYMENT", "9 High St",
-                                                   "Perth", "No"}));
+    EXPECT_EQ(rows[2].texts,
+              (std::vector<CString>{"4", "Never", "123", "Entity", "PAYMENT", "9 High St", "Perth", "No"}));
     EXPECT_EQ(PayeesRequiringUpdateCount(rows), "3");
     EXPECT_EQ(PayeeRowsCopyText(kUpdateCopyHeader, {rows[0]}),
               "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb\tChecked\r\n\r\n"
@@ -146,8 +146,8 @@ TEST_F(DataReviewTest, NoGstFirstFillMarksTheStepWhenPayeesAreListed)
 
     NoGstFill fill = NoGstFirstFill();
     ASSERT_EQ(fill.rows.size(), 1u);
-    EXPECT_EQ(fill.rows[0].texts, (std::vector<CString>{"1", "No GST", "51 824 753 556", "Entity", "PAYMENT",
-                                                        "1 Main Street", "Sydney"}));
+    EXPECT_EQ(fill.rows[0].texts,
+              (std::vector<CString>{"1", "No GST", "51 824 753 556", "Entity", "PAYMENT", "1 Main Street", "Sydney"}));
     EXPECT_TRUE(fill.modified);
     EXPECT_EQ(g_strStepNoGst, "1");
     // Cancel changes nothing; Done with rows left leaves the state
@@ -197,8 +197,8 @@ struct DupCase {
     std::vector<DupPayee> payees;
     bool accepted;
     const char* state;
-    std::vector<int> rows;                  // ids listed after the scan
-    std::map<int, const char*> marks;       // marks after the scan
+    std::vector<int> rows;              // ids listed after the scan
+    std::map<int, const char*> marks;   // marks after the scan
 };
 
 TEST_F(DataReviewTest, DuplicateScanTable)
@@ -206,24 +206,42 @@ TEST_F(DataReviewTest, DuplicateScanTable)
     const DupCase cases[] = {
         {"a pair",
          {{1, "51824753556", "1", ""}, {2, "53004085616", "1", ""}, {3, "51 824 753 556", "1", ""}},
-         false, "1", {1, 3}, {{1, "2"}, {2, "0"}, {3, "2"}}},
+         false,
+         "1",
+         {1, 3},
+         {{1, "2"}, {2, "0"}, {3, "2"}}},
         {"a triple",
          {{1, "53004085616", "1", "2"}, {2, "53004085616", "1", ""}, {3, "53004085616", "1", ""}},
-         false, "1", {1, 2, 3}, {{1, "2"}, {2, "2"}, {3, "2"}}},
+         false,
+         "1",
+         {1, 2, 3},
+         {{1, "2"}, {2, "2"}, {3, "2"}}},
         {"an excluded payee is neither compared nor marked",
          {{1, "51824753556", "1", "2"}, {2, "51824753556", "0", "2"}, {3, "51824753556", "chosen", ""}},
-         false, "2", {}, {{1, "0"}, {2, "2"}, {3, ""}}},
-        {"all OK",
-         {{1, "51824753556", "1", ""}, {2, "51824753556", "1", ""}}, true, "2", {}, {{1, "0"}, {2, "0"}}},
+         false,
+         "2",
+         {},
+         {{1, "0"}, {2, "2"}, {3, ""}}},
+        {"all OK", {{1, "51824753556", "1", ""}, {2, "51824753556", "1", ""}}, true, "2", {}, {{1, "0"}, {2, "0"}}},
         {"nothing included", {{1, "51824753556", "0", "2"}}, false, "0", {}, {{1, "2"}}},
         {"nothing included, all OK", {}, true, "0", {}, {}},
         {"payees without an ABN",
-         {{1, "", "1", ""}, {2, "00000000000", "1", ""}, {3, "00 000 000 000", "1", ""}}, false, "1",
-         {1, 2, 3}, {{1, "2"}, {2, "2"}, {3, "2"}}},
+         {{1, "", "1", ""}, {2, "00000000000", "1", ""}, {3, "00 000 000 000", "1", ""}},
+         false,
+         "1",
+         {1, 2, 3},
+         {{1, "2"}, {2, "2"}, {3, "2"}}},
         {"malformed ABNs differ from each other",
-         {{1, "abc", "1", ""}, {2, "xyz", "1", ""}, {3, "12.5", "1", ""}, {4, "12.50", "1", ""}}, false, "2",
-         {}, {{1, "0"}, {2, "0"}, {3, "0"}, {4, "0"}}},
-        {"the same malformed ABN twice", {{1, "ab c", "1", ""}, {2, "abc", "1", ""}}, false, "1", {1, 2},
+         {{1, "abc", "1", ""}, {2, "xyz", "1", ""}, {3, "12.5", "1", ""}, {4, "12.50", "1", ""}},
+         false,
+         "2",
+         {},
+         {{1, "0"}, {2, "0"}, {3, "0"}, {4, "0"}}},
+        {"the same malformed ABN twice",
+         {{1, "ab c", "1", ""}, {2, "abc", "1", ""}},
+         false,
+         "1",
+         {1, 2},
          {{1, "2"}, {2, "2"}}},
     };
     for (const DupCase& c : cases) {
@@ -276,8 +294,7 @@ TEST_F(DataReviewTest, DuplicateAcceptanceLastsOneScan)
 
 TEST_F(DataReviewTest, DuplicateScanCountsEachLaterPayeeOfAGroup)
 {
-    const char* abns[] = {"53004085616", "51824753556", "53004085616", "11111111111", "51824753556",
-                          "53 004 085 616"};
+    const char* abns[] = {"53004085616", "51824753556", "53004085616", "11111111111", "51824753556", "53 004 085 616"};
     for (int i = 0; i < 6; ++i)
         Entity(10 - i, "P", abns[i]);   // ids 10 down to 5: id order is the reverse
     const DuplicateAbnScan scan = ScanDuplicateAbns();
@@ -363,9 +380,10 @@ TEST_F(DataReviewTest, ManualReviewColumns)
     EXPECT_STREQ(ManualReviewColumnTitles()[18], "Account No.");
     EXPECT_STREQ(ManualReviewColumnTitles()[24], "Statement by Supplier");
     const std::array<CString, 28> entity = {
-        "1", "51 824 753 556", "PAYMENT", "Entity", "Acme", "", "", "", "Acme Trading", "1 Main Street",
-        "Level 2", "Sydney", "2000", "NSW", "", "02 9999 1234", "a@b.au", "062000", "12345678", "yes",
-        "01", "07", "2018", "Grant", "N", "0", "0", "0"};
+        "1",  "51 824 753 556", "PAYMENT",       "Entity",  "Acme",     "",     "",
+        "",   "Acme Trading",   "1 Main Street", "Level 2", "Sydney",   "2000", "NSW",
+        "",   "02 9999 1234",   "a@b.au",        "062000",  "12345678", "yes",  "01",
+        "07", "2018",           "Grant",         "N",       "0",        "0",    "0"};
     EXPECT_EQ(list.rows[0].texts, entity);
     EXPECT_EQ(list.rows[1].texts[1], "123");
     EXPECT_EQ(list.rows[1].texts[3], "Individual");
@@ -452,4 +470,4 @@ TEST_F(DataReviewTest, PayeeTotalsThatDoNotFitShowTheTooLargeText)
     EXPECT_EQ(included.taxText, kTotalTooLarge);
 }
 
-} // namespace
+}   // namespace

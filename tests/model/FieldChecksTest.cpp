@@ -58,9 +58,8 @@ TEST(WholeNumberTests, TellRealValuesFromTheSentinel)
     struct Case {
         const char* text;
         bool digits;
-    } cases[] = {{"", true},   {"0123456789", true}, {"999999", true}, {"+1", false},
-                 {"-1", false}, {" 1", false},        {"1 ", false},    {"1.0", false},
-                 {"-1234567995", false}};
+    } cases[] = {{"", true},    {"0123456789", true}, {"999999", true}, {"+1", false},         {"-1", false},
+                 {" 1", false}, {"1 ", false},        {"1.0", false},   {"-1234567995", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsDigitsOnly(c.text), c.digits) << "text '" << c.text << "'";
 }
@@ -114,11 +113,11 @@ TEST(IsValidAbn, ChecksTheWeightedSum)
         bool valid;
     } cases[] = {
         {"51824753556", true},
-        {"10000000032", true},    // weighted sum 89
-        {"10000000031", false},   // 70
-        {"00000000000", false},   // -10
-        {"1000000003", false},    // 10 characters
-        {"100000000322", false},  // 12 characters
+        {"10000000032", true},     // weighted sum 89
+        {"10000000031", false},    // 70
+        {"00000000000", false},    // -10
+        {"1000000003", false},     // 10 characters
+        {"100000000322", false},   // 12 characters
         {"", false},
         {"53 004 085 616", false},
         {"1000000 032", false},   // 10 digits and a blank: checked as 1000000032 + "0"
@@ -134,9 +133,8 @@ TEST(IsValidWpn, NineDigitsDivisibleByEleven)
     struct Case {
         const char* text;
         bool valid;
-    } cases[] = {{"123456782", true}, {"123456781", false}, {"12345678", false},
-                 {"12345678a", false}, {"1234567820", false}, {"000000000", true},
-                 {"+23456782", false}};
+    } cases[] = {{"123456782", true},   {"123456781", false}, {"12345678", false}, {"12345678a", false},
+                 {"1234567820", false}, {"000000000", true},  {"+23456782", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsValidWpn(c.text), c.valid) << "WPN '" << c.text << "'";
 }
@@ -152,7 +150,7 @@ TEST(CharacterSets, NameAndPhoneSets)
         {"O'Brien & Sons (Aust) #2 / \"Co\" - 1", 0, 1},
         {"Smith,", 6, 1},
         {"Smith.", 6, 1},
-        {"Caf\xe9", 4, 1},           // an accented letter, byte above 127
+        {"Caf\xe9", 4, 1},   // an accented letter, byte above 127
         {"\x80uro", 1, 1},
         {"+61 (2) 9999-1234", 1, 0},
         {"02 9999 1234 x", 0, 14},
@@ -187,7 +185,7 @@ TEST(CCharCheck, AddRangeContainsAndFindInvalid)
     EXPECT_EQ(set.FindInvalid("dab", 0), 1);
     EXPECT_EQ(set.FindInvalid("dab", -5), 1);
     EXPECT_EQ(set.FindInvalid("dab", 2), 0);
-    EXPECT_EQ(set.FindInvalid("ab", 3), 0);     // shorter than the start
+    EXPECT_EQ(set.FindInvalid("ab", 3), 0);   // shorter than the start
     EXPECT_EQ(set.FindInvalid("abd", 3), 3);
     EXPECT_EQ(CCharCheck().FindInvalid("abc", 2), 2);   // empty set
 }
@@ -231,4 +229,4 @@ TEST(BytesToHex, StopsAtZeroOrEightBytes)
     EXPECT_EQ(BytesToHex("\x0a\x1f"), "a1f");
 }
 
-} // namespace
+}   // namespace

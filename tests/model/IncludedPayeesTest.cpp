@@ -1,7 +1,7 @@
-#include "PayeeListFixture.h"
 #include "model/lists/IncludedPayees.h"
-#include "model/operations/ReportOperations.h"
+#include "PayeeListFixture.h"
 #include "model/lists/PayeeListText.h"
+#include "model/operations/ReportOperations.h"
 
 #include <climits>
 
@@ -15,8 +15,8 @@ TEST_F(IncludedPayeesTest, EmptyReportGivesNoRowsAndZeroTexts)
 {
     const IncludedPayeesList list = FillIncludedPayees();
     EXPECT_TRUE(list.rows.empty());
-    for (const CString* text : {&list.includedText, &list.notIncludedText, &list.checkedText,
-                                &list.grossText, &list.gstText, &list.taxText})
+    for (const CString* text :
+         {&list.includedText, &list.notIncludedText, &list.checkedText, &list.grossText, &list.gstText, &list.taxText})
         EXPECT_EQ(*text, "0");
     EXPECT_FALSE(list.modified);
     EXPECT_EQ(IncludedPayeesCopyText(list), CString(kIncludedCopyHeader) + "\r\n\r\n");
@@ -34,7 +34,7 @@ TEST_F(IncludedPayeesTest, RowTextsNamesAbnsRolesAndChecked)
     solo.m_strAbn = "00000000000";
     solo.m_strCheckStatus = "2";
     CCards& blank = Individual(9, "Blank", "Al");
-    blank.m_strIndividual = "";       // anything but "no" is an individual
+    blank.m_strIndividual = "";   // anything but "no" is an individual
     blank.m_strCheckStatus = "";
     CCards& odd = Entity(11, "Odd Status");
     odd.m_strCheckStatus = "x";
@@ -46,7 +46,7 @@ TEST_F(IncludedPayeesTest, RowTextsNamesAbnsRolesAndChecked)
     ASSERT_EQ(list.rows.size(), 5u);
     struct Want {
         int id;
-        const char* name, *abn, *role, *checked;
+        const char *name, *abn, *role, *checked;
     };
     const Want wants[] = {
         {3, "Acme Plumbing", "51 824 753 556", "Entity", "Done"},
@@ -85,7 +85,7 @@ TEST_F(IncludedPayeesTest, TotalsAreCutTowardZeroPerPayee)
     Pay(c, 5, 500.0, 0, 0, "2");
     Pay(c, 6, 500.0, 0, 0, "3");
     c.AddTransaction(MakeTran(7, 3, 500.0, 0, 0, "1", Ctran::kSpendMoney, 0));   // a header line
-    c.AddTransaction(MakeTran(8, 0, 500.0, 0, 0, "1"));                           // no payee
+    c.AddTransaction(MakeTran(8, 0, 500.0, 0, 0, "1"));                          // no payee
     CCards& d = Entity(4, "D");
     Pay(d, 9, -7.9, -0.7);
 
@@ -121,10 +121,8 @@ TEST_F(IncludedPayeesTest, WhereGrossIsZeroTicksOnlyThoseRows)
         gross.push_back(row.texts[6]);
     const std::vector<bool> before = {false, true, false};
     EXPECT_EQ(TicksWhereGrossZero(gross, before, true), (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(TicksWhereGrossZero(gross, {false, false, false}, true),
-              (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(TicksWhereGrossZero(gross, {true, true, true}, false),
-              (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(TicksWhereGrossZero(gross, {false, false, false}, true), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(TicksWhereGrossZero(gross, {true, true, true}, false), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(IncludedPayeesTest, MarksFollowTheTransactionsAndOnlyRealChangesCount)
@@ -269,7 +267,7 @@ TEST_F(IncludedPayeesTest, RemoveSetsTheTickedPayeesAside)
     EXPECT_EQ(g_bPayeesChanged, 1);
     EXPECT_EQ(g_mapPayees.count(77), 0u);   // an unknown id creates nothing
     EXPECT_EQ(a.m_strInclude, "0");
-    EXPECT_EQ(a.m_strCheckStatus, "4");      // kept, with its transactions
+    EXPECT_EQ(a.m_strCheckStatus, "4");   // kept, with its transactions
     EXPECT_EQ(a.m_mapTrans.size(), 1u);
     EXPECT_EQ(g_mapPayees.at(2).m_strInclude, "1");
     EXPECT_EQ(g_mapPayees.at(3).m_strInclude, "0");
@@ -339,4 +337,4 @@ TEST_F(IncludedPayeesTest, CopyTextHoldsEveryRowWithTheGroupedAbn)
               "2\t\tSmith, Jo\t51 824 753 556\tIndividual\tPAYMENT\t0\t0\t0\tDone\r\n");
 }
 
-} // namespace
+}   // namespace

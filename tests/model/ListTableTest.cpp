@@ -23,12 +23,12 @@ TEST(ListTableText, ColumnWidthsFollowTheResolution)
     struct {
         int dpi, base, width;
     } const cases[] = {
-        {96, 90, 90}, {120, 90, 106}, {144, 90, 135}, {168, 90, 157}, {192, 90, 180},
-        {0, 130, 130}, {120, 230, 273}, {96, 100, 100},
+        {96, 90, 90},   {120, 90, 106}, {144, 90, 135},  {168, 90, 157},
+        {192, 90, 180}, {0, 130, 130},  {120, 230, 273}, {96, 100, 100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaledColumnWidth(c.base, c.dpi), c.width) << c.dpi << " dpi, " << c.base;
     EXPECT_FLOAT_EQ(ListScaleFactor(120), 1.1875f);
 }
 
-}  // namespace
+}   // namespace

@@ -2,12 +2,12 @@
 // and the figures IncludedPayeesChanged keeps for them.
 #include "model/lists/MainViewState.h"
 
-#include "model/report/Cards.h"
-#include "model/report/Money.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/report/Money.h"
+#include "model/report/ReportState.h"
 #include "model/report/Tran.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ struct ViewCase {
     const char* stepPayeeFields;
 };
 
-Ctran Transaction(int id, int payeeId, double gross, double gst, double tax, const char* include = "1",
-                  int kind = 31, int lineNo = 0)
+Ctran Transaction(int id, int payeeId, double gross, double gst, double tax, const char* include = "1", int kind = 31,
+                  int lineNo = 0)
 {
     Ctran t;
     t.m_nTransId = id;
@@ -85,9 +85,8 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
              AddPayee(2).AddTransaction(Transaction(2, 2, 10.60, 0.96, 0));
          },
          "2 of 2", "20", "0", "0", "2", "2"},
-        {"negative sum is cut toward zero",
-         [] { AddPayee(1).AddTransaction(Transaction(1, 1, -10.70, 0, -3.5)); }, "1 of 1", "-10", "0", "-3", "1",
-         "2"},
+        {"negative sum is cut toward zero", [] { AddPayee(1).AddTransaction(Transaction(1, 1, -10.70, 0, -3.5)); },
+         "1 of 1", "-10", "0", "-3", "1", "2"},
         {"Spend Money header, excluded and out-of-year transactions are not counted",
          [] {
              CCards& p = AddPayee(1);
@@ -127,8 +126,8 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
          },
          "1 of 1", kTotalTooLarge, "0", "0", "1", "2"},
         {"a payee's total beyond the int range",
-         [] { AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2147483648.0, 0, 0)); },
-         "1 of 1", kTotalTooLarge, "0", "0", "1", "2"},
+         [] { AddPayee(1, "1", "4").AddTransaction(Transaction(1, 1, 2147483648.0, 0, 0)); }, "1 of 1", kTotalTooLarge,
+         "0", "0", "1", "2"},
         // the report's totals are summed in 64 bits: only a payee's own total is limited
         {"payees whose totals fit alone but not together",
          [] {
@@ -175,15 +174,15 @@ TEST_F(MainViewStateTest, CountsAndTotalsOfIncludedPayees)
 
 TEST_F(MainViewStateTest, IncludedPayeesChangedWritesTheNoGstMarkOfIncludedPayees)
 {
-    AddPayee(1).AddTransaction(Transaction(1, 1, 100, 0, 0));          // no GST, no tax
+    AddPayee(1).AddTransaction(Transaction(1, 1, 100, 0, 0));   // no GST, no tax
     CCards& withGst = AddPayee(2);
     withGst.AddTransaction(Transaction(2, 2, 100, 10, 0));
     withGst.AddTransaction(Transaction(3, 2, 50, 0, 5));
-    withGst.SetNoGst(1);                                               // stale mark is cleared
-    AddPayee(3, "0").AddTransaction(Transaction(4, 3, 100, 0, 0));     // not included: untouched
+    withGst.SetNoGst(1);                                             // stale mark is cleared
+    AddPayee(3, "0").AddTransaction(Transaction(4, 3, 100, 0, 0));   // not included: untouched
     g_mapPayees[3].SetNoGst(7);
     CCards& excludedOnly = AddPayee(4);
-    excludedOnly.AddTransaction(Transaction(5, 4, 100, 0, 0, "0"));    // not counted
+    excludedOnly.AddTransaction(Transaction(5, 4, 100, 0, 0, "0"));   // not counted
 
     IncludedPayeesChanged();
     EXPECT_EQ(g_mapPayees[1].GetNoGst(), 1);
@@ -218,8 +217,7 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
         std::function<void(const MainViewState&)> check;
     };
     const Case cases[] = {
-        {"nothing done",
-         [] {},
+        {"nothing done", [] {},
          [](const MainViewState& s) {
              EXPECT_EQ(s.payerLine, "You must update this");
              EXPECT_EQ(s.senderLine, "You must update this");
@@ -279,9 +277,7 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
              EXPECT_EQ(s.yearText, "2019");
          }},
         {"all six steps done",
-         [] {
-             g_strStepPayer = g_strStepSender = g_strStepNoGst = g_strStepDuplicateAbn = g_strStepManualCheck = "2";
-         },
+         [] { g_strStepPayer = g_strStepSender = g_strStepNoGst = g_strStepDuplicateAbn = g_strStepManualCheck = "2"; },
          [](const MainViewState& s) {
              EXPECT_EQ(s.reviewRequired, "No");
              EXPECT_TRUE(s.generateEnabled);
@@ -307,8 +303,9 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
         IncludedPayeesChanged();
         c.check(ComputeMainViewState());
     }
-    const char* sources[] = {"", "Data Manually Entered", "Data Imported from Tab-Delimited File",
-                             "Data Loaded from MYOB", "", "Data Loaded from TPAR.C01 File"};
+    const char* sources[] = {
+        "", "Data Manually Entered",         "Data Imported from Tab-Delimited File", "Data Loaded from MYOB",
+        "", "Data Loaded from TPAR.C01 File"};
     for (int source = 0; source <= 5; ++source) {
         ResetReport();
         g_nDataSource = source;
@@ -316,4 +313,4 @@ TEST_F(MainViewStateTest, LinesSourceYearReviewAndGenerate)
     }
 }
 
-}  // namespace
+}   // namespace

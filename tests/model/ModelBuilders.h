@@ -10,9 +10,8 @@ namespace modeltest {
 inline Ctran MakeTran(int transId, int payeeId, double gross, double gst = 0.0, double tax = 0.0,
                       const char* include = "1", int type = Ctran::kPayBills, int lineNo = 0)
 {
-    return Ctran(transId, 0.0, 0.0, payeeId, 0, 0, 0, 0, 0, 0, lineNo, 1561939200.0, 0, 0, type, 0,
-                 "0", 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, "memo", gross, gst, tax, include, 43647,
-                 "Pay Bills", "0");
+    return Ctran(transId, 0.0, 0.0, payeeId, 0, 0, 0, 0, 0, 0, lineNo, 1561939200.0, 0, 0, type, 0, "0", 0, 0, 0, 0, 0,
+                 0, 0, 0.0, 0, 0, "memo", gross, gst, tax, include, 43647, "Pay Bills", "0");
 }
 
 // An entity payee that passes every check of the payee validation.
@@ -38,4 +37,4 @@ inline void FillValidPayee(CCards& c, int id)
     c.m_nGross = 100;
 }
 
-} // namespace modeltest
+}   // namespace modeltest

@@ -1,5 +1,5 @@
-#include "PayeeListFixture.h"
 #include "model/operations/PayeeJoin.h"
+#include "PayeeListFixture.h"
 #include "model/operations/ReportOperations.h"
 
 #include <climits>
@@ -22,19 +22,28 @@ TEST(PayeeJoinChecks, RefusalsComeInTheirOrder)
     };
     const Case cases[] = {
         {"nothing ticked", {}, {}, "Please place a tick next to the Payee you want to Retain."},
-        {"no retain, two lose", {}, {Tick("1"), Tick("2")},
+        {"no retain, two lose",
+         {},
+         {Tick("1"), Tick("2")},
          "Please place a tick next to the Payee you want to Retain."},
         {"no lose", {Tick("1"), Tick("2")}, {}, "Please place a tick next to the Payee you want to Lose."},
-        {"two retain", {Tick("1"), Tick("2")}, {Tick("x"), Tick("y")},
+        {"two retain",
+         {Tick("1"), Tick("2")},
+         {Tick("x"), Tick("y")},
          "You can only tick one Payee to Retain at a time. Please remove multiple ticks."},
-        {"two lose", {Tick("x")}, {Tick("1"), Tick("2")},
+        {"two lose",
+         {Tick("x")},
+         {Tick("1"), Tick("2")},
          "You can only tick one Payee to Lose at a time. Please remove multiple ticks."},
-        {"retain id", {Tick("x")}, {Tick("y")},
+        {"retain id",
+         {Tick("x")},
+         {Tick("y")},
          "Cannot Amalgamate this Payee as ID does not convert to a valid integer."},
-        {"lose id", {Tick("1")}, {Tick("y")},
-         "Cannot edit this Payee as ID does not convert to a valid integer."},
+        {"lose id", {Tick("1")}, {Tick("y")}, "Cannot edit this Payee as ID does not convert to a valid integer."},
         {"same", {Tick("4", "A", "GRANT")}, {Tick("4", "A", "PAYMENT")}, "Cannot Amalgamate the Same Payees"},
-        {"types", {Tick("4", "A", "Payment")}, {Tick("5", "B", "PAYMENT")},
+        {"types",
+         {Tick("4", "A", "Payment")},
+         {Tick("5", "B", "PAYMENT")},
          "Sorry you cannot Amalgamate Payees with different Payment Types"},
     };
     for (const Case& c : cases) {
@@ -117,8 +126,8 @@ TEST_F(PayeeJoinTest, ClashingTransactionIdsGetFreshIdsSoNothingIsLost)
     EXPECT_EQ(out.newIds.at(5), 41);
     EXPECT_EQ(g_nLastTransId, 41);
     ASSERT_EQ(keep.m_mapTrans.size(), 4u);
-    EXPECT_EQ(keep.m_mapTrans.at(5).m_dGross, 10.0);   // its own transaction stays
-    EXPECT_EQ(keep.m_mapTrans.at(41).m_dGross, 20.0);  // the moved one under a fresh id
+    EXPECT_EQ(keep.m_mapTrans.at(5).m_dGross, 10.0);    // its own transaction stays
+    EXPECT_EQ(keep.m_mapTrans.at(41).m_dGross, 20.0);   // the moved one under a fresh id
     EXPECT_EQ(keep.m_mapTrans.at(41).m_nTransId, 41);
     EXPECT_EQ(keep.m_mapTrans.at(7).m_dGross, 21.0);
     double sum = 0;
@@ -166,4 +175,4 @@ TEST_F(PayeeJoinTest, UnknownOrSamePayeesChangeNothing)
     EXPECT_EQ(g_mapPayees.at(1).m_strInclude, "1");
 }
 
-} // namespace
+}   // namespace

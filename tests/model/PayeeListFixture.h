@@ -3,8 +3,8 @@
 
 #include "ModelBuilders.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,7 @@ protected:
         c.m_strFirstName = first;
         return c;
     }
-    static void Pay(CCards& c, int transId, double gross, double gst = 0.0, double tax = 0.0,
-                    const char* include = "1")
+    static void Pay(CCards& c, int transId, double gross, double gst = 0.0, double tax = 0.0, const char* include = "1")
     {
         c.AddTransaction(MakeTran(transId, c.m_nPayeeId, gross, gst, tax, include));
         g_nLastTransId = std::max(g_nLastTransId, transId);
@@ -54,4 +53,4 @@ protected:
     ScopedRecordingServices svc;
 };
 
-} // namespace modeltest
+}   // namespace modeltest

@@ -1,8 +1,8 @@
 #include "model/checks/PayeeScreenCheck.h"
 #include "ModelBuilders.h"
 #include "TrickyTexts.h"
-#include "model/report/Cards.h"
 #include "model/checks/PayeeValidation.h"
+#include "model/report/Cards.h"
 #include "platform/RecordingServices.h"
 #include "support/SamePayee.h"
 
@@ -336,7 +336,13 @@ const std::vector<CheckCase>& Cases()
         // the report file holds no control character
         {"e-mail with a tab", [](Screen& s) { s.f.email = "info\t@acme.com"; }, {Email}, nullptr},
         {"e-mail with a line feed", [](Screen& s) { s.f.email = "info@acme.com\nx"; }, {Email}, nullptr},
-        {"e-mail with code 1", [](Screen& s) { s.f.email = "info@\x01" "acme.com"; }, {Email}, nullptr},
+        {"e-mail with code 1",
+         [](Screen& s) {
+             s.f.email = "info@\x01"
+                         "acme.com";
+         },
+         {Email},
+         nullptr},
         {"e-mail with DEL", [](Screen& s) { s.f.email = "info@acme\x7f.com"; }, {Email}, nullptr},
         {"e-mail with a tab at the end",
          [](Screen& s) { s.f.email = "info@acme.com\t"; },
@@ -483,14 +489,29 @@ const std::vector<std::pair<const char*, FieldOf>>& ScreenFields()
 {
     using F = PayeeScreenFields;
     static const std::vector<std::pair<const char*, FieldOf>> fields = {
-        {"your ref", &F::yourRef},       {"surname", &F::surname},         {"entity name", &F::entityName},
-        {"trading name", &F::tradingName}, {"line 1", &F::line1},         {"line 2", &F::line2},
-        {"country", &F::country},        {"suburb", &F::suburb},           {"postcode", &F::postcode},
-        {"state", &F::state},            {"ABN", &F::abn},                 {"e-mail", &F::email},
-        {"phone", &F::phone},            {"BSB", &F::bsb},                 {"account", &F::account},
-        {"first name", &F::firstName},   {"second name", &F::secondName},  {"payment type", &F::paymentType},
-        {"grant day", &F::grantDay},     {"grant month", &F::grantMonth},  {"grant year", &F::grantYear},
-        {"grant name", &F::grantName},   {"statement", &F::statement},
+        {"your ref", &F::yourRef},
+        {"surname", &F::surname},
+        {"entity name", &F::entityName},
+        {"trading name", &F::tradingName},
+        {"line 1", &F::line1},
+        {"line 2", &F::line2},
+        {"country", &F::country},
+        {"suburb", &F::suburb},
+        {"postcode", &F::postcode},
+        {"state", &F::state},
+        {"ABN", &F::abn},
+        {"e-mail", &F::email},
+        {"phone", &F::phone},
+        {"BSB", &F::bsb},
+        {"account", &F::account},
+        {"first name", &F::firstName},
+        {"second name", &F::secondName},
+        {"payment type", &F::paymentType},
+        {"grant day", &F::grantDay},
+        {"grant month", &F::grantMonth},
+        {"grant year", &F::grantYear},
+        {"grant name", &F::grantName},
+        {"statement", &F::statement},
     };
     return fields;
 }

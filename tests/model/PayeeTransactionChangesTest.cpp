@@ -1,9 +1,9 @@
 #include "model/operations/PayeeTransactionChanges.h"
 #include "ModelBuilders.h"
-#include "model/report/Cards.h"
 #include "model/operations/ReportOperations.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/Cards.h"
+#include "model/report/ReportState.h"
 
 #include <gtest/gtest.h>
 
@@ -118,18 +118,24 @@ TEST(PayeeTransactionChanges, TotalsThatWouldNotFitAreRefused)
         TransactionAmountValues amounts;
         bool refused;
     } const cases[] = {
-        {9, {647.99, 0, 0}, false},         // 2,147,483,647.99: still fits
-        {9, {648.00, 0, 0}, true},          // one dollar past
-        {9, {1, 2147483648.0, 0}, true},    // the GST total alone
-        {9, {1, 0, 2147483648.0, }, true},  // the tax total alone
+        {9, {647.99, 0, 0}, false},        // 2,147,483,647.99: still fits
+        {9, {648.00, 0, 0}, true},         // one dollar past
+        {9, {1, 2147483648.0, 0}, true},   // the GST total alone
+        {9,
+         {
+             1,
+             0,
+             2147483648.0,
+         },
+         true},   // the tax total alone
         {9, {-2147483000.0, 0, 0}, false},
         {1, {2147483647.0, 0, 0}, false},   // editing transaction 1 replaces its amount
         {1, {2147483648.0, 0, 0}, true},
-        {2, {647.0, 0, 0}, false},          // an available one's old amount is not taken off
+        {2, {647.0, 0, 0}, false},   // an available one's old amount is not taken off
     };
     for (const Case& c : cases)
         EXPECT_EQ(PayeeTotalsRefusal(p, c.transId, c.amounts), c.refused ? kPayeeTotalsTooLarge : "")
             << c.transId << " " << c.amounts.gross << " " << c.amounts.gst << " " << c.amounts.tax;
 }
 
-} // namespace
+}   // namespace

@@ -1,8 +1,8 @@
 #include "model/lists/PayeeTransactionList.h"
 #include "ModelBuilders.h"
-#include "model/report/Cards.h"
-#include "model/operations/NewTransaction.h"
 #include "model/lists/PayeeListText.h"
+#include "model/operations/NewTransaction.h"
+#include "model/report/Cards.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 

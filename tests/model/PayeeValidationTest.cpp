@@ -1,9 +1,9 @@
+#include "model/checks/PayeeValidation.h"
 #include "ModelBuilders.h"
 #include "TrickyTexts.h"
-#include "model/checks/PayeeValidation.h"
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
 #include "support/SamePayee.h"
 
@@ -81,27 +81,72 @@ TEST_F(PayeeValidationTest, FieldRules)
         {"card type is never an error", [](CCards& c) { c.m_strCardType = "Sup!plier"; }, true},
         // 6 gross
         {"no gross", [](CCards& c) { c.m_nHasGross = 0; }, false},
-        {"no gross but chosen", [](CCards& c) { c.m_nHasGross = 0; c.m_nIncludeZeroGross = 1; }, true},
+        {"no gross but chosen",
+         [](CCards& c) {
+             c.m_nHasGross = 0;
+             c.m_nIncludeZeroGross = 1;
+         },
+         true},
         // 7-14 names
         {"individual", [](CCards& c) { Individual(c, "Smith", "John"); }, true},
         {"individual one-letter first name", [](CCards& c) { Individual(c, "Li", "J"); }, false},
         {"individual one-letter first name, no first name ticked",
-         [](CCards& c) { Individual(c, "Li", "J"); c.m_strNoFirstName = "1"; }, true},
+         [](CCards& c) {
+             Individual(c, "Li", "J");
+             c.m_strNoFirstName = "1";
+         },
+         true},
         {"individual one-letter surname", [](CCards& c) { Individual(c, "L", "Jo"); }, false},
         {"individual without surname", [](CCards& c) { Individual(c, "", "John"); }, false},
-        {"individual no first name ticked", [](CCards& c) { Individual(c, "Smith", ""); c.m_strNoFirstName = "1"; }, true},
+        {"individual no first name ticked",
+         [](CCards& c) {
+             Individual(c, "Smith", "");
+             c.m_strNoFirstName = "1";
+         },
+         true},
         {"individual no first name unticked", [](CCards& c) { Individual(c, "Smith", ""); }, false},
         {"individual ampersand", [](CCards& c) { Individual(c, "Smith & Jones", "Jo"); }, false},
-        {"individual and entity name", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strEntityName = "Acme"; }, false},
-        {"second name", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "Paul"; }, true},
-        {"second name of digits", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "123"; }, false},
-        {"second name 999999", [](CCards& c) { Individual(c, "Smith", "John"); c.m_strSecondName = "999999"; }, false},
-        {"second name without first", [](CCards& c) { Individual(c, "Smith", ""); c.m_strNoFirstName = "1"; c.m_strSecondName = "Paul"; }, false},
+        {"individual and entity name",
+         [](CCards& c) {
+             Individual(c, "Smith", "John");
+             c.m_strEntityName = "Acme";
+         },
+         false},
+        {"second name",
+         [](CCards& c) {
+             Individual(c, "Smith", "John");
+             c.m_strSecondName = "Paul";
+         },
+         true},
+        {"second name of digits",
+         [](CCards& c) {
+             Individual(c, "Smith", "John");
+             c.m_strSecondName = "123";
+         },
+         false},
+        {"second name 999999",
+         [](CCards& c) {
+             Individual(c, "Smith", "John");
+             c.m_strSecondName = "999999";
+         },
+         false},
+        {"second name without first",
+         [](CCards& c) {
+             Individual(c, "Smith", "");
+             c.m_strNoFirstName = "1";
+             c.m_strSecondName = "Paul";
+         },
+         false},
         {"entity with surname", [](CCards& c) { c.m_strSurname = "Smith"; }, false},
         {"entity without name", [](CCards& c) { c.m_strEntityName = " . "; }, false},
         {"individual other value", [](CCards& c) { c.m_strIndividual = "y"; }, false},
         // 15-22 address
-        {"line 2 without line 1", [](CCards& c) { c.m_strAddressLine1 = ""; c.m_strAddressLine2 = "Unit 2"; }, false},
+        {"line 2 without line 1",
+         [](CCards& c) {
+             c.m_strAddressLine1 = "";
+             c.m_strAddressLine2 = "Unit 2";
+         },
+         false},
         {"state lower case", [](CCards& c) { c.m_strState = "nsw"; }, false},
         {"country Australia", [](CCards& c) { Address(c, "VIC", "3000", "Australia"); }, true},
         {"country abroad with state", [](CCards& c) { Address(c, "VIC", "3000", "New Zealand"); }, false},
@@ -115,21 +160,65 @@ TEST_F(PayeeValidationTest, FieldRules)
         {"postcode with a sign", [](CCards& c) { c.m_strPostcode = "+200"; }, false},
         {"suburb empty", [](CCards& c) { c.m_strSuburb = ""; }, false},
         {"address without line 1", [](CCards& c) { c.m_strAddressLine1 = ""; }, false},
-        {"no address, all empty", [](CCards& c) { c.m_nNoAddress = 1; c.m_strAddressLine1 = ""; Address(c, "", "", ""); c.m_strSuburb = ""; }, true},
-        {"no address, suburb a blank", [](CCards& c) { c.m_nNoAddress = 1; c.m_strAddressLine1 = ""; Address(c, "", "", ""); c.m_strSuburb = " "; }, false},
+        {"no address, all empty",
+         [](CCards& c) {
+             c.m_nNoAddress = 1;
+             c.m_strAddressLine1 = "";
+             Address(c, "", "", "");
+             c.m_strSuburb = "";
+         },
+         true},
+        {"no address, suburb a blank",
+         [](CCards& c) {
+             c.m_nNoAddress = 1;
+             c.m_strAddressLine1 = "";
+             Address(c, "", "", "");
+             c.m_strSuburb = " ";
+         },
+         false},
         // 23 phone
         {"phone too long", [](CCards& c) { c.m_strPhone = "0299991234567890"; }, false},
         {"phone with a letter", [](CCards& c) { c.m_strPhone = "02 9999 1234 x"; }, false},
         {"phone international", [](CCards& c) { c.m_strPhone = "+61 (2) 9999-12"; }, true},
         // 24-26 bank
-        {"bank account", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "12345678"; }, true},
-        {"account number 999999", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "999999"; }, true},
+        {"bank account",
+         [](CCards& c) {
+             c.m_strBsb = "062000";
+             c.m_strAccountNumber = "12345678";
+         },
+         true},
+        {"account number 999999",
+         [](CCards& c) {
+             c.m_strBsb = "062000";
+             c.m_strAccountNumber = "999999";
+         },
+         true},
         {"BSB without account", [](CCards& c) { c.m_strBsb = "062000"; }, false},
         {"account without BSB", [](CCards& c) { c.m_strAccountNumber = "1234"; }, false},
-        {"BSB of five digits", [](CCards& c) { c.m_strBsb = "06200"; c.m_strAccountNumber = "1234"; }, false},
-        {"BSB with a sign", [](CCards& c) { c.m_strBsb = "+62000"; c.m_strAccountNumber = "1234"; }, false},
-        {"account with a sign", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "-1234"; }, false},
-        {"account too long", [](CCards& c) { c.m_strBsb = "062000"; c.m_strAccountNumber = "1234567890"; }, false},
+        {"BSB of five digits",
+         [](CCards& c) {
+             c.m_strBsb = "06200";
+             c.m_strAccountNumber = "1234";
+         },
+         false},
+        {"BSB with a sign",
+         [](CCards& c) {
+             c.m_strBsb = "+62000";
+             c.m_strAccountNumber = "1234";
+         },
+         false},
+        {"account with a sign",
+         [](CCards& c) {
+             c.m_strBsb = "062000";
+             c.m_strAccountNumber = "-1234";
+         },
+         false},
+        {"account too long",
+         [](CCards& c) {
+             c.m_strBsb = "062000";
+             c.m_strAccountNumber = "1234567890";
+         },
+         false},
         // 27-28
         {"payment type branch", [](CCards& c) { c.m_strPaymentType = " branch "; }, true},
         {"payment type other", [](CCards& c) { c.m_strPaymentType = "GIFT"; }, false},
@@ -149,9 +238,19 @@ TEST_F(PayeeValidationTest, FieldRules)
         {"grant year with a sign", [](CCards& c) { Grant(c, "07", "07", "+201"); }, false},
         {"grant day with an inner blank", [](CCards& c) { Grant(c, "0 7", "07", "2018"); }, false},
         {"grant year of two digits", [](CCards& c) { Grant(c, "07", "07", "18"); }, false},
-        {"grant without a name", [](CCards& c) { Grant(c, "07", "07", "2018"); c.m_strGrantName = ""; }, false},
+        {"grant without a name",
+         [](CCards& c) {
+             Grant(c, "07", "07", "2018");
+             c.m_strGrantName = "";
+         },
+         false},
         // grant fields are not checked for payments
-        {"payment with grant rubbish", [](CCards& c) { c.m_strGrantDay = "xx"; c.m_strGrantName = "!"; }, true},
+        {"payment with grant rubbish",
+         [](CCards& c) {
+             c.m_strGrantDay = "xx";
+             c.m_strGrantName = "!";
+         },
+         true},
         // 32 e-mail
         {"e-mail", [](CCards& c) { c.m_strEmail = "info@acme.com.au"; }, true},
         {"e-mail without @", [](CCards& c) { c.m_strEmail = "acme.com"; }, false},
@@ -180,15 +279,15 @@ TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
 {
     using M = CString CCards::*;
     const M fields[] = {
-        &CCards::m_strAbn,         &CCards::m_strYourRef,      &CCards::m_strOriginal,
-        &CCards::m_strTradingName, &CCards::m_strCardType,     &CCards::m_strSurname,
-        &CCards::m_strFirstName,   &CCards::m_strSecondName,   &CCards::m_strEntityName,
-        &CCards::m_strIndividual,  &CCards::m_strAddressLine1, &CCards::m_strAddressLine2,
-        &CCards::m_strSuburb,      &CCards::m_strPostcode,     &CCards::m_strCountry,
-        &CCards::m_strState,       &CCards::m_strPhone,        &CCards::m_strBsb,
-        &CCards::m_strAccountNumber, &CCards::m_strPaymentType, &CCards::m_strStatementBySupplier,
-        &CCards::m_strGrantName,   &CCards::m_strGrantDay,     &CCards::m_strGrantMonth,
-        &CCards::m_strGrantYear,   &CCards::m_strEmail,
+        &CCards::m_strAbn,           &CCards::m_strYourRef,      &CCards::m_strOriginal,
+        &CCards::m_strTradingName,   &CCards::m_strCardType,     &CCards::m_strSurname,
+        &CCards::m_strFirstName,     &CCards::m_strSecondName,   &CCards::m_strEntityName,
+        &CCards::m_strIndividual,    &CCards::m_strAddressLine1, &CCards::m_strAddressLine2,
+        &CCards::m_strSuburb,        &CCards::m_strPostcode,     &CCards::m_strCountry,
+        &CCards::m_strState,         &CCards::m_strPhone,        &CCards::m_strBsb,
+        &CCards::m_strAccountNumber, &CCards::m_strPaymentType,  &CCards::m_strStatementBySupplier,
+        &CCards::m_strGrantName,     &CCards::m_strGrantDay,     &CCards::m_strGrantMonth,
+        &CCards::m_strGrantYear,     &CCards::m_strEmail,
     };
     std::vector<CCards> forms(3);
     FillValidPayee(forms[0], 1);
@@ -211,8 +310,8 @@ TEST_F(PayeeValidationTest, ASecondRunOverTheCleanedValuesDecidesAsTheFirst)
                 again = c;
                 const int second = CheckPayeeFields(again, 2019);
                 ++tried;
-                const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k) +
-                                         " \"" + text.ToStdString() + "\"";
+                const std::string what = "payee " + std::to_string(form.m_nPayeeId) + ", field " + std::to_string(k)
+                                         + " \"" + text.ToStdString() + "\"";
                 EXPECT_EQ(second, first) << what;
                 testsupport::ExpectSamePayee(c, again, what);
             }
@@ -348,7 +447,7 @@ TEST_F(PayeeValidationTest, TwentyThousandPayeesAreEachCheckedAndMarked)
     EXPECT_EQ(uncleaned, 0);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -371,4 +470,4 @@ TEST_F(PayeeValidationTest, FieldsOfTheLaterLayoutOnlyFrom2018)
     }
 }
 
-} // namespace
+}   // namespace

@@ -1,7 +1,7 @@
 #include "model/lists/PayeesNotIncluded.h"
 #include "ModelBuilders.h"
-#include "model/report/Cards.h"
 #include "model/lists/PayeeTransactionList.h"
+#include "model/report/Cards.h"
 
 #include <gtest/gtest.h>
 

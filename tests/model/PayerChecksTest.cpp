@@ -27,8 +27,7 @@ PayerSlots ValidPayer()
     return p;
 }
 
-template <size_t N>
-std::set<int> Marked(const std::bitset<N>& marks)
+template <size_t N> std::set<int> Marked(const std::bitset<N>& marks)
 {
     std::set<int> s;
     for (size_t i = 0; i < N; ++i)
@@ -47,7 +46,11 @@ TEST(CheckPayerFields, MarksExactlyTheFaultyFields)
 {
     const PayerCase cases[] = {
         {"valid form", [](PayerSlots&) {}, {}},
-        {"empty form", [](PayerSlots& p) { p = PayerSlots(); p[kPayerBranch] = "001"; },
+        {"empty form",
+         [](PayerSlots& p) {
+             p = PayerSlots();
+             p[kPayerBranch] = "001";
+         },
          {kPayerName, kPayerAbn, kPayerLine1, kPayerSuburb, kPayerPostcode, kPayerState, kPayerContact, kPayerPhone}},
         {"trading name with !", [](PayerSlots& p) { p[kPayerTradingName] = "Best! Builds"; }, {kPayerTradingName}},
         {"trading name with & / ' - #", [](PayerSlots& p) { p[kPayerTradingName] = "A & B/C's - #1"; }, {}},
@@ -64,27 +67,57 @@ TEST(CheckPayerFields, MarksExactlyTheFaultyFields)
         {"branch above 10", [](PayerSlots& p) { p[kPayerBranch] = "123"; }, {}},
         {"branch 000 with an ordinary ABN", [](PayerSlots& p) { p[kPayerBranch] = "000"; }, {kPayerBranch}},
         {"branch 000 with an ABN starting 00",
-         [](PayerSlots& p) { p[kPayerBranch] = "000"; p[kPayerAbn] = "00101000000"; }, {}},
-        {"line 2 without line 1", [](PayerSlots& p) { p[kPayerLine1] = ""; p[kPayerLine2] = "Unit 4"; },
+         [](PayerSlots& p) {
+             p[kPayerBranch] = "000";
+             p[kPayerAbn] = "00101000000";
+         },
+         {}},
+        {"line 2 without line 1",
+         [](PayerSlots& p) {
+             p[kPayerLine1] = "";
+             p[kPayerLine2] = "Unit 4";
+         },
          {kPayerLine1, kPayerLine2}},
         {"line 2 with bad characters", [](PayerSlots& p) { p[kPayerLine2] = "Unit 4; rear"; }, {kPayerLine2}},
-        {"NT with a 3-digit postcode", [](PayerSlots& p) { p[kPayerState] = "NT"; p[kPayerPostcode] = "800"; }, {}},
-        {"VIC with a 3-digit postcode", [](PayerSlots& p) { p[kPayerState] = "VIC"; p[kPayerPostcode] = "300"; },
+        {"NT with a 3-digit postcode",
+         [](PayerSlots& p) {
+             p[kPayerState] = "NT";
+             p[kPayerPostcode] = "800";
+         },
+         {}},
+        {"VIC with a 3-digit postcode",
+         [](PayerSlots& p) {
+             p[kPayerState] = "VIC";
+             p[kPayerPostcode] = "300";
+         },
          {kPayerPostcode}},
         {"postcode -123", [](PayerSlots& p) { p[kPayerPostcode] = "-123"; }, {kPayerPostcode}},
         {"postcode +600", [](PayerSlots& p) { p[kPayerPostcode] = "+600"; }, {kPayerPostcode}},
         {"state lower case", [](PayerSlots& p) { p[kPayerState] = "wa"; }, {}},
         {"state not in the list", [](PayerSlots& p) { p[kPayerState] = "XX"; }, {kPayerState}},
-        {"9999 with an Australian state", [](PayerSlots& p) { p[kPayerPostcode] = "9999"; },
+        {"9999 with an Australian state",
+         [](PayerSlots& p) { p[kPayerPostcode] = "9999"; },
          {kPayerPostcode, kPayerState}},
         {"OTH without 9999", [](PayerSlots& p) { p[kPayerState] = "OTH"; }, {kPayerPostcode, kPayerState}},
         {"OTH, 9999 and a foreign country",
-         [](PayerSlots& p) { p[kPayerState] = "OTH"; p[kPayerPostcode] = "9999"; p[kPayerCountry] = "New Zealand"; },
+         [](PayerSlots& p) {
+             p[kPayerState] = "OTH";
+             p[kPayerPostcode] = "9999";
+             p[kPayerCountry] = "New Zealand";
+         },
          {}},
-        {"OTH, 9999 and no country", [](PayerSlots& p) { p[kPayerState] = "OTH"; p[kPayerPostcode] = "9999"; },
+        {"OTH, 9999 and no country",
+         [](PayerSlots& p) {
+             p[kPayerState] = "OTH";
+             p[kPayerPostcode] = "9999";
+         },
          {kPayerPostcode, kPayerCountry, kPayerState}},
         {"OTH, 9999 and Australia",
-         [](PayerSlots& p) { p[kPayerState] = "OTH"; p[kPayerPostcode] = "9999"; p[kPayerCountry] = "Australia"; },
+         [](PayerSlots& p) {
+             p[kPayerState] = "OTH";
+             p[kPayerPostcode] = "9999";
+             p[kPayerCountry] = "Australia";
+         },
          {kPayerPostcode, kPayerCountry, kPayerState}},
         {"Australian state, foreign country", [](PayerSlots& p) { p[kPayerCountry] = "Fiji"; }, {kPayerCountry}},
         {"Australian state, australia", [](PayerSlots& p) { p[kPayerCountry] = "australia"; }, {}},
@@ -191,10 +224,11 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
 {
     const SenderCase cases[] = {
         {"valid form", [](SenderSlots&) {}, {}},
-        {"empty form", [](SenderSlots& s) { s = SenderSlots(); },
-         {kSenderName, kSenderAbn, kSenderStreetLine1, kSenderStreetSuburb, kSenderStreetState,
-          kSenderStreetPostcode, kSenderPostalLine1, kSenderPostalSuburb, kSenderPostalState,
-          kSenderPostalPostcode, kSenderContact, kSenderPhone}},
+        {"empty form",
+         [](SenderSlots& s) { s = SenderSlots(); },
+         {kSenderName, kSenderAbn, kSenderStreetLine1, kSenderStreetSuburb, kSenderStreetState, kSenderStreetPostcode,
+          kSenderPostalLine1, kSenderPostalSuburb, kSenderPostalState, kSenderPostalPostcode, kSenderContact,
+          kSenderPhone}},
         {"ABN a single blank", [](SenderSlots& s) { s[kSenderAbn] = " "; }, {kSenderAbn}},
         {"ABN in groups", [](SenderSlots& s) { s[kSenderAbn] = "51 824 753 556"; }, {}},
         {"ABN with bad check digits", [](SenderSlots& s) { s[kSenderAbn] = "51824753557"; }, {kSenderAbn}},
@@ -209,9 +243,13 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
         {"e-mail with DEL", [](SenderSlots& s) { s[kSenderEmail] = "sam@x\x7f.com"; }, {kSenderEmail}},
         {"street 3-digit postcode with NT", [](SenderSlots& s) { s[kSenderStreetPostcode] = "800"; }, {}},
         {"street 3-digit postcode with WA",
-         [](SenderSlots& s) { s[kSenderStreetPostcode] = "600"; s[kSenderStreetState] = "WA"; },
+         [](SenderSlots& s) {
+             s[kSenderStreetPostcode] = "600";
+             s[kSenderStreetState] = "WA";
+         },
          {kSenderStreetPostcode}},
-        {"postal 3-digit postcode with NT", [](SenderSlots& s) { s[kSenderPostalPostcode] = "801"; },
+        {"postal 3-digit postcode with NT",
+         [](SenderSlots& s) { s[kSenderPostalPostcode] = "801"; },
          {kSenderPostalPostcode}},
         {"postal 4-digit postcode 0801", [](SenderSlots& s) { s[kSenderPostalPostcode] = "0801"; }, {}},
         {"postal postcode -801", [](SenderSlots& s) { s[kSenderPostalPostcode] = "-801"; }, {kSenderPostalPostcode}},
@@ -223,9 +261,16 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
          },
          {}},
         {"postal OTH without a country",
-         [](SenderSlots& s) { s[kSenderPostalState] = "OTH"; s[kSenderPostalPostcode] = "9999"; },
+         [](SenderSlots& s) {
+             s[kSenderPostalState] = "OTH";
+             s[kSenderPostalPostcode] = "9999";
+         },
          {kSenderPostalState, kSenderPostalPostcode, kSenderPostalCountry}},
-        {"street line 2 alone", [](SenderSlots& s) { s[kSenderStreetLine1] = ""; s[kSenderStreetLine2] = "Rear"; },
+        {"street line 2 alone",
+         [](SenderSlots& s) {
+             s[kSenderStreetLine1] = "";
+             s[kSenderStreetLine2] = "Rear";
+         },
          {kSenderStreetLine1, kSenderStreetLine2}},
         {"phone 999999", [](SenderSlots& s) { s[kSenderPhone] = "999999"; }, {}},
         {"fax of 16 characters", [](SenderSlots& s) { s[kSenderFax] = "1234567890123456"; }, {kSenderFax}},
@@ -263,7 +308,8 @@ TEST(CheckSenderFields, CleansTheTextsAndKeepsTheGatewayId)
 // into the screen; checking them again cleans them to themselves and marks the
 // same fields.
 template <size_t N, typename Result>
-void ExpectStableCleaning(const std::array<CString, N>& valid, int abnSlot, Result (*check)(const std::array<CString, N>&))
+void ExpectStableCleaning(const std::array<CString, N>& valid, int abnSlot,
+                          Result (*check)(const std::array<CString, N>&))
 {
     int tried = 0;
     for (size_t slot = 0; slot < N; ++slot) {
@@ -308,4 +354,4 @@ TEST(CheckSenderFields, TheSummaryMessageNamesTheButton)
     EXPECT_STREQ(kPayerCheckMessage, "Please correct all fields marked with an 'E' and press Save again.");
 }
 
-}  // namespace
+}   // namespace

@@ -4,8 +4,8 @@
 #include "SavedFileBytes.h"
 
 #include "model/files/PayerList.h"
-#include "model/operations/PayerListOps.h"
 #include "model/files/QuillonDoc.h"
+#include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/FolderWriteTest.h"
 #include "platform/Profile.h"
@@ -236,4 +236,4 @@ TEST_F(PayerListOpsTest, PayerScreenSnapshotAndUpdateMarkTheDocument)
     EXPECT_FALSE(Modified());
 }
 
-}  // namespace
+}   // namespace

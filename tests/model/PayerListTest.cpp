@@ -271,7 +271,7 @@ TEST_F(PayerListTest, DamagedFileKeepsTheWholeListInMemory)
     EXPECT_EQ(std::vector<CString>{"Unable to load Payer data from file"}, svc.messages.Texts());
     ASSERT_EQ(2u, g_mapPayers.size());   // nothing of the short file was taken
     EXPECT_TRUE(g_mapPayers.count("51824753556002"));
-    EXPECT_EQ(0, g_nPayerLookupResult);  // the key is still in the list held
+    EXPECT_EQ(0, g_nPayerLookupResult);   // the key is still in the list held
 
     // The payer list screen's load follows the same rule.
     svc.messages.shown.clear();
@@ -338,8 +338,8 @@ TEST_F(PayerListTest, ImportAsksBeforeReplacingAndCancelGoesOn)
     EXPECT_EQ(CString("K1 New One") + kQuestionTail, svc.messages.shown[0].text);
     EXPECT_EQ(unsigned(MB_YESNOCANCEL), svc.messages.shown[0].type & MB_TYPEMASK);
     EXPECT_EQ(CString("K3 New Three") + kQuestionTail, svc.messages.shown[2].text);
-    EXPECT_EQ("Old One", g_mapPayers["K1"].m_strName);     // Cancel: kept, import went on
-    EXPECT_EQ("New Two", g_mapPayers["K2"].m_strName);     // Yes: replaced whole
+    EXPECT_EQ("Old One", g_mapPayers["K1"].m_strName);   // Cancel: kept, import went on
+    EXPECT_EQ("New Two", g_mapPayers["K2"].m_strName);   // Yes: replaced whole
     ExpectSamePayer(file["K2"], g_mapPayers["K2"]);
     EXPECT_EQ("Old Three", g_mapPayers["K3"].m_strName);   // No: kept
     EXPECT_EQ("New Four", g_mapPayers["K4"].m_strName);    // new: added
@@ -481,7 +481,7 @@ TEST_F(PayerListTest, EachLoaderShowsItsTextForTheKindOfFailure)
     EXPECT_EQ(g_mapPayers.size(), 1u);
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
 {
@@ -515,7 +515,9 @@ TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
         std::filesystem::rename(c.path, folder.File("QLPayerList.mpl").GetString());
         svc.messages.shown.clear();
         bool loaded = true;
-        hostile::ExpectCheap(hostile::Measure(folder.File("QLPayerList.mpl").GetString(), [&] { loaded = LoadPayerList(); }), c.what + " load");
+        hostile::ExpectCheap(
+            hostile::Measure(folder.File("QLPayerList.mpl").GetString(), [&] { loaded = LoadPayerList(); }),
+            c.what + " load");
         EXPECT_FALSE(loaded) << c.what;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"}) << c.what;
         EXPECT_EQ(g_mapPayers.size(), 2u) << c.what;

@@ -3,8 +3,8 @@
 #include "SavedFileBytes.h"
 
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 
@@ -156,7 +156,7 @@ TEST_F(QuillonDocTest, AnEmptyFileIsAFailedOpen)
         doc->SetModifiedFlag();
         view.refreshes = 0;
         svc.messages.shown.clear();
-        const bool ok = way == 0 ? doc->OnOpenDocument(path)
+        const bool ok = way == 0   ? doc->OnOpenDocument(path)
                         : way == 1 ? doc->BaseOpenDocument(path)
                                    : doc->OpenDocumentFile(path);
         EXPECT_FALSE(ok) << way;
@@ -216,7 +216,7 @@ TEST_F(QuillonDocTest, FailedOpenLeavesAnEmptyUntitledReport)
         doc->SetModifiedFlag();
         view.refreshes = 0;
         svc.messages.shown.clear();
-        const bool ok = way == 0 ? doc->OnOpenDocument(damaged)
+        const bool ok = way == 0   ? doc->OnOpenDocument(damaged)
                         : way == 1 ? doc->BaseOpenDocument(damaged)
                                    : doc->OpenDocumentFile(damaged);
         EXPECT_FALSE(ok) << way;
@@ -333,4 +333,4 @@ TEST_F(QuillonDocTest, NewDocumentEmptiesPathAndFlagButNotTheReport)
     EXPECT_EQ(2019, g_nYearEnded);
 }
 
-} // namespace
+}   // namespace

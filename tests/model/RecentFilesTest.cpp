@@ -56,4 +56,4 @@ TEST(RecentFiles, FourEntriesNewestFirstKeptInTheProfile)
     EXPECT_EQ(read.Entries(), list.Entries());
 }
 
-}  // namespace
+}   // namespace

@@ -1,11 +1,11 @@
 #include "ModelBuilders.h"
+#include "model/operations/ResetReport.h"
 #include "model/report/Cards.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
 #include "model/report/MyobRecords.h"
 #include "model/report/Payers.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "model/report/Tran.h"
 #include "platform/Archive.h"
 
@@ -36,11 +36,10 @@ TEST_F(RecordsTest, AssigningAPayeeKeepsTheTargetsTransactions)
     stored.AddTransaction(MakeTran(2, 7, 20.0));
     stored.AddTransaction(MakeTran(3, 7, 30.0));
 
-    CCards rebuilt(7, "New Name", "New Name", 0, 0, 0, "4", "", "1", "53004085616", "GRANT",
-                   "2 High St", "", "Perth", "WA", "6000", "", "08 1234 5678", "", "a@b.com",
-                   "Grant", "Supplier", "no", "Trading", "123456", "12345678", "", "", "", "no",
-                   60, 5, 0, "0", "ref", "0", "Y", "", 0, 1, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, "01",
-                   "07", "2019");
+    CCards rebuilt(7, "New Name", "New Name", 0, 0, 0, "4", "", "1", "53004085616", "GRANT", "2 High St", "", "Perth",
+                   "WA", "6000", "", "08 1234 5678", "", "a@b.com", "Grant", "Supplier", "no", "Trading", "123456",
+                   "12345678", "", "", "", "no", 60, 5, 0, "0", "ref", "0", "Y", "", 0, 1, 0, 0, 0, 0.0, 0.0, 0.0, 0.0,
+                   0.0, "01", "07", "2019");
     EXPECT_TRUE(rebuilt.m_mapTrans.empty());
     g_mapPayees[7] = rebuilt;
 
@@ -102,10 +101,9 @@ TEST_F(RecordsTest, PayeesCannotBeCopyConstructed)
 
 TEST_F(RecordsTest, ConstructorTakesTheValuesInTheProgramsOrder)
 {
-    CCards c(1, "Entity", "Entity2", 11, 1, 12, "3", "AB", "chosen", "abn", "PAYMENT", "L1", "L2",
-             "Sub", "VIC", "3000", "NZ", "ph", "ph2", "e@x.y", "GrantN", "Customer", "yes", "TN",
-             "bsb", "acct", "Sur", "First", "Second", "yes", 1, 2, 3, "2", "yr", "1", "N", "sp", 4,
-             5, 6, 7, 8, 1.5, 2.5, 3.5, 4.5, 5.5, "d", "m", "y");
+    CCards c(1, "Entity", "Entity2", 11, 1, 12, "3", "AB", "chosen", "abn", "PAYMENT", "L1", "L2", "Sub", "VIC", "3000",
+             "NZ", "ph", "ph2", "e@x.y", "GrantN", "Customer", "yes", "TN", "bsb", "acct", "Sur", "First", "Second",
+             "yes", 1, 2, 3, "2", "yr", "1", "N", "sp", 4, 5, 6, 7, 8, 1.5, 2.5, 3.5, 4.5, 5.5, "d", "m", "y");
     EXPECT_EQ(c.m_nPayeeId, 1);
     EXPECT_EQ(c.m_strEntityName, "Entity");
     EXPECT_EQ(c.m_strEntityName2, "Entity2");
@@ -163,7 +161,10 @@ TEST_F(RecordsTest, PayeeSerializeCarriesCardTypeAndBothEntityNames)
         p.Serialize(ar);
     }
     // three archive strings in this order, nothing else
-    EXPECT_EQ(std::string("\x08Supplier\x0D" "Acme Plumbing\x06" "Acme 2"), out);
+    EXPECT_EQ(std::string("\x08Supplier\x0D"
+                          "Acme Plumbing\x06"
+                          "Acme 2"),
+              out);
 
     CCards q;
     q.m_strAbn = "kept";
@@ -206,8 +207,8 @@ TEST_F(RecordsTest, SetPayeeTransactionFieldChangesOnlyExistingRecords)
 
 TEST_F(RecordsTest, TransactionValuesCopiesAndCounting)
 {
-    Ctran t(1, 2.5, 3.5, 4, 5, 6, 7, 8, 9, 10, 11, 12.0, 13, 14, 22, 16, "cheq", 18, 19, 20, 21, 22,
-            23, 24, 25.5, 26, 27, "memo", 29.5, 30.5, 31.5, "1", 33, "Spend Money", "1");
+    Ctran t(1, 2.5, 3.5, 4, 5, 6, 7, 8, 9, 10, 11, 12.0, 13, 14, 22, 16, "cheq", 18, 19, 20, 21, 22, 23, 24, 25.5, 26,
+            27, "memo", 29.5, 30.5, 31.5, "1", 33, "Spend Money", "1");
     EXPECT_EQ(t.GetTransId(), 1);
     EXPECT_EQ(t.GetMyobAmount2(), 3.5);
     EXPECT_EQ(t.GetPayeeId(), 4);
@@ -230,10 +231,10 @@ TEST_F(RecordsTest, TransactionValuesCopiesAndCounting)
     assigned = t;
     EXPECT_EQ(assigned.GetMyobValue126(), 16);
 
-    EXPECT_TRUE(t.CountsInReport());                            // Spend Money line 11
+    EXPECT_TRUE(t.CountsInReport());                                      // Spend Money line 11
     EXPECT_FALSE(MakeTran(1, 4, 1, 0, 0, "1", 22, 0).CountsInReport());   // header
     EXPECT_TRUE(MakeTran(1, 4, 1).CountsInReport());
-    EXPECT_FALSE(MakeTran(1, 0, 1).CountsInReport());          // no payee
+    EXPECT_FALSE(MakeTran(1, 0, 1).CountsInReport());   // no payee
     EXPECT_FALSE(MakeTran(1, 4, 1, 0, 0, "2").CountsInReport());
     EXPECT_FALSE(MakeTran(1, 4, 1, 0, 0, "3").IsAvailable());
     EXPECT_TRUE(MakeTran(1, 4, 1, 0, 0, "0").IsAvailable());
@@ -246,12 +247,12 @@ TEST_F(RecordsTest, WholeDollarTotalsAreSummedInCents)
     p.AddTransaction(MakeTran(1, 1, 0.7, 0.07));
     p.AddTransaction(MakeTran(2, 1, 0.1, 0.01));
     p.AddTransaction(MakeTran(3, 1, 0.2, 0.92, -0.5));
-    p.AddTransaction(MakeTran(4, 1, 1000.0, 0, 0, "0"));            // available, not counted
-    p.AddTransaction(MakeTran(5, 1, 1000.0, 0, 0, "1", 22, 0));      // Spend Money header
+    p.AddTransaction(MakeTran(4, 1, 1000.0, 0, 0, "0"));          // available, not counted
+    p.AddTransaction(MakeTran(5, 1, 1000.0, 0, 0, "1", 22, 0));   // Spend Money header
     const DollarTotals t = PayeeTotalsInDollars(p);
-    EXPECT_EQ(t.gross, 1);          // summed as doubles and cut, this would be 0
+    EXPECT_EQ(t.gross, 1);   // summed as doubles and cut, this would be 0
     EXPECT_EQ(t.gst, 1);
-    EXPECT_EQ(t.taxWithheld, 0);    // -0.50 cut toward zero
+    EXPECT_EQ(t.taxWithheld, 0);   // -0.50 cut toward zero
     EXPECT_EQ(t.count, 3);
 
     const DollarTotals available = PayeeTotalsInDollars(p.m_mapTrans, "0");
@@ -271,7 +272,7 @@ TEST_F(RecordsTest, CentSumsPastTheRangeSaturate)
 {
     struct Case {
         const char* what;
-        double amount;           // each of 1,025 transactions: 9e15 cents, the most an amount gives
+        double amount;   // each of 1,025 transactions: 9e15 cents, the most an amount gives
         std::int64_t expected;
     };
     const Case cases[] = {
@@ -312,12 +313,8 @@ TEST(FinancialYear, BoundsForAnyYear)
     struct Case {
         int year, low, high;
     } cases[] = {
-        {2008, 39263, 39630},
-        {2013, 41090, 41456},
-        {2019, 43281, 43647},
-        {2025, 45473, 45839},
-        {2026, 45838, 46204},
-        {2030, 47299, 47665},
+        {2008, 39263, 39630}, {2013, 41090, 41456}, {2019, 43281, 43647},
+        {2025, 45473, 45839}, {2026, 45838, 46204}, {2030, 47299, 47665},
     };
     for (const auto& c : cases) {
         CFinancialYear fy(c.year);
@@ -378,15 +375,15 @@ TEST(FinancialYear, YearTexts)
     for (const CString& y : offered)
         EXPECT_EQ(ParseReportYear(y), std::stoi(y.ToStdString())) << y;
     const int last = std::stoi(offered.back().ToStdString());
-    for (const CString& y : {CString("2011"), CString::Formatted("%d", last + 1), CString("02012"), CString(""),
-                             CString("2012 ")})
+    for (const CString& y :
+         {CString("2011"), CString::Formatted("%d", last + 1), CString("02012"), CString(""), CString("2012 ")})
         EXPECT_EQ(ParseReportYear(y), std::nullopt) << '"' << y << '"';
 }
 
 TEST(OtherRecords, ValuesAndDefaults)
 {
-    CPayers payer("ref", "Name", "Trading", "51824753556", "", "e@x.y", "", "001", "L1", "L2",
-                  "Sub", "NSW", "2000", "", "Contact", "ph", "fax", CTime(0));
+    CPayers payer("ref", "Name", "Trading", "51824753556", "", "e@x.y", "", "001", "L1", "L2", "Sub", "NSW", "2000", "",
+                  "Contact", "ph", "fax", CTime(0));
     EXPECT_EQ(payer.GetKey(), "51824753556001");
     EXPECT_EQ(payer.GetFax(), "fax");
     EXPECT_EQ(payer.m_timeSpare.GetTime(), 0);
@@ -400,8 +397,8 @@ TEST(OtherRecords, ValuesAndDefaults)
     EXPECT_EQ(a.GetOtherPhone(), "ph2");
     EXPECT_EQ(a.m_strSpare, "spare");
 
-    alpha t(1, 2, 3, "t0", "t1", "t2", "t3", "t4", "t5", "t6", "bsb", "acct", "t9", "t10", "t11",
-            "t12", "t13", "t14", "t15", "t16", "t17", "t18", "abn", "t20");
+    alpha t(1, 2, 3, "t0", "t1", "t2", "t3", "t4", "t5", "t6", "bsb", "acct", "t9", "t10", "t11", "t12", "t13", "t14",
+            "t15", "t16", "t17", "t18", "abn", "t20");
     EXPECT_EQ(t.GetBsb(), "bsb");
     EXPECT_EQ(t.GetAccountNumber(), "acct");
     EXPECT_EQ(t.GetAbn(), "abn");
@@ -409,8 +406,7 @@ TEST(OtherRecords, ValuesAndDefaults)
 
     Memo m(5, 6, "text", "text2");
     EXPECT_EQ(m.GetText(), "text");
-    CTest1 bill(9, 100.0, 0, 0, 10.0, 0, 0, 0, 0, 0, 86400 - 2209161600.0, 27, 0, 0, 0, "a1f",
-                "OtherStatus");
+    CTest1 bill(9, 100.0, 0, 0, 10.0, 0, 0, 0, 0, 0, 86400 - 2209161600.0, 27, 0, 0, 0, "a1f", "OtherStatus");
     EXPECT_EQ(bill.GetStatus(), 27);
     EXPECT_EQ(bill.GetTaxAmount(), 10.0);
     EXPECT_EQ(bill.GetAmountExTax(), 100.0);
@@ -418,4 +414,4 @@ TEST(OtherRecords, ValuesAndDefaults)
     EXPECT_EQ(Memo().m_nRecordId, 0);
 }
 
-} // namespace
+}   // namespace

@@ -2,10 +2,10 @@
 // their limits, and the source file.
 #include "model/operations/ReportOperations.h"
 
-#include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "ModelBuilders.h"
+#include "model/files/QuillonDoc.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 
 #include <gtest/gtest.h>
 
@@ -178,10 +178,8 @@ TEST_F(ReportOperationsTest, FreshTransactionIdsStayWithinNineDigits)
     };
     // the report holds transactions 1, 2, 4 (payee 1) and 3, 999999999 (payee 2)
     const Case cases[] = {
-        {"after the last", 5, 6},
-        {"one below the limit", 999999998, 999999999},
-        {"at the limit", 999999999, 5},
-        {"int's largest", INT_MAX, 5},
+        {"after the last", 5, 6},       {"one below the limit", 999999998, 999999999},
+        {"at the limit", 999999999, 5}, {"int's largest", INT_MAX, 5},
         {"negative last", -1, 5},
     };
     for (const bool inRun : {false, true})
@@ -220,7 +218,7 @@ TEST_F(ReportOperationsTest, FreshIdsPastTheLastInARunAreTheLowestUnused)
     };
     struct Case {
         const char* what;
-        std::vector<int> removed;            // taken out of the report before the run
+        std::vector<int> removed;   // taken out of the report before the run
         std::vector<Step> payeeSteps;
         std::vector<Step> transSteps;
     };
@@ -228,8 +226,7 @@ TEST_F(ReportOperationsTest, FreshIdsPastTheLastInARunAreTheLowestUnused)
     // 999999999 (payee 999999999), 6 (payee 9)
     const Case cases[] = {
         {"gaps from the lowest up", {}, {{1}, {3}, {4}, {6}, {7}, {8}, {10}}, {{1}, {3}, {5}, {7}, {8}}},
-        {"ids added on the way are passed over", {}, {{1, 3}, {4, 7}, {6}, {8}, {10}},
-         {{1, 3}, {5, 7}, {8}, {9}}},
+        {"ids added on the way are passed over", {}, {{1, 3}, {4, 7}, {6}, {8}, {10}}, {{1, 3}, {5, 7}, {8}, {9}}},
         {"ids removed before the run are given again", {2}, {{1}, {2}, {3}, {4}, {6}}, {{1}, {2}, {3}, {4}, {5}}},
     };
     for (const Case& c : cases) {
@@ -326,4 +323,4 @@ TEST_F(ReportOperationsTest, SourceFileIsSetRejectedAndCleared)
     EXPECT_TRUE(g_strSourceFolder.IsEmpty());
 }
 
-} // namespace
+}   // namespace

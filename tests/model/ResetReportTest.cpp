@@ -1,6 +1,6 @@
+#include "model/operations/ResetReport.h"
 #include "ModelBuilders.h"
 #include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ public:
         g_start.payeesEmpty = g_mapPayees.empty();
     }
 };
-[[maybe_unused]] ::testing::Environment* const g_captureStart =
-    ::testing::AddGlobalTestEnvironment(new CaptureStart);
+[[maybe_unused]] ::testing::Environment* const g_captureStart = ::testing::AddGlobalTestEnvironment(new CaptureStart);
 
 TEST(ReportState, StartsWithItsInitialValues)
 {
@@ -144,9 +143,8 @@ TEST(ResetReport, ClearsTheReportAndKeepsSourceSettingsAndPayerList)
     EXPECT_EQ(g_strSourceFile, "");
     EXPECT_EQ(g_strFileTitle, "Untitled");
     EXPECT_EQ(g_strMyobLoaded, "");
-    for (const CString* s : {&g_strStepPayer, &g_strStepSender, &g_strStepPayeeFields,
-                             &g_strStepNoGst, &g_strStepDuplicateAbn, &g_strStepManualCheck,
-                             &g_strPayeeCheckResult})
+    for (const CString* s : {&g_strStepPayer, &g_strStepSender, &g_strStepPayeeFields, &g_strStepNoGst,
+                             &g_strStepDuplicateAbn, &g_strStepManualCheck, &g_strPayeeCheckResult})
         EXPECT_EQ(*s, "");
     for (const CString* s : SenderFields())
         EXPECT_EQ(*s, "");
@@ -213,4 +211,4 @@ TEST(ResetReport, ClearsTheReportAndKeepsSourceSettingsAndPayerList)
     g_mapPayers.clear();
 }
 
-} // namespace
+}   // namespace

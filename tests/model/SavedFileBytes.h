@@ -3,8 +3,8 @@
 // a report state that starts clean, and a temporary folder.
 #pragma once
 
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -110,4 +110,4 @@ inline void WriteFileBytes(const CString& path, const std::string& bytes)
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-} // namespace testbytes
+}   // namespace testbytes

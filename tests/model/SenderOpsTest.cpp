@@ -2,8 +2,8 @@
 #include "SavedFileBytes.h"
 
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
 #include "model/operations/SenderOps.h"
+#include "model/report/ReportState.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ protected:
 TEST_F(SenderOpsTest, DefaultsRoundTripAllNineteenValuesUnderTheirNames)
 {
     const char* const names[] = {
-        "Sender Name",    "Sender ABN",     "Sender SLine 1", "Sender SLine 2",  "Sender SSuburb",
-        "Sender SState",  "Sender SPCode",  "Sender SCountry", "Sender PLine 1", "Sender PLine 2",
-        "Sender PSuburb", "Sender PState",  "Sender PPCode",  "Sender PCountry", "Sender Contact",
-        "Sender Phone",   "Sender Fax",     "Sender Email",   "Sender Gateway ID",
+        "Sender Name",    "Sender ABN",    "Sender SLine 1",  "Sender SLine 2",    "Sender SSuburb",
+        "Sender SState",  "Sender SPCode", "Sender SCountry", "Sender PLine 1",    "Sender PLine 2",
+        "Sender PSuburb", "Sender PState", "Sender PPCode",   "Sender PCountry",   "Sender Contact",
+        "Sender Phone",   "Sender Fax",    "Sender Email",    "Sender Gateway ID",
     };
     SenderSlots slots;
     for (int i = 0; i < kSenderSlots; ++i)
@@ -93,4 +93,4 @@ TEST_F(SenderOpsTest, SameAsPayerTakesThePostalAddressAndEmptiesTheStreet)
     EXPECT_EQ(s[kSenderGatewayId], "GW");
 }
 
-}  // namespace
+}   // namespace

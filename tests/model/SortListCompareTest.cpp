@@ -7,7 +7,10 @@
 
 namespace {
 
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 TEST(SortCompare, TableInBothDirections)
 {
@@ -62,7 +65,7 @@ TEST(SortCompare, KindsOfCells)
 TEST(SortCompare, MixedColumnSortsConsistentlyAndStably)
 {
     const std::vector<std::vector<CString>> rows = {
-        {"x", "12.50"}, {"y", "ABC"}, {"z", "9"}, {"w", ""}, {"v", "30/06/2021"},
+        {"x", "12.50"}, {"y", "ABC"},  {"z", "9"},   {"w", ""},           {"v", "30/06/2021"},
         {"u", "-5.00"}, {"t", "12.5"}, {"s", "abc"}, {"r", "05/07/2021"}, {"q", "3.75"},
     };
     std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -144,4 +147,4 @@ TEST(StoredWidths, ApplyOnlyWhenTheCountMatches)
     EXPECT_FALSE(ReadStoredColumnWidths(1010, 2, widths));
 }
 
-} // namespace
+}   // namespace

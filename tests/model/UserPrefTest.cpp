@@ -28,8 +28,9 @@ class UserPrefTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("quillon-prefs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path()
+               / ("quillon-prefs-" + std::to_string(::getpid()) + "-"
+                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         for (const char* d : {"Quillon", "a", "b", "c", "d"})
             fs::create_directories(root / d);
@@ -49,8 +50,14 @@ protected:
     // Every setting the screen can touch, to prove that nothing changed.
     std::vector<CString> Snapshot() const
     {
-        return {g_strPathSavedFiles, g_strPathC01Files, g_strPathPdfAdvices, g_strPathPayerList,
-                g_strPrefConfirmExit, g_strPrefCheckUpdates, g_strPrefSet, g_strPrefToolTips,
+        return {g_strPathSavedFiles,
+                g_strPathC01Files,
+                g_strPathPdfAdvices,
+                g_strPathPayerList,
+                g_strPrefConfirmExit,
+                g_strPrefCheckUpdates,
+                g_strPrefSet,
+                g_strPrefToolTips,
                 CString::Formatted("%d%d%d%d %zu", g_bPathSavedFilesChecked, g_bPathC01FilesChecked,
                                    g_bPathPdfAdvicesChecked, g_bPathPayerListChecked, g_mapPayers.size())};
     }
@@ -109,19 +116,18 @@ TEST_F(UserPrefTest, BrowsedFoldersAreStoredUnderTheirValueNames)
     EXPECT_TRUE(screen.Browse(kFolderPdfAdvices));
     EXPECT_TRUE(screen.Browse(kFolderPayerList));
     EXPECT_EQ(svc.folders.titles,
-              (std::vector<CString>{"Please select a folder for .quillon  files:",
-                                    "Please select a folder for TPAR.C01 files:",
-                                    "Please select a folder for PDF Advices:",
-                                    "Please select a folder for the PayerList file:"}));
+              (std::vector<CString>{
+                  "Please select a folder for .quillon  files:", "Please select a folder for TPAR.C01 files:",
+                  "Please select a folder for PDF Advices:", "Please select a folder for the PayerList file:"}));
     // nothing in effect before Save
     EXPECT_EQ(g_strPathC01Files, Dir("Quillon"));
     EXPECT_EQ(g_mapPayers.size(), 1u);
 
     ASSERT_TRUE(screen.Save());
     EXPECT_EQ(Stored("Path Saved Files"), Dir("a"));
-    EXPECT_EQ(Stored("Path PayerList File"), Dir("b"));     // the report-file folder
+    EXPECT_EQ(Stored("Path PayerList File"), Dir("b"));   // the report-file folder
     EXPECT_EQ(Stored("Path PDF Advices"), Dir("c"));
-    EXPECT_EQ(Stored("Path Saved C01 Files"), Dir("d"));    // the payer-list folder
+    EXPECT_EQ(Stored("Path Saved C01 Files"), Dir("d"));   // the payer-list folder
     EXPECT_EQ(g_strPathSavedFiles, Dir("a"));
     EXPECT_EQ(g_strPathC01Files, Dir("b"));
     EXPECT_EQ(g_strPathPdfAdvices, Dir("c"));
@@ -311,4 +317,4 @@ TEST(FolderWriteTest, CreatesAndRemovesOnlyItsOwnFile)
     fs::remove_all(dir);
 }
 
-} // namespace
+}   // namespace

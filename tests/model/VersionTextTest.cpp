@@ -20,9 +20,8 @@ TEST(VersionNumbers, CompareDigitByDigitPart)
         const char* b;
         int sign;
     } cases[] = {
-        {"6.0.0.10", "6.0.0.9", 1},  {"6.0.1.0", "6.0.0.10", 1}, {"6.0.0.1", "6.0.0.1", 0},
-        {"6.0.0.2", "6.0.0.1", 1},   {"7.0.0.0", "6.9.9.99", 1}, {"6.1", "6.1.0.0", 0},
-        {"6.0.10.1", "6.0.9.9", 1},  {"06.0.0.1", "6.0.0.1", 0},
+        {"6.0.0.10", "6.0.0.9", 1}, {"6.0.1.0", "6.0.0.10", 1}, {"6.0.0.1", "6.0.0.1", 0},  {"6.0.0.2", "6.0.0.1", 1},
+        {"7.0.0.0", "6.9.9.99", 1}, {"6.1", "6.1.0.0", 0},      {"6.0.10.1", "6.0.9.9", 1}, {"06.0.0.1", "6.0.0.1", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareVersionTexts(c.a, c.b), c.sign) << c.a << " vs " << c.b;
@@ -32,4 +31,4 @@ TEST(VersionNumbers, CompareDigitByDigitPart)
         EXPECT_FALSE(IsVersionText(bad)) << '"' << bad << '"';
 }
 
-}  // namespace
+}   // namespace

@@ -136,4 +136,4 @@ TEST(WorkingFileRobustnessTest, FlipsInTheCountsNeverAllocateWildly)
     CleanReportState();
 }
 
-} // namespace
+}   // namespace

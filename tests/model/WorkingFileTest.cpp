@@ -3,9 +3,9 @@
 #include "SavedFileBytes.h"
 
 #include "model/files/QuillonDoc.h"
-#include "model/report/ReportState.h"
-#include "model/operations/ResetReport.h"
 #include "model/files/WorkingFile.h"
+#include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/RecordingServices.h"
 
@@ -28,7 +28,7 @@ namespace {
 
 struct Image {
     std::map<int, int32_t> ints;       // integer-block slot -> value (others 0)
-    std::map<int, std::string> strs;  // string slot 1..177 -> value (others "")
+    std::map<int, std::string> strs;   // string slot 1..177 -> value (others "")
     std::string payees;                // the payee section after the count
     int payeeCount = 0;
     std::string mark = "quillondata5";
@@ -216,7 +216,10 @@ void BuildPayees()
     g_mapPayees[40].AddTransaction(MakeTran(77, 40, 3));
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, 8) == 0; }
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, 8) == 0;
+}
 
 class WorkingFileTest : public ::testing::Test {
 protected:
@@ -227,10 +230,7 @@ protected:
     }
     void TearDown() override { CleanReportState(); }
 
-    bool Load(const std::string& bytes)
-    {
-        return GetActiveDocument()->LoadFromBytes(bytes);
-    }
+    bool Load(const std::string& bytes) { return GetActiveDocument()->LoadFromBytes(bytes); }
 
     ScopedRecordingServices svc;
 };
@@ -340,54 +340,100 @@ TEST_F(WorkingFileTest, EverySlotIsWrittenInItsPlace)
 {
     // One value per block edge and per kind of slot, checked against the layout.
     Image im = ResetImage();
-    g_nYearEnded = 2019;                  im.ints[1] = 2019;
-    g_nYearLowBound = 43646;              im.ints[2] = 43646;
-    g_nYearHighBound = 44013;             im.ints[3] = 44013;
-    g_nAddPayeesChoice = 3;               im.ints[7] = 3;
-    g_nSortColumn = 4;                    im.ints[14] = 4;
-    g_bSortAscending = 0;                 im.ints[15] = 0;
-    g_nDataSource = 3;                    im.ints[19] = 3;
-    g_nLastPayeeId = 500;                 im.ints[28] = 500;
-    g_nLastTransId = 900;                 im.ints[29] = 900;
-    g_anPayeeFieldMark[0] = 1;            im.ints[48] = 1;
-    g_anPayeeFieldMark[13] = 2;           im.ints[61] = 2;
-    g_bLoadAborted = 1;                   im.ints[65] = 1;
-    g_anPayeeFieldMark[14] = 3;           im.ints[66] = 3;
-    g_anPayeeFieldMark[26] = 4;           im.ints[78] = 4;
-    g_bDuplicateAbnsAccepted = 1;         im.ints[86] = 1;
-    g_nLatestVersion = 6001;              im.ints[103] = 6001;
-    g_bIncludedListViewed = 1;            im.ints[106] = 1;
-    g_nPayerLookupResult = 2;             im.ints[118] = 2;
+    g_nYearEnded = 2019;
+    im.ints[1] = 2019;
+    g_nYearLowBound = 43646;
+    im.ints[2] = 43646;
+    g_nYearHighBound = 44013;
+    im.ints[3] = 44013;
+    g_nAddPayeesChoice = 3;
+    im.ints[7] = 3;
+    g_nSortColumn = 4;
+    im.ints[14] = 4;
+    g_bSortAscending = 0;
+    im.ints[15] = 0;
+    g_nDataSource = 3;
+    im.ints[19] = 3;
+    g_nLastPayeeId = 500;
+    im.ints[28] = 500;
+    g_nLastTransId = 900;
+    im.ints[29] = 900;
+    g_anPayeeFieldMark[0] = 1;
+    im.ints[48] = 1;
+    g_anPayeeFieldMark[13] = 2;
+    im.ints[61] = 2;
+    g_bLoadAborted = 1;
+    im.ints[65] = 1;
+    g_anPayeeFieldMark[14] = 3;
+    im.ints[66] = 3;
+    g_anPayeeFieldMark[26] = 4;
+    im.ints[78] = 4;
+    g_bDuplicateAbnsAccepted = 1;
+    im.ints[86] = 1;
+    g_nLatestVersion = 6001;
+    im.ints[103] = 6001;
+    g_bIncludedListViewed = 1;
+    im.ints[106] = 1;
+    g_nPayerLookupResult = 2;
+    im.ints[118] = 2;
 
-    g_strSourceFile = "C:\\data\\co.myo"; im.strs[1] = "C:\\data\\co.myo";
-    g_strYearEnded = "2019";              im.strs[4] = "2019";
-    g_strCardIdentifier = "*";            im.strs[7] = "*";
-    g_strFileTitle = "r\xE9port.quillon"; im.strs[11] = "r\xE9port.quillon";
-    g_strStepDuplicateAbn = "2";          im.strs[12] = "2";
-    g_strStepSender = "1";                im.strs[19] = "1";
-    g_strYearPrevious = "2018";           im.strs[20] = "2018";
-    g_astrPayerReport[0] = "pr0";         im.strs[21] = "pr0";
-    g_astrPayerReport[26] = "pr26";       im.strs[47] = "pr26";
-    g_astrSenderReport[0] = "sr0";        im.strs[48] = "sr0";
-    g_astrSenderReport[26] = "sr26";      im.strs[74] = "sr26";
-    g_strSenderName = "Sender";           im.strs[75] = "Sender";
-    g_strSenderGatewayId = "GW";          im.strs[93] = "GW";
-    g_strPayerName = "Payer";             im.strs[95] = "Payer";
-    g_strPayerSpare5 = "p5";              im.strs[113] = "p5";
-    g_strPayerRef = "REF";                im.strs[115] = "REF";
-    g_strAdviceSingleDone = "Yes";        im.strs[118] = "Yes";
-    g_strPayeeCheckResult = "1";          im.strs[120] = "1";
-    g_strRunVersion = "6.0.0.1";          im.strs[124] = "6.0.0.1";
-    g_strPayerListExportPath = "x.mpl";   im.strs[126] = "x.mpl";
-    g_strC01Summary = "Summary\r\n";      im.strs[128] = "Summary\r\n";
-    g_strPayerKey = "51824753556001";     im.strs[132] = "51824753556001";
-    g_strC01Loaded = "Yes";               im.strs[136] = "Yes";
-    g_strC01Year = "2017";                im.strs[137] = "2017";
+    g_strSourceFile = "C:\\data\\co.myo";
+    im.strs[1] = "C:\\data\\co.myo";
+    g_strYearEnded = "2019";
+    im.strs[4] = "2019";
+    g_strCardIdentifier = "*";
+    im.strs[7] = "*";
+    g_strFileTitle = "r\xE9port.quillon";
+    im.strs[11] = "r\xE9port.quillon";
+    g_strStepDuplicateAbn = "2";
+    im.strs[12] = "2";
+    g_strStepSender = "1";
+    im.strs[19] = "1";
+    g_strYearPrevious = "2018";
+    im.strs[20] = "2018";
+    g_astrPayerReport[0] = "pr0";
+    im.strs[21] = "pr0";
+    g_astrPayerReport[26] = "pr26";
+    im.strs[47] = "pr26";
+    g_astrSenderReport[0] = "sr0";
+    im.strs[48] = "sr0";
+    g_astrSenderReport[26] = "sr26";
+    im.strs[74] = "sr26";
+    g_strSenderName = "Sender";
+    im.strs[75] = "Sender";
+    g_strSenderGatewayId = "GW";
+    im.strs[93] = "GW";
+    g_strPayerName = "Payer";
+    im.strs[95] = "Payer";
+    g_strPayerSpare5 = "p5";
+    im.strs[113] = "p5";
+    g_strPayerRef = "REF";
+    im.strs[115] = "REF";
+    g_strAdviceSingleDone = "Yes";
+    im.strs[118] = "Yes";
+    g_strPayeeCheckResult = "1";
+    im.strs[120] = "1";
+    g_strRunVersion = "6.0.0.1";
+    im.strs[124] = "6.0.0.1";
+    g_strPayerListExportPath = "x.mpl";
+    im.strs[126] = "x.mpl";
+    g_strC01Summary = "Summary\r\n";
+    im.strs[128] = "Summary\r\n";
+    g_strPayerKey = "51824753556001";
+    im.strs[132] = "51824753556001";
+    g_strC01Loaded = "Yes";
+    im.strs[136] = "Yes";
+    g_strC01Year = "2017";
+    im.strs[137] = "2017";
     g_astrSenderC01[0] = "not stored";
-    g_astrSenderC01[1] = "c1";            im.strs[138] = "c1";
-    g_astrSenderC01[19] = "checked";      im.strs[156] = "checked";
-    g_astrPayerC01[0] = "pc0";            im.strs[157] = "pc0";
-    g_astrPayerC01[20] = "pc20";          im.strs[177] = "pc20";
+    g_astrSenderC01[1] = "c1";
+    im.strs[138] = "c1";
+    g_astrSenderC01[19] = "checked";
+    im.strs[156] = "checked";
+    g_astrPayerC01[0] = "pc0";
+    im.strs[157] = "pc0";
+    g_astrPayerC01[20] = "pc20";
+    im.strs[177] = "pc20";
 
     BuildPayees();
     Bytes payees;
@@ -408,51 +454,73 @@ TEST_F(WorkingFileTest, EveryNamedSlotHasItsOwnPlace)
 {
     // Every named slot of the three blocks, each with a value of its own, so that
     // two slots swapped or shifted by one show up.  Slot numbers from the layout.
-    std::vector<std::pair<int, int*>> ints = {
-        {1, &g_nYearEnded},           {2, &g_nYearLowBound},         {3, &g_nYearHighBound},
-        {7, &g_nAddPayeesChoice},     {11, &g_nTransListPayeeId},    {12, &g_bAllTransTicked},
-        {14, &g_nSortColumn},         {15, &g_bSortAscending},       {16, &g_nCurrentPayeeId},
-        {17, &g_nCurrentTransId},     {18, &g_nEditPayeeId},         {19, &g_nDataSource},
-        {27, &g_bAllPayeesTicked},    {28, &g_nLastPayeeId},         {29, &g_nLastTransId},
-        {33, &g_bC01PayerHintShown},  {35, &g_bPayerListEditing},    {64, &g_bMyobFileRejected},
-        {65, &g_bLoadAborted},        {86, &g_bDuplicateAbnsAccepted}, {99, &g_bPayeesChanged},
-        {100, &g_bLoadCancelled},     {101, &g_nPayeesListed},       {102, &g_bFolderDialogCancelled},
-        {103, &g_nLatestVersion},     {104, &g_bMyobSpendMoneyFlag}, {105, &g_nUnlinkedTrans},
-        {106, &g_bIncludedListViewed}, {113, &g_bC01YearChange},     {114, &g_bImportFromAddPayees},
-        {115, &g_bUpdateCheckFailed}, {116, &g_nPayeesIncluded},     {117, &g_bAdvicesCancelled},
-        {118, &g_nPayerLookupResult}};
+    std::vector<std::pair<int, int*>> ints = {{1, &g_nYearEnded},           {2, &g_nYearLowBound},
+                                              {3, &g_nYearHighBound},       {7, &g_nAddPayeesChoice},
+                                              {11, &g_nTransListPayeeId},   {12, &g_bAllTransTicked},
+                                              {14, &g_nSortColumn},         {15, &g_bSortAscending},
+                                              {16, &g_nCurrentPayeeId},     {17, &g_nCurrentTransId},
+                                              {18, &g_nEditPayeeId},        {19, &g_nDataSource},
+                                              {27, &g_bAllPayeesTicked},    {28, &g_nLastPayeeId},
+                                              {29, &g_nLastTransId},        {33, &g_bC01PayerHintShown},
+                                              {35, &g_bPayerListEditing},   {64, &g_bMyobFileRejected},
+                                              {65, &g_bLoadAborted},        {86, &g_bDuplicateAbnsAccepted},
+                                              {99, &g_bPayeesChanged},      {100, &g_bLoadCancelled},
+                                              {101, &g_nPayeesListed},      {102, &g_bFolderDialogCancelled},
+                                              {103, &g_nLatestVersion},     {104, &g_bMyobSpendMoneyFlag},
+                                              {105, &g_nUnlinkedTrans},     {106, &g_bIncludedListViewed},
+                                              {113, &g_bC01YearChange},     {114, &g_bImportFromAddPayees},
+                                              {115, &g_bUpdateCheckFailed}, {116, &g_nPayeesIncluded},
+                                              {117, &g_bAdvicesCancelled},  {118, &g_nPayerLookupResult}};
     for (int i = 0; i <= 13; ++i)
         ints.push_back({48 + i, &g_anPayeeFieldMark[i]});
     for (int i = 14; i <= 26; ++i)
         ints.push_back({66 + i - 14, &g_anPayeeFieldMark[i]});
 
-    std::vector<std::pair<int, CString*>> strs = {
-        {1, &g_strSourceFile},         {2, &g_strSourceFolder},      {3, &g_strSourcePathName},
-        {4, &g_strYearEnded},          {7, &g_strCardIdentifier},    {8, &g_strSourceFileName},
-        {11, &g_strFileTitle},         {12, &g_strStepDuplicateAbn}, {13, &g_strStepPayer},
-        {14, &g_strStepPayeeFields},   {15, &g_strStepManualCheck},  {16, &g_strMyobLoaded},
-        {17, &g_strAdviceDate},        {18, &g_strStepNoGst},        {19, &g_strStepSender},
-        {20, &g_strYearPrevious},      {115, &g_strPayerRef},        {118, &g_strAdviceSingleDone},
-        {119, &g_strAdviceSingle},     {120, &g_strPayeeCheckResult}, {123, &g_strAdvicePath},
-        {124, &g_strRunVersion},       {126, &g_strPayerListExportPath}, {128, &g_strC01Summary},
-        {130, &g_strAdviceTemplate},   {131, &g_strPayerEditKey},    {132, &g_strPayerKey},
-        {136, &g_strC01Loaded},        {137, &g_strC01Year}};
+    std::vector<std::pair<int, CString*>> strs = {{1, &g_strSourceFile},
+                                                  {2, &g_strSourceFolder},
+                                                  {3, &g_strSourcePathName},
+                                                  {4, &g_strYearEnded},
+                                                  {7, &g_strCardIdentifier},
+                                                  {8, &g_strSourceFileName},
+                                                  {11, &g_strFileTitle},
+                                                  {12, &g_strStepDuplicateAbn},
+                                                  {13, &g_strStepPayer},
+                                                  {14, &g_strStepPayeeFields},
+                                                  {15, &g_strStepManualCheck},
+                                                  {16, &g_strMyobLoaded},
+                                                  {17, &g_strAdviceDate},
+                                                  {18, &g_strStepNoGst},
+                                                  {19, &g_strStepSender},
+                                                  {20, &g_strYearPrevious},
+                                                  {115, &g_strPayerRef},
+                                                  {118, &g_strAdviceSingleDone},
+                                                  {119, &g_strAdviceSingle},
+                                                  {120, &g_strPayeeCheckResult},
+                                                  {123, &g_strAdvicePath},
+                                                  {124, &g_strRunVersion},
+                                                  {126, &g_strPayerListExportPath},
+                                                  {128, &g_strC01Summary},
+                                                  {130, &g_strAdviceTemplate},
+                                                  {131, &g_strPayerEditKey},
+                                                  {132, &g_strPayerKey},
+                                                  {136, &g_strC01Loaded},
+                                                  {137, &g_strC01Year}};
     for (int i = 0; i <= 26; ++i) {
         strs.push_back({21 + i, &g_astrPayerReport[i]});
         strs.push_back({48 + i, &g_astrSenderReport[i]});
     }
-    CString* const sender[19] = {
-        &g_strSenderName, &g_strSenderAbn, &g_strSenderStreetLine1, &g_strSenderStreetLine2,
-        &g_strSenderStreetSuburb, &g_strSenderStreetState, &g_strSenderStreetPostcode,
-        &g_strSenderStreetCountry, &g_strSenderPostalLine1, &g_strSenderPostalLine2,
-        &g_strSenderPostalSuburb, &g_strSenderPostalState, &g_strSenderPostalPostcode,
-        &g_strSenderPostalCountry, &g_strSenderContact, &g_strSenderPhone, &g_strSenderFax,
-        &g_strSenderEmail, &g_strSenderGatewayId};
-    CString* const payer[19] = {
-        &g_strPayerName, &g_strPayerAbn, &g_strPayerTradingName, &g_strPayerBranch, &g_strPayerLine1,
-        &g_strPayerLine2, &g_strPayerSuburb, &g_strPayerState, &g_strPayerPostcode, &g_strPayerCountry,
-        &g_strPayerContact, &g_strPayerPhone, &g_strPayerFax, &g_strPayerSpare1, &g_strPayerSpare2,
-        &g_strPayerSpare3, &g_strPayerSpare4, &g_strPayerEmail, &g_strPayerSpare5};
+    CString* const sender[19] = {&g_strSenderName,           &g_strSenderAbn,           &g_strSenderStreetLine1,
+                                 &g_strSenderStreetLine2,    &g_strSenderStreetSuburb,  &g_strSenderStreetState,
+                                 &g_strSenderStreetPostcode, &g_strSenderStreetCountry, &g_strSenderPostalLine1,
+                                 &g_strSenderPostalLine2,    &g_strSenderPostalSuburb,  &g_strSenderPostalState,
+                                 &g_strSenderPostalPostcode, &g_strSenderPostalCountry, &g_strSenderContact,
+                                 &g_strSenderPhone,          &g_strSenderFax,           &g_strSenderEmail,
+                                 &g_strSenderGatewayId};
+    CString* const payer[19] = {&g_strPayerName,     &g_strPayerAbn,     &g_strPayerTradingName, &g_strPayerBranch,
+                                &g_strPayerLine1,    &g_strPayerLine2,   &g_strPayerSuburb,      &g_strPayerState,
+                                &g_strPayerPostcode, &g_strPayerCountry, &g_strPayerContact,     &g_strPayerPhone,
+                                &g_strPayerFax,      &g_strPayerSpare1,  &g_strPayerSpare2,      &g_strPayerSpare3,
+                                &g_strPayerSpare4,   &g_strPayerEmail,   &g_strPayerSpare5};
     for (int i = 0; i < 19; ++i) {
         strs.push_back({75 + i, sender[i]});
         strs.push_back({95 + i, payer[i]});
@@ -493,20 +561,24 @@ TEST_F(WorkingFileTest, PayeeAndTransactionValuesKeepTheirOrder)
     // Every value of a payee and of a transaction distinct from its neighbours.
     CCards p;
     p.m_nPayeeId = 1;
-    CString* const ps[] = {
-        &p.m_strCardType, &p.m_strEntityName, &p.m_strEntityName2, &p.m_strCheckStatus, &p.m_strIdentifiers,
-        &p.m_strInclude, &p.m_strAbn, &p.m_strPaymentType, &p.m_strAddressLine1, &p.m_strAddressLine2,
-        &p.m_strSuburb, &p.m_strState, &p.m_strPostcode, &p.m_strCountry, &p.m_strPhone, &p.m_strOtherPhone,
-        &p.m_strEmail, &p.m_strGrantName, &p.m_strOriginal, &p.m_strTradingName, &p.m_strBsb,
-        &p.m_strAccountNumber, &p.m_strSurname, &p.m_strFirstName, &p.m_strSecondName, &p.m_strIndividual,
-        &p.m_strDuplicateAbn, &p.m_strYourRef, &p.m_strNoFirstName, &p.m_strStatementBySupplier,
-        &p.m_strSpare, &p.m_strGrantDay, &p.m_strGrantMonth, &p.m_strGrantYear};
+    CString* const ps[] = {&p.m_strCardType,      &p.m_strEntityName,  &p.m_strEntityName2,
+                           &p.m_strCheckStatus,   &p.m_strIdentifiers, &p.m_strInclude,
+                           &p.m_strAbn,           &p.m_strPaymentType, &p.m_strAddressLine1,
+                           &p.m_strAddressLine2,  &p.m_strSuburb,      &p.m_strState,
+                           &p.m_strPostcode,      &p.m_strCountry,     &p.m_strPhone,
+                           &p.m_strOtherPhone,    &p.m_strEmail,       &p.m_strGrantName,
+                           &p.m_strOriginal,      &p.m_strTradingName, &p.m_strBsb,
+                           &p.m_strAccountNumber, &p.m_strSurname,     &p.m_strFirstName,
+                           &p.m_strSecondName,    &p.m_strIndividual,  &p.m_strDuplicateAbn,
+                           &p.m_strYourRef,       &p.m_strNoFirstName, &p.m_strStatementBySupplier,
+                           &p.m_strSpare,         &p.m_strGrantDay,    &p.m_strGrantMonth,
+                           &p.m_strGrantYear};
     int k = 0;
     for (CString* s : ps)
         *s = CString::Formatted("p%d", ++k);
-    int* const pi[] = {&p.m_nMyobAddressId, &p.m_nNoAddress, &p.m_nMyobIdentifierBits, &p.m_nGross,
-                       &p.m_nGst, &p.m_nTaxWithheld, &p.m_nNoGst, &p.m_nHasGross, &p.m_nIncludeZeroGross,
-                       &p.m_nSpare1, &p.m_nSpare2};
+    int* const pi[] = {
+        &p.m_nMyobAddressId, &p.m_nNoAddress, &p.m_nMyobIdentifierBits, &p.m_nGross,  &p.m_nGst,   &p.m_nTaxWithheld,
+        &p.m_nNoGst,         &p.m_nHasGross,  &p.m_nIncludeZeroGross,   &p.m_nSpare1, &p.m_nSpare2};
     for (int* n : pi)
         *n = 100 + ++k;
     double* const pd[] = {&p.m_dSpare1, &p.m_dSpare2, &p.m_dSpare3, &p.m_dSpare4, &p.m_dSpare5};
@@ -518,15 +590,16 @@ TEST_F(WorkingFileTest, PayeeAndTransactionValuesKeepTheirOrder)
     CString* const ts[] = {&t.m_strChequeId, &t.m_strMemo, &t.m_strInclude, &t.m_strMethod, &t.m_strSignFlag};
     for (CString* s : ts)
         *s = CString::Formatted("t%d", ++k);
-    int* const ti[] = {&t.m_nPayeeId, &t.m_nMyobValue66, &t.m_nMyobInvoiceId, &t.m_nMyobMemoId,
-                       &t.m_nMyobGroupId, &t.m_nMyobValue90, &t.m_nMyobValue94, &t.m_nMyobLineNo,
-                       &t.m_nMyobValue120, &t.m_nMyobValue122, &t.m_nTransType, &t.m_nMyobValue126,
-                       &t.m_nReserved1, &t.m_nReserved2, &t.m_nReserved3, &t.m_nReserved4, &t.m_nReserved5,
-                       &t.m_nReserved6, &t.m_nReserved7, &t.m_nReserved8, &t.m_nReserved9, &t.m_nDateSerial};
+    int* const ti[] = {&t.m_nPayeeId,      &t.m_nMyobValue66,  &t.m_nMyobInvoiceId, &t.m_nMyobMemoId,
+                       &t.m_nMyobGroupId,  &t.m_nMyobValue90,  &t.m_nMyobValue94,   &t.m_nMyobLineNo,
+                       &t.m_nMyobValue120, &t.m_nMyobValue122, &t.m_nTransType,     &t.m_nMyobValue126,
+                       &t.m_nReserved1,    &t.m_nReserved2,    &t.m_nReserved3,     &t.m_nReserved4,
+                       &t.m_nReserved5,    &t.m_nReserved6,    &t.m_nReserved7,     &t.m_nReserved8,
+                       &t.m_nReserved9,    &t.m_nDateSerial};
     for (int* n : ti)
         *n = 100 + ++k;
-    double* const td[] = {&t.m_dMyobAmount, &t.m_dMyobAmount2, &t.m_dDate, &t.m_dBillTaxShare,
-                          &t.m_dGross, &t.m_dGst, &t.m_dTaxWithheld};
+    double* const td[] = {&t.m_dMyobAmount, &t.m_dMyobAmount2, &t.m_dDate,       &t.m_dBillTaxShare,
+                          &t.m_dGross,      &t.m_dGst,         &t.m_dTaxWithheld};
     for (double* d : td)
         *d = 0.25 + ++k;
     g_mapPayees[1] = p;
@@ -581,24 +654,46 @@ TEST_F(WorkingFileTest, RoundTripGivesBackEveryValue)
 {
     // Every saved int and string by name, each with its own value.
     std::vector<int*> ints = {
-        &g_nYearEnded, &g_nYearLowBound, &g_nYearHighBound, &g_nAddPayeesChoice, &g_nTransListPayeeId,
-        &g_bAllTransTicked, &g_nSortColumn, &g_bSortAscending, &g_nCurrentPayeeId, &g_nCurrentTransId,
-        &g_nEditPayeeId, &g_nDataSource, &g_bAllPayeesTicked, &g_nLastPayeeId, &g_nLastTransId,
-        &g_bC01PayerHintShown, &g_bPayerListEditing, &g_bMyobFileRejected, &g_bLoadAborted,
-        &g_bDuplicateAbnsAccepted, &g_bPayeesChanged, &g_bLoadCancelled, &g_nPayeesListed,
-        &g_bFolderDialogCancelled, &g_nLatestVersion, &g_bMyobSpendMoneyFlag, &g_nUnlinkedTrans,
-        &g_bIncludedListViewed, &g_bC01YearChange, &g_bImportFromAddPayees, &g_bUpdateCheckFailed,
-        &g_nPayeesIncluded, &g_bAdvicesCancelled, &g_nPayerLookupResult};
+        &g_nYearEnded,        &g_nYearLowBound,        &g_nYearHighBound,     &g_nAddPayeesChoice,
+        &g_nTransListPayeeId, &g_bAllTransTicked,      &g_nSortColumn,        &g_bSortAscending,
+        &g_nCurrentPayeeId,   &g_nCurrentTransId,      &g_nEditPayeeId,       &g_nDataSource,
+        &g_bAllPayeesTicked,  &g_nLastPayeeId,         &g_nLastTransId,       &g_bC01PayerHintShown,
+        &g_bPayerListEditing, &g_bMyobFileRejected,    &g_bLoadAborted,       &g_bDuplicateAbnsAccepted,
+        &g_bPayeesChanged,    &g_bLoadCancelled,       &g_nPayeesListed,      &g_bFolderDialogCancelled,
+        &g_nLatestVersion,    &g_bMyobSpendMoneyFlag,  &g_nUnlinkedTrans,     &g_bIncludedListViewed,
+        &g_bC01YearChange,    &g_bImportFromAddPayees, &g_bUpdateCheckFailed, &g_nPayeesIncluded,
+        &g_bAdvicesCancelled, &g_nPayerLookupResult};
     for (int& m : g_anPayeeFieldMark)
         ints.push_back(&m);
-    std::vector<CString*> strs = {
-        &g_strSourceFile, &g_strSourceFolder, &g_strSourcePathName, &g_strYearEnded, &g_strCardIdentifier,
-        &g_strSourceFileName, &g_strFileTitle, &g_strStepDuplicateAbn, &g_strStepPayer,
-        &g_strStepPayeeFields, &g_strStepManualCheck, &g_strMyobLoaded, &g_strAdviceDate, &g_strStepNoGst,
-        &g_strStepSender, &g_strYearPrevious, &g_strPayerRef, &g_strAdviceSingleDone, &g_strAdviceSingle,
-        &g_strPayeeCheckResult, &g_strAdvicePath, &g_strRunVersion, &g_strPayerListExportPath,
-        &g_strC01Summary, &g_strAdviceTemplate, &g_strPayerEditKey, &g_strPayerKey, &g_strC01Loaded,
-        &g_strC01Year};
+    std::vector<CString*> strs = {&g_strSourceFile,
+                                  &g_strSourceFolder,
+                                  &g_strSourcePathName,
+                                  &g_strYearEnded,
+                                  &g_strCardIdentifier,
+                                  &g_strSourceFileName,
+                                  &g_strFileTitle,
+                                  &g_strStepDuplicateAbn,
+                                  &g_strStepPayer,
+                                  &g_strStepPayeeFields,
+                                  &g_strStepManualCheck,
+                                  &g_strMyobLoaded,
+                                  &g_strAdviceDate,
+                                  &g_strStepNoGst,
+                                  &g_strStepSender,
+                                  &g_strYearPrevious,
+                                  &g_strPayerRef,
+                                  &g_strAdviceSingleDone,
+                                  &g_strAdviceSingle,
+                                  &g_strPayeeCheckResult,
+                                  &g_strAdvicePath,
+                                  &g_strRunVersion,
+                                  &g_strPayerListExportPath,
+                                  &g_strC01Summary,
+                                  &g_strAdviceTemplate,
+                                  &g_strPayerEditKey,
+                                  &g_strPayerKey,
+                                  &g_strC01Loaded,
+                                  &g_strC01Year};
     for (CString* s : SenderFields())
         strs.push_back(s);
     for (CString* s : PayerBlock())
@@ -753,8 +848,8 @@ TEST_F(WorkingFileTest, RepeatedPayeeIdKeepsBothTransactionSets)
     TranBytes(b, MakeTran(2, 5, 2));
     PayeeBytes(b, second, true);
     b.Int(2);
-    TranBytes(b, MakeTran(2, 5, 9));     // replaces transaction 2
-    TranBytes(b, MakeTran(3, 99, 3));    // another payee id: stored here all the same
+    TranBytes(b, MakeTran(2, 5, 9));    // replaces transaction 2
+    TranBytes(b, MakeTran(3, 99, 3));   // another payee id: stored here all the same
     Image im = ResetImage();
     im.payeeCount = 2;
     im.payees = b.s;
@@ -794,7 +889,7 @@ TEST_F(WorkingFileTest, PayeeUnderAnotherKeyIsSavedWithItsOwnTransactions)
 
 TEST_F(WorkingFileTest, LastIdsAreRaisedToTheIdsHeld)
 {
-    BuildPayees();          // payees 3, 12, 40; transactions up to 77
+    BuildPayees();   // payees 3, 12, 40; transactions up to 77
     g_nLastPayeeId = 10;
     g_nLastTransId = 5;
     std::string bytes = GetActiveDocument()->SaveToBytes();
@@ -849,15 +944,15 @@ TEST_F(WorkingFileTest, HugeCountsAreRefusedQuickly)
     EXPECT_TRUE(g_mapPayees.empty());
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(WorkingFileTest, AYearNoDateCanCarryIsDamage)
 {
     const struct {
         int year;
         bool opens;
-    } cases[] = {{0, true}, {100, true}, {2019, true}, {9999, true}, {99, false}, {10000, false},
-                 {-1, false}, {-2000000000, false}, {2147483647, false}};
+    } cases[] = {{0, true},      {100, true}, {2019, true},         {9999, true},       {99, false},
+                 {10000, false}, {-1, false}, {-2000000000, false}, {2147483647, false}};
     for (const auto& c : cases) {
         CleanReportState();
         g_nYearEnded = c.year;
@@ -889,8 +984,8 @@ TEST_F(WorkingFileTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
     for (const auto& c : cases) {
         svc.messages.shown.clear();
         bool opened = true;
-        hostile::ExpectCheap(hostile::Measure(c.path, [&] { opened = GetActiveDocument()->OnOpenDocument(c.path.c_str()); }),
-                             c.what);
+        hostile::ExpectCheap(
+            hostile::Measure(c.path, [&] { opened = GetActiveDocument()->OnOpenDocument(c.path.c_str()); }), c.what);
         EXPECT_FALSE(opened) << c.what;
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.message}) << c.what;
         EXPECT_TRUE(g_mapPayees.empty()) << c.what;

@@ -69,14 +69,20 @@ TEST(IsWellFormedXml, TakesWhatTheServiceSends)
         {"namespaces and prefixed names",
          "<ABR xmlns=\"http://abr\" xmlns:xsi=\"http://xsi\"><xsi:e xsi:nil=\"true\"/><p:x xmlns:p=\"u\"></p:x></ABR>",
          true},
-        {"names with - . _ digits and a middle dot", "<_a-b.c\xC2\xB7" "9 x_1.y-2=\"\"/>", true},
+        {"names with - . _ digits and a middle dot",
+         "<_a-b.c\xC2\xB7"
+         "9 x_1.y-2=\"\"/>",
+         true},
         {"white space in tags", "<r  a = \"1\"\n\tb='2' ></r >", true},
         {"UTF-8 text: two, three and four bytes", Text("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), true},
         {"a UTF-8 name", "<caf\xC3\xA9/>", true},
         {"ISO-8859-1 declared, a byte above 127",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\">Caf\xE9</r>", true},
         {"US-ASCII declared", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>x</r>", true},
-        {"DEL and C1 characters (XML 1.0 allows them)", Text("a\x7F" "b\xC2\x85"), true},
+        {"DEL and C1 characters (XML 1.0 allows them)",
+         Text("a\x7F"
+              "b\xC2\x85"),
+         true},
         {"version 1.1 numbers", "<?xml version=\"1.10\"?><r/>", true},
         {"nested elements up to the limit", Nested(kXmlMaxDepth), true},
         {"attributes up to the limit", WithAttributes(kXmlMaxAttributes), true},
@@ -117,7 +123,10 @@ TEST(IsWellFormedXml, RefusesTheFirstFault)
         {"reference beyond U+10FFFF", Text("&#x110000;"), false},
         {"decimal reference too large", Text("&#99999999999999999999;"), false},
         // characters
-        {"control character in text", Text("A\x01" "B"), false},
+        {"control character in text",
+         Text("A\x01"
+              "B"),
+         false},
         {"form feed", Text("A\fB"), false},
         {"NUL byte", Text(std::string("A\0B", 3)), false},
         {"control character in an attribute", "<r a=\"\x02\"/>", false},
@@ -207,8 +216,8 @@ TEST(IsWellFormedXml, RefusesTheFirstFault)
         {"standalone maybe", "<?xml version=\"1.0\" standalone=\"maybe\"?><r/>", false},
         {"declaration without ?>", "<?xml version=\"1.0\"><r/>", false},
         {"no blank between version and encoding", "<?xml version=\"1.0\"encoding=\"UTF-8\"?><r/>", false},
-        {"byte-order mark with ISO-8859-1 declared",
-         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false},
+        {"byte-order mark with ISO-8859-1 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>",
+         false},
     };
     for (const XmlCase& c : cases)
         EXPECT_EQ(IsWellFormedXml(c.text), c.wellFormed) << c.what;

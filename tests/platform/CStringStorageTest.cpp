@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <type_traits>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -39,8 +39,8 @@ const size_t kLengths[] = {0, 1, 2, 14, 15, 16, 17, 31, 200};
 ::testing::AssertionResult Same(const CString& c, const std::string& model, bool inlineWhenShort)
 {
     if (c.View() != model)
-        return ::testing::AssertionFailure() << "text \"" << std::string(c.View()) << "\", expected \"" << model
-                                             << "\"";
+        return ::testing::AssertionFailure()
+               << "text \"" << std::string(c.View()) << "\", expected \"" << model << "\"";
     if (c.GetLength() != int(model.size()))
         return ::testing::AssertionFailure() << "length " << c.GetLength();
     if (c.GetString()[model.size()] != '\0')
@@ -66,7 +66,10 @@ std::string ModelReplace(std::string s, const std::string& from, const std::stri
     return s;
 }
 
-std::string Clamped(const std::string& s, size_t at) { return s.substr(0, std::min(at, s.size())); }
+std::string Clamped(const std::string& s, size_t at)
+{
+    return s.substr(0, std::min(at, s.size()));
+}
 
 const std::vector<Change>& Changes()
 {
@@ -79,7 +82,12 @@ const std::vector<Change>& Changes()
         {"self-append", [](CString& c) { c += c; }, [](std::string& s) { s += std::string(s); }, false},
         {"self-append view", [](CString& c) { c.Append(c.View()); }, [](std::string& s) { s += std::string(s); },
          false},
-        {"self-assign", [](CString& c) { const CString& same = c; c = same; }, [](std::string&) {}, false},
+        {"self-assign",
+         [](CString& c) {
+             const CString& same = c;
+             c = same;
+         },
+         [](std::string&) {}, false},
         {"assign own tail", [](CString& c) { c = c.View().substr(std::min<size_t>(1, c.View().size())); },
          [](std::string& s) { s.erase(0, std::min<size_t>(1, s.size())); }, true},
         {"Insert char at 1", [](CString& c) { c.Insert(1, 'Q'); },
@@ -93,25 +101,38 @@ const std::vector<Change>& Changes()
         {"Replace bc by nothing", [](CString& c) { c.Replace("bc", ""); },
          [](std::string& s) { s = ModelReplace(s, "bc", ""); }, true},
         {"Replace char", [](CString& c) { c.Replace('d', 'D'); },
-         [](std::string& s) { for (char& ch : s) if (ch == 'd') ch = 'D'; }, false},
+         [](std::string& s) {
+             for (char& ch : s)
+                 if (ch == 'd')
+                     ch = 'D';
+         },
+         false},
         {"Format 20 bytes", [](CString& c) { c.Format("%s|%018d", c.Left(1).GetString(), 7); },
          [](std::string& s) { s = Clamped(s, 1) + "|000000000000000007"; }, true},
         {"Format short", [](CString& c) { c.Format("%d", 42); }, [](std::string& s) { s = "42"; }, true},
-        {"AppendFormat", [](CString& c) { c.AppendFormat("[%5d]", 3); }, [](std::string& s) { s += "[    3]"; },
-         false},
+        {"AppendFormat", [](CString& c) { c.AppendFormat("[%5d]", 3); }, [](std::string& s) { s += "[    3]"; }, false},
         {"Delete 2 at 1", [](CString& c) { c.Delete(1, 2); },
-         [](std::string& s) { if (s.size() > 1) s.erase(1, 2); }, true},
-        {"Delete all but 15", [](CString& c) { c.Delete(15, 1000); }, [](std::string& s) { s = Clamped(s, 15); },
+         [](std::string& s) {
+             if (s.size() > 1)
+                 s.erase(1, 2);
+         },
          true},
+        {"Delete all but 15", [](CString& c) { c.Delete(15, 1000); }, [](std::string& s) { s = Clamped(s, 15); }, true},
         {"Trim", [](CString& c) { c.Trim(); },
          [](std::string& s) {
              s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-             while (!s.empty() && s.back() == ' ') s.pop_back();
-         }, true},
+             while (!s.empty() && s.back() == ' ')
+                 s.pop_back();
+         },
+         true},
         {"TrimLeft a b", [](CString& c) { c.TrimLeft(" a"); },
          [](std::string& s) { s.erase(0, std::min(s.find_first_not_of(" a"), s.size())); }, true},
         {"TrimRight char", [](CString& c) { c.TrimRight(' '); },
-         [](std::string& s) { while (!s.empty() && s.back() == ' ') s.pop_back(); }, true},
+         [](std::string& s) {
+             while (!s.empty() && s.back() == ' ')
+                 s.pop_back();
+         },
+         true},
         {"Remove a", [](CString& c) { c.Remove('a'); }, [](std::string& s) { std::erase(s, 'a'); }, true},
         {"Truncate 15", [](CString& c) { c.Truncate(15); }, [](std::string& s) { s = Clamped(s, 15); }, true},
         {"Left 15", [](CString& c) { c = c.Left(15); }, [](std::string& s) { s = Clamped(s, 15); }, true},
@@ -122,15 +143,17 @@ const std::vector<Change>& Changes()
         {"Empty", [](CString& c) { c.Empty(); }, [](std::string& s) { s.clear(); }, true},
         {"MakeUpper and reverse", [](CString& c) { c.MakeUpper().MakeReverse(); },
          [](std::string& s) {
-             for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+             for (char& ch : s)
+                 ch = char(std::toupper(static_cast<unsigned char>(ch)));
              std::reverse(s.begin(), s.end());
-         }, false},
+         },
+         false},
         {"Preallocate 300", [](CString& c) { c.Preallocate(300); }, [](std::string&) {}, false},
     };
     return changes;
 }
 
-} // namespace
+}   // namespace
 
 TEST(CStringStorage, SixteenBytes)
 {
@@ -218,9 +241,9 @@ TEST(CStringStorage, EmbeddedNulsAreText)
 TEST(CStringStorage, ComparisonsAcrossStorage)
 {
     CString shrunk(std::string(40, 'k'));
-    shrunk.Delete(15, 25);                 // back in the object
+    shrunk.Delete(15, 25);   // back in the object
     CString heapHeld(std::string(40, 'k'));
-    heapHeld.Truncate(16);                 // still 16 bytes, on the heap
+    heapHeld.Truncate(16);   // still 16 bytes, on the heap
     const CString inlineHeld(std::string(15, 'k'));
     EXPECT_EQ(shrunk, inlineHeld);
     EXPECT_EQ(shrunk, std::string(15, 'k').c_str());

@@ -1,9 +1,9 @@
 #include "platform/CString.h"
 
 #include <clocale>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 TEST(CString, ExtractionPastTheEndGivesWhatIsThere)
 {
@@ -188,15 +188,17 @@ TEST(CString, CompareReturnsSignOnly)
 
 TEST(CString, MalformedUtf8BecomesQuestionMarks)
 {
-    EXPECT_EQ(CString::FromUtf8("a\xc0\x80" "b"), "a?b");          // overlong NUL never becomes a NUL byte
-    EXPECT_EQ(CString::FromUtf8("\xe0\x80\xaf"), "?");              // overlong '/'
-    EXPECT_EQ(CString::FromUtf8("\xed\xa0\x80"), "?");              // a surrogate
-    EXPECT_EQ(CString::FromUtf8("\xf4\x90\x80\x80"), "?");          // beyond U+10FFFF
-    EXPECT_EQ(CString::FromUtf8("\xf0\x9f\x98\x80!"), "?!");        // a real character with no byte
-    EXPECT_EQ(CString::FromUtf8("\xe2\x82"), "??");                 // cut short
+    EXPECT_EQ(CString::FromUtf8("a\xc0\x80"
+                                "b"),
+              "a?b");                                          // overlong NUL never becomes a NUL byte
+    EXPECT_EQ(CString::FromUtf8("\xe0\x80\xaf"), "?");         // overlong '/'
+    EXPECT_EQ(CString::FromUtf8("\xed\xa0\x80"), "?");         // a surrogate
+    EXPECT_EQ(CString::FromUtf8("\xf4\x90\x80\x80"), "?");     // beyond U+10FFFF
+    EXPECT_EQ(CString::FromUtf8("\xf0\x9f\x98\x80!"), "?!");   // a real character with no byte
+    EXPECT_EQ(CString::FromUtf8("\xe2\x82"), "??");            // cut short
     EXPECT_EQ(CString::FromUtf8("\xff"), "?");
-    EXPECT_EQ(CString::FromUtf8("\xc2\x81"), "\x81");               // undefined bytes round-trip via C1
-    EXPECT_EQ(CString::FromUtf8("\xc2\x80"), "?");                  // U+0080 is not the euro sign
+    EXPECT_EQ(CString::FromUtf8("\xc2\x81"), "\x81");   // undefined bytes round-trip via C1
+    EXPECT_EQ(CString::FromUtf8("\xc2\x80"), "?");      // U+0080 is not the euro sign
     for (int b = 0; b < 256; ++b) {
         const char32_t cp = CString::CodePointOf(static_cast<unsigned char>(b));
         EXPECT_EQ(CString::ByteOf(cp), b) << b;

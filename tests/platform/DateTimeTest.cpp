@@ -1,10 +1,10 @@
 #include "platform/DateTime.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
-#include <array>
 #include <limits>
 #include <string>
 
@@ -36,22 +36,23 @@ private:
     std::string m_old;
 };
 
-const char* const kZones[] = {"UTC", "Australia/Sydney", "America/Los_Angeles", "Pacific/Kiritimati", "Pacific/Pago_Pago"};
+const char* const kZones[] = {"UTC", "Australia/Sydney", "America/Los_Angeles", "Pacific/Kiritimati",
+                              "Pacific/Pago_Pago"};
 
 struct DateCase {
     int y, m, d;
     int serial;
 };
 
-} // namespace
+}   // namespace
 
 TEST(DateTime, DaySerialsOfKnownDates)
 {
     const DateCase cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 31, 1},   {1900, 1, 1, 2},      {1900, 2, 28, 60},
-        {1900, 3, 1, 61},      // 1900 was no leap year (unlike a spreadsheet's count)
-        {1970, 1, 1, 25569},   {2000, 2, 29, 36585}, {2012, 6, 30, 41090}, {2013, 7, 1, 41456},
-        {2019, 7, 1, 43647},   {100, 1, 1, -657434}, {9999, 12, 31, 2958465}, {1899, 12, 29, -1},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},         {1900, 2, 28, 60},
+        {1900, 3, 1, 61},   // 1900 was no leap year (unlike a spreadsheet's count)
+        {1970, 1, 1, 25569}, {2000, 2, 29, 36585}, {2012, 6, 30, 41090},    {2013, 7, 1, 41456},
+        {2019, 7, 1, 43647}, {100, 1, 1, -657434}, {9999, 12, 31, 2958465}, {1899, 12, 29, -1},
     };
     for (const DateCase& c : cases) {
         EXPECT_EQ(DaySerialFromDate(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
@@ -65,8 +66,8 @@ TEST(DateTime, DaySerialsOfKnownDates)
 
 TEST(DateTime, InvalidDatesHaveNoSerial)
 {
-    const int bad[][3] = {{2019, 2, 29}, {2100, 2, 29}, {2019, 4, 31}, {2019, 0, 1}, {2019, 13, 1},
-                          {2019, 1, 0},  {2019, 1, 32}, {99, 12, 31},  {10000, 1, 1}, {0, 0, 0},
+    const int bad[][3] = {{2019, 2, 29},  {2100, 2, 29},     {2019, 4, 31}, {2019, 0, 1},  {2019, 13, 1},
+                          {2019, 1, 0},   {2019, 1, 32},     {99, 12, 31},  {10000, 1, 1}, {0, 0, 0},
                           {999999, 7, 1}, {2019, 999999, 1}, {-2019, 7, 1}};
     for (const auto& b : bad)
         EXPECT_FALSE(DaySerialFromDate(b[0], b[1], b[2]).has_value()) << b[0] << "-" << b[1] << "-" << b[2];
@@ -86,8 +87,9 @@ TEST(DateTime, EverySerialRoundTripsAndFollowsTheDayBefore)
     for (int s = kMinDaySerial + 1; s <= kMaxDaySerial; ++s) {
         int y, m, d;
         ASSERT_TRUE(DateFromDaySerial(s, y, m, d));
-        const bool next = (y == py && m == pm && d == pd + 1) || (y == py && m == pm + 1 && d == 1 && pd == DaysInMonth(py, pm)) ||
-                          (y == py + 1 && m == 1 && d == 1 && pm == 12 && pd == 31);
+        const bool next = (y == py && m == pm && d == pd + 1)
+                          || (y == py && m == pm + 1 && d == 1 && pd == DaysInMonth(py, pm))
+                          || (y == py + 1 && m == 1 && d == 1 && pm == 12 && pd == 31);
         ASSERT_TRUE(next) << s;
         ASSERT_EQ(DaySerialFromDate(y, m, d), s);
         py = y;
@@ -106,13 +108,27 @@ TEST(DateTime, TypedDatesAreReadWholeOrNotAtAll)
         int year, month, day;   // year 0: refused
     };
     const Case cases[] = {
-        {"20/08/2025", 2025, 8, 20}, {"5/7/2024", 2024, 7, 5},   {"05/7/2024", 2024, 7, 5},
-        {" 29/02/2024 ", 2024, 2, 29}, {"31/12/9999", 9999, 12, 31}, {"01/01/0100", 100, 1, 1},
-        {"29/02/2025", 0, 0, 0},     {"31/04/2026", 0, 0, 0},    {"05/07/0000", 0, 0, 0},
-        {"05/13/2024", 0, 0, 0},     {"00/07/2024", 0, 0, 0},    {"05/07/24", 0, 0, 0},
-        {"05/07/20245", 0, 0, 0},    {"005/07/2024", 0, 0, 0},   {"05-07-2024", 0, 0, 0},
-        {"05/07/2024x", 0, 0, 0},    {"5 /7/2024", 0, 0, 0},     {"", 0, 0, 0},
-        {"//", 0, 0, 0},             {"+5/7/2024", 0, 0, 0},     {"05/07/", 0, 0, 0},
+        {"20/08/2025", 2025, 8, 20},
+        {"5/7/2024", 2024, 7, 5},
+        {"05/7/2024", 2024, 7, 5},
+        {" 29/02/2024 ", 2024, 2, 29},
+        {"31/12/9999", 9999, 12, 31},
+        {"01/01/0100", 100, 1, 1},
+        {"29/02/2025", 0, 0, 0},
+        {"31/04/2026", 0, 0, 0},
+        {"05/07/0000", 0, 0, 0},
+        {"05/13/2024", 0, 0, 0},
+        {"00/07/2024", 0, 0, 0},
+        {"05/07/24", 0, 0, 0},
+        {"05/07/20245", 0, 0, 0},
+        {"005/07/2024", 0, 0, 0},
+        {"05-07-2024", 0, 0, 0},
+        {"05/07/2024x", 0, 0, 0},
+        {"5 /7/2024", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"//", 0, 0, 0},
+        {"+5/7/2024", 0, 0, 0},
+        {"05/07/", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,7 +204,8 @@ TEST(DateTime, OleDateSetDateAndStatus)
     EXPECT_EQ(serial, 43647);
 
     // A grant "date" of 31 February, or a part that was no number (the sentinel), is refused.
-    for (const auto& b : {std::array<int, 3>{2013, 2, 31}, {999999, 7, 1}, {2013, 999999, 1}, {99, 1, 1}, {10000, 1, 1}}) {
+    for (const auto& b :
+         {std::array<int, 3>{2013, 2, 31}, {999999, 7, 1}, {2013, 999999, 1}, {99, 1, 1}, {10000, 1, 1}}) {
         EXPECT_EQ(dt.SetDate(b[0], b[1], b[2]), 1);
         EXPECT_EQ(dt.GetStatus(), COleDateTime::invalid);
         EXPECT_EQ(dt.GetYear(), -1);
@@ -265,7 +282,7 @@ TEST(DateTime, FixedNowAndToday)
     }
     // Unfixed: today is the local date of the clock.
     const std::time_t t = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     const int today = TodayDaySerial();
     const int expected = *DaySerialFromDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);

@@ -74,9 +74,10 @@ private:
         if (access((target + "/LC_NUMERIC").c_str(), R_OK) != 0) {
             // Build in a private folder and move it into place, so that test
             // processes running side by side never see a half-built locale.
-            std::string cmd = "mkdir -p '" + dir + "' && tmp=$(mktemp -d '" + dir +
-                              "/build.XXXXXX') && localedef -i de_DE -f UTF-8 \"$tmp/de_DE.UTF-8\" >/dev/null 2>&1;"
-                              " mv -T \"$tmp/de_DE.UTF-8\" '" + target + "' 2>/dev/null; rm -rf \"$tmp\"";
+            std::string cmd = "mkdir -p '" + dir + "' && tmp=$(mktemp -d '" + dir
+                              + "/build.XXXXXX') && localedef -i de_DE -f UTF-8 \"$tmp/de_DE.UTF-8\" >/dev/null 2>&1;"
+                                " mv -T \"$tmp/de_DE.UTF-8\" '"
+                              + target + "' 2>/dev/null; rm -rf \"$tmp\"";
             if (std::system(cmd.c_str()) == -1)
                 return false;
         }

@@ -36,11 +36,11 @@ COMBOBOX 1000 "" 5 6 7 80 DROPDOWNLIST SORT
 TEST(DialogTemplateTest, RefusesBrokenLayouts)
 {
     const char* broken[] = {
-        "LTEXT 1 \"a\" 1 2 3 4",                                               // no DIALOG first
-        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a\" 1 2 3",                 // missing size
-        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nWIDGET 1 \"a\" 1 2 3 4",              // unknown kind
-        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a 1 2 3 4",                 // unclosed text
-        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT x1 \"a\" 1 2 3 4",              // id not a number
+        "LTEXT 1 \"a\" 1 2 3 4",                                                          // no DIALOG first
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a\" 1 2 3",                            // missing size
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nWIDGET 1 \"a\" 1 2 3 4",                         // unknown kind
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 1 \"a 1 2 3 4",                            // unclosed text
+        "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT x1 \"a\" 1 2 3 4",                         // id not a number
         "DIALOG 1 \"a\" 1 2 \"Arial\" 8\nLTEXT 5 \"a\" 1 2 3 4\nLTEXT 5 \"b\" 1 2 3 4",   // id twice
         "",
     };
@@ -56,4 +56,4 @@ TEST(DialogTemplateTest, LabelsShowAmpersandsOnce)
     EXPECT_EQ(MnemonicTextToPlain("plain"), "plain");
 }
 
-}  // namespace
+}   // namespace

@@ -172,7 +172,8 @@ TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
         FullListener listener;
         ASSERT_TRUE(listener.Full()) << "the listener's queue did not fill";
         for (const char* scheme : {"http", "https"}) {
-            const HttpReply reply = send(scheme + std::string("://127.0.0.1:") + std::to_string(listener.Port()) + "/", 1);
+            const HttpReply reply =
+                send(scheme + std::string("://127.0.0.1:") + std::to_string(listener.Port()) + "/", 1);
             EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
             EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
             EXPECT_TRUE(reply.unreachable) << scheme << ": " << reply.error.GetString();
@@ -248,4 +249,4 @@ TEST(CurlHttpService, HttpsTrustsOnlyTheGivenCertificates)
     EXPECT_EQ(received[0].body, "abn=51824753556");
 }
 
-} // namespace
+}   // namespace

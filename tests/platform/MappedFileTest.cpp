@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,8 +26,8 @@ public:
     TempFiles()
     {
         static int counter = 0;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quillon-mapped-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        m_dir = std::filesystem::temp_directory_path()
+                / ("quillon-mapped-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(m_dir);
     }
     ~TempFiles()
@@ -63,7 +63,7 @@ void ShortenFromAnotherThread(const std::string& path, off_t size)
 
 void PreviousHandler(int) {}
 
-} // namespace
+}   // namespace
 
 TEST(MappedFile, AFileShortenedWhileMappedReadsAsZerosAndIsNotIntact)
 {

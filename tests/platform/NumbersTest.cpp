@@ -15,7 +15,7 @@ struct IntCase {
     bool clamped;
 };
 
-} // namespace
+}   // namespace
 
 TEST(Numbers, ParseIntFollowsStrtolAndClampsToInt)
 {
@@ -24,7 +24,7 @@ TEST(Numbers, ParseIntFollowsStrtolAndClampsToInt)
         {"      ", false, 0, 0, false},   // only blanks: nothing converts, all left over
         {"12", true, 12, 2, false},
         {" 12", true, 12, 3, false},
-        {"12 ", true, 12, 2, false},      // the trailing blank is left over
+        {"12 ", true, 12, 2, false},   // the trailing blank is left over
         {"+7", true, 7, 2, false},
         {"-7", true, -7, 2, false},
         {"+", false, 0, 0, false},
@@ -36,11 +36,13 @@ TEST(Numbers, ParseIntFollowsStrtolAndClampsToInt)
         {"007", true, 7, 3, false},
         {"2147483647", true, INT_MAX, 10, false},
         {"2147483648", true, INT_MAX, 10, true},
-        {"12345678901", true, INT_MAX, 11, true},       // never wraps round to something small
+        {"12345678901", true, INT_MAX, 11, true},   // never wraps round to something small
         {"99999999999999999999999", true, INT_MAX, 23, true},
         {"-2147483648", true, INT_MIN, 11, false},
         {"-2147483649", true, INT_MIN, 11, true},
-        {"\xa0" "5", false, 0, 0, false},               // a no-break space is no white space here
+        {"\xa0"
+         "5",
+         false, 0, 0, false},   // a no-break space is no white space here
     };
     for (const IntCase& c : cases) {
         int v = -99;
@@ -79,35 +81,21 @@ struct DoubleCase {
     size_t consumed;
 };
 
-} // namespace
+}   // namespace
 
 TEST(Numbers, ParseDoubleReadsDecimalNumbersOnly)
 {
     const DoubleCase cases[] = {
-        {"", false, 0.0, 0},
-        {"   ", false, 0.0, 0},
-        {"12.50", true, 12.5, 5},
-        {" 12.50", true, 12.5, 6},
-        {"12.50 ", true, 12.5, 5},
-        {"-0.75", true, -0.75, 5},
-        {"+3", true, 3.0, 2},
-        {".5", true, 0.5, 2},
-        {"5.", true, 5.0, 2},
-        {".", false, 0.0, 0},
-        {"-.", false, 0.0, 0},
-        {"1.2.3", true, 1.2, 3},         // a second point is left over
-        {"1,234.00", true, 1.0, 1},      // a thousands comma is left over
-        {"12,50", true, 12.0, 2},        // the comma is never a decimal separator
-        {"1e3", true, 1000.0, 3},
-        {"1E-2", true, 0.01, 4},
-        {"2e", true, 2.0, 1},            // an exponent needs digits
-        {"2e+", true, 2.0, 1},
-        {"$5", false, 0.0, 0},
-        {"0x10", true, 0.0, 1},          // no hexadecimal numbers
-        {"inf", false, 0.0, 0},
-        {"nan", false, 0.0, 0},
-        {"-infinity", false, 0.0, 0},
-        {"1e-400", true, 0.0, 6},        // too small: reads as zero
+        {"", false, 0.0, 0},        {"   ", false, 0.0, 0},    {"12.50", true, 12.5, 5},
+        {" 12.50", true, 12.5, 6},  {"12.50 ", true, 12.5, 5}, {"-0.75", true, -0.75, 5},
+        {"+3", true, 3.0, 2},       {".5", true, 0.5, 2},      {"5.", true, 5.0, 2},
+        {".", false, 0.0, 0},       {"-.", false, 0.0, 0},     {"1.2.3", true, 1.2, 3},   // a second point is left over
+        {"1,234.00", true, 1.0, 1},   // a thousands comma is left over
+        {"12,50", true, 12.0, 2},     // the comma is never a decimal separator
+        {"1e3", true, 1000.0, 3},   {"1E-2", true, 0.01, 4},   {"2e", true, 2.0, 1},     // an exponent needs digits
+        {"2e+", true, 2.0, 1},      {"$5", false, 0.0, 0},     {"0x10", true, 0.0, 1},   // no hexadecimal numbers
+        {"inf", false, 0.0, 0},     {"nan", false, 0.0, 0},    {"-infinity", false, 0.0, 0},
+        {"1e-400", true, 0.0, 6},   // too small: reads as zero
     };
     for (const DoubleCase& c : cases) {
         double v = -99;

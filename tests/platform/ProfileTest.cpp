@@ -10,7 +10,7 @@ TEST(Profile, ValuesBySectionAndEntry)
     EXPECT_EQ(p.GetString("User Preferences", "Tool Tips"), "");
     EXPECT_TRUE(p.WriteString("User Preferences", "Confirm Exit", "1"));
     EXPECT_EQ(p.GetString("User Preferences", "Confirm Exit", "2"), "1");
-    EXPECT_EQ(p.GetString("Settings", "Confirm Exit", "2"), "2");           // sections are apart
+    EXPECT_EQ(p.GetString("Settings", "Confirm Exit", "2"), "2");   // sections are apart
     // An empty stored string is a value, not a missing one.
     EXPECT_TRUE(p.WriteString("User Preferences", "Tool Tips", ""));
     EXPECT_EQ(p.GetString("User Preferences", "Tool Tips", "x"), "");
@@ -58,8 +58,8 @@ TEST(Profile, TypesAndRemoval)
 {
     MemoryProfile p;
     p.WriteString("Settings", "X", "12");
-    EXPECT_EQ(p.GetInt("Settings", "X", 7), 7);       // a string is no int
-    p.WriteInt("Settings", "X", 12);                  // a write replaces the value and its type
+    EXPECT_EQ(p.GetInt("Settings", "X", 7), 7);   // a string is no int
+    p.WriteInt("Settings", "X", 12);              // a write replaces the value and its type
     EXPECT_EQ(p.GetInt("Settings", "X", 7), 12);
     EXPECT_EQ(p.GetString("Settings", "X", "d"), "d");
     std::string bytes;

@@ -33,10 +33,9 @@ TEST(ProgramVersion, IsTheProjectVersionOfTheBuild)
         EXPECT_EQ(ProgramVersionPart(i), std::stoi(parts[size_t(i)])) << "part " << i;
     EXPECT_EQ(ProgramVersionPart(4), 0);
     EXPECT_EQ(ProgramVersionPart(-1), 0);
-    EXPECT_EQ(std::string(ProgramVersionText()), std::to_string(ProgramVersionPart(0)) + "." +
-                                                      std::to_string(ProgramVersionPart(1)) + "." +
-                                                      std::to_string(ProgramVersionPart(2)) + "." +
-                                                      std::to_string(ProgramVersionPart(3)));
+    EXPECT_EQ(std::string(ProgramVersionText()),
+              std::to_string(ProgramVersionPart(0)) + "." + std::to_string(ProgramVersionPart(1)) + "."
+                  + std::to_string(ProgramVersionPart(2)) + "." + std::to_string(ProgramVersionPart(3)));
     EXPECT_EQ(std::string(ProgramVersionText()), project);
 }
 
@@ -71,4 +70,4 @@ TEST(ProgramVersion, NoOtherCopyInTheProgramSources)
     EXPECT_TRUE(copies.empty()) << "the version text " << quoted << " is written out in " << copies.front();
 }
 
-} // namespace
+}   // namespace

@@ -62,14 +62,17 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     request.fileName = "out";
 
     // cancelled: nothing written, nothing shown
-    EXPECT_EQ(SaveWithDialog(request, [](const CString&) { return std::string("x"); }, Texts()), SaveOutcome::Cancelled);
+    EXPECT_EQ(SaveWithDialog(
+                  request, [](const CString&) { return std::string("x"); }, Texts()),
+              SaveOutcome::Cancelled);
     EXPECT_TRUE(svc.messages.shown.empty());
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
 
     // saved: the bytes are made with the chosen path
     svc.files.answers.push_back(path);
     CString chosen;
-    EXPECT_EQ(SaveWithDialog(request, [](const CString& p) { return "to " + p.ToStdString(); }, Texts(), &chosen),
+    EXPECT_EQ(SaveWithDialog(
+                  request, [](const CString& p) { return "to " + p.ToStdString(); }, Texts(), &chosen),
               SaveOutcome::Saved);
     EXPECT_EQ(chosen, path);
     EXPECT_EQ(ReadAll(dir / "out.txt"), "to " + path.ToStdString());
@@ -81,7 +84,8 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     // an exception while making the bytes: the file is as it was
     svc.messages.shown.clear();
     svc.files.answers.push_back(path);
-    EXPECT_EQ(SaveWithDialog(request, [](const CString&) -> std::string { throw std::runtime_error("no"); }, Texts()),
+    EXPECT_EQ(SaveWithDialog(
+                  request, [](const CString&) -> std::string { throw std::runtime_error("no"); }, Texts()),
               SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"exception"});
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));   // a failure warns
@@ -90,17 +94,21 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     // a failed write: the write text, or the general one when none is given
     SetAtomicWriteFailHook([](const CString&) { return false; });
     svc.messages.shown.clear();
-    EXPECT_EQ(SaveAndReport(path, [](const CString&) { return std::string("y"); }, Texts()), SaveOutcome::Failed);
+    EXPECT_EQ(SaveAndReport(
+                  path, [](const CString&) { return std::string("y"); }, Texts()),
+              SaveOutcome::Failed);
     SaveMessages general = Texts();
     general.writeFailed.Empty();
-    EXPECT_EQ(SaveAndReport(path, [](const CString&) { return std::string("y"); }, general), SaveOutcome::Failed);
+    EXPECT_EQ(SaveAndReport(
+                  path, [](const CString&) { return std::string("y"); }, general),
+              SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"write failed", "failed"}));
     SetAtomicWriteFailHook(nullptr);
 
     // a missing folder is a failure of its own kind
     svc.messages.shown.clear();
-    EXPECT_EQ(SaveAndReport((dir / "missing" / "a.txt").string().c_str(), [](const CString&) { return std::string("z"); },
-                            Texts()),
+    EXPECT_EQ(SaveAndReport((dir / "missing" / "a.txt").string().c_str(),
+                            [](const CString&) { return std::string("z"); }, Texts()),
               SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"failed"});
 
@@ -108,9 +116,11 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     if (::geteuid() != 0) {
         svc.messages.shown.clear();
         fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-        EXPECT_EQ(SaveAndReport(path, [](const CString&) { return std::string("z"); }, Texts()), SaveOutcome::Failed);
+        EXPECT_EQ(SaveAndReport(
+                      path, [](const CString&) { return std::string("z"); }, Texts()),
+                  SaveOutcome::Failed);
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"denied"});
     }
 }
 
-} // namespace
+}   // namespace

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
-#include <gtest/gtest.h>
-#include <string>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +25,8 @@ TEST(Services, MessagesAreRecordedAndAnsweredAsScripted)
     ScopedRecordingServices svc;
     svc.messages.answers = {IDNO};
     EXPECT_EQ(AfxMessageBox("Save changes?", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(AfxMessageBox("Close?", MB_YESNO), IDCANCEL);     // nothing scripted: the fallback
-    EXPECT_EQ(AfxMessageBox("Done.\n\nAll saved."), IDOK);      // an OK box is always OK
+    EXPECT_EQ(AfxMessageBox("Close?", MB_YESNO), IDCANCEL);   // nothing scripted: the fallback
+    EXPECT_EQ(AfxMessageBox("Done.\n\nAll saved."), IDOK);    // an OK box is always OK
     svc.messages.fallback = IDYES;
     EXPECT_EQ(MessageBoxWithCaption("Really?", "Quillon - Payee", MB_YESNO), IDYES);
 
@@ -137,7 +137,7 @@ TEST(ProgressWnd, RangeStepAndPosition)
     wnd.StepIt();
     EXPECT_EQ(wnd.GetPos(), 3);
     EXPECT_EQ(svc.progress.log.pos, 3);
-    wnd.StepIt();                 // past the end the bar starts over, as the control does
+    wnd.StepIt();   // past the end the bar starts over, as the control does
     EXPECT_EQ(wnd.GetPos(), 0);
     EXPECT_EQ(svc.progress.log.maxPos, 3);
 
@@ -145,7 +145,7 @@ TEST(ProgressWnd, RangeStepAndPosition)
     EXPECT_EQ(wnd.GetPos(), 3);
     wnd.SetPos(-5);
     EXPECT_EQ(wnd.GetPos(), 0);
-    wnd.SetRange(10, 5);          // an upper bound below the lower one collapses onto it
+    wnd.SetRange(10, 5);   // an upper bound below the lower one collapses onto it
     EXPECT_EQ(wnd.GetLower(), 10);
     EXPECT_EQ(wnd.GetUpper(), 10);
     EXPECT_EQ(wnd.GetPos(), 10);
@@ -253,7 +253,7 @@ std::string AwkwardBytes()
     return s;
 }
 
-} // namespace
+}   // namespace
 
 TEST(AtomicFile, WritesAndReplacesWholeFiles)
 {
@@ -284,9 +284,8 @@ TEST(AtomicFile, PiecesAreWrittenWholeAndGivingUpLeavesTheOldFile)
 {
     TempFolder dir;
     const CString path(dir.File("report.quillon"));
-    EXPECT_TRUE(WriteFileAtomicallyFrom(path, [](const AtomicSink& sink) {
-        return sink("first ") && sink("") && sink(AwkwardBytes());
-    }));
+    EXPECT_TRUE(WriteFileAtomicallyFrom(
+        path, [](const AtomicSink& sink) { return sink("first ") && sink("") && sink(AwkwardBytes()); }));
     std::string back;
     ASSERT_TRUE(ReadWholeFile(path, back));
     EXPECT_EQ(back, "first " + AwkwardBytes());
@@ -386,7 +385,9 @@ struct ChildGuard {
 // One byte from `fd`, waiting 60 seconds at most.
 bool ReadByte(int fd)
 {
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
     char c = 0;
     return poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1;
 }
@@ -623,7 +624,7 @@ void StoreManyValues(CArchive& ar)
     }
 }
 
-} // namespace
+}   // namespace
 
 TEST(Archive, ASinkGetsTheSameBytesInPieces)
 {
@@ -676,13 +677,17 @@ TEST(MappedFile, PagesGivenBackReadTheSameBytes)
     file.AdviseSequential();
     ASSERT_EQ(file.Bytes(), bytes);
     file.ReleaseBefore(size_t(1) << 20);
-    file.ReleaseBefore(100);                     // behind what was given back: nothing
-    file.ReleaseBefore(bytes.size() + 5000);     // past the end: up to the end
-    EXPECT_EQ(file.Bytes(), bytes);              // read again from the file
+    file.ReleaseBefore(100);                   // behind what was given back: nothing
+    file.ReleaseBefore(bytes.size() + 5000);   // past the end: up to the end
+    EXPECT_EQ(file.Bytes(), bytes);            // read again from the file
     // Any stretch, in any order, whatever went back before.
-    const std::pair<size_t, size_t> stretches[] = {
-        {4096, 3 * 4096}, {5000, 9000}, {0, bytes.size()}, {2 << 20, 1 << 20}, {(3 << 20) + 1, size_t(-1)},
-        {100, 100}, {0, bytes.size() + 5000}};
+    const std::pair<size_t, size_t> stretches[] = {{4096, 3 * 4096},
+                                                   {5000, 9000},
+                                                   {0, bytes.size()},
+                                                   {2 << 20, 1 << 20},
+                                                   {(3 << 20) + 1, size_t(-1)},
+                                                   {100, 100},
+                                                   {0, bytes.size() + 5000}};
     for (const auto& [from, to] : stretches) {
         file.Release(from, to);
         EXPECT_EQ(file.Bytes(), bytes) << from << " to " << to;

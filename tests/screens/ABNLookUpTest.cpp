@@ -23,10 +23,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include <memory>
 
 using testsupport::LoopbackServer;
 using testsupport::PressCloseBox;
@@ -42,14 +42,18 @@ std::string Envelope(const std::string& response)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            "<ABRPayloadSearchResults xmlns=\"http://abr.business.gov.au/ABRXMLSearch/\">"
-           "<request><authenticationGUID>" + std::string(kGuid) + "</authenticationGUID></request>"
-           "<response>" + response + "</response></ABRPayloadSearchResults>";
+           "<request><authenticationGUID>"
+           + std::string(kGuid)
+           + "</authenticationGUID></request>"
+             "<response>"
+           + response + "</response></ABRPayloadSearchResults>";
 }
 
 const std::string kEntityReply = Envelope(
     "<businessEntity201408><ABN><identifierValue>51824753556</identifierValue></ABN>"
     "<entityStatus><entityStatusCode>Active</entityStatusCode></entityStatus>"
-    "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>Australian Private Company</entityDescription></entityType>"
+    "<entityType><entityTypeCode>PRV</entityTypeCode><entityDescription>Australian Private "
+    "Company</entityDescription></entityType>"
     "<goodsAndServicesTax><effectiveFrom>2000-07-01</effectiveFrom></goodsAndServicesTax>"
     "<mainName><organisationName>SMITH &amp; SONS PTY LTD</organisationName></mainName>"
     "<businessName><organisationName>Smith Plumbing</organisationName></businessName>"
@@ -71,11 +75,12 @@ const char* const kAbnBody = "searchString=51824753556&includeHistoricalDetails=
 
 std::string NameBody(const char* name, const char* results)
 {
-    return std::string("name=") + name +
-           "&postcode=&legalName=Y&tradingName=Y&businessName=Y&activeABNsOnly=N"
-           "&NSW=Y&SA=Y&VIC=Y&ACT=Y&WA=Y&NT=Y&QLD=Y&TAS=Y"
-           "&authenticationGuid=1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d&searchWidth=typical&minimumScore=0"
-           "&maxSearchResults=" + results;
+    return std::string("name=") + name
+           + "&postcode=&legalName=Y&tradingName=Y&businessName=Y&activeABNsOnly=N"
+             "&NSW=Y&SA=Y&VIC=Y&ACT=Y&WA=Y&NT=Y&QLD=Y&TAS=Y"
+             "&authenticationGuid=1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d&searchWidth=typical&minimumScore=0"
+             "&maxSearchResults="
+           + results;
 }
 
 // "Matches:" is a multi-line box: it shows CR LF line breaks as plain line breaks.
@@ -118,8 +123,8 @@ protected:
                                                   const char* type = "text/xml; charset=utf-8",
                                                   LoopbackServer::Scheme scheme = LoopbackServer::Scheme::Https)
     {
-        auto server = std::make_unique<LoopbackServer>(LoopbackServer::Options{
-            scheme, status, std::move(body), 4, std::chrono::seconds(60), type, status >= 0});
+        auto server = std::make_unique<LoopbackServer>(
+            LoopbackServer::Options{scheme, status, std::move(body), 4, std::chrono::seconds(60), type, status >= 0});
         UsePort(server->Port());
         return server;
     }
@@ -224,8 +229,8 @@ TEST_F(ABNLookUpTest, AbnSearchFillsTheSixFieldsAndTheSummary)
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].Header("Host"), "127.0.0.1:" + std::to_string(server->Port()));
     EXPECT_EQ(requests[0].body, kAbnBody);
-    const CString summary =
-        "\r\n\r\nSMITH & SONS PTY LTD\r\nAustralian Private Company\r\nSmith Plumbing\r\nActive\r\n2000-07-01\r\nNSW 2000";
+    const CString summary = "\r\n\r\nSMITH & SONS PTY LTD\r\nAustralian Private Company\r\nSmith "
+                            "Plumbing\r\nActive\r\n2000-07-01\r\nNSW 2000";
     EXPECT_EQ(g_strLookupMatches, summary);
     EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n" + summary + " \r\n");
     EXPECT_TRUE(svc.messages.shown.empty());
@@ -252,8 +257,9 @@ TEST_F(ABNLookUpTest, TheGuidIsNeitherShownNorCopiedFromAnyField)
         d.Click(CABNLookUp::kClose);
     });
     EXPECT_EQ(server->Requests(), 1);
-    EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n\r\n\r\nSMITH & SONS PTY LTD\r\n"
-                                  "Company (GUID)\r\nSmith Plumbing\r\nActive\r\n2000-07-01\r\nNSW (GUID) \r\n");
+    EXPECT_EQ(svc.clipboard.text,
+              "Contents of Matches area from ABN Lookup Screen\r\n\r\n\r\n\r\nSMITH & SONS PTY LTD\r\n"
+              "Company (GUID)\r\nSmith Plumbing\r\nActive\r\n2000-07-01\r\nNSW (GUID) \r\n");
     EXPECT_EQ(svc.clipboard.text.Find(kGuid), -1);
 }
 
@@ -274,7 +280,8 @@ TEST_F(ABNLookUpTest, NameSearchListsItsRecords)
     });
     const std::vector<ReceivedRequest> requests = server->Received();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].line, "POST /abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017 HTTP/1.1");
+    EXPECT_EQ(requests[0].line,
+              "POST /abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017 HTTP/1.1");
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].body, NameBody("Smith%20%26%20Sons%3D1", "20"));
     EXPECT_EQ(svc.clipboard.text, "Contents of Matches area from ABN Lookup Screen\r\n\r\n"
@@ -299,7 +306,7 @@ TEST_F(ABNLookUpTest, NameSearchWithoutRecordsCopiesOnlyTheHeading)
 TEST_F(ABNLookUpTest, EachInputRefusalShowsItsTextAndSendsNothing)
 {
     const struct {
-        const char* abn;      // nullptr: a name search
+        const char* abn;   // nullptr: a name search
         const char* name;
         const char* results;
         const char* message;
@@ -378,14 +385,17 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
              return Server(200, body);
          },
          "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
-        {"control character", [&] { return Server(200, Envelope("<exception><exceptionDescription>\x07</exceptionDescription></exception>")); },
+        {"control character",
+         [&] {
+             return Server(200, Envelope("<exception><exceptionDescription>\x07</exceptionDescription></exception>"));
+         },
          "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
         {"text after the root element", [&] { return Server(200, kEntityReply + "\r\nserved by node 7"); },
          "The ABN Lookup service's reply could not be read: it is not XML.\r\n", true},
-        {"XHTML page", [&] { return Server(200, "<html><body><p>Down for maintenance</p></body></html>", "text/html"); },
+        {"XHTML page",
+         [&] { return Server(200, "<html><body><p>Down for maintenance</p></body></html>", "text/html"); },
          "The ABN Lookup service's reply could not be read: it is not an ABN Lookup result.\r\n", true},
-        {"reply over 4 MB",
-         [&] { return Server(200, Envelope(std::string(4 * 1024 * 1024, ' '))); },
+        {"reply over 4 MB", [&] { return Server(200, Envelope(std::string(4 * 1024 * 1024, ' '))); },
          "The ABN Lookup service's reply is larger than 4 MB and was not read.\r\n", true},
     };
     for (const Case& c : cases) {
@@ -396,7 +406,8 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
                     d.SetDlgItemText(id, "kept");
                 d.Click(byAbn ? CABNLookUp::kAbnLookup : CABNLookUp::kNameLookup);
                 const CString matches = g_strLookupMatches;
-                EXPECT_EQ(matches.Left(int(strlen(c.startsWith))), c.startsWith) << c.what << ": " << matches.GetString();
+                EXPECT_EQ(matches.Left(int(strlen(c.startsWith))), c.startsWith)
+                    << c.what << ": " << matches.GetString();
                 EXPECT_EQ(matches.Right(2), "\r\n") << c.what;
                 EXPECT_EQ(matches.Find(kGuid), -1) << c.what;
                 EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf(matches)) << c.what;
@@ -587,4 +598,4 @@ TEST_F(ABNLookUpTest, HelpCloseAndEscape)
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"The clipboard is temporarily unavailable"});
 }
 
-}  // namespace
+}   // namespace

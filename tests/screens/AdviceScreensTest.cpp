@@ -185,7 +185,7 @@ TEST_F(AdviceScreensTest, SingleAdviceAsksBeforeReplacingTheFileItWillWrite)
         std::vector<int> answers;          // to the question, in order
         std::vector<const char*> chosen;   // in the save dialog, in order; "" cancels
         int questions;
-        bool written;                      // X.txt.pdf holds the advice
+        bool written;   // X.txt.pdf holds the advice
     };
     const Case cases[] = {
         {"replace: yes", {"X.txt.pdf"}, {IDYES}, {"X.txt"}, 1, true},
@@ -232,8 +232,8 @@ TEST_F(AdviceScreensTest, SingleAdviceCancelledMakesNothing)
         const char* label;
         int button;
     };
-    for (const Case& c : {Case{"save dialog cancelled", CGenSingleAdvice::kOk},
-                          Case{"screen cancelled", CGenSingleAdvice::kCancel}}) {
+    for (const Case& c :
+         {Case{"save dialog cancelled", CGenSingleAdvice::kOk}, Case{"screen cancelled", CGenSingleAdvice::kCancel}}) {
         SCOPED_TRACE(c.label);
         ScopedModalScript script;
         script.Then(203, [&](CDialog& d) { d.Click(c.button); });
@@ -245,4 +245,4 @@ TEST_F(AdviceScreensTest, SingleAdviceCancelledMakesNothing)
     }
 }
 
-}  // namespace
+}   // namespace

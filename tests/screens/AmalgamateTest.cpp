@@ -1,19 +1,19 @@
 // The join screen driven as the user would: its refusals in order, the
 // question, the moved transactions, and the Join buttons that open it.
+#include "screens/Amalgamate.h"
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
 #include "model/operations/PayeeJoin.h"
-#include "screens/Amalgamate.h"
 #include "screens/PayeesInc.h"
 #include "screens/Unique2.h"
 #include "support/ListClicks.h"
 #include "support/ScreenTest.h"
 
 using namespace shelltest;
-using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
+using screenstest::Snap;
 using testsupport::RunScreen;
 
 namespace {
@@ -116,8 +116,8 @@ TEST_F(AmalgamateTest, NoKeepsTheScreenOpenAndYesMovesEveryTransaction)
         EXPECT_EQ(g_mapPayees.at(2).m_strInclude, "1");
         d.Click(cAmalgamate::kAmalgamate);   // Yes
     });
-    const CString question = CString("Confirm you want to Move all transactions from \n\n\r") + "Beta Pty Ltd" +
-                             "\n\n\rto\n\n\r" + "Alpha Pty Ltd";
+    const CString question = CString("Confirm you want to Move all transactions from \n\n\r") + "Beta Pty Ltd"
+                             + "\n\n\rto\n\n\r" + "Alpha Pty Ltd";
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{question, question}));
     EXPECT_EQ(result, IDOK);
     const CCards& kept = g_mapPayees.at(1);
@@ -144,12 +144,14 @@ TEST_F(AmalgamateTest, JoinButtonsOpenTheScreenAndRefill)
     };
     {
         CPayeesInc dlg;
-        RunScreen(dlg, [](CPayeesInc& d) {
-            ASSERT_EQ(d.List().GetItemCount(), 3);
-            d.Click(CPayeesInc::kJoin);
-            EXPECT_EQ(d.List().GetItemCount(), 2);   // refilled: Beta has left
-            d.Click(CPayeesInc::kClose);
-        }, {{cAmalgamate::IDD, join}});
+        RunScreen(dlg,
+                  [](CPayeesInc& d) {
+                      ASSERT_EQ(d.List().GetItemCount(), 3);
+                      d.Click(CPayeesInc::kJoin);
+                      EXPECT_EQ(d.List().GetItemCount(), 2);   // refilled: Beta has left
+                      d.Click(CPayeesInc::kClose);
+                  },
+                  {{cAmalgamate::IDD, join}});
     }
     EXPECT_EQ(g_mapPayees.at(2).m_strInclude, "3");
     g_mapPayees.at(3).m_strPaymentType = "PAYMENT";
@@ -157,12 +159,14 @@ TEST_F(AmalgamateTest, JoinButtonsOpenTheScreenAndRefill)
     g_strStepPayeeFields = "2";
     {
         CUnique2 dlg;
-        RunScreen(dlg, [](CUnique2& d) {
-            ASSERT_EQ(d.List().GetItemCount(), 2);   // Alpha and Gamma share an ABN
-            d.Click(CUnique2::kJoin);
-            EXPECT_EQ(d.List().GetItemCount(), 0);   // scanned again: no pair left
-            d.Click(CUnique2::kCancel);
-        }, {{cAmalgamate::IDD, join}});
+        RunScreen(dlg,
+                  [](CUnique2& d) {
+                      ASSERT_EQ(d.List().GetItemCount(), 2);   // Alpha and Gamma share an ABN
+                      d.Click(CUnique2::kJoin);
+                      EXPECT_EQ(d.List().GetItemCount(), 0);   // scanned again: no pair left
+                      d.Click(CUnique2::kCancel);
+                  },
+                  {{cAmalgamate::IDD, join}});
     }
     EXPECT_EQ(g_mapPayees.at(3).m_strInclude, "3");
 }
@@ -175,17 +179,19 @@ TEST_F(AmalgamateTest, DuplicateAbnJoinLeavesTheChangeFlag)
     g_mapPayees.at(3).m_strPaymentType = "PAYMENT";
     g_mapPayees.at(3).m_strAbn = g_mapPayees.at(1).m_strAbn;
     CUnique2 dlg;
-    RunScreen(dlg, [](CUnique2& d) {
-        ASSERT_EQ(d.List().GetItemCount(), 3);
-        // changed elsewhere: no pair left
-        g_mapPayees.at(2).m_strAbn = "53004085616";
-        g_mapPayees.at(3).m_strAbn = "83914571673";
-        g_bPayeesChanged = 1;
-        d.Click(CUnique2::kJoin);
-        EXPECT_EQ(g_bPayeesChanged, 1);
-        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled
-        d.Click(CUnique2::kCancel);
-    }, {{cAmalgamate::IDD, [](CDialog& j) { j.Click(cAmalgamate::kCancel); }}});
+    RunScreen(dlg,
+              [](CUnique2& d) {
+                  ASSERT_EQ(d.List().GetItemCount(), 3);
+                  // changed elsewhere: no pair left
+                  g_mapPayees.at(2).m_strAbn = "53004085616";
+                  g_mapPayees.at(3).m_strAbn = "83914571673";
+                  g_bPayeesChanged = 1;
+                  d.Click(CUnique2::kJoin);
+                  EXPECT_EQ(g_bPayeesChanged, 1);
+                  EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled
+                  d.Click(CUnique2::kCancel);
+              },
+              {{cAmalgamate::IDD, [](CDialog& j) { j.Click(cAmalgamate::kCancel); }}});
 }
 
-}  // namespace
+}   // namespace

@@ -6,11 +6,11 @@
 #include "screens/CCDF.h"
 
 #include "app/HelpKey.h"
+#include "import/MyobFile.h"
+#include "import/MyobTestSupport.h"
 #include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
 #include "ui/QtServices.h"
-#include "import/MyobFile.h"
-#include "import/MyobTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,8 +361,10 @@ TEST_F(CCDFTest, WhileTheLoadRunsNothingElseTakesCommands)
             // Escape and the close box, at once and as events the load's pumping delivers
             PressEscape(dlg);
             dlg.close();
-            QMetaObject::invokeMethod(&dlg, [&] { PressEscape(dlg); }, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(&dlg, [&] { dlg.close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &dlg, [&] { PressEscape(dlg); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &dlg, [&] { dlg.close(); }, Qt::QueuedConnection);
             QCoreApplication::processEvents();
         }
     });
@@ -424,4 +426,4 @@ TEST_F(CCDFTest, TheProgressWindowsOfALoadAreWithinReach)
     EXPECT_EQ(reachable, 6);
 }
 
-}  // namespace
+}   // namespace

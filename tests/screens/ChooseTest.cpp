@@ -1,5 +1,6 @@
 // The data review hub: its labels follow the step states, steps 2 and 3 wait
 // for step 1, and closing it changes nothing.
+#include "screens/Choose.h"
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
@@ -7,10 +8,9 @@
 #include "model/lists/ManualReview.h"
 #include "model/lists/PayeesRequiringUpdate.h"
 #include "model/lists/ReviewHub.h"
-#include "screens/Choose.h"
-#include "screens/Payee.h"
 #include "screens/ManualReview.h"
 #include "screens/NoGST.h"
+#include "screens/Payee.h"
 #include "screens/Unique2.h"
 #include "screens/UpdateFields.h"
 #include "support/ListClicks.h"
@@ -19,8 +19,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <functional>
 #include <QLineEdit>
+#include <functional>
 
 using namespace shelltest;
 using screenstest::Snap;
@@ -36,8 +36,8 @@ TEST_F(ChooseTest, AfterAResetEveryLabelIsGreyAndEveryButtonEnabled)
 {
     CChoose dlg;
     RunScreen(dlg, [](CChoose& d) {
-        for (int id : {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone,
-                       CChoose::kManualCheckDone})
+        for (int id :
+             {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone, CChoose::kManualCheckDone})
             EXPECT_FALSE(d.IsItemEnabled(id)) << id;
         for (int id : {CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck})
             EXPECT_TRUE(d.IsItemEnabled(id)) << id;
@@ -76,29 +76,33 @@ TEST_F(ChooseTest, StepsTwoAndThreeWaitForStepOne)
         g_strStepPayeeFields = stepOne;
         svc.messages.shown.clear();
         CChoose dlg;
-        RunScreen(dlg, [](CChoose& d) {
-            d.Click(CChoose::kNoGst);
-            d.Click(CChoose::kUniqueAbn);
-            d.Click(CChoose::kPayeeFields);
-            d.Click(CChoose::kManualCheck);
-        }, {{CUpdateFields::IDD, [](CDialog& r) { r.Click(CUpdateFields::kDone); }},
-            {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kCancel); }}});
+        RunScreen(dlg,
+                  [](CChoose& d) {
+                      d.Click(CChoose::kNoGst);
+                      d.Click(CChoose::kUniqueAbn);
+                      d.Click(CChoose::kPayeeFields);
+                      d.Click(CChoose::kManualCheck);
+                  },
+                  {{CUpdateFields::IDD, [](CDialog& r) { r.Click(CUpdateFields::kDone); }},
+                   {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kCancel); }}});
         EXPECT_EQ(svc.messages.Texts(), texts);
     }
     g_strStepPayeeFields = "2";
     svc.messages.shown.clear();
     CChoose dlg;
-    RunScreen(dlg, [](CChoose& d) {
-        d.Click(CChoose::kNoGst);
-        d.Click(CChoose::kUniqueAbn);
-    }, {{CNoGST::IDD, [](CDialog& r) { r.Click(CNoGST::kDone); }},
-        {CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kCancel); }}});
+    RunScreen(dlg,
+              [](CChoose& d) {
+                  d.Click(CChoose::kNoGst);
+                  d.Click(CChoose::kUniqueAbn);
+              },
+              {{CNoGST::IDD, [](CDialog& r) { r.Click(CNoGST::kDone); }},
+               {CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kCancel); }}});
     EXPECT_TRUE(svc.messages.Texts().empty());
     EXPECT_EQ(g_strStepNoGst, "2");          // Done with nothing listed
     EXPECT_EQ(g_strStepDuplicateAbn, "0");   // the scan ran: no payee is included
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -192,10 +196,11 @@ TEST_F(ManualReviewTest, OnlyDoneMarksTheManualCheckDone)
     for (const auto& c : closes) {
         GetActiveDocument()->SetModifiedFlag(false);
         CManualReview review;
-        EXPECT_EQ(RunScreen(review, [&c](CManualReview& d) {
-                      c.close(d);
-                      EXPECT_FALSE(d.IsRunning()) << c.what;
-                  }),
+        EXPECT_EQ(RunScreen(review,
+                            [&c](CManualReview& d) {
+                                c.close(d);
+                                EXPECT_FALSE(d.IsRunning()) << c.what;
+                            }),
                   IDCANCEL)
             << c.what;
         EXPECT_EQ(g_strStepManualCheck, "1") << c.what;
@@ -204,13 +209,15 @@ TEST_F(ManualReviewTest, OnlyDoneMarksTheManualCheckDone)
     GetActiveDocument()->SetModifiedFlag(false);
     g_strStepPayeeFields = "";
     CChoose hub;
-    RunScreen(hub, [](CChoose& d) {
-        d.Click(CChoose::kManualCheck);   // left with Escape: the hub shows no "Done"
-        EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
-        d.Click(CChoose::kManualCheck);
-        EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
-    }, {{CManualReview::IDD, [](CDialog& r) { PressEscape(r); }},
-        {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kDone); }}});
+    RunScreen(hub,
+              [](CChoose& d) {
+                  d.Click(CChoose::kManualCheck);   // left with Escape: the hub shows no "Done"
+                  EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
+                  d.Click(CChoose::kManualCheck);
+                  EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
+              },
+              {{CManualReview::IDD, [](CDialog& r) { PressEscape(r); }},
+               {CManualReview::IDD, [](CDialog& r) { r.Click(CManualReview::kDone); }}});
     EXPECT_EQ(g_strStepManualCheck, "2");
     EXPECT_TRUE(GetActiveDocument()->IsModified());
 
@@ -220,7 +227,7 @@ TEST_F(ManualReviewTest, OnlyDoneMarksTheManualCheckDone)
     EXPECT_EQ(g_strStepManualCheck, "2");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -293,16 +300,18 @@ TEST_F(DuplicateAbnsTest, AcceptanceLastsForOneScan)
     Payee(1, "11111111111");
     Payee(2, "11111111111");
     CChoose hub;
-    RunScreen(hub, [](CChoose& d) {
-        d.Click(CChoose::kUniqueAbn);
-        EXPECT_TRUE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
-        d.Click(CChoose::kUniqueAbn);
-        EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
-    }, {{CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kAllOk); }},
-        {CUnique2::IDD, [](CDialog& r) {
-             EXPECT_EQ(static_cast<CUnique2&>(r).List().GetItemCount(), 2);
-             r.Click(CUnique2::kDone);
-         }}});
+    RunScreen(hub,
+              [](CChoose& d) {
+                  d.Click(CChoose::kUniqueAbn);
+                  EXPECT_TRUE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+                  d.Click(CChoose::kUniqueAbn);
+                  EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+              },
+              {{CUnique2::IDD, [](CDialog& r) { r.Click(CUnique2::kAllOk); }},
+               {CUnique2::IDD, [](CDialog& r) {
+                    EXPECT_EQ(static_cast<CUnique2&>(r).List().GetItemCount(), 2);
+                    r.Click(CUnique2::kDone);
+                }}});
     EXPECT_EQ(g_bDuplicateAbnsAccepted, 0);
     EXPECT_EQ(g_strStepDuplicateAbn, "1");
     EXPECT_EQ(g_mapPayees.at(1).m_strDuplicateAbn, "2");
@@ -330,7 +339,7 @@ TEST_F(DuplicateAbnsTest, DoneScansAgainAndCancelDoesNot)
     EXPECT_EQ(g_mapPayees.at(1).m_strDuplicateAbn, "0");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -370,7 +379,7 @@ TEST_F(UpdateFieldsTest, ListsThePayeesNotPassedAndDoneFollowsTheRowsLeft)
         EXPECT_EQ(d.GetDlgItemText(CUpdateFields::kCount), "2");
         auto* box = qobject_cast<QLineEdit*>(d.GetDlgItem(CUpdateFields::kCount));
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->isReadOnly());   // the step follows the rows, not a typed count
+        EXPECT_TRUE(box->isReadOnly());      // the step follows the rows, not a typed count
         d.Click(CUpdateFields::kCheckAll);   // payee 2 passes, payee 3 does not
         EXPECT_EQ(d.List().GetItemCount(), 1);
         d.Click(CUpdateFields::kDone);
@@ -384,20 +393,22 @@ TEST_F(UpdateFieldsTest, TickingARowOpensThePayeeAfterTheTick)
     Payee(1, "3");
     g_strStepPayeeFields = "1";
     CUpdateFields dlg;
-    RunScreen(dlg, [](CUpdateFields& d) {
-        testsupport::TickAsUser(d.List(), 0);
-        EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
-        QCoreApplication::processEvents();
-        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the payee passed
-        d.Click(CUpdateFields::kDone);
-    }, {{CPayee::IDD, [](CDialog& payee) {
-              g_mapPayees.at(1).m_strCheckStatus = "4";   // as a passed update leaves it
-              payee.Click(IDCANCEL);
-          }}});
+    RunScreen(dlg,
+              [](CUpdateFields& d) {
+                  testsupport::TickAsUser(d.List(), 0);
+                  EXPECT_EQ(d.List().GetItemCount(), 1);   // nothing opened inside the tick
+                  QCoreApplication::processEvents();
+                  EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the payee passed
+                  d.Click(CUpdateFields::kDone);
+              },
+              {{CPayee::IDD, [](CDialog& payee) {
+                    g_mapPayees.at(1).m_strCheckStatus = "4";   // as a passed update leaves it
+                    payee.Click(IDCANCEL);
+                }}});
     EXPECT_EQ(g_strStepPayeeFields, "2");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -471,17 +482,19 @@ TEST_F(NoGstTest, TickingARowOpensThePayeeAfterTheTick)
     Payee(1, 1);
     g_strStepNoGst = "1";
     CNoGST dlg;
-    RunScreen(dlg, [](CNoGST& d) {
-        testsupport::TickAsUser(d.List(), 0);
-        EXPECT_EQ(d.List().GetItemCount(), 1);                        // nothing opened inside the tick
-        QCoreApplication::processEvents();
-        EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the mark was cleared
-        d.Click(CNoGST::kDone);
-    }, {{CPayee::IDD, [](CDialog& payee) {
-              g_mapPayees.at(1).m_nNoGst = 0;   // as a corrected transaction list leaves it
-              payee.Click(IDCANCEL);
-          }}});
+    RunScreen(dlg,
+              [](CNoGST& d) {
+                  testsupport::TickAsUser(d.List(), 0);
+                  EXPECT_EQ(d.List().GetItemCount(), 1);   // nothing opened inside the tick
+                  QCoreApplication::processEvents();
+                  EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the mark was cleared
+                  d.Click(CNoGST::kDone);
+              },
+              {{CPayee::IDD, [](CDialog& payee) {
+                    g_mapPayees.at(1).m_nNoGst = 0;   // as a corrected transaction list leaves it
+                    payee.Click(IDCANCEL);
+                }}});
     EXPECT_EQ(g_strStepNoGst, "2");
 }
 
-}  // namespace
+}   // namespace

@@ -2,6 +2,7 @@
 // in the form shown, or a part of it after clicking into the box, then OK.  What
 // the box shows is what is stored; a date the box does not take is refused with
 // a message on OK and nothing is stored.
+#include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "atofile/ReportFixture.h"
 #include "model/report/ReportState.h"
@@ -9,7 +10,6 @@
 #include "screens/AddNewTrans.h"
 #include "screens/AdviceName.h"
 #include "screens/CGenSingleAdvice.h"
-#include "ScreenShot.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
 
@@ -27,10 +27,10 @@ namespace {
 
 // What the user does in the date box before pressing OK.
 enum class Typing {
-    Whole,        // clicks into the box, selects all (Ctrl+A) and types the text
-    DayOnly,      // clicks into the box, goes to its start, deletes two characters and types the text
-    Cleared,      // clicks into the box, selects all and presses Backspace
-    Nothing,      // leaves the box as it opened
+    Whole,     // clicks into the box, selects all (Ctrl+A) and types the text
+    DayOnly,   // clicks into the box, goes to its start, deletes two characters and types the text
+    Cleared,   // clicks into the box, selects all and presses Backspace
+    Nothing,   // leaves the box as it opened
 };
 
 void TypeIntoDateBox(CDialog& d, int id, Typing typing, const char* keys)
@@ -133,8 +133,8 @@ TEST_F(DateBoxTest, NewTransactionTakesTheDateAsTyped)
             const CString shown = ShownText(d, CAddNewTrans::kDate);
             Press(d, IDOK);
             if (refused) {
-                EXPECT_TRUE(Said(c.message)) << (svc.messages.Texts().empty() ? "no message"
-                                                                               : svc.messages.Texts()[0].GetString());
+                EXPECT_TRUE(Said(c.message))
+                    << (svc.messages.Texts().empty() ? "no message" : svc.messages.Texts()[0].GetString());
                 EXPECT_EQ(d.SaveErrorFlag(), 1);
                 EXPECT_EQ(ShownText(d, CAddNewTrans::kDate), shown);   // kept as typed
             } else {
@@ -191,8 +191,8 @@ TEST_F(DateBoxTest, AdviceDatesAreTakenAsTyped)
     struct AdviceCase {
         const char* label;
         const char* keys;
-        const char* single;    // the single advice's date; empty: refused
-        const char* all;       // the all-payee run's date
+        const char* single;   // the single advice's date; empty: refused
+        const char* all;      // the all-payee run's date
         const char* message;
     };
     const AdviceCase cases[] = {
@@ -233,4 +233,4 @@ TEST_F(DateBoxTest, AdviceDatesAreTakenAsTyped)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -5,9 +5,9 @@
 
 #include "screens/ImportCSV.h"
 
+#include "import/TabTestFiles.h"
 #include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
-#include "import/TabTestFiles.h"
 
 #include <QLineEdit>
 
@@ -20,24 +20,23 @@ namespace {
 
 const char kChooseFile[] = "Please press Browse to select a tab delimited File.";
 const char kNoYear[] = "You must specify the Year Ended.";
-const char kNot30[] =
-    "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
-    "importtemplateR5.xls from our website \n\nSee Help for more information.";
+const char kNot30[] = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
+                      "importtemplateR5.xls from our website \n\nSee Help for more information.";
 const char kNothingImported[] = "No Payee data imported. See Help for assistance.";
 
 CString ImportedMessage(int n)
 {
-    return CString::Formatted("Imported data for %d payees. \n\n", n) +
-           "If this is greater than the number you intended to import, you may have imported some "
-           "blank lines, which you will need to delete. \n\nYou should now click Check All to perform "
-           "required edit checks.";
+    return CString::Formatted("Imported data for %d payees. \n\n", n)
+           + "If this is greater than the number you intended to import, you may have imported some "
+             "blank lines, which you will need to delete. \n\nYou should now click Check All to perform "
+             "required edit checks.";
 }
 
 CString BadLineQuestion(const char* id)
 {
-    return CString("Payee with ID '") + id +
-           "' could not be imported as there was a problem with one or more fields.\r\n\r\nDo you "
-           "want to keep importing?";
+    return CString("Payee with ID '") + id
+           + "' could not be imported as there was a problem with one or more fields.\r\n\r\nDo you "
+             "want to keep importing?";
 }
 
 class ImportCSVTest : public ImportScreenTest {
@@ -87,8 +86,8 @@ TEST_F(ImportCSVTest, ControlsAreThoseOfTheLayout)
         EXPECT_EQ(d.GetDlgItemText(CImportCSV::kCancel), "Cancel");
         bool group = false;
         for (const ControlDef& c : d.Layout().controls)
-            group = group || (c.kind == ControlKind::GroupBox &&
-                              c.text == "Tab-Delimted File for Importing to Quillon");
+            group =
+                group || (c.kind == ControlKind::GroupBox && c.text == "Tab-Delimted File for Importing to Quillon");
         EXPECT_TRUE(group);
         EXPECT_EQ(d.GetComboItems(CImportCSV::kYear), ExpectedYears());
         EXPECT_TRUE(d.IsItemEnabled(CImportCSV::kYear));
@@ -201,8 +200,8 @@ TEST_F(ImportCSVTest, BadLinesAskWhetherToGoOnAndNoStopsTheImport)
 {
     Row bad = EntityRow("8");
     bad[kGross] = "1,100";
-    const std::string file = scratch.Write(
-        "bad.txt", HeadingRows() + JoinRow(EntityRow("7")) + JoinRow(bad) + JoinRow(EntityRow("9")));
+    const std::string file =
+        scratch.Write("bad.txt", HeadingRows() + JoinRow(EntityRow("7")) + JoinRow(bad) + JoinRow(EntityRow("9")));
     svc.files.answers = {file.c_str()};
     svc.messages.answers = {IDNO};
     const int result = Run([&](CImportCSV& d) {
@@ -275,8 +274,7 @@ TEST_F(ImportCSVTest, HelpOpensTheImportPage)
         d.Click(CImportCSV::kHelp);
         EXPECT_TRUE(d.IsRunning());
     });
-    EXPECT_EQ(svc.web.opened,
-              (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/ImportData.html")}));
+    EXPECT_EQ(svc.web.opened, (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/ImportData.html")}));
     EXPECT_TRUE(svc.messages.shown.empty());
 
     // no browser: the help failure text, and the screen stays
@@ -289,4 +287,4 @@ TEST_F(ImportCSVTest, HelpOpensTheImportPage)
     EXPECT_TRUE(HelpPageFailureText().Find("Quillon Help page.\n\r\n\rPlease send an email to ") >= 0);
 }
 
-}  // namespace
+}   // namespace

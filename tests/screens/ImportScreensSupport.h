@@ -74,4 +74,4 @@ private:
     std::function<void()> m_after;
 };
 
-}  // namespace importscreenstest
+}   // namespace importscreenstest

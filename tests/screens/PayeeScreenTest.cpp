@@ -3,11 +3,11 @@
 // for inclusion, driven as the user would with scripted answers.
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
-#include "model/report/Money.h"
-#include "model/operations/PayeeTransactionChanges.h"
 #include "model/ModelBuilders.h"
 #include "model/checks/PayeeScreenCheck.h"
+#include "model/operations/PayeeTransactionChanges.h"
 #include "model/report/FinancialYear.h"
+#include "model/report/Money.h"
 #include "platform/DateTime.h"
 #include "screens/ABNLookUp.h"
 #include "screens/AddNewTrans.h"
@@ -19,20 +19,20 @@
 #include "support/ScreenTest.h"
 #include "ui/SortListCtrl.h"
 
-#include <QFontMetrics>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using namespace shelltest;
-using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
+using screenstest::Snap;
 using testsupport::RunScreen;
 
 namespace {
@@ -573,8 +573,8 @@ TEST_F(PayeeScreenTest, ASecondUpdateDecidesAsTheFirst)
         EXPECT_TRUE(WasShown(kPayeeNoAddressConflict));
         EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
         EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::NoAddressConflict], 1);
-        for (int id : {CPayee::kLine1, CPayee::kLine2, CPayee::kCountry, CPayee::kSuburb, CPayee::kPostcode,
-                       CPayee::kState})
+        for (int id :
+             {CPayee::kLine1, CPayee::kLine2, CPayee::kCountry, CPayee::kSuburb, CPayee::kPostcode, CPayee::kState})
             EXPECT_EQ(d.GetDlgItemText(id), "") << id;
         EXPECT_EQ(g_mapPayees.at(5).m_strAddressLine1, "1 Main Street");   // nothing stored yet
         svc.messages.shown.clear();
@@ -689,10 +689,8 @@ TEST_F(PayeeScreenTest, NumberBoxesTakeDigitsOnly)
             const char* typed;
             const char* kept;
         } cases[] = {
-            {CPayee::kPayeeId, "12a", "12"},
-            {CPayee::kPostcode, "60a1", "601"},
-            {CPayee::kPostcode, "2 000", "2000"},
-            {CPayee::kBsb, "062-000", "062000"},
+            {CPayee::kPayeeId, "12a", "12"},        {CPayee::kPostcode, "60a1", "601"},
+            {CPayee::kPostcode, "2 000", "2000"},   {CPayee::kBsb, "062-000", "062000"},
             {CPayee::kAccount, "12x34.5", "12345"},
         };
         for (const auto& c : cases) {
@@ -815,8 +813,8 @@ TEST_F(PayeeScreenTest, TransactionColumnsShowTheirTextsWhole)
             SCOPED_TRACE(c);
             for (int row = 0; row < list->GetItemCount(); ++row) {
                 const QModelIndex index = list->model()->index(row, c);
-                const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width() +
-                                   (c == 0 ? list->indentation() * (list->rootIsDecorated() ? 1 : 0) : 0);
+                const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width()
+                                   + (c == 0 ? list->indentation() * (list->rootIsDecorated() ? 1 : 0) : 0);
                 EXPECT_GE(list->columnWidth(c), needed) << FromQt(index.data().toString()).GetString();
             }
             EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c));

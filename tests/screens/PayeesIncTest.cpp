@@ -1,19 +1,19 @@
 // The included-payees screen driven as the user would: its rows, counts and
 // totals, the ticks, Remove, Un-Check All, Check All, Edit, Copy and when the
 // document counts as modified.
+#include "screens/PayeesInc.h"
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
 #include "screens/Payee.h"
-#include "screens/PayeesInc.h"
 #include "screens/dialogmfc2.h"
 #include "support/ScreenTest.h"
 #include "ui/SortListCtrl.h"
 
 using namespace shelltest;
-using screenstest::Snap;
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
+using screenstest::Snap;
 using testsupport::PressEscape;
 using testsupport::RunScreen;
 
@@ -80,14 +80,14 @@ TEST_F(PayeesIncTest, ShowsTheIncludedPayeesWithCountsAndTotals)
         Snap(d, "payees-included.png");
         ASSERT_EQ(d.List().GetItemCount(), 4);
         EXPECT_EQ(Row(d, 0), (std::vector<CString>{"1", "", "Alpha Pty Ltd", "51 824 753 556", "Entity", "PAYMENT",
-                                                  "10", "1", "0", "No"}));
+                                                   "10", "1", "0", "No"}));
         EXPECT_EQ(d.List().GetItemText(1, 3), "5182475355");   // ten characters: not grouped
         EXPECT_EQ(d.List().GetItemText(2, 3), "00 000 000 000");
         EXPECT_EQ(d.List().GetItemText(2, 6), "0");
         EXPECT_EQ(d.List().GetItemText(2, 9), "Done");
-        EXPECT_EQ(d.List().GetItemText(3, 2), "Smith");      // no first name, no comma
+        EXPECT_EQ(d.List().GetItemText(3, 2), "Smith");   // no first name, no comma
         EXPECT_EQ(d.List().GetItemText(3, 4), "Individual");
-        EXPECT_EQ(d.List().GetItemText(3, 6), "-5");         // cut toward zero
+        EXPECT_EQ(d.List().GetItemText(3, 6), "-5");             // cut toward zero
         EXPECT_EQ(d.GetDlgItemText(CPayeesInc::kGross), "15");   // 10 + 10 + 0 - 5
         EXPECT_EQ(d.GetDlgItemText(CPayeesInc::kGst), "2");
         EXPECT_EQ(d.GetDlgItemText(CPayeesInc::kTax), "0");
@@ -215,41 +215,40 @@ TEST_F(PayeesIncTest, EditOpensThePayeeScreenForTheOneTickedRow)
 {
     Report();
     CPayeesInc dlg;
-    RunScreen(
-        dlg,
-        [this](CPayeesInc& d) {
-            d.Click(CPayeesInc::kEdit);
-            d.List().SetCheck(0, true);
-            d.List().SetCheck(1, true);
-            d.Click(CPayeesInc::kEdit);
-            EXPECT_EQ(Shown(), (std::vector<CString>{"Please place a tick next to the Payee you want to edit.",
-                                                     "You can only edit one Payee at a time. Please remove multiple ticks."}));
-            d.List().SetCheck(0, false);
-            d.Click(CPayeesInc::kEdit);
-            EXPECT_FALSE(d.List().GetCheck(1));   // every tick cleared after the payee screen
-        },
-        {{CPayee::IDD, [](CDialog& payee) {
-              EXPECT_EQ(g_nEditPayeeId, 2);
-              EXPECT_EQ(payee.GetDlgItemText(CPayee::kEntityName), "Beta Pty Ltd");
-              payee.Click(IDCANCEL);
-          }}});
+    RunScreen(dlg,
+              [this](CPayeesInc& d) {
+                  d.Click(CPayeesInc::kEdit);
+                  d.List().SetCheck(0, true);
+                  d.List().SetCheck(1, true);
+                  d.Click(CPayeesInc::kEdit);
+                  EXPECT_EQ(Shown(), (std::vector<CString>{
+                                         "Please place a tick next to the Payee you want to edit.",
+                                         "You can only edit one Payee at a time. Please remove multiple ticks."}));
+                  d.List().SetCheck(0, false);
+                  d.Click(CPayeesInc::kEdit);
+                  EXPECT_FALSE(d.List().GetCheck(1));   // every tick cleared after the payee screen
+              },
+              {{CPayee::IDD, [](CDialog& payee) {
+                    EXPECT_EQ(g_nEditPayeeId, 2);
+                    EXPECT_EQ(payee.GetDlgItemText(CPayee::kEntityName), "Beta Pty Ltd");
+                    payee.Click(IDCANCEL);
+                }}});
 }
 
 TEST_F(PayeesIncTest, AddOpensTheChoiceAndCopyTakesTheRowsAsShown)
 {
     Report();
     CPayeesInc dlg;
-    RunScreen(
-        dlg,
-        [this](CPayeesInc& d) {
-            d.Click(CPayeesInc::kAdd);
-            EXPECT_EQ(g_nSortColumnOther, 1);
-            d.Click(CPayeesInc::kCopy);
-            const CString copied = svc.clipboard.text;
-            EXPECT_EQ(copied.Left(CString(kIncludedCopyHeader).GetLength()), kIncludedCopyHeader);
-            EXPECT_NE(copied.Find("51 824 753 556"), -1);
-        },
-        {{dialogmfc2::IDD, [](CDialog& choice) { choice.Click(IDCANCEL); }}});
+    RunScreen(dlg,
+              [this](CPayeesInc& d) {
+                  d.Click(CPayeesInc::kAdd);
+                  EXPECT_EQ(g_nSortColumnOther, 1);
+                  d.Click(CPayeesInc::kCopy);
+                  const CString copied = svc.clipboard.text;
+                  EXPECT_EQ(copied.Left(CString(kIncludedCopyHeader).GetLength()), kIncludedCopyHeader);
+                  EXPECT_NE(copied.Find("51 824 753 556"), -1);
+              },
+              {{dialogmfc2::IDD, [](CDialog& choice) { choice.Click(IDCANCEL); }}});
 }
 
 TEST_F(PayeesIncTest, CloseLeavesTheMainViewAndEscapeRefreshesIt)
@@ -257,12 +256,13 @@ TEST_F(PayeesIncTest, CloseLeavesTheMainViewAndEscapeRefreshesIt)
     CPayeesInc dlg;
     EXPECT_EQ(RunScreen(dlg, [](CPayeesInc& d) { d.Click(CPayeesInc::kClose); }), IDCANCEL);
     CPayeesInc again;
-    EXPECT_EQ(RunScreen(again, [](CPayeesInc& d) {
-                  PressEscape(d);
-                  EXPECT_FALSE(d.IsRunning());
-              }),
+    EXPECT_EQ(RunScreen(again,
+                        [](CPayeesInc& d) {
+                            PressEscape(d);
+                            EXPECT_FALSE(d.IsRunning());
+                        }),
               IDCANCEL);
     EXPECT_EQ(g_bIncludedListViewed, 1);
 }
 
-}  // namespace
+}   // namespace

@@ -18,4 +18,4 @@ inline void Snap(QWidget& screen, const char* fileName)
     screen.grab().save(QString::fromUtf8(folder) + "/" + fileName);
 }
 
-}  // namespace screenstest
+}   // namespace screenstest

@@ -14,4 +14,4 @@ inline void TickAsUser(CSortListCtrl& list, int row, bool ticked = true)
     model->setData(model->index(row, 0), ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
-} // namespace testsupport
+}   // namespace testsupport

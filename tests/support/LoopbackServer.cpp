@@ -90,7 +90,7 @@ struct Connection {
     }
 };
 
-} // namespace
+}   // namespace
 
 int UnusedLoopbackPort()
 {
@@ -132,16 +132,17 @@ bool LoopbackServer::Impl::Start()
         const TestCertificates& certs = TestCertificates::Shared();
         const bool trusted = options.scheme == Scheme::Https;
         ctx = SSL_CTX_new(TLS_server_method());
-        if (!certs.Ok() || !ctx ||
-            SSL_CTX_use_certificate_chain_file(ctx, (trusted ? certs.ServerCert() : certs.RogueCert()).c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(ctx, (trusted ? certs.ServerKey() : certs.RogueKey()).c_str(),
-                                        SSL_FILETYPE_PEM) != 1)
+        if (!certs.Ok() || !ctx
+            || SSL_CTX_use_certificate_chain_file(ctx, (trusted ? certs.ServerCert() : certs.RogueCert()).c_str()) != 1
+            || SSL_CTX_use_PrivateKey_file(ctx, (trusted ? certs.ServerKey() : certs.RogueKey()).c_str(),
+                                           SSL_FILETYPE_PEM)
+                   != 1)
             return false;
     }
     listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr = Loopback(0);
-    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd, 8) != 0)
+    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+        || ::listen(listenFd, 8) != 0)
         return false;
     socklen_t len = sizeof addr;
     ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -207,9 +208,9 @@ void LoopbackServer::Impl::Serve(Connection& c)
         c.WriteAll(options.rawReply);
         return;
     }
-    c.WriteAll("HTTP/1.1 " + std::to_string(options.status) + " Canned\r\nContent-Type: " + options.contentType +
-               "\r\nContent-Length: " + std::to_string(options.body.size()) + "\r\nConnection: close\r\n\r\n" +
-               options.body);
+    c.WriteAll("HTTP/1.1 " + std::to_string(options.status) + " Canned\r\nContent-Type: " + options.contentType
+               + "\r\nContent-Length: " + std::to_string(options.body.size()) + "\r\nConnection: close\r\n\r\n"
+               + options.body);
     if (c.ssl)
         SSL_shutdown(c.ssl);
 }
@@ -239,9 +240,18 @@ LoopbackServer::~LoopbackServer()
         SSL_CTX_free(m->ctx);
 }
 
-bool LoopbackServer::Started() const { return m->thread.joinable(); }
-int LoopbackServer::Port() const { return m->port; }
-int LoopbackServer::Connections() const { return m->connections; }
+bool LoopbackServer::Started() const
+{
+    return m->thread.joinable();
+}
+int LoopbackServer::Port() const
+{
+    return m->port;
+}
+int LoopbackServer::Connections() const
+{
+    return m->connections;
+}
 
 int LoopbackServer::Requests() const
 {
@@ -251,8 +261,8 @@ int LoopbackServer::Requests() const
 
 std::string LoopbackServer::Url(const std::string& path) const
 {
-    return std::string(m->options.scheme == Scheme::Http ? "http" : "https") + "://127.0.0.1:" +
-           std::to_string(m->port) + path;
+    return std::string(m->options.scheme == Scheme::Http ? "http" : "https") + "://127.0.0.1:" + std::to_string(m->port)
+           + path;
 }
 
 std::vector<ReceivedRequest> LoopbackServer::Received() const
@@ -269,7 +279,13 @@ std::vector<std::string> LoopbackServer::RequestLines() const
     return lines;
 }
 
-bool LoopbackServer::HttpsAvailable() { return TestCertificates::Shared().Ok(); }
-std::string LoopbackServer::CaFile() { return TestCertificates::Shared().CaFile(); }
+bool LoopbackServer::HttpsAvailable()
+{
+    return TestCertificates::Shared().Ok();
+}
+std::string LoopbackServer::CaFile()
+{
+    return TestCertificates::Shared().CaFile();
+}
 
-} // namespace testsupport
+}   // namespace testsupport

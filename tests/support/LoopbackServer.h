@@ -14,9 +14,9 @@
 namespace testsupport {
 
 struct ReceivedRequest {
-    std::string line;      // "GET /path HTTP/1.1"
-    std::string headers;   // the header lines as received
-    std::string body;      // by Content-Length
+    std::string line;                                    // "GET /path HTTP/1.1"
+    std::string headers;                                 // the header lines as received
+    std::string body;                                    // by Content-Length
     std::string Header(const std::string& name) const;   // value of a header, "" when absent
 };
 
@@ -31,8 +31,8 @@ public:
         // a guard against a client that never ends: far above any test's exchanges
         std::chrono::seconds lifetime = std::chrono::seconds(60);
         std::string contentType = "text/html";
-        bool answers = true;   // false: read each request and never answer it
-        std::string rawReply = std::string();  // when not empty: these bytes in place of an HTTP reply
+        bool answers = true;                    // false: read each request and never answer it
+        std::string rawReply = std::string();   // when not empty: these bytes in place of an HTTP reply
     };
 
     explicit LoopbackServer(Options options);
@@ -45,8 +45,8 @@ public:
     bool Started() const;
     int Port() const;
     std::string Url(const std::string& path = "/") const;   // http://127.0.0.1:port/path or https://...
-    int Connections() const;                                  // accepted, handshake or not
-    int Requests() const;                                     // read whole or in part
+    int Connections() const;                                // accepted, handshake or not
+    int Requests() const;                                   // read whole or in part
     std::vector<ReceivedRequest> Received() const;
     std::vector<std::string> RequestLines() const;
 
@@ -69,4 +69,4 @@ int UnusedLoopbackPort();
 // refuses it without asking any name server (nothing leaves the machine).
 std::string UnresolvableUrl(const std::string& path = "/");
 
-} // namespace testsupport
+}   // namespace testsupport

@@ -25,4 +25,4 @@ inline std::string ProjectVersion()
     return std::regex_search(text, m, declared) ? m[1].str() : std::string();
 }
 
-} // namespace testsupport
+}   // namespace testsupport

@@ -27,4 +27,4 @@ private:
     QApplication* m_app = nullptr;
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-}  // namespace
+}   // namespace

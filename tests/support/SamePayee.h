@@ -136,4 +136,4 @@ inline void ExpectSamePayee(const CCards& a, const CCards& b, const std::string&
     }
 }
 
-}  // namespace testsupport
+}   // namespace testsupport

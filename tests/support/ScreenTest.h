@@ -50,10 +50,10 @@ inline void PressCloseBox(QWidget& screen)
 }
 
 // The step receives the screen as its own class.
-template <class Screen, class Step>
-int RunScreen(Screen& screen, Step step, const ScreenSteps& then = {})
+template <class Screen, class Step> int RunScreen(Screen& screen, Step step, const ScreenSteps& then = {})
 {
-    return RunDialog(screen, [&step](CDialog& d) { step(static_cast<Screen&>(d)); }, then);
+    return RunDialog(
+        screen, [&step](CDialog& d) { step(static_cast<Screen&>(d)); }, then);
 }
 
-} // namespace testsupport
+}   // namespace testsupport

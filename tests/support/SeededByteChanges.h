@@ -36,9 +36,15 @@ void ForSeededByteChanges(const std::string& good, unsigned seed, int rounds, co
                 pos = rng() % damaged.size();
             char b;
             switch (rng() % 3) {
-            case 0: b = bytes[rng() % bytes.size()]; break;
-            case 1: b = char(0x80 + rng() % 0x80); break;
-            default: b = char(rng() % 256); break;
+            case 0:
+                b = bytes[rng() % bytes.size()];
+                break;
+            case 1:
+                b = char(0x80 + rng() % 0x80);
+                break;
+            default:
+                b = char(rng() % 256);
+                break;
             }
             damaged[pos] = b;
             changes += " " + std::to_string(pos) + "=" + std::to_string(int(static_cast<unsigned char>(b)));
@@ -49,4 +55,4 @@ void ForSeededByteChanges(const std::string& good, unsigned seed, int rounds, co
     }
 }
 
-}  // namespace testsupport
+}   // namespace testsupport

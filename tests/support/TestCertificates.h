@@ -31,4 +31,4 @@ private:
     bool m_ok = false;
 };
 
-} // namespace testsupport
+}   // namespace testsupport

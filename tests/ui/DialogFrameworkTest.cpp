@@ -1,14 +1,14 @@
 // Screens from their layout tables: parsing, dialog units, colours, texts,
 // file-dialog filters and the modal loop's scripting.
+#include "model/report/ReportState.h"
 #include "platform/RecordingServices.h"
+#include "support/ProjectVersion.h"
+#include "support/ScreenTest.h"
 #include "ui/Dialog.h"
 #include "ui/DialogTemplate.h"
 #include "ui/Look.h"
 #include "ui/QtServices.h"
 #include "ui/SmallControls.h"
-#include "model/report/ReportState.h"
-#include "support/ScreenTest.h"
-#include "support/ProjectVersion.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -230,13 +230,17 @@ TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
     g_strPathPdfAdvices = "/tmp/advices/";
     g_bFolderDialogCancelled = 0;
     svc.folders.answers = {"/tmp/chosen"};
-    { CFolderDialog dlg(nullptr); }
+    {
+        CFolderDialog dlg(nullptr);
+    }
     EXPECT_EQ(g_strChosenFolder, "/tmp/chosen/");
     EXPECT_EQ(g_bFolderDialogCancelled, 0);
     ASSERT_EQ(svc.folders.titles.size(), 1u);
     EXPECT_EQ(svc.folders.titles[0].Left(30), "Select folder for PDF Advices.");
     svc.folders.answers = {""};
-    { CFolderDialog dlg(nullptr); }
+    {
+        CFolderDialog dlg(nullptr);
+    }
     EXPECT_EQ(g_bFolderDialogCancelled, 1);
     EXPECT_EQ(g_strChosenFolder, "/tmp/chosen/");
     g_bFolderDialogCancelled = 0;
@@ -246,7 +250,7 @@ TEST(SmallControlsTest, ComboErrorColourAndFolderPicker)
     EXPECT_STREQ(version.GetProductName(), "Quillon");
 }
 
-}  // namespace
+}   // namespace
 
 // Work outside a click (a screen opening) shows the text that fits its
 // exception and says it failed; a wrong control id still fails loudly.

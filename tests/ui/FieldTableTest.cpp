@@ -2,8 +2,8 @@
 // over a screen's own copy of its texts: colour marks, paths, parts and changes.
 #include "ui/FieldTable.h"
 
-#include "model/report/ReportState.h"
 #include "model/operations/ResetReport.h"
+#include "model/report/ReportState.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,7 @@ DialogDef EditLayout()
     return ParseDialogDef(text);
 }
 
-template <size_t N>
-std::array<int, N> Ids(int base)
+template <size_t N> std::array<int, N> Ids(int base)
 {
     std::array<int, N> ids{};
     for (size_t i = 0; i < N; ++i)
@@ -186,7 +185,8 @@ TEST(FieldTable, PathRowsShowTheNameAsTheSystemSpellsIt)
 {
     const DialogDef def = EditLayout();
     EditScreen screen(def);
-    const char* const kUtf8Folder = "/home/b\xC3\xA9" "a/Quillon";   // "bea" with an e acute, in UTF-8
+    const char* const kUtf8Folder = "/home/b\xC3\xA9"
+                                    "a/Quillon";   // "bea" with an e acute, in UTF-8
     CString folder(kUtf8Folder), text(kUtf8Folder);
     const CFieldTable fields({{.controlId = 2000, .value = &folder, .isPath = true}, {2001, &text}});
     fields.Load(screen);
@@ -199,4 +199,4 @@ TEST(FieldTable, PathRowsShowTheNameAsTheSystemSpellsIt)
     EXPECT_EQ(text, CString(kUtf8Folder));
 }
 
-} // namespace
+}   // namespace

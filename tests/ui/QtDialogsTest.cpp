@@ -36,8 +36,7 @@ private:
 };
 
 // Acts on the first visible window of type T once the event loop runs.
-template <class T>
-void WhenShown(std::function<void(T*)> act)
+template <class T> void WhenShown(std::function<void(T*)> act)
 {
     QTimer::singleShot(0, [act] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -105,7 +104,8 @@ TEST(QtDialogsTest, MessageBoxLineBreaks)
         const char* text;
         QString shown;
     } cases[] = {
-        {"An error occurred.\n\r\n\rPlease send an email.", QStringLiteral("An error occurred.\n\nPlease send an email.")},
+        {"An error occurred.\n\r\n\rPlease send an email.",
+         QStringLiteral("An error occurred.\n\nPlease send an email.")},
         {"One\r\nTwo\rThree", QStringLiteral("One\nTwo\nThree")},
         {"A & B && C", QStringLiteral("A & B && C")},
     };
@@ -150,7 +150,8 @@ TEST(QtDialogsTest, AChosenFileWithAnyNameIsTheFileOpened)
     QtServicesInstalled qt;
     QTemporaryDir dir;
     // "é" is in the program's 8-bit text, "Ł" is not: both must reach the file
-    const QString name = QString::fromUtf8("Caf\xc3\xa9 \xc5\x81\xc3\xb3" "d\xc5\xba.quillon");
+    const QString name = QString::fromUtf8("Caf\xc3\xa9 \xc5\x81\xc3\xb3"
+                                           "d\xc5\xba.quillon");
     const QString full = QDir(dir.path()).filePath(name);
     {
         QFile f(full);
@@ -201,7 +202,9 @@ TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
             d->grab().save(QString::fromUtf8(folder) + QStringLiteral("/advice-folder.png"));
         QMetaObject::invokeMethod(d, "accept");
     });
-    { CFolderDialog pick; }
+    {
+        CFolderDialog pick;
+    }
     EXPECT_EQ(title, QStringLiteral("Select folder for PDF Advices."));
     EXPECT_EQ(note, QStringLiteral("Select folder for PDF Advices. \n\nNOTE - if filename exists, _01 _02 _03 _04 "
                                    "_05 or _06 will be appended to file name!"));
@@ -211,4 +214,4 @@ TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
     g_strPathPdfAdvices = savedStart;
 }
 
-}  // namespace
+}   // namespace

@@ -114,8 +114,8 @@ TEST(QtProgressTest, OpensWhollyOnTheScreenAndKeepsItsPlace)
         view->SetText("Adding Payees to ATO file ...");
         QDialog* dialog = OpenProgressDialog();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->frameGeometry().x() << ","
-                                                             << dialog->frameGeometry().y();
+        EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
         view->Close();
         // what is saved is a place on the screen
         const QPoint kept(GetProfile().GetInt("Settings", "X", -1), GetProfile().GetInt("Settings", "Y", -1));
@@ -170,4 +170,4 @@ TEST(QtProgressTest, KeepsOneHeightThroughALoad)
     InstallServices(previous);
 }
 
-}  // namespace
+}   // namespace

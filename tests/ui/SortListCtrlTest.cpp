@@ -1,9 +1,9 @@
 #include "ui/SortListCtrl.h"
 
+#include "model/lists/SortCompare.h"
 #include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "ui/Dialog.h"
-#include "model/lists/SortCompare.h"
 
 #include "support/ListClicks.h"
 
@@ -287,7 +287,7 @@ TEST_F(SortListCtrlTest, TakesThePlaceOfAScreensControl)
     EXPECT_TRUE(script.unexpected.empty());
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -312,11 +312,12 @@ TEST_F(SortListCtrlTest, AddItemsMatchesAddItem)
         EXPECT_FALSE(many.GetCheck(r));
         EXPECT_TRUE(many.SetCheck(r, true));
         EXPECT_TRUE(many.GetCheck(r));
-        EXPECT_EQ(many.model()->index(r, 1).data(Qt::TextAlignmentRole), one.model()->index(r, 1).data(Qt::TextAlignmentRole));
+        EXPECT_EQ(many.model()->index(r, 1).data(Qt::TextAlignmentRole),
+                  one.model()->index(r, 1).data(Qt::TextAlignmentRole));
     }
     many.SortColumn(0, true);
     EXPECT_EQ(many.GetItemText(0, 0), "1");
     EXPECT_EQ(many.GetItemData(0), 8);
 }
 
-} // namespace
+}   // namespace
