@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -97,7 +98,8 @@ inline void DropFromCache(const std::string& path)
     close(fd);
 }
 
-// The baseline read: the whole file in one read into a new buffer of its size.
+// The baseline read: the whole file in one read into a new buffer of its size
+// (a std::string sized first, as a plain program reads a file).
 inline size_t PlainRead(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -115,6 +117,40 @@ inline size_t PlainRead(const std::string& path)
         done += size_t(n);
     }
     close(fd);
+    return done;
+}
+
+// The same read into a buffer taken from the system in large pages and never
+// zero-filled: the reading alone, with hardly any page faults of its buffer.
+// Where small page faults are costly (a virtual machine), PlainRead spends
+// most of its time on them; this is the stricter baseline.
+inline size_t LeanRead(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    if (size <= 0) {
+        close(fd);
+        return 0;
+    }
+    void* mem = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) {
+        close(fd);
+        return 0;
+    }
+    madvise(mem, size_t(size), MADV_HUGEPAGE);
+    char* back = static_cast<char*>(mem);
+    size_t done = 0;
+    while (done < size_t(size)) {
+        const ssize_t n = read(fd, back + done, size_t(size) - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    munmap(mem, size_t(size));
     return done;
 }
 

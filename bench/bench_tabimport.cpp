@@ -85,6 +85,10 @@ int ImportChild(int payees, const std::string& path)
     if (PlainRead(path) != size)
         return 1;
     f["fresh_read"] = MsSince(t);
+    DropFromCache(path);
+    t = Clock::now();
+    LeanRead(path);
+    f["lean_read"] = MsSince(t);
 
     std::vector<double> imports, reads;
     for (int i = 0; i < kWarmRuns; ++i) {
@@ -120,6 +124,8 @@ int main(int argc, char** argv)
     bool allMet = true;
     allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",
                        Median(v["fresh_read"]), "fresh read (uncached)", 3.0);
+    PrintRow("  the same, against a read into large pages", Median(v["first_import"]), "ms", Median(v["lean_read"]),
+             "lean read (uncached)", 1e9);
     allMet &= PrintRow("import, peak memory added", Median(v["import_peak_mib"]), "MiB", Median(v["file_mib"]),
                        "file size", 4.0);
     PrintRow("import, warm", Median(v["warm_import"]), "ms", Median(v["warm_read"]), "warm read", 1e9);

@@ -143,6 +143,10 @@ int OpenChild(int payees, const std::string& path)
     if (PlainRead(path) != size_t(size))
         return 1;
     f["fresh_read"] = MsSince(t);
+    DropFromCache(path);
+    t = Clock::now();
+    LeanRead(path);
+    f["lean_read"] = MsSince(t);
 
     std::vector<double> opens, reads;
     for (int i = 0; i < kWarmRuns; ++i) {
@@ -195,6 +199,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each run)", Median(s["warm_ratio"]));
         allMet &= PrintRow("open, first in a new process (file uncached)", Median(o["first_open"]), "ms",
                            Median(o["fresh_read"]), "fresh read (uncached)", 2.0);
+        PrintRow("  the same, against a read into large pages", Median(o["first_open"]), "ms", Median(o["lean_read"]),
+                 "lean read (uncached)", 1e9);
         allMet &= PrintRow("open, peak memory added", Median(o["open_peak_mib"]), "MiB", Median(o["file_mib"]),
                            "file size", 2.0);
         PrintRow("open, warm", Median(o["warm_open"]), "ms", Median(o["warm_read"]), "warm read", 1e9);
