@@ -100,21 +100,21 @@ void PayeeValues(PayeeRecordValues& out, const ReportLayout& layout, const CCard
     auto& v = out.v;
     v[PayeeField::Length] = layout.lengthText;
     v[PayeeField::Id] = layout.payee.recordId;
-    v[PayeeField::Abn] = TextView(c.m_strAbn);
-    v[PayeeField::Surname] = individual ? TextView(c.m_strSurname) : std::string_view();
-    v[PayeeField::FirstName] = individual ? TextView(c.m_strFirstName) : std::string_view();
-    v[PayeeField::SecondName] = individual ? TextView(c.m_strSecondName) : std::string_view();
-    v[PayeeField::BusinessName] = individual ? std::string_view() : TextView(c.m_strEntityName);
-    v[PayeeField::TradingName] = TextView(c.m_strTradingName);
-    v[PayeeField::Line1] = TextView(c.m_strAddressLine1);
-    v[PayeeField::Line2] = TextView(c.m_strAddressLine2);
-    v[PayeeField::Suburb] = TextView(c.m_strSuburb);
-    v[PayeeField::State] = TextView(c.m_strState);
-    v[PayeeField::Postcode] = TextView(c.m_strPostcode);
-    v[PayeeField::Country] = TextView(c.m_strCountry);
-    v[PayeeField::Phone] = TextView(c.m_strPhone);
-    v[PayeeField::Bsb] = TextView(c.m_strBsb);
-    v[PayeeField::Account] = TextView(c.m_strAccountNumber);
+    v[PayeeField::Abn] = c.m_strAbn.View();
+    v[PayeeField::Surname] = individual ? c.m_strSurname.View() : std::string_view();
+    v[PayeeField::FirstName] = individual ? c.m_strFirstName.View() : std::string_view();
+    v[PayeeField::SecondName] = individual ? c.m_strSecondName.View() : std::string_view();
+    v[PayeeField::BusinessName] = individual ? std::string_view() : c.m_strEntityName.View();
+    v[PayeeField::TradingName] = c.m_strTradingName.View();
+    v[PayeeField::Line1] = c.m_strAddressLine1.View();
+    v[PayeeField::Line2] = c.m_strAddressLine2.View();
+    v[PayeeField::Suburb] = c.m_strSuburb.View();
+    v[PayeeField::State] = c.m_strState.View();
+    v[PayeeField::Postcode] = c.m_strPostcode.View();
+    v[PayeeField::Country] = c.m_strCountry.View();
+    v[PayeeField::Phone] = c.m_strPhone.View();
+    v[PayeeField::Bsb] = c.m_strBsb.View();
+    v[PayeeField::Account] = c.m_strAccountNumber.View();
     v[PayeeField::Gross] = gross.View();
     v[PayeeField::Tax] = tax.View();
     v[PayeeField::Gst] = gst.View();
@@ -375,8 +375,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             }
             std::string_view grantDateText = "00000000";
             if (paymentType == "G") {
-                const std::string_view parts[] = {TextView(payee.m_strGrantDay), TextView(payee.m_strGrantMonth),
-                                                  TextView(payee.m_strGrantYear)};
+                const std::string_view parts[] = {payee.m_strGrantDay.View(), payee.m_strGrantMonth.View(),
+                                                  payee.m_strGrantYear.View()};
                 if (parts[0].size() + parts[1].size() + parts[2].size() != sizeof grantDate) {
                     progress.reset();
                     return Refused(build,
@@ -394,9 +394,9 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             }
             values.v[PayeeField::PaymentType] = paymentType;
             values.v[PayeeField::GrantDate] = grantDateText;
-            values.v[PayeeField::GrantName] = paymentType == "G" ? TextView(payee.m_strGrantName) : std::string_view();
-            values.v[PayeeField::Email] = TextView(payee.m_strEmail);
-            values.v[PayeeField::Statement] = TextView(payee.m_strStatementBySupplier);
+            values.v[PayeeField::GrantName] = paymentType == "G" ? payee.m_strGrantName.View() : std::string_view();
+            values.v[PayeeField::Email] = payee.m_strEmail.View();
+            values.v[PayeeField::Statement] = payee.m_strStatementBySupplier.View();
             values.v[PayeeField::Amend996] = AmendmentIndicator(payee);
             values.v[PayeeField::Filler996] = std::string_view();
             values.count = PayeeField::Count996;
@@ -502,10 +502,9 @@ void WriteReportFile(const ReportLayout& layout)
     messages.failed = "An error occurred - File was not saved - Ref #222.";
     messages.exception = layout996 ? "An unknown error has occurred during the file save process - Ref #1004."
                                    : "An unknown error has occurred during \nthe file save process - Ref #1004.";
-    // The summary is made from the records once the path is known, into the
-    // room of the summary it replaces (the last run's, as long as this one's
-    // when the report is the same); the file text is handed over without a
-    // copy: the save is the last use of the build.
+    // The summary is made from the records once the path is known, straight
+    // into g_strC01Summary; the file text is handed over without a copy: the
+    // save is the last use of the build.
     const auto bytesFor = [&build, &layout](const CString& path) {
         try {
             WriteReportSummary(g_strC01Summary, layout, build.fileText, path, build.generated, build.gross, build.gst,

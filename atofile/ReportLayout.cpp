@@ -217,7 +217,7 @@ std::string_view AppendFilled(std::string& out, FillRule rule, std::string_view 
 CString ApplyFill(FillRule rule, const CString& value, int width)
 {
     std::string out;
-    AppendFilled(out, rule, TextView(value), width);
+    AppendFilled(out, rule, value.View(), width);
     return CString(std::move(out));
 }
 
@@ -255,7 +255,7 @@ BuiltRecord BuildRecord(const ReportLayout& layout, const RecordDef& record, con
     std::vector<std::string_view> views;
     views.reserve(values.size());
     for (const CString& v : values)
-        views.push_back(TextView(v));
+        views.push_back(v.View());
     BuiltRecord built;
     BuildRecordInto(built, layout, record, views);
     return built;

@@ -172,12 +172,6 @@ enum class FieldProblem {
 // digits only.
 bool IsNumericRule(FillRule rule);
 
-// A CString's bytes, for the values of a record.
-inline std::string_view TextView(const CString& s)
-{
-    return std::string_view(s.GetString(), size_t(s.GetLength()));
-}
-
 // A record's field texts read in place: field i ends at ends[i] in `text`.
 struct RecordFields {
     std::string_view text;

@@ -284,7 +284,7 @@ void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_vi
     const auto record = [&](size_t i) { return fileText.substr(i * length, length); };
     out.Empty();
     SummaryBody body{out};
-    body += TextView(SummaryHeading(path, generated));
+    body += SummaryHeading(path, generated).View();
     const std::vector<int> identEnds[] = {SoundFieldEnds(layout, layout.ident1), SoundFieldEnds(layout, layout.ident2),
                                           SoundFieldEnds(layout, layout.ident3),
                                           SoundFieldEnds(layout, layout.identity)};
@@ -302,8 +302,7 @@ void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_vi
         if (n == 1) {
             // Every payee's block is as long as the first one's, give or take
             // its trimmed names and the digits of its number: the summary gets
-            // room for all of them at once instead of being copied as it grows
-            // (a summary made before for the same report has it already).
+            // room for all of them at once instead of being copied as it grows.
             const size_t block = body.size() - before + PayeeSummarySlack(layout);
             PrepareLargeBuffer(out, body.size() + block * size_t(payeeCount - 1) + kSummaryTailRoom);
         }

@@ -87,8 +87,10 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
     int sincePump = 0;
     size_t passedReported = 0;
     while (reader.Next(line)) {
-        if (passed && reader.Position() - passedReported >= kPassedStep) {
-            passedReported = reader.Position();
+        // What lies before this line is not read again.
+        const size_t lineStart = size_t(line.data() - bytes.data());
+        if (passed && lineStart - passedReported >= kPassedStep) {
+            passedReported = lineStart;
             passed(passedReported);
         }
         // The window is drawn and asked for Cancel every few hundred lines (a
@@ -131,21 +133,17 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         if (id != row.Id())
             ++result.renumbered;
 
-        // The payee is made where the report keeps it.  Ids mostly come in
-        // ascending order, above those in the report: the end is then the place.
-        const size_t payeesBefore = g_mapPayees.size();
-        CCards& stored = g_mapPayees.try_emplace(g_mapPayees.end(), id)->second;
-        if (g_mapPayees.size() == payeesBefore)
-            stored = CCards();   // never so: the id was free; but a payee in place is replaced whole
+        // The id is free (chosen above), so the payee and its one transaction
+        // are new.  The id is noted first: should making the payee fail, what
+        // the run takes out again includes it.  Ids mostly come in ascending
+        // order, above those in the report: the end is then the place.
         added.push_back(id);
+        CCards& stored = g_mapPayees.try_emplace(g_mapPayees.end(), id)->second;
         row.FillPayee(stored);
         stored.m_nPayeeId = id;
 
         const int transId = NextTransId();
-        auto [at, newTran] = stored.m_mapTrans.try_emplace(transId);
-        Ctran& tran = at->second;
-        if (!newTran)
-            tran = Ctran();
+        Ctran& tran = stored.m_mapTrans.try_emplace(transId).first->second;
         tran.m_nTransId = transId;
         tran.m_nPayeeId = id;
         tran.m_dDate = DaySerialToSeconds(TransactionDaySerial(stored, june30));

@@ -207,17 +207,23 @@ void CMappedFile::AdviseSequential()
         ::madvise(const_cast<char*>(m_data), m_size, MADV_SEQUENTIAL);
 }
 
+namespace {
+size_t PageSize()
+{
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+}   // namespace
+
 void CMappedFile::ReleaseBefore(size_t offset)
 {
     if (!m_mapped)
         return;
-    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t end = std::min(offset, m_size) / page * page;
+    // Only whole pages behind `offset` go: the page it lies in is still read.
+    const size_t end = std::min(offset, m_size) / PageSize() * PageSize();
     if (end <= m_released)
         return;
-    // The mapping is private and read-only: its pages are the file's own and
-    // can always be read again.
-    ::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    Release(m_released, end);
     m_released = end;
 }
 
@@ -225,7 +231,7 @@ void CMappedFile::Release(size_t from, size_t to)
 {
     if (!m_mapped)
         return;
-    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t page = PageSize();
     const size_t begin = (from + page - 1) / page * page;
     // The last page of the file counts whole: it is the file's own to its end.
     const size_t end = to >= m_size ? (m_size + page - 1) / page * page : to / page * page;
