@@ -16,9 +16,15 @@
 
 namespace {
 
-const char kTempPrefix[] = ".quillon-saving-";    // + 6 characters of mkstemp
-const char kOldTempPrefix[] = ".quillon-save-";   // the earlier form, never locked
-constexpr time_t kOldTempAge = 24 * 60 * 60;      // no save takes a day
+const char kTempPrefix[] = ".quillon-saving-";      // + 6 characters of mkstemp; locked while its save runs
+const char kUnlockedPrefix[] = ".quillon-save-";    // a save that could not lock (and every save of earlier versions)
+constexpr time_t kUnlockedTempAge = 24 * 60 * 60;   // no save takes a day
+
+AtomicFileCalls& Calls()
+{
+    static AtomicFileCalls calls = SystemAtomicFileCalls();
+    return calls;
+}
 
 std::function<bool(const CString&)>& FailHook()
 {
@@ -38,9 +44,10 @@ int InjectedError(AtomicWriteStep step, const CString& temp)
     return ErrorHook() ? ErrorHook()(step, temp) : 0;
 }
 
-bool StartsWith(const char* name, const char* prefix)
+bool IsTempName(const char* name, const char* prefix)
 {
-    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+    const size_t n = std::strlen(prefix);
+    return std::strncmp(name, prefix, n) == 0 && std::strlen(name) == n + 6;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -48,24 +55,45 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the leftover `name` of `folderFd` when no save holds its lock (or, in
-// the earlier form, when it is old enough); true when removed.
+bool DayOld(const struct stat& st)
+{
+    return st.st_mtime + kUnlockedTempAge < time(nullptr);
+}
+
+// Whether `name` in `folderFd` still names the file `st` describes.
+bool StillNamed(int folderFd, const char* name, const struct stat& st)
+{
+    struct stat now {};
+    return fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now);
+}
+
+// Removes the leftover `name` of `folderFd` when it is provably dead: a locked
+// form whose lock can be taken, or an unlocked form a day old (unless a lock is
+// held on it); true when removed.  The file is opened for writing where it can
+// be, since some network file systems lock only through such a descriptor.
 bool RemoveIfLeftover(int folderFd, const char* name)
 {
-    const bool current = StartsWith(name, kTempPrefix) && std::strlen(name) == std::strlen(kTempPrefix) + 6;
-    const bool old = StartsWith(name, kOldTempPrefix) && std::strlen(name) == std::strlen(kOldTempPrefix) + 6;
-    if (!current && !old)
+    const bool locking = IsTempName(name, kTempPrefix);
+    if (!locking && !IsTempName(name, kUnlockedPrefix))
         return false;
-    const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat named {};
+    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    if (!locking && !DayOld(named))
+        return false;   // not even opened: its save may be running
+    int fd = openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool removed = false;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // still the file of that name (not one made since), and no save of the earlier form in progress
-        struct stat now {};
-        const bool dead = current || st.st_mtime + kOldTempAge < time(nullptr);
-        if (dead && fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now))
+    if (fstat(fd, &st) == 0 && SameFile(st, named)) {
+        const bool lockTaken = Calls().flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool lockHeld = !lockTaken && (errno == EWOULDBLOCK || errno == EAGAIN);
+        // a locked form proves dead only by its lock; the unlocked form by its age
+        const bool dead = locking ? lockTaken : !lockHeld && DayOld(st);
+        if (dead && StillNamed(folderFd, name, st))
             removed = unlinkat(folderFd, name, 0) == 0;
     }
     close(fd);   // releases the lock
@@ -85,60 +113,96 @@ void RemoveLeftoversOnce(const CString& folder)
     RemoveSaveLeftovers(folder);
 }
 
-// The temporary file of a save: created new, and locked before anyone can take
-// it for a leftover.  A leftover sweep of another save may take the lock in the
-// moment between creating and locking and remove the file; it is then made
-// again.  Nothing on failure (errno set).
+// The temporary file of a save.  `fd` is written through; `holdFd`, a duplicate
+// of it (the same open file, so the same lock), stays open until the save ends,
+// so that the lock outlasts the close that ends the writing.
 struct TempFile {
-    int fd = -1;       // written through
-    int lockFd = -1;   // holds the lock until the save ends
+    int fd = -1;
+    int holdFd = -1;
     CString path;
 };
 
-bool CreateLockedTemp(const CString& folder, TempFile& temp)
+// Closes `fd` and removes `path` if it still names that file.
+void Discard(int fd, const std::string& path)
+{
+    struct stat mine {
+    }, named{};
+    if (fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
+        unlink(path.c_str());
+    Calls().close(fd);
+}
+
+bool Keep(int fd, const std::string& path, TempFile& temp)
+{
+    const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (holdFd < 0) {
+        const int err = errno;
+        Discard(fd, path);
+        errno = err;
+        return false;
+    }
+    temp.fd = fd;
+    temp.holdFd = holdFd;
+    temp.path = CString(path);
+    return true;
+}
+
+// Creates the temporary file of a save in `folder`, locked through the
+// descriptor that created it before anything else is done with it.  A sweep may
+// take the file for a leftover in the moment between its creation and the lock:
+// once the lock is held the file's name is checked, and a file that lost it is
+// made again.  Where the lock cannot be taken at all the file is made under the
+// unlocked form's name instead.  False on failure (errno set).
+bool CreateTemp(const CString& folder, TempFile& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tmpl = (folder + "/" + kTempPrefix + "XXXXXX").ToStdString();
-        const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+        std::string path = (folder + "/" + kTempPrefix + "XXXXXX").ToStdString();
+        const int fd = Calls().mkostemp(path.data(), O_CLOEXEC);
         if (fd < 0)
             return false;
-        const int lockFd = open(tmpl.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int locked;
+        while ((locked = Calls().flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            // No lock here (a network share, a file system without locks): a
+            // sweep of a program whose locks work would take an unlocked file of
+            // this name for a leftover, so the save uses the name it leaves alone.
+            Discard(fd, path);
+            std::string unlocked = (folder + "/" + kUnlockedPrefix + "XXXXXX").ToStdString();
+            const int unlockedFd = Calls().mkostemp(unlocked.data(), O_CLOEXEC);
+            return unlockedFd >= 0 && Keep(unlockedFd, unlocked, temp);
+        }
         struct stat mine {
         }, named{};
-        int lockErr = 0;
-        if (lockFd < 0)
-            lockErr = errno;
-        else {
-            int locked;
-            while ((locked = flock(lockFd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            if (locked != 0)
-                lockErr = errno;
-        }   // a file system without locks: the file is never taken for a leftover either
-        if (lockFd >= 0 && lockErr != 0 && lockErr != ENOLCK && lockErr != EOPNOTSUPP && lockErr != EINVAL) {
-            close(lockFd);
-            close(fd);
-            unlink(tmpl.c_str());
-            errno = lockErr;
-            return false;
-        }
-        if (fstat(fd, &mine) == 0 && lstat(tmpl.c_str(), &named) == 0 && SameFile(mine, named)) {
-            temp.fd = fd;
-            temp.lockFd = lockFd;
-            temp.path = CString(tmpl);
-            return true;
-        }
-        // taken for a leftover meanwhile (the name is gone or another file's): start again
-        if (lockFd >= 0)
-            close(lockFd);
-        close(fd);
-        if (lockFd < 0) {
-            errno = lockErr;
-            return false;
-        }
+        if (fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
+            return Keep(fd, path, temp);
+        Calls().close(fd);   // taken for a leftover before the lock: make another
     }
     errno = EEXIST;
     return false;
+}
+
+// Flushes `folder`, which holds a new name.  A folder that cannot be opened
+// (one that may be written but not read) is flushed with its whole file system
+// through `anyFd`, a file on it; a file system that cannot flush folders
+// (EINVAL) has nothing more to do.  Errno on failure, else 0.
+int SyncFolder(const CString& folder, int anyFd)
+{
+    const int folderFd = Calls().open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        if (errno != EACCES && errno != EPERM)
+            return errno;
+        return syncfs(anyFd) == 0 ? 0 : errno;
+    }
+    int err = 0;
+    while (Calls().fsync(folderFd) != 0) {
+        if (errno != EINTR) {
+            err = errno == EINVAL ? 0 : errno;
+            break;
+        }
+    }
+    Calls().close(folderFd);
+    return err;
 }
 
 SaveResult Failure(int err)
@@ -186,6 +250,24 @@ bool FollowLinks(const CString& path, CString& target, int& err)
 
 }   // namespace
 
+AtomicFileCalls SystemAtomicFileCalls()
+{
+    AtomicFileCalls calls;
+    calls.mkostemp = [](char* pathTemplate, int flags) { return ::mkostemp(pathTemplate, flags); };
+    calls.open = [](const char* path, int flags) { return ::open(path, flags); };
+    calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+    calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
+    calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    return calls;
+}
+
+void SetAtomicFileCalls(AtomicFileCalls calls)
+{
+    Calls() = std::move(calls);
+}
+
 void SetAtomicWriteFailHook(std::function<bool(const CString&)> hook)
 {
     FailHook() = std::move(hook);
@@ -228,11 +310,21 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
+    // Keep the permissions of a file being replaced; a new file gets the usual ones.
+    // A file without any write permission is read-only: it is not replaced.
+    struct stat st {};
+    const bool replacing = stat(path, &st) == 0;
+    if (replacing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        SaveResult r;
+        r.error = SaveError::ReadOnly;
+        r.sysError = EACCES;
+        return r;
+    }
     const CString folder = FolderOf(path);
     RemoveLeftoversOnce(folder);
 
     TempFile temp;
-    if (!CreateLockedTemp(folder, temp))
+    if (!CreateTemp(folder, temp))
         return Failure(errno);
     // Every way out closes both descriptors; the temporary file goes unless it became the target.
     bool renamed = false;
@@ -242,17 +334,14 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         ~Cleanup()
         {
             if (temp.fd >= 0)
-                close(temp.fd);
+                Calls().close(temp.fd);
             if (!renamed)
                 unlink(temp.path);
-            if (temp.lockFd >= 0)
-                close(temp.lockFd);   // the lock goes last: until then the file is ours
+            Calls().close(temp.holdFd);   // the lock goes last: until then the file is ours
         }
     } cleanup{temp, renamed};
 
-    // Keep the permissions of a file being replaced; a new file gets the usual ones.
-    struct stat st {};
-    if (stat(path, &st) == 0)
+    if (replacing)
         fchmod(temp.fd, st.st_mode & 07777);
     else {
         const mode_t mask = umask(0);
@@ -268,7 +357,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
                 writeError = injected;
                 break;
             }
-            const ssize_t n = write(temp.fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t n = Calls().write(temp.fd, bytes.data() + done, bytes.size() - done);
             if (n < 0) {
                 if (errno != EINTR)
                     writeError = errno;
@@ -285,13 +374,13 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         return Failure(writeError != 0 ? writeError : ECANCELED);
     if (const int injected = InjectedError(AtomicWriteStep::Sync, temp.path))
         return Failure(injected);
-    if (fsync(temp.fd) != 0)
+    if (Calls().fsync(temp.fd) != 0)
         return Failure(errno);
     {
         const int injected = InjectedError(AtomicWriteStep::Close, temp.path);
-        const int closed = close(temp.fd);
+        const int closed = Calls().close(temp.fd);
         const int err = errno;
-        temp.fd = -1;   // closed whatever the outcome
+        temp.fd = -1;   // closed whatever the outcome; the lock stays with holdFd
         if (injected)
             return Failure(injected);
         if (closed != 0)
@@ -299,10 +388,25 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     }
     if (FailHook() && !FailHook()(temp.path))
         return Failure(EIO);
-    if (rename(temp.path, path) != 0)
+    if (Calls().rename(temp.path, path) != 0)
         return Failure(errno);
     renamed = true;
+    // The new name is on disk only once its folder is: until then a power cut
+    // can bring the old file back.
+    if (const int err = SyncFolder(folder, temp.holdFd))
+        return Failure(err);
     return {};
+}
+
+bool IsReadOnlyFile(const CString& path)
+{
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+CString ReadOnlyFileMessage(const CString& path)
+{
+    return "The file " + CString::FromUtf8(path.View()) + " is read-only. Nothing was saved.";
 }
 
 bool ReadWholeFile(const CString& path, std::string& bytes)

@@ -1,0 +1,334 @@
+// Saves beside other programs and on every kind of folder: other programs'
+// saves and sweeps never fail a save, a lock the file system refuses never
+// fails one either, a save is on disk (folder included) before it is reported
+// done, and a read-only file is never replaced.
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ConcurrentSaves.h"
+
+namespace {
+
+class Folder {
+public:
+    Folder()
+    {
+        char tmpl[] = "/tmp/quillon-saves-XXXXXX";
+        if (const char* d = mkdtemp(tmpl))
+            m_path = d;
+    }
+    ~Folder()
+    {
+        for (const std::string& name : Names()) {
+            chmod(File(name).c_str(), 0600);
+            unlink(File(name).c_str());
+        }
+        rmdir(m_path.c_str());
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        if (DIR* dir = opendir(m_path.c_str())) {
+            while (const dirent* e = readdir(dir))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    out.push_back(e->d_name);
+            closedir(dir);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::string m_path;
+};
+
+// The system's calls back in place at the end of a test, whatever happened.
+struct SystemCallsAfter {
+    ~SystemCallsAfter()
+    {
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        SetAtomicWriteFailHook(nullptr);
+    }
+};
+
+std::string Read(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(CString(path), bytes)) << path;
+    return bytes;
+}
+
+// Every byte value, a NUL among them, and CR LF pairs.
+std::string AwkwardBytes()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        s += char(i);
+    return s + "\r\n\r\n";
+}
+
+bool IsFolder(int fd)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+}   // namespace
+
+// A save is on disk before it is reported done: the bytes are written and the
+// file flushed before the rename, and the folder, which holds the new name, is
+// flushed after it.
+TEST(AtomicFileSaves, WriteSyncRenameThenSyncTheFolder)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
+
+    std::vector<std::string> calls;
+    int writtenFd = -1;
+    AtomicFileCalls recording = SystemAtomicFileCalls();
+    const AtomicFileCalls system = SystemAtomicFileCalls();
+    recording.write = [&](int fd, const void* bytes, size_t count) {
+        if (calls.empty() || calls.back() != "write")
+            calls.push_back("write");
+        writtenFd = fd;
+        return system.write(fd, bytes, count);
+    };
+    recording.fsync = [&](int fd) {
+        struct stat st {
+        }, folder{};
+        if (IsFolder(fd))
+            calls.push_back(fstat(fd, &st) == 0 && stat(dir.Path().c_str(), &folder) == 0 && st.st_ino == folder.st_ino
+                                ? "fsync(the target's folder)"
+                                : "fsync(another folder)");
+        else
+            calls.push_back(fd == writtenFd ? "fsync(the written file)" : "fsync(another file)");
+        return system.fsync(fd);
+    };
+    recording.rename = [&](const char* from, const char* to) {
+        calls.push_back(std::string("rename to ") + NameOf(to));
+        return system.rename(from, to);
+    };
+    SetAtomicFileCalls(recording);
+    ASSERT_TRUE(WriteFileAtomically(CString(target), AwkwardBytes()));
+    EXPECT_EQ(calls, (std::vector<std::string>{"write", "fsync(the written file)", "rename to report.quillon",
+                                               "fsync(the target's folder)"}));
+    EXPECT_TRUE(Read(target) == AwkwardBytes());
+}
+
+// A folder that cannot be flushed fails the save with the system's reason.
+TEST(AtomicFileSaves, AFolderThatCannotBeSyncedFailsTheSave)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("TPAR.C01");
+    for (const int err : {EIO, ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(std::strerror(err));
+        AtomicFileCalls failing = SystemAtomicFileCalls();
+        failing.fsync = [err](int fd) {
+            if (IsFolder(fd)) {
+                errno = err;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        SetAtomicFileCalls(failing);
+        const SaveResult r = WriteFileAtomically(CString(target), "bytes");
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.error, SaveError::Other);
+        EXPECT_EQ(r.sysError, err);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"TPAR.C01"});   // no temporary file stays
+    }
+    // A file system that cannot flush folders at all says EINVAL: there the
+    // file's own flush is all there is, and the save stands.
+    AtomicFileCalls noFolderSync = SystemAtomicFileCalls();
+    noFolderSync.fsync = [](int fd) {
+        if (IsFolder(fd)) {
+            errno = EINVAL;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    SetAtomicFileCalls(noFolderSync);
+    EXPECT_TRUE(WriteFileAtomically(CString(target), "saved"));
+    EXPECT_EQ(Read(target), "saved");
+}
+
+// Where the file system refuses the lock (NFS without a descriptor open for
+// writing: EBADF; no lock service: ENOLCK; EOPNOTSUPP, EINVAL; a share's
+// mandatory locks: EACCES) the save goes on without it and writes the same
+// bytes.  Its temporary file then has the name a sweep removes only once it is
+// a day old: a sweep of a program whose locks work, running in the middle of
+// the save, leaves it alone.
+TEST(AtomicFileSaves, ASaveGoesOnWhereTheLockIsRefused)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
+    for (const int err : {EBADF, ENOLCK, EOPNOTSUPP, EINVAL, EACCES}) {
+        SCOPED_TRACE(std::strerror(err));
+        AtomicFileCalls noLocks = SystemAtomicFileCalls();
+        noLocks.flock = [err](int, int) {
+            errno = err;
+            return -1;
+        };
+        int swept = -1;
+        std::string tempName;
+        SetAtomicWriteFailHook([&](const CString& temp) {
+            tempName = NameOf(temp.ToStdString());
+            SetAtomicFileCalls(SystemAtomicFileCalls());   // another program, whose locks work
+            swept = RemoveSaveLeftovers(CString(dir.Path()));
+            SetAtomicFileCalls(noLocks);
+            return true;
+        });
+        SetAtomicFileCalls(noLocks);
+        const SaveResult r = WriteFileAtomically(CString(target), AwkwardBytes() + std::to_string(err));
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        SetAtomicWriteFailHook(nullptr);
+        EXPECT_TRUE(r) << std::strerror(r.sysError);
+        EXPECT_TRUE(Read(target) == AwkwardBytes() + std::to_string(err));
+        EXPECT_EQ(swept, 0);
+        EXPECT_EQ(tempName.rfind(".quillon-save-", 0), 0u) << tempName;
+        EXPECT_EQ(tempName.size(), std::strlen(".quillon-save-XXXXXX"));
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// A sweep where no lock can be taken removes only what it can prove dead
+// without one: a file of the unlocked form a day old.  A file of the locked form
+// might be a running save's, and stays.
+TEST(AtomicFileSaves, ASweepWithoutLocksRemovesOnlyDayOldUnlockedFiles)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    for (const char* name : {".quillon-save-a1B2c3", ".quillon-save-d4E5f6", ".quillon-saving-g7H8i9"}) {
+        FILE* f = std::fopen(dir.File(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("bytes", f);
+        std::fclose(f);
+    }
+    const struct timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    for (const char* name : {".quillon-save-a1B2c3", ".quillon-saving-g7H8i9"})
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.File(name).c_str(), twoDaysAgo, 0), 0);
+    AtomicFileCalls noLocks = SystemAtomicFileCalls();
+    noLocks.flock = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    SetAtomicFileCalls(noLocks);
+    EXPECT_EQ(RemoveSaveLeftovers(CString(dir.Path())), 1);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".quillon-save-d4E5f6", ".quillon-saving-g7H8i9"}));
+}
+
+// A sweep that runs in the moment after a save made its temporary file and
+// before the save holds its lock removes that file: the save makes another and
+// succeeds.
+TEST(AtomicFileSaves, ASweepBeforeTheLockCostsNoSave)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
+    AtomicFileCalls sweepInTheWindow = SystemAtomicFileCalls();
+    int made = 0, swept = 0;
+    sweepInTheWindow.mkostemp = [&](char* pathTemplate, int flags) {
+        const int fd = ::mkostemp(pathTemplate, flags);
+        if (fd >= 0 && ++made == 1)
+            swept = RemoveSaveLeftovers(CString(dir.Path()));
+        return fd;
+    };
+    SetAtomicFileCalls(sweepInTheWindow);
+    const SaveResult r = WriteFileAtomically(CString(target), "new");
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    EXPECT_TRUE(r) << std::strerror(r.sysError);
+    EXPECT_EQ(swept, 1);   // the sweep did take the first file
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
+}
+
+// Several programs saving into one folder at once, while others make their
+// first save there and others clear its leftovers: not one save fails, and no
+// temporary file is left.
+TEST(AtomicFileSaves, ProgramsSavingIntoOneFolderAtOnceNeverFail)
+{
+    Folder dir;
+    concurrentsaves::Plan plan;
+    plan.folder = dir.Path();
+    plan.savers = 3;
+    plan.savesEach = 400;
+    plan.firstSavers = 80;
+    plan.sweepers = 2;
+    plan.hangGuardSeconds = 600;
+    const concurrentsaves::Outcome out = concurrentsaves::Run(plan);
+    EXPECT_EQ(out.saves, 1280);
+    EXPECT_EQ(out.failed, 0);
+    EXPECT_EQ(out.lostChildren, 0);
+    EXPECT_EQ(out.leftovers, std::vector<std::string>{});
+    for (int i = 0; i < plan.savers; ++i) {
+        const std::string bytes = Read(dir.File("saver" + std::to_string(i) + ".quillon"));
+        EXPECT_EQ(bytes.rfind("save " + std::to_string(i) + ".399\n", 0), 0u);   // the last save of each
+    }
+}
+
+// A file whose mode has no write permission is the user's read-only file: the
+// save refuses it, also for the superuser, writes nothing and names the file.
+// A file that can be written (even one that cannot be read) is saved.
+TEST(AtomicFileSaves, AReadOnlyFileIsRefusedAndKept)
+{
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_EQ(symlink("report.quillon", dir.File("link.quillon").c_str()), 0);
+    for (const mode_t mode : {0444, 0400, 0555, 0440}) {
+        for (const char* name : {"report.quillon", "link.quillon"}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + name);
+            chmod(target.c_str(), 0600);
+            ASSERT_TRUE(WriteFileAtomically(CString(target), AwkwardBytes()));
+            ASSERT_EQ(chmod(target.c_str(), mode), 0);
+            EXPECT_TRUE(IsReadOnlyFile(CString(dir.File(name))));
+            const SaveResult r = WriteFileAtomically(CString(dir.File(name)), "new bytes");
+            EXPECT_FALSE(r);
+            EXPECT_EQ(r.error, SaveError::ReadOnly);
+            EXPECT_TRUE(Read(target) == AwkwardBytes());
+            struct stat st {};
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.quillon", "report.quillon"}));
+        }
+    }
+    EXPECT_EQ(ReadOnlyFileMessage(CString(target)),
+              CString("The file " + target + " is read-only. Nothing was saved."));
+    for (const mode_t mode : {0644, 0200, 0600}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        EXPECT_FALSE(IsReadOnlyFile(CString(target)));
+        EXPECT_TRUE(WriteFileAtomically(CString(target), "saved"));
+        chmod(target.c_str(), 0600);
+        EXPECT_EQ(Read(target), "saved");
+    }
+    EXPECT_FALSE(IsReadOnlyFile(CString(dir.File("missing.quillon"))));
+    EXPECT_FALSE(IsReadOnlyFile(CString(dir.Path())));   // a folder is no read-only file
+}
