@@ -391,6 +391,16 @@ int WriteAdvicePdf()
     const SaveResult saved = WriteFileAtomically(path, bytes);
     if (saved)
         return 1;
+    if (saved.error == SaveError::ReadOnly) {
+        // the one file is marked read-only: the message names it; a run goes on with the others
+        if (single) {
+            g_strFolderFailure = ReadOnlyFileMessage(path);
+            return 3;
+        }
+        AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + ReadOnlyFileMessage(path), MB_OK);
+        g_bAdviceFailed = 1;
+        return 0;
+    }
     g_strFolderFailure = FolderFailureCause(saved);
     if (g_strFolderFailure.IsEmpty())
         return Failed(single);

@@ -488,10 +488,11 @@ void WriteReportFile(const ReportLayout& layout)
                       + "\r\n\r\nCount based on file size = " + CString::Formatted("%f", countBySize),
                   MB_OK | MB_ICONINFORMATION);
 
-    const FileDialogRequest request = SaveDialogRequest(
+    FileDialogRequest request = SaveDialogRequest(
         "TPAR", "*.C01",
         "TPAR Files (*.C01)|*.C01|TPAR Files (*.C02)|*.C02|TPAR Files (*.C03)|*.C03|All Files (*.*)|*.*||",
         g_strPathSavedFiles);
+    request.refuseReadOnly = true;
     SaveMessages messages;
     messages.type = MB_OK | MB_ICONWARNING;
     messages.saved = "TPAR.C01 file for lodgement with ATO has been saved.";

@@ -245,8 +245,9 @@ void SaveC01Summary()
         return;
     }
 
-    const FileDialogRequest request = SaveDialogRequest(
+    FileDialogRequest request = SaveDialogRequest(
         "TPARSummary", "*.txt", "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||", g_strPathSavedFiles);
+    request.refuseReadOnly = true;
     SaveMessages messages;
     messages.type = MB_OK | MB_ICONWARNING;
     messages.saved = "Summary file saved.";

@@ -1,5 +1,7 @@
 #include "platform/RecordingServices.h"
 
+#include "platform/SaveWithDialog.h"
+
 int RecordingMessages::Show(const CString& text, const CString& caption, unsigned type)
 {
     shown.push_back({text, caption, type});
@@ -22,14 +24,18 @@ std::vector<CString> RecordingMessages::Texts() const
 bool RecordingFiles::Run(const FileDialogRequest& request, CString& path)
 {
     requests.push_back(request);
-    if (answers.empty())
-        return false;
-    CString a = answers.front();
-    answers.pop_front();
-    if (a.IsEmpty())
-        return false;
-    path = a;
-    return true;
+    for (;;) {
+        if (answers.empty())
+            return false;
+        CString a = answers.front();
+        answers.pop_front();
+        if (a.IsEmpty())
+            return false;
+        if (RefuseReadOnlyChoice(request, a))
+            continue;   // refused as the dialog does: the next answer is the next choice
+        path = a;
+        return true;
+    }
 }
 
 bool RecordingFolders::PickFolder(const CString& title, const CString&, CString& folder)

@@ -28,7 +28,9 @@ class RecordingFiles : public IFileDialogService {
 public:
     bool Run(const FileDialogRequest& request, CString& path) override;
     std::vector<FileDialogRequest> requests;
-    // Paths chosen in order; an empty entry (or none left) is a Cancel.
+    // Paths chosen in order; an empty entry (or none left) is a Cancel.  A
+    // read-only file chosen in a dialog that refuses them is refused as the real
+    // dialog does (its message shown) and the next entry is the next choice.
     std::deque<CString> answers;
 };
 

@@ -26,6 +26,19 @@ FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defa
     return request;
 }
 
+CString ReadOnlyRefusalText(const CString& path)
+{
+    return CString::FromUtf8(path.View()) + "\nThis file is read-only.\nTry again with a different file name.";
+}
+
+bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path)
+{
+    if (!request.refuseReadOnly || !IsReadOnlyFile(path))
+        return false;
+    AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
+    return true;
+}
+
 bool IsWriteFailure(const SaveResult& r)
 {
     return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
@@ -38,8 +51,8 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r)
-        return CString();
+    if (r || r.error == SaveError::ReadOnly)
+        return CString();   // the one file's own mark
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:
@@ -73,7 +86,9 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         Show(messages.saved, messages.savedType);
         return SaveOutcome::Saved;
     }
-    if (saved.error == SaveError::AccessDenied)
+    if (saved.error == SaveError::ReadOnly)
+        Show(ReadOnlyFileMessage(path), messages.type);
+    else if (saved.error == SaveError::AccessDenied)
         Show(messages.accessDenied, messages.type);
     else if (!messages.diskFull.IsEmpty() && IsDiskFull(saved))
         Show(messages.diskFull, messages.type);

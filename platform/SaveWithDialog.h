@@ -13,6 +13,7 @@
 struct SaveMessages {
     CString saved;           // after a completed save
     CString accessDenied;    // the system refused access (permissions, read-only folder)
+                             // (a read-only file shows ReadOnlyFileMessage, platform/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
     CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;          // any other failure (missing folder, failed rename, ...)
@@ -22,7 +23,8 @@ struct SaveMessages {
 };
 
 // A save dialog's request: start name, default extension, filter (file-dialog
-// form) and folder; it asks before replacing a file.
+// form) and folder; it asks before replacing a file.  Set refuseReadOnly for a
+// dialog that refuses read-only files.
 FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
                                     const CString& initialFolder);
 
@@ -39,6 +41,13 @@ SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor&
 
 // The same without a dialog, for a path the caller already has.
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages);
+
+// What a save dialog that refuses read-only files says when one is chosen
+// (the dialog then asks again).
+CString ReadOnlyRefusalText(const CString& path);
+// For the file dialogs: true, after ReadOnlyRefusalText is shown, when `request`
+// refuses read-only files and `path` is one.
+bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path);
 
 // The failures that SaveMessages::writeFailed covers.
 bool IsWriteFailure(const SaveResult& result);

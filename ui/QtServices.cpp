@@ -3,6 +3,7 @@
 #include "platform/CurlHttpService.h"
 
 #include "platform/Profile.h"
+#include "platform/SaveWithDialog.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -107,11 +108,29 @@ public:
     }
 };
 
+// A file dialog that refuses a read-only file where its request says so: the
+// user is told, and the dialog stays open for another choice.
+class RequestFileDialog : public QFileDialog {
+public:
+    RequestFileDialog(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), m_request(request) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && RefuseReadOnlyChoice(m_request, PathFromQt(files.first())))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    const FileDialogRequest& m_request;
+};
+
 class QtFiles : public IFileDialogService {
 public:
     bool Run(const FileDialogRequest& request, CString& path) override
     {
-        QFileDialog dialog(QApplication::activeWindow());
+        RequestFileDialog dialog(QApplication::activeWindow(), request);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -263,6 +263,7 @@ void ExportPayerList()
 {
     FileDialogRequest req = SaveDialogRequest("PayerListExport", "*.mpl", kPayerListFilter, g_strPathPayerList);
     req.title = "Save Payer List Export File";
+    req.refuseReadOnly = true;
 
     SaveMessages messages;
     messages.saved = "Export complete.";

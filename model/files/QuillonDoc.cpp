@@ -211,8 +211,9 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
         r.error = SaveError::Other;
     }
     if (!r) {
-        AfxMessageBox(r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
-                                                         : "Failed to save document.",
+        AfxMessageBox(r.error == SaveError::ReadOnly       ? ReadOnlyFileMessage(path)
+                      : r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
+                                                           : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -250,9 +251,11 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 
 bool CQuillonDoc::DoFileSave()
 {
+    // a read-only file (no write permission in its mode, whoever runs the
+    // program) is not saved over: the Save As dialog asks for another name
     struct stat st {};
     const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)
-                          && access(m_strPathName, W_OK) == 0;
+                          && (st.st_mode & 0222) != 0 && access(m_strPathName, W_OK) == 0;
     return DoSave(writable ? m_strPathName : CString());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace advicetest;
 
@@ -389,6 +390,38 @@ TEST_F(AdviceRunTest, TheSingleAdviceIsAlwaysAPdfAndIsReported)
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Failed to create PDF for Mary Jones."});
     EXPECT_EQ(std::filesystem::file_size(out.File("Advice.pdf")), before);
     EXPECT_EQ(OutFiles().size(), 3u);
+}
+
+// An advice file the user made read-only (mode 0444, also for the superuser)
+// is never replaced: the single advice says so, naming the file; the run over
+// all payees leaves it and writes the advice under the next free name.
+TEST_F(AdviceRunTest, AReadOnlyAdviceFileIsKept)
+{
+    Payee(1, "Mary", "Jones");
+    g_strAdviceDate = "05/07/2024";
+    const std::string path = out.File("Advice.pdf");
+    std::ofstream(path) << "the user's own file";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    g_strAdviceSingle = "Yes";
+    g_strAdvicePath = path.c_str();
+    CreatePayeePdfAdvice(1);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Failed to create PDF for Mary Jones.\n\nThe file "
+                                                                 + path + " is read-only. Nothing was saved.")});
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "the user's own file");
+
+    svc.messages.shown.clear();
+    g_strAdviceSingle = "No";
+    const std::string runName = out.File("Mary_Jones_2024_Payment_Advice.pdf");
+    std::ofstream(runName) << "the user's own file";
+    ASSERT_EQ(chmod(runName.c_str(), 0444), 0);
+    WriteAllPdfAdvices();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{Created(1)});
+    std::ifstream kept(runName);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "the user's own file");
+    EXPECT_FALSE(ReadWords(out.File("Mary_Jones_2024_Payment_Advice_00.pdf")).empty());
 }
 
 // The forms alone: their labels end before the points where the values start,

@@ -8,6 +8,7 @@
 #include "app/StartupScreens.h"
 #include "app/UpdateCheck.h"
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "screens/PayeesInc.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 using namespace shelltest;
 
@@ -758,6 +760,44 @@ TEST_F(FileCommandsTest, CtrlSSavesAnOpenedFileInPlaceWhileTheMenuItemAsks)
     svc.files.answers = {""};
     frame.Action(ID_SAVE_FILE)->trigger();
     EXPECT_EQ(svc.files.requests.size(), 2u);
+}
+
+// A working file the user made read-only (mode 0444, also for the superuser):
+// Ctrl+S shows the Save As dialog instead of saving over it, and the menu's
+// Save choosing it is refused with a message that names it.  The file stays.
+TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
+{
+    const CString path = File("readonly.quillon").c_str();
+    BuildSmallReport();
+    svc.files.answers = {path};
+    CQuillonApp::OnSaveFile();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(path, before));
+    ASSERT_EQ(chmod(path, 0444), 0);
+
+    QAction* ctrlS = nullptr;
+    for (QAction* a : frame.actions())
+        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
+            ctrlS = a;
+    ASSERT_NE(ctrlS, nullptr);
+    g_strPayerName = "Changed Payer";
+    GetActiveDocument()->SetModifiedFlag(true);
+    svc.files.answers = {""};
+    ctrlS->trigger();
+    ASSERT_EQ(svc.files.requests.size(), 2u);   // the Save As dialog, cancelled
+    EXPECT_EQ(svc.files.requests[1].filter, "Quillon Files (*.quillon)|*.quillon||");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    svc.files.answers = {path};
+    frame.Action(ID_SAVE_FILE)->trigger();
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("The file " + File("readonly.quillon")
+                                                                 + " is read-only. Nothing was saved.")});
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)

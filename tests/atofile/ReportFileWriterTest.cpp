@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace atotest;
 using ::testing::HasSubstr;
@@ -351,6 +352,38 @@ TEST_F(WriterTest, CancelledSaveDialogWritesNothing)
     ExpectNothingWritten();
     EXPECT_EQ(svc.files.requests.size(), 1u);
     EXPECT_EQ(svc.messages.shown.size(), 1u);   // the totals message only
+}
+
+// The save dialog refuses a read-only file (mode 0444, also for the superuser)
+// and asks again: the file stays as it was, and the report goes where the user
+// chooses next; a Cancel then writes nothing.
+TEST_F(WriterTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
+{
+    const std::string readOnly = saveDir.File("Lodged.C01");
+    ASSERT_TRUE(WriteFileAtomically(readOnly.c_str(), "the lodged file"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string refusal = readOnly + "\nThis file is read-only.\nTry again with a different file name.";
+
+    svc.files.answers = {readOnly.c_str(), SavePath().c_str()};
+    WriteReportFile996();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
+    ASSERT_EQ(svc.messages.shown.size(), 3u);
+    EXPECT_EQ(svc.messages.shown[1].text, refusal.c_str());
+    EXPECT_EQ(svc.messages.shown[2].text, kSaved);
+    EXPECT_EQ(ReadSaved(), ExpectedFile996("2023"));
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(readOnly.c_str(), kept));
+    EXPECT_EQ(kept, "the lodged file");
+
+    svc.messages.shown.clear();
+    svc.files.answers = {readOnly.c_str(), ""};
+    WriteReportFile996();
+    ASSERT_EQ(svc.messages.shown.size(), 2u);
+    EXPECT_EQ(svc.messages.shown[1].text, refusal.c_str());
+    EXPECT_EQ(g_bC01Written, 0);
+    ASSERT_TRUE(ReadWholeFile(readOnly.c_str(), kept));
+    EXPECT_EQ(kept, "the lodged file");
 }
 
 std::string AccessDeniedPath(const TempDir& dir)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace atotest;
 
@@ -261,6 +262,31 @@ TEST_F(SummaryTest, SaveWritesTheSummaryExactly)
     EXPECT_EQ(req.defaultExt, "*.txt");
     EXPECT_EQ(req.filter, "TPAR Summary Files (*.txt)|*.txt|All Files (*.*)|*.*||");
     EXPECT_EQ(req.initialFolder, g_strPathSavedFiles);
+}
+
+// The summary's save dialog refuses a read-only file (mode 0444, also for the
+// superuser) and asks again.
+TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
+{
+    g_strC01Summary = "a summary";
+    g_bC01Written = 1;
+    const std::string readOnly = dir.File("Kept.txt");
+    ASSERT_TRUE(WriteFileAtomically(readOnly.c_str(), "the summary kept"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+
+    svc.files.answers = {readOnly.c_str(), dir.File("TPARSummary.txt").c_str()};
+    SaveC01Summary();
+    ASSERT_EQ(svc.files.requests.size(), 1u);
+    EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
+    EXPECT_EQ(
+        svc.messages.Texts(),
+        (std::vector<CString>{(readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(),
+                              "Summary file saved."}));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(readOnly.c_str(), bytes));
+    EXPECT_EQ(bytes, "the summary kept");
+    ASSERT_TRUE(ReadWholeFile(dir.File("TPARSummary.txt").c_str(), bytes));
+    EXPECT_EQ(bytes, "a summary");
 }
 
 TEST_F(SummaryTest, SaveRefusesWithoutAWrittenFile)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tabtest;
@@ -211,6 +212,19 @@ TEST_F(TabExport, FailedSaveKeepsTheOldFileWhole)
     EXPECT_FALSE(ExportTabPayees(1));
     EXPECT_EQ(Texts(),
               std::vector<std::string>{"An unknown error has occurred during \nthe file save process - Ref #2005a."});
+}
+
+// An export chosen over a file the user made read-only (mode 0444, also for
+// the superuser) is refused with a message that names the file; it stays.
+TEST_F(TabExport, AReadOnlyFileIsKeptAndNamed)
+{
+    AddPayee(1, "Acme");
+    const std::string path = dir.Write("kept.txt", "previous export\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    svc.files.answers = {CString(path)};
+    EXPECT_FALSE(ExportTabPayees(1));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + path + " is read-only. Nothing was saved."});
+    EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
 }
 
 TEST_F(TabExport, FolderWithoutWriteAccessSaysSo)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using testbytes::Bytes;
 using testbytes::CleanReportState;
@@ -199,6 +200,28 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
                                    "permission to Write here. \n\nOpen File > Preferences and select a location "
                                    "for the Payer List file where you have Write permission. - Ref #1017."},
               svc.messages.Texts());
+    EXPECT_EQ("", g_strPrefSet1);
+    EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
+}
+
+// A payer list file the user made read-only (mode 0444, also for the
+// superuser) is not replaced; the message names it.
+TEST_F(PayerListTest, AReadOnlyListFileIsKeptAndNamed)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const CString path = folder.File("QLPayerList.mpl");
+    const std::string before = ReadFileBytes(path);
+    ASSERT_EQ(chmod(path, 0444), 0);
+    g_strPrefSet1.Empty();
+    profile.profile.Clear();
+
+    g_mapPayers.erase("51824753556001");
+    EXPECT_FALSE(SavePayerList());
+    EXPECT_EQ(before, ReadFileBytes(path));
+    EXPECT_EQ(
+        std::vector<CString>{CString("The file " + folder.path + "/QLPayerList.mpl is read-only. Nothing was saved.")},
+        svc.messages.Texts());
     EXPECT_EQ("", g_strPrefSet1);
     EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
 }
@@ -399,6 +422,27 @@ TEST_F(PayerListTest, FailedExportLeavesTheOldFile)
     EXPECT_EQ(std::vector<CString>{"Sorry3 - you do not seem to have write access to this \nfolder, please try a "
                                    "different location."},
               svc.messages.Texts());
+}
+
+// The export's save dialog refuses a read-only file (mode 0444, also for the
+// superuser) and asks again.
+TEST_F(PayerListTest, TheExportDialogRefusesAReadOnlyFileAndAsksAgain)
+{
+    PutTwoPayers();
+    const CString readOnly = folder.File("kept.mpl");
+    const CString chosen = folder.File("export.mpl");
+    WriteFileBytes(readOnly, "old contents");
+    ASSERT_EQ(chmod(readOnly, 0444), 0);
+    svc.files.answers = {readOnly, chosen};
+    ExportPayerList();
+    ASSERT_EQ(1u, svc.files.requests.size());
+    EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
+    EXPECT_EQ((std::vector<CString>{
+                  CString(folder.path + "/kept.mpl\nThis file is read-only.\nTry again with a different file name."),
+                  "Export complete."}),
+              svc.messages.Texts());
+    EXPECT_EQ("old contents", ReadFileBytes(readOnly));
+    EXPECT_EQ(PayerListToBytes(g_mapPayers), ReadFileBytes(chosen));
 }
 
 TEST_F(PayerListTest, DamagedListsAreRefusedCleanly)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "ShortenedFile.h"
 
@@ -303,6 +304,57 @@ TEST_F(QuillonDocTest, DoFileSaveAsksForANameWhenThePathIsNoFile)
     doc->SetModifiedFlag();
     EXPECT_FALSE(doc->DoFileSave());
     EXPECT_TRUE(doc->IsModified());
+}
+
+// The framework's save (Ctrl+S, and Yes to the unsaved-changes question) of a
+// working file the user made read-only (mode 0444, also for the superuser)
+// shows the Save As dialog instead of saving; the file stays as it was.  A
+// save straight to the read-only file (Save As choosing it) is refused with a
+// message that names it.
+TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
+{
+    const CString path = SaveSample("ReadOnly.quillon", 2019);
+    const std::string before = ReadFileBytes(path);
+    ASSERT_EQ(chmod(path, 0444), 0);
+    doc->SetPathName(path, false);
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+
+    // Save As: cancelled, nothing saved and still modified
+    EXPECT_FALSE(doc->DoFileSave());
+    ASSERT_EQ(1u, svc.files.requests.size());
+    EXPECT_EQ("Quillon Files (*.quillon)|*.quillon||", svc.files.requests[0].filter);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(before, ReadFileBytes(path));
+    EXPECT_TRUE(svc.messages.shown.empty());
+
+    // Save As choosing the read-only file itself: refused by the save, named in its message
+    svc.files.answers.push_back(path);
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_EQ(
+        std::vector<CString>{CString("The file " + folder.path + "/ReadOnly.quillon is read-only. Nothing was saved.")},
+        svc.messages.Texts());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(before, ReadFileBytes(path));
+
+    // Save As choosing another name: saved there
+    const CString other = folder.File("Copy.quillon");
+    svc.files.answers.push_back(other);
+    const std::string expected = doc->SaveToBytes();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(3u, svc.files.requests.size());
+    EXPECT_EQ(expected, ReadFileBytes(other));
+    EXPECT_EQ(other, doc->GetPathName());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(before, ReadFileBytes(path));
+
+    // The document's own save to the path: refused the same way
+    svc.messages.shown.clear();
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    EXPECT_EQ(
+        std::vector<CString>{CString("The file " + folder.path + "/ReadOnly.quillon is read-only. Nothing was saved.")},
+        svc.messages.Texts());
+    EXPECT_EQ(before, ReadFileBytes(path));
 }
 
 TEST_F(QuillonDocTest, SaveModifiedAsksOnlyWhenModified)

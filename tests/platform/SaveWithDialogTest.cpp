@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +122,54 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
                   SaveOutcome::Failed);
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"denied"});
     }
+}
+
+// A read-only file (mode 0444, also for the superuser) is never saved over.
+// A dialog that refuses read-only files says so and asks again; one that does
+// not lets it be chosen, and the save then refuses it with a message naming
+// the file.  Either way the file stays as it was.
+TEST_F(SaveWithDialogTest, AReadOnlyFileIsRefusedAndKept)
+{
+    const std::string readOnly = (dir / "kept.txt").string();
+    const std::string other = (dir / "other.txt").string();
+    {
+        std::ofstream(readOnly) << "kept";
+    }
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto bytes = [](const CString&) { return std::string("new"); };
+
+    FileDialogRequest refusing = SaveDialogRequest("kept", "txt", "Text (*.txt)|*.txt||", dir.string().c_str());
+    refusing.refuseReadOnly = true;
+    svc.files.answers = {readOnly.c_str(), other.c_str()};
+    CString chosen;
+    EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts(), &chosen), SaveOutcome::Saved);
+    EXPECT_EQ(chosen, other.c_str());
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{
+                  (readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(), "saved"}));
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(ReadAll(other), "new");
+
+    svc.messages.shown.clear();
+    svc.files.answers = {readOnly.c_str(), ""};
+    EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts()), SaveOutcome::Cancelled);
+    EXPECT_EQ(svc.messages.Texts().size(), 1u);
+
+    svc.messages.shown.clear();
+    FileDialogRequest plain = refusing;
+    plain.refuseReadOnly = false;
+    svc.files.answers = {readOnly.c_str()};
+    EXPECT_EQ(SaveWithDialog(plain, bytes, Texts()), SaveOutcome::Failed);
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{("The file " + readOnly + " is read-only. Nothing was saved.").c_str()});
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(ReadAll(readOnly), "kept");
+
+    // the cause lies with the one file, not with its folder
+    SaveResult readOnlyResult;
+    readOnlyResult.error = SaveError::ReadOnly;
+    readOnlyResult.sysError = EACCES;
+    EXPECT_EQ(FolderFailureCause(readOnlyResult), "");
 }
 
 }   // namespace

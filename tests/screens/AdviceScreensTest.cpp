@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace shelltest;
 using screenstest::Snap;
@@ -224,6 +225,30 @@ TEST_F(AdviceScreensTest, SingleAdviceAsksBeforeReplacingTheFileItWillWrite)
         }
         EXPECT_EQ(g_strAdviceSingleDone, c.written ? "Yes" : "No");
     }
+}
+
+// The single advice's save dialog refuses a read-only file (mode 0444, also
+// for the superuser), judged by the name that will be written, and asks again.
+TEST_F(AdviceScreensTest, SingleAdviceRefusesAReadOnlyFileAndAsksAgain)
+{
+    const std::string readOnly = out.path() + "/Mary.pdf";
+    std::ofstream(readOnly) << "the user's own file";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    svc.files.answers = {(out.path() + "/Mary").c_str(), (out.path() + "/Other").c_str()};
+    ScopedModalScript script;
+    script.Then(203, [](CDialog& d) { d.Click(CGenSingleAdvice::kOk); });
+    GenPdfAdviceForPayee(17);
+
+    EXPECT_EQ(svc.files.requests.size(), 2u);
+    EXPECT_EQ(
+        svc.messages.Texts(),
+        (std::vector<CString>{(readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(),
+                              " PDF file created for Mary Jones."}));
+    EXPECT_EQ(g_strAdvicePath, (out.path() + "/Other.pdf").c_str());
+    std::ifstream in(readOnly);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "the user's own file");
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"Mary.pdf", "Other.pdf"}));
 }
 
 TEST_F(AdviceScreensTest, SingleAdviceCancelledMakesNothing)

@@ -145,6 +145,50 @@ TEST(QtDialogsTest, SaveDialogOffersNameFolderAndExtension)
     EXPECT_FALSE(GetServices().files->Run(request, path));
 }
 
+// A save dialog that refuses read-only files: choosing one (mode 0444, also
+// for the superuser) shows why over the dialog, which stays open for another
+// choice; the file chosen then is the one returned.
+TEST(QtDialogsTest, ASaveDialogRefusesAReadOnlyFileAndStaysOpen)
+{
+    QtServicesInstalled qt;
+    QTemporaryDir dir;
+    const QString readOnly = QDir(dir.path()).filePath(QStringLiteral("Lodged.C01"));
+    const QString other = QDir(dir.path()).filePath(QStringLiteral("TPAR.C01"));
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("lodged");
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "*.C01";
+    request.filter = "TPAR Files (*.C01)|*.C01|All Files (*.*)|*.*||";
+    request.initialFolder = PathFromQt(dir.path());
+    request.refuseReadOnly = true;
+    QString told;
+    bool stayedOpen = false;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(readOnly);
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            told = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QMetaObject::invokeMethod(d, "accept");
+        stayedOpen = d->isVisible();
+        d->selectFile(other);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    CString path;
+    ASSERT_TRUE(GetServices().files->Run(request, path));
+    EXPECT_EQ(told, readOnly + QStringLiteral("\nThis file is read-only.\nTry again with a different file name."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(PathToQt(path), other);
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("lodged"));
+}
+
 TEST(QtDialogsTest, AChosenFileWithAnyNameIsTheFileOpened)
 {
     QtServicesInstalled qt;
