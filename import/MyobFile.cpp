@@ -305,12 +305,12 @@ public:
         return true;
     }
 
-    // Takes a page named by the descriptor or by an index entry, as soon as its
-    // address is read: its block lies inside the file, and it is neither a page
-    // named before (a loop back to an ancestor, or two parents sharing a child:
-    // a sound index is a tree) nor one whose block overlaps another page's.
-    // So the pages taken, and the entries gathered for them, never outnumber
-    // the blocks the file can hold.
+    // Takes a page named by the descriptor or by an index level's entries,
+    // before it is read: its block lies inside the file, and it is neither a
+    // page reached before from another place of the walk (a loop back to an
+    // ancestor, or two entries sharing a child: a sound index is a tree) nor
+    // one whose block overlaps another page's.  So the pages taken, and the
+    // entries gathered for them, never outnumber the blocks the file can hold.
     bool Claim(int page)
     {
         if (!IsSoundPage(page))
@@ -487,8 +487,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
         return ok ? MyobWalkStatus::Ok : failed();
     }
 
-    // The entries of an index page into `into`, each child page claimed as its
-    // address is read; a key of 0 below the root takes its parent's key.
+    // The entries of an index page into `into`; a key of 0 below the root
+    // takes its parent's key.
     const auto readIndexPage = [&](int indexPage, int parentKey, bool belowRoot, IndexLevel& into) {
         const unsigned char* block = nullptr;
         int n = 0;
@@ -496,12 +496,26 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
             return false;
         for (int i = 0; i < n; ++i) {
             const int k = EntryKey(block, i);
-            const int child = EntryAddress(block, i);
-            if (child != 0 && !reader.Claim(child))
-                return false;
-            into.emplace_back(belowRoot && k == 0 ? parentKey : k, child);
+            into.emplace_back(belowRoot && k == 0 ? parentKey : k, EntryAddress(block, i));
         }
         return reader.Gathered(into.size());
+    };
+    // A level is taken by key (SortLevel) before its children are claimed: an
+    // entry repeated under its key, or replaced by a later one, names no page
+    // of its own, and only the pages the walk goes on to read are claimed,
+    // before any of them is read.  In the lowest level a child address of 0
+    // ends the leaves: nothing after it is read.
+    const auto claimChildren = [&](const IndexLevel& taken, bool lowest) {
+        for (const auto& [key, child] : taken) {
+            if (child == 0) {
+                if (lowest)
+                    break;
+                continue;
+            }
+            if (!reader.Claim(child))
+                return false;
+        }
+        return true;
     };
 
     // The top level: the root's entries.
@@ -509,6 +523,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
     if (!readIndexPage(root, 0, false, level))
         return failed();
     SortLevel(level);
+    if (!claimChildren(level, levels == 1))
+        return failed();
     // Down to the lowest index level.
     for (int l = levels; l > 1; --l) {
         IndexLevel lower;
@@ -519,6 +535,8 @@ MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CSt
                 return failed();
         }
         SortLevel(lower);
+        if (!claimChildren(lower, l == 2))
+            return failed();
         level.swap(lower);
     }
     // The leaves; a child address of 0 ends them all.

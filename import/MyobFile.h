@@ -183,13 +183,15 @@ enum class MyobWalkStatus { Ok, TooDeep, Damaged, Cancelled };
 // Walks the index from the root page: the depth (0 to 3 levels), the index
 // entries level by level in key order (a key of 0 below the root takes its
 // parent's key; an entry whose child address is 0 has no page below it, and in
-// the lowest index level it ends the leaves), then every leaf page.  A page may
-// lie at any offset; its 2048-byte block must lie wholly inside the file.  Each
-// child address is checked as it is read: a page named twice (a loop, or two
-// parents sharing a child) and two pages whose blocks overlap are damage, so
-// the pages read and the entries gathered are bounded by what the file's size
-// can hold.  `cancelled`, when given, is asked before each page: true ends the
-// walk as Cancelled.
+// the lowest index level it ends the leaves), then every leaf page.  Each
+// level's entries are taken by key: an entry repeated later under the same key
+// replaces the earlier one.  A page may lie at any offset; its 2048-byte block
+// must lie wholly inside the file.  The children a level names are checked
+// before any of them is read: a page reached from two places of the walk (a
+// loop, or two entries sharing a child) and two pages whose blocks overlap are
+// damage, so the pages read and the entries gathered are bounded by what the
+// file's size can hold.  `cancelled`, when given, is asked before each page:
+// true ends the walk as Cancelled.
 MyobWalkStatus WalkMyobIndex(CMyobFile& file, int root, MyobIndexWalk& walk, CString& problem,
                              const std::function<bool()>& cancelled = {});
 

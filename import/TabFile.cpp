@@ -1,6 +1,5 @@
 #include "import/TabFile.h"
 
-#include "model/checks/FieldChecks.h"
 #include "model/lists/PayeeListText.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
@@ -395,14 +394,13 @@ CString QuoteTabValue(const CString& value)
     const std::string_view s = value.View();
     v.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            if (i + 1 < s.size() && s[i + 1] == '\n')
-                ++i;
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            ++i;
             v += ' ';
         } else if (s[i] == '\n') {
             v += ' ';
         } else {
-            v += s[i];
+            v += s[i];   // a CR without LF is read back as it is
         }
     }
     if (v.find('\t') == std::string::npos && (v.empty() || v[0] != '"'))
@@ -473,11 +471,10 @@ CString TabExportValueProblem(int column, const CString& value)
         return ReadTabWholeNumber(value, 10, number)
                    ? CString()
                    : value + " (the import reads whole dollars from -2147483648 to 2147483647)";
-    for (const char c : value.View()) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (IsControlChar(c) && c != '\t' && c != '\r' && c != '\n')
-            return CString::Formatted("holds a control character (byte 0x%02X)", b);
-    }
+    // Every other byte is read back, but a NUL makes the import refuse the
+    // whole file.
+    if (value.View().find('\0') != std::string_view::npos)
+        return "holds a control character (byte 0x00)";
     return CString();
 }
 
@@ -520,15 +517,32 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
         if (payee.m_strInclude != "1")
             continue;
         const std::vector<CString> values = TabExportValues(payee, yearEnded);
+        const size_t lineStart = text.size();
+        size_t longest = 0, longestLength = 0;
         for (size_t i = 0; i < values.size(); ++i) {
             const CString problem = TabExportValueProblem(int(i), values[i]);
             if (!problem.IsEmpty())
                 throw TabExportRefused(TabExportRefusal(payee, int(i), problem).ToStdString());
             if (i > 0)
                 text += '\t';
-            text += QuoteTabValue(values[i]).View();
+            const CString written = QuoteTabValue(values[i]);
+            if (size_t(written.GetLength()) > longestLength) {
+                longest = i;
+                longestLength = size_t(written.GetLength());
+            }
+            text += written.View();
         }
-        text += "\r\n";
+        text += '\r';
+        // The import takes a line of no more than kTabMaxLineBytes before its LF.
+        const size_t lineLength = text.size() - lineStart;
+        if (lineLength > kTabMaxLineBytes)
+            throw TabExportRefused(
+                TabExportRefusal(payee, int(longest),
+                                 CString::Formatted("its line would be %zu characters long (the import reads lines of "
+                                                    "at most %zu characters)",
+                                                    lineLength, kTabMaxLineBytes))
+                    .ToStdString());
+        text += '\n';
     }
     return text;
 }

@@ -12,10 +12,11 @@
 //     quotes exactly the values that need it (a TAB inside, or a leading quote).
 // The reader trims white space from both ends of every field, so an export
 // reads back value for value except for blanks at either end of a value and
-// line breaks, which the export turns into blanks.  A value it would not read
-// back at all (a control character, a total too large for an int, an id of
-// more than nine digits) is never written: the export is refused, naming the
-// payee and the column.
+// line breaks with an LF, which the export turns into blanks: every value the
+// import makes comes back exactly, control characters included.  What the
+// import would not read back at all (a NUL byte, a total too large for an int,
+// an id of more than nine digits, a line longer than kTabMaxLineBytes) is never
+// written: the export is refused, naming the payee and the column.
 #pragma once
 
 #include "model/report/Cards.h"
@@ -137,9 +138,10 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-// A value as the export writes it: line breaks (CR LF, CR or LF) become one blank
-// each; a value holding a TAB or beginning with a double quote is written in
-// quotes with its quotes doubled, so that SplitTabLine reads it back whole.
+// A value as the export writes it: line breaks with an LF (CR LF or LF) become
+// one blank each, as a line ends at LF; a CR without LF stays, as the reader
+// keeps it; a value holding a TAB or beginning with a double quote is written
+// in quotes with its quotes doubled, so that SplitTabLine reads it back whole.
 CString QuoteTabValue(const CString& value);
 
 // The 30 values the export writes for one payee, before quoting.  A total that
@@ -148,8 +150,8 @@ std::vector<CString> TabExportValues(const CCards& payee, int yearEnded);
 
 // Why the import would not read `value`, written in column `column` (0 to 29),
 // back as it is; empty when it would.  Ids and amounts must be whole numbers the
-// reader takes; a text must hold no control character (a TAB is quoted and a
-// line break becomes a blank, so those two are read back).
+// reader takes; a text must hold no NUL byte (every other byte is read back:
+// a TAB is quoted, and an LF becomes a blank).
 CString TabExportValueProblem(int column, const CString& value);
 
 // What BuildTabExport throws for a payee value the import would not read back:
@@ -161,7 +163,8 @@ public:
 
 // The whole export text: the four heading rows, then one CR LF line per payee
 // whose include state is "1", in ascending id.  Throws TabExportRefused for the
-// first value the import would not read back (nothing is written then).
+// first value the import would not read back, or a line longer than the import
+// reads (naming its longest value); nothing is written then.
 std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded);
 
 // "Export Payees" of the included-payees screen: `listedRows` is the number of

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace myobtest;
@@ -398,7 +399,7 @@ TEST(MyobIndexWalk, PagesAtAnyOffsetAreRead)
     }
 }
 
-TEST(MyobIndexWalk, EachChildIsCheckedAsItsAddressIsRead)
+TEST(MyobIndexWalk, EachChildIsCheckedBeforeAnyPageBelowIsRead)
 {
     // Two leaves under one index page, their blocks 2048 bytes apart and the
     // root's block right after them.
@@ -448,6 +449,95 @@ TEST(MyobIndexWalk, EachChildIsCheckedAsItsAddressIsRead)
         // Refused at the root's entries: no leaf was read.
         if (c.status != MyobWalkStatus::Ok)
             EXPECT_EQ(walk.pagesRead, 1) << c.what;
+    }
+}
+
+TEST(MyobIndexWalk, AnIndexPageIsTakenByKeyAndTheLaterEntryOfAKeyWins)
+{
+    // The sample company with six memos in three leaves of two under one root,
+    // whose entries are (0, leaf 1), (key2, leaf 2), (key3, leaf 3), key2 and
+    // key3 being the first keys of their leaves.  Each case changes the root's
+    // entries; the whole company is then loaded.
+    MyobFileBuilder b = SampleCompany();
+    b.memo().records.clear();
+    for (int i = 0; i < 6; ++i)
+        b.memo().records.push_back(MemoRecord(701 + i, "memo " + std::to_string(i)));
+    b.memo().levels = 1;
+    b.memo().leafCapacity = 2;
+    Layout layout;
+    const std::string bytes = b.Build(&layout);
+    const size_t root = layout.root[kMemo];
+    const std::uint32_t leaf1 = std::uint32_t(layout.pages[kMemo][0]);
+    const std::uint32_t leaf2 = std::uint32_t(layout.pages[kMemo][1]);
+    const std::uint32_t leaf3 = std::uint32_t(layout.pages[kMemo][2]);
+    const std::uint32_t key2 = MyobFileBuilder::DefaultKey(2), key3 = MyobFileBuilder::DefaultKey(4);
+    ASSERT_EQ((unsigned char)bytes[root + 8], 3);
+    ASSERT_EQ(Get32(bytes, root + 18 + 8), leaf2);
+    ASSERT_EQ(Get32(bytes, root + 18 + 16), leaf3);
+    const auto entry = [root](std::string& f, size_t i, std::uint32_t key, std::uint32_t child) {
+        Put8(f, root + 8, std::max<unsigned>((unsigned char)f[root + 8], unsigned(i + 1)));
+        Put32BE(f, root + 14 + 8 * i, key);
+        Put32(f, root + 18 + 8 * i, child);
+    };
+    const char* const kLoop =
+        "The MYOB company file could not be loaded.\n\nThe Memo (memo) table is damaged: an index page is named "
+        "twice (the index loops).\n\nNothing from this file has been loaded into the report.";
+
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> change;
+        std::vector<int> memos;   // the memos loaded; none when refused
+        const char* message;      // the refusal; empty when it loads
+    };
+    const Case cases[] = {
+        {"as built", [](std::string&) {}, {701, 702, 703, 704, 705, 706}, ""},
+        {"the root repeats its second entry: same key, same leaf",
+         [&](std::string& f) { entry(f, 3, key2, leaf2); },
+         {701, 702, 703, 704, 705, 706},
+         ""},
+        {"the root repeats its first entry, key 0",
+         [&](std::string& f) { entry(f, 3, 0, leaf1); },
+         {701, 702, 703, 704, 705, 706},
+         ""},
+        {"the third entry takes key2: the later leaf replaces the second",
+         [&](std::string& f) { entry(f, 2, key2, leaf3); },
+         {701, 702, 705, 706},
+         ""},
+        {"key2 names the third leaf, then the second: the second wins",
+         [&](std::string& f) {
+             entry(f, 1, key2, leaf3);
+             entry(f, 2, key2, leaf2);
+         },
+         {701, 702, 703, 704},
+         ""},
+        // a page reached from two places of the walk is still refused
+        {"a fourth entry of its own key names the second leaf again",
+         [&](std::string& f) { entry(f, 3, key3 + 16, leaf2); },
+         {},
+         kLoop},
+        {"a later entry of key2 names the first leaf, which key 0 names",
+         [&](std::string& f) { entry(f, 3, key2, leaf1); },
+         {},
+         kLoop},
+        {"a fourth entry names the root",
+         [&](std::string& f) { entry(f, 3, key3 + 16, std::uint32_t(root)); },
+         {},
+         kLoop},
+    };
+    for (const Case& c : cases) {
+        std::string changed = bytes;
+        c.change(changed);
+        const Loaded l = LoadBytes(changed);
+        std::vector<int> memos;
+        for (const auto& [id, memo] : l.data.mapMemo)
+            memos.push_back(id);
+        if (*c.message == '\0') {
+            EXPECT_EQ(l.result, MyobLoadResult::Completed) << c.what << ": " << l.message.GetString();
+            EXPECT_EQ(memos, c.memos) << c.what;
+        } else {
+            EXPECT_EQ(l.result, MyobLoadResult::Failed) << c.what;
+            EXPECT_EQ(l.message, CString(c.message)) << c.what;
+        }
     }
 }
 

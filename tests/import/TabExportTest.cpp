@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,13 +169,13 @@ TEST_F(TabExport, GrantFieldsFollowThePaymentTypeAndTheYear)
         EXPECT_EQ(v[size_t(i)], "") << i;
 }
 
-TEST_F(TabExport, QuotesValuesTheReaderWouldSplitAndBlanksLineBreaks)
+TEST_F(TabExport, QuotesValuesTheReaderWouldSplitAndBlanksLineFeeds)
 {
     EXPECT_EQ(QuoteTabValue("plain"), "plain");
     EXPECT_EQ(QuoteTabValue("mid \"quote\""), "mid \"quote\"");
     EXPECT_EQ(QuoteTabValue("a\tb"), "\"a\tb\"");
     EXPECT_EQ(QuoteTabValue("\"Big\" Co"), "\"\"\"Big\"\" Co\"");
-    EXPECT_EQ(QuoteTabValue("line1\r\nline2\nline3\rend"), "line1 line2 line3 end");
+    EXPECT_EQ(QuoteTabValue("line1\r\nline2\nline3\rend"), "line1 line2 line3\rend");
     EXPECT_EQ(QuoteTabValue(""), "");
 }
 
@@ -322,7 +325,8 @@ std::string ExportRefusal(const std::string& payee, const std::string& column, c
 }   // namespace
 
 // A value the import would not read back (a NUL byte makes it refuse the whole
-// file) is never written: the export names the payee and the column instead.
+// file, and so does a line longer than it reads) is never written: the export
+// names the payee and the column instead.
 TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
 {
     struct Case {
@@ -336,10 +340,6 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
     };
     const Case cases[] = {
         {"NUL in the phone", [](CCards& p) { p.m_strPhone = std::string("03 6200\0 0000", 13); }, control("Phone", 0)},
-        {"SOH in the trading name", [](CCards& p) { p.m_strTradingName = "Acme\x01"; }, control("Trading Name", 1)},
-        {"vertical tab in Your Ref", [](CCards& p) { p.m_strYourRef = "R\v7"; }, control("Your Ref", 0x0B)},
-        {"escape in the e-mail", [](CCards& p) { p.m_strEmail = "a\x1b@example.com"; }, control("Email", 0x1B)},
-        {"DEL in the suburb", [](CCards& p) { p.m_strSuburb = "Hobart\x7f"; }, control("Suburb/City", 0x7F)},
         {"in the name, which is cut from the message",
          [](CCards& p) { p.m_strEntityName = std::string("Acme\0Pty Ltd", 12); },
          ExportRefusal("12 (Acme Pty Ltd)", "Entity Name", "holds a control character (byte 0x00)")},
@@ -353,14 +353,12 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
         {"a ten-digit id", [](CCards& p) { p.m_nPayeeId = 1000000000; },
          ExportRefusal("1000000000 (Acme Pty Ltd)", "Payee ID",
                        "1000000000 (the import reads ids of at most 9 digits)")},
-        // what the export writes is read back: a TAB is quoted, line breaks become
-        // blanks, and bytes of 128 and above are ordinary characters
-        {"TAB, line breaks and accented letters",
-         [](CCards& p) {
-             p.m_strTradingName = "Caf\xe9\tBar";
-             p.m_strAddressLine1 = "Unit 1\r\nLevel 2";
-             p.m_strSuburb = "S\xfc\xdf\xa0";
-         },
+        // the payee's line holds 63 characters besides its trading name (CR included)
+        {"a line longer than the import reads", [](CCards& p) { p.m_strTradingName = std::string(1048576 - 62, 'T'); },
+         ExportRefusal("12 (Acme Pty Ltd)", "Trading Name",
+                       "its line would be 1048577 characters long (the import reads lines of at most 1048576 "
+                       "characters)")},
+        {"a line as long as the import reads", [](CCards& p) { p.m_strTradingName = std::string(1048576 - 63, 'T'); },
          ""},
         {"a control byte in a value the export leaves out",
          [](CCards& p) {
@@ -409,12 +407,298 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
         ASSERT_EQ(svc.messages.shown.size(), 1u);
         EXPECT_EQ(svc.messages.shown[0].text.Left(22), "Imported data for 2 pa");
         ASSERT_EQ(g_mapPayees.size(), 2u);
-        for (auto [id, values] : before) {
+        for (const auto& [id, values] : before) {
             ASSERT_EQ(g_mapPayees.count(id), 1u) << id;
-            for (CString& v : values) {
-                v.Replace("\r\n", " ");   // the export's one change: line breaks become blanks
-            }
             EXPECT_EQ(TabExportValues(g_mapPayees.at(id), 2021), values) << id;
         }
     }
+}
+
+// Bytes the export once refused although the import reads them: each is now
+// written, and the import gives the value back exactly (only a line break with
+// an LF, which would end the line, comes back as a blank).
+TEST_F(TabExport, EveryByteButNulIsExportedAndReadBack)
+{
+    struct Case {
+        const char* what;
+        CString CCards::*member;
+        std::string value;      // as the report holds it
+        std::string readBack;   // as the import reads it back
+    };
+    const Case cases[] = {
+        {"vertical tab, a spreadsheet's line break in a cell", &CCards::m_strYourRef, "R\v7", "R\v7"},
+        {"SOH", &CCards::m_strTradingName, "Acme\x01 Trading", "Acme\x01 Trading"},
+        {"form feed", &CCards::m_strAddressLine1, "Unit 1\fLevel 2", "Unit 1\fLevel 2"},
+        {"escape", &CCards::m_strEmail, "a\x1b@example.com", "a\x1b@example.com"},
+        {"unit separator", &CCards::m_strAddressLine2, "Lot\x1f 5", "Lot\x1f 5"},
+        {"DEL", &CCards::m_strSuburb, "Hob\x7f Art", "Hob\x7f Art"},
+        {"a CR without LF", &CCards::m_strPhone, "03\r6200 0000", "03\r6200 0000"},
+        {"every control byte but NUL", &CCards::m_strSecondName,
+         "a\x01\x02\x03\x04\x05\x06\x07\x08\t\n\v\f\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d"
+         "\x1e\x1fz",
+         "a\x01\x02\x03\x04\x05\x06\x07\x08\t \v\f\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d"
+         "\x1e\x1fz"},
+        {"TAB and a leading quote", &CCards::m_strEntityName, "\"Caf\xe9\"\tBar", "\"Caf\xe9\"\tBar"},
+        {"bytes of 128 and above", &CCards::m_strCountry, "S\xfc\xdf\xa0\xff", "S\xfc\xdf\xa0\xff"},
+        {"CR LF and LF", &CCards::m_strAddressLine1, "Unit 1\r\nLevel 2\nRear", "Unit 1 Level 2 Rear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReport();
+        g_nYearEnded = 2021;
+        g_strYearEnded = "2021";
+        CCards& p = AddPayee(12, "Acme Pty Ltd");
+        p.*c.member = CString(c.value);
+        svc.messages.shown.clear();
+        const std::string path = dir.File("Quillonexport.txt");
+        svc.files.answers = {CString(path)};
+        ASSERT_TRUE(ExportTabPayees(1));
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Saved."});
+
+        ResetReport();
+        svc.messages.shown.clear();
+        CTabImportForm form;
+        form.Init();
+        svc.files.answers = {CString(path)};
+        form.OnBrowse();
+        ASSERT_EQ(form.m_strPath, CString(path));
+        form.m_strYear = "2021";
+        ASSERT_TRUE(form.OnLoadData());
+        ASSERT_EQ(g_mapPayees.count(12), 1u);
+        EXPECT_EQ((g_mapPayees.at(12).*c.member).ToStdString(), c.readBack);
+    }
+}
+
+namespace {
+
+// Random data rows from a fixed seed: every byte but NUL, in bare fields and
+// in quoted ones (with TABs, CRs and doubled quotes inside, text after the
+// closing quote, a quote never closed), now and then an LF inside a field
+// (which ends the line there), numbers over the whole int range.  The columns
+// the export writes from other members are filled as the export writes them:
+// an individual has no entity name, an entity no surname or first name, and
+// only a grant has grant fields.
+class RandomRows {
+public:
+    explicit RandomRows(std::uint32_t seed) : m_rng(seed) {}
+
+    std::string Line()
+    {
+        Row r;
+        r[kId] = Id();
+        const bool grant = OneIn(4);
+        r[kPaymentType] = grant ? (OneIn(2) ? "GRANT" : " GRANT\v") : Field();
+        r[kYourRef] = Field();
+        r[kAbn] = Field();
+        r[kStatement] = Field();
+        r[kRole] = Field();
+        const bool individual = OneIn(2);
+        r[kEntityName] = individual ? "" : Field();
+        r[kSurname] = individual ? Field("S") : "";
+        r[kFirstName] = individual ? Field() : "";
+        r[kSecName] = Field();
+        r[kTradingName] = Field();
+        static const char* const kAvailable[] = {"Y", "N", "n", "No", "YES", ""};
+        r[kAddressAvailable] = OneIn(4) ? Field() : kAvailable[Below(6)];
+        for (int c = kLine1; c <= kAccount; ++c)
+            r[size_t(c)] = Field();
+        static const char* const kYesNo[] = {"Y", "y", "N", "no", "Yes", ""};
+        r[kOriginal] = OneIn(3) ? Field() : kYesNo[Below(6)];
+        if (grant) {
+            r[kGrantDay] = OneIn(2) ? std::to_string(1 + Below(31)) : Field();
+            r[kGrantMonth] = OneIn(2) ? std::to_string(1 + Below(12)) : Field();
+            r[kGrantYear] = OneIn(2) ? std::to_string(2015 + Below(10)) : Field();
+            r[kGrantName] = Field();
+        }
+        r[kGross] = Amount();
+        r[kGst] = Amount();
+        r[kTax] = Amount();
+        return JoinRow(r, OneIn(4) ? "\n" : "\r\n");
+    }
+
+private:
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    bool OneIn(int n) { return Below(n) == 0; }
+
+    // Any byte but NUL and LF; TAB only inside quotes.
+    char Byte(bool inQuotes)
+    {
+        static const char kSpecial[] = {'"', '\r', '\v', '\f', ' ', '\t', '\x01', '\x1b', '\x7f', '\xff'};
+        char c = OneIn(5) ? kSpecial[Below(int(sizeof kSpecial))] : char(1 + Below(255));
+        if (c == '\n' || (c == '\t' && !inQuotes))
+            c = '\v';
+        return c;
+    }
+    std::string Text(bool inQuotes, int longest = 12)
+    {
+        std::string t;
+        for (int n = Below(longest + 1); n > 0; --n)
+            t += Byte(inQuotes);
+        return t;
+    }
+    // A text field as a file holds it; `lead` begins its text.
+    std::string Field(const std::string& lead = "")
+    {
+        std::string f;
+        if (OneIn(3)) {
+            f = "\"";
+            for (const char c : lead + Text(true)) {
+                f += c;
+                if (c == '"')
+                    f += '"';
+            }
+            if (!OneIn(200))   // else never closed: the rest of the line is this field
+                f += '"';
+            if (OneIn(4))
+                f += Text(false, 4);   // kept after the closing quote
+        } else {
+            f = lead + Text(false);
+            if (!f.empty() && f[0] == '"')
+                f[0] = '\'';   // a quote there would open a quoted field
+        }
+        if (OneIn(300))
+            f.insert(f.size() / 2, "\n");   // the line ends inside the field
+        return f;
+    }
+    std::string Id()
+    {
+        if (OneIn(8))
+            return OneIn(2) ? "" : (OneIn(2) ? "0" : "-" + std::to_string(Below(100)));
+        return std::string(OneIn(5) ? " 00" : "") + std::to_string(1 + Below(4000));
+    }
+    std::string Amount()
+    {
+        long long v = 0;
+        switch (Below(6)) {
+        case 0:
+            v = OneIn(2) ? INT_MIN : INT_MAX;
+            break;
+        case 1:
+            v = std::uniform_int_distribution<long long>(INT_MIN, INT_MAX)(m_rng);
+            break;
+        case 2:
+            return OneIn(2) ? "" : " ";
+        default:
+            v = Below(200001) - 100000;
+        }
+        std::string t = std::to_string(v);
+        if (v >= 0 && OneIn(4))
+            t = (OneIn(2) ? "+" : "000") + t;
+        return OneIn(5) ? " " + t + "\v" : t;
+    }
+
+    std::mt19937 m_rng;
+};
+
+// Every member the import sets, compared one by one.
+void ExpectSamePayees(const std::map<int, CCards>& expected, const std::map<int, CCards>& got)
+{
+    static const std::pair<const char*, CString CCards::*> kTexts[] = {
+        {"Payment_Type", &CCards::m_strPaymentType},
+        {"Your Ref", &CCards::m_strYourRef},
+        {"ABN", &CCards::m_strAbn},
+        {"Statement_By_Supplier", &CCards::m_strStatementBySupplier},
+        {"Entity Name", &CCards::m_strEntityName},
+        {"Surname", &CCards::m_strSurname},
+        {"individual", &CCards::m_strIndividual},
+        {"First Name", &CCards::m_strFirstName},
+        {"Sec Name", &CCards::m_strSecondName},
+        {"Trading Name", &CCards::m_strTradingName},
+        {"Add Line 1", &CCards::m_strAddressLine1},
+        {"Add Line2", &CCards::m_strAddressLine2},
+        {"Suburb/City", &CCards::m_strSuburb},
+        {"PCode", &CCards::m_strPostcode},
+        {"State", &CCards::m_strState},
+        {"Country", &CCards::m_strCountry},
+        {"Phone", &CCards::m_strPhone},
+        {"Email", &CCards::m_strEmail},
+        {"BSB", &CCards::m_strBsb},
+        {"Account No.", &CCards::m_strAccountNumber},
+        {"Original", &CCards::m_strOriginal},
+        {"Grant_Day", &CCards::m_strGrantDay},
+        {"Grant_Month", &CCards::m_strGrantMonth},
+        {"Grant_Year", &CCards::m_strGrantYear},
+        {"Grant or Program Name", &CCards::m_strGrantName},
+        {"card type", &CCards::m_strCardType},
+        {"check status", &CCards::m_strCheckStatus},
+        {"include", &CCards::m_strInclude},
+    };
+    static const std::pair<const char*, int CCards::*> kInts[] = {
+        {"Payee ID", &CCards::m_nPayeeId},  {"Address_Available", &CCards::m_nNoAddress},
+        {"Gross(incl)", &CCards::m_nGross}, {"GST", &CCards::m_nGst},
+        {"Tax", &CCards::m_nTaxWithheld},   {"has gross", &CCards::m_nHasGross},
+    };
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [id, e] : expected) {
+        ASSERT_EQ(got.count(id), 1u) << id;
+        const CCards& g = got.at(id);
+        for (const auto& [name, member] : kTexts)
+            EXPECT_EQ((g.*member).ToStdString(), (e.*member).ToStdString()) << "payee " << id << ", " << name;
+        for (const auto& [name, member] : kInts)
+            EXPECT_EQ(g.*member, e.*member) << "payee " << id << ", " << name;
+        ASSERT_EQ(g.m_mapTrans.size(), 1u) << id;
+        ASSERT_EQ(e.m_mapTrans.size(), 1u) << id;
+        const Ctran& gt = g.m_mapTrans.begin()->second;
+        const Ctran& et = e.m_mapTrans.begin()->second;
+        EXPECT_EQ(gt.m_dGross, et.m_dGross) << id;
+        EXPECT_EQ(gt.m_dGst, et.m_dGst) << id;
+        EXPECT_EQ(gt.m_dTaxWithheld, et.m_dTaxWithheld) << id;
+        EXPECT_EQ(gt.m_dDate, et.m_dDate) << id;
+        EXPECT_EQ(gt.m_nDateSerial, et.m_nDateSerial) << id;
+        EXPECT_EQ(gt.m_strInclude, et.m_strInclude) << id;
+    }
+}
+
+}   // namespace
+
+// What the import makes of random rows exports, and imports back to the same
+// payees, member by member.
+TEST_F(TabExport, PayeesTheImportMakesExportAndComeBackUnchanged)
+{
+    const auto setYear = [] {
+        g_nYearEnded = 2026;
+        g_strYearEnded = "2026";
+        const CFinancialYear fy(2026);
+        g_nYearLowBound = fy.m_nLowBound;
+        g_nYearHighBound = fy.m_nHighBound;
+    };
+    svc.messages.fallback = IDYES;   // a line the import cannot read is passed over
+
+    RandomRows rows(20260630);
+    std::string file = HeadingRows();
+    for (int i = 0; i < 3000; ++i)
+        file += rows.Line();
+    ResetReport();
+    setYear();
+    const TabImportResult first = RunTabImport(file);
+    ASSERT_FALSE(first.damaged);
+    // most rows are payees, many of them renumbered, and many hold control bytes
+    EXPECT_GT(first.imported, 2000);
+    EXPECT_GT(first.renumbered, 100);
+    int withControlBytes = 0;
+    for (const auto& [id, p] : g_mapPayees)
+        for (const CString* v : {&p.m_strYourRef, &p.m_strTradingName, &p.m_strEmail, &p.m_strSecondName})
+            if (v->View().find_first_of("\x01\x02\x03\x0b\x0c\x1b\x7f") != std::string_view::npos) {
+                ++withControlBytes;
+                break;
+            }
+    EXPECT_GT(withControlBytes, 500);
+    std::map<int, CCards> made;
+    made.swap(g_mapPayees);
+
+    std::string exported;
+    try {
+        exported = BuildTabExport(made, 2026);
+    } catch (const TabExportRefused& refused) {
+        FAIL() << refused.what();
+    }
+
+    ResetReport();
+    setYear();
+    svc.messages.shown.clear();
+    const TabImportResult second = RunTabImport(exported);
+    EXPECT_TRUE(svc.messages.shown.empty());   // no line was refused
+    EXPECT_EQ(second.imported, int(made.size()));
+    EXPECT_EQ(second.renumbered, 0);
+    ExpectSamePayees(made, g_mapPayees);
 }
