@@ -22,23 +22,31 @@ namespace {
 
 using testsupport::LoopbackServer;
 
+// A request to `url` whose time-outs only guard against a hang.
+HttpRequest Guarded(const std::string& url)
+{
+    HttpRequest r;
+    r.url = url.c_str();
+    r.connectTimeoutSeconds = 30;
+    r.totalTimeoutSeconds = 60;
+    return r;
+}
+
 TEST(CurlHttpService, GetAndPostReachTheServerAsSent)
 {
     LoopbackServer server(200, "reply body", 2);
     ASSERT_TRUE(server.Started());
     CurlHttpService http;
 
-    HttpRequest get;
-    get.url = server.Url("/page.txt").c_str();
+    const HttpRequest get = Guarded(server.Url("/page.txt"));
     const HttpReply got = http.Send(get);
     EXPECT_EQ(got.outcome, HttpReply::Outcome::Answered);
     EXPECT_TRUE(got.Succeeded());
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.body, "reply body");
 
-    HttpRequest post;
+    HttpRequest post = Guarded(server.Url("/search"));
     post.method = "POST";
-    post.url = server.Url("/search").c_str();
     post.body = "name=Acme%20Pty&abn=51824753556";
     post.contentType = "application/x-www-form-urlencoded";
     EXPECT_TRUE(http.Send(post).Succeeded());
@@ -56,8 +64,7 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     CurlHttpService http;
     {
         LoopbackServer server(503, "busy");
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         const HttpReply reply = http.Send(r);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Answered);
         EXPECT_EQ(reply.status, 503);
@@ -65,8 +72,7 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
     {
         LoopbackServer server(200, std::string(5000, 'x'));
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         r.maxReplyBytes = 4999;
         EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::TooLarge);
         r.maxReplyBytes = 5000;
@@ -74,17 +80,15 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
     {
         LoopbackServer server(200, "never read");
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         int asked = 0;
         r.keepGoing = [&asked] { return ++asked < 1; };
         EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::Cancelled);
         EXPECT_GE(asked, 1);
     }
     {
-        HttpRequest r;
-        r.url = ("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/").c_str();
-        r.connectTimeoutSeconds = 30;   // refused at once; the time-out only guards
+        // refused at once
+        HttpRequest r = Guarded("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/");
         const HttpReply reply = http.Send(r);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
         EXPECT_EQ(reply.status, 0);
