@@ -42,6 +42,10 @@ const char* const kNewerStartup =
     "the Help menu and download the new version. \n\nOnce downloaded, you can un-install this version and "
     "install and use the newer version. \n\nSaved files and settings will not be affected.";
 const char* const kLatestIs = "The latest available version for this Release is ";
+const char* const kServerError =
+    "An error has occurred while trying to retrieve the latest version number from the Server.";
+const char* const kNoConnection = "Unable to check for updates\nas there is no Internet connection available.";
+const char* const kNotInteger = "Version number does not convert to a valid integer.";
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
@@ -72,87 +76,104 @@ protected:
     ScopedMemoryProfile profile;
 };
 
-TEST_F(UpdateCheckTest, NewerVersionIsAnnouncedByTheAboutBox)
+enum class Caller { About, HelpMenu, Startup };
+
+void RunCheck(Caller caller, const char* running)
 {
-    TinyHttpServer server(200, "6.0.0.2");
-    PointAt(server.Url(kVersionPath));
-    AboutCheckForUpdate();
-    ASSERT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerAbout});
-    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONINFORMATION));
-    EXPECT_EQ(g_bUpdateCheckFailed, 0);
-    EXPECT_EQ(g_strLatestVersion, "6.0.0.2");
-    EXPECT_EQ(g_nLatestVersion, 6002);
-    EXPECT_EQ(g_nRunVersion, 6001);
-    ASSERT_EQ(server.Requests(), 1);
-    EXPECT_EQ(server.RequestLines()[0].rfind("GET /quillon/versioncheck/release5version.html HTTP/", 0), 0u);
-    EXPECT_GE(svc.cursor.begun, 1);
-    EXPECT_EQ(svc.cursor.depth, 0);
+    switch (caller) {
+    case Caller::About:
+        g_strProductVersion = running;
+        AboutCheckForUpdate();
+        break;
+    case Caller::HelpMenu:
+        g_strProductVersion = running;
+        HelpMenuCheckForUpdate();
+        break;
+    case Caller::Startup:
+        StartupVersionCheck(running);   // runs its check to the end before it returns
+        break;
+    }
 }
 
-TEST_F(UpdateCheckTest, SameVersionGivesTheLatestVersionText)
+// Each reply of the version page, through each caller: the message shown, and
+// the latest version kept (a check that fails, or whose reply holds no
+// version, keeps the one an earlier check or an opened report left).
+TEST_F(UpdateCheckTest, EachReplyGivesItsMessageAndTheLatestVersion)
 {
-    TinyHttpServer server(200, "6.0.0.1");
-    PointAt(server.Url(kVersionPath));
-    AboutCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString(kLatestIs) + "6.0.0.1"});
-    EXPECT_EQ(g_bUpdateCheckFailed, 0);
-}
-
-TEST_F(UpdateCheckTest, HelpMenuComparesPartByPart)
-{
+    const auto latestIs = [](const char* version) { return std::vector<CString>{CString(kLatestIs) + version}; };
+    const auto newer = [](const char* version, const char* rest) {
+        return std::vector<CString>{CString("Version ") + version + rest};
+    };
+    const std::vector<CString> serverError{kServerError}, notInteger{kNotInteger};
+    const Caller about = Caller::About, menu = Caller::HelpMenu, startup = Caller::Startup;
+    const unsigned info = MB_OK | MB_ICONINFORMATION;
     struct Case {
+        const char* what;
+        Caller caller;
         const char* running;
+        int status;
         const char* reply;
-        bool newer;
-    } cases[] = {
-        {"6.0.0.9", "6.0.0.10", true}, {"6.0.0.10", "6.0.0.9", false}, {"6.0.0.10", "6.0.1.0", true},
-        {"6.0.0.2", "6.0.0.1", false}, {"6.0.10.1", "6.0.9.9", false},
+        std::vector<CString> messages;
+        unsigned type;   // of the message shown
+        int failed;
+        const char* latest;
+        int latestNumber;
+    };
+    const Case cases[] = {
+        {"newer", about, "6.0.0.1", 200, "6.0.0.2", newer("6.0.0.2", kNewerAbout), info, 0, "6.0.0.2", 6002},
+        {"the same", about, "6.0.0.1", 200, "6.0.0.1", latestIs("6.0.0.1"), info, 0, "6.0.0.1", 6001},
+        {"a line feed after", about, "6.0.0.1", 200, "6.0.0.2\n", newer("6.0.0.2", kNewerAbout), info, 0, "6.0.0.2",
+         6002},
+        {"CR LF after", about, "6.0.0.1", 200, "6.0.0.2\r\n", newer("6.0.0.2", kNewerAbout), info, 0, "6.0.0.2", 6002},
+        {"blanks about", about, "6.0.0.1", 200, "  6.0.0.2 \r\n\r\n", newer("6.0.0.2", kNewerAbout), info, 0, "6.0.0.2",
+         6002},
+        {"status 404", about, "6.0.0.1", 404, "6.0.0.9", serverError, MB_OK, 1, "9.9.9.9", 9999},
+        {"a web page", about, "6.0.0.1", 200, "<html>Not here</html>", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        {"a letter for a part", about, "6.0.0.1", 200, "6.0.x.2", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        {"an empty reply", about, "6.0.0.1", 200, "", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        {"one number", about, "6.0.0.1", 200, "7", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        {"an error code", about, "6.0.0.1", 200, "404", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        {"two parts", about, "6.0.0.1", 200, "6.1", notInteger, MB_OK, 1, "9.9.9.9", 9999},
+        // the Help menu compares part by part
+        {"9, 10", menu, "6.0.0.9", 200, "6.0.0.10", newer("6.0.0.10", kNewerMenu), info, 0, "6.0.0.10", 60010},
+        {"10, 9", menu, "6.0.0.10", 200, "6.0.0.9", latestIs("6.0.0.9"), info, 0, "6.0.0.9", 6009},
+        {"a third part", menu, "6.0.0.10", 200, "6.0.1.0", newer("6.0.1.0", kNewerMenu), info, 0, "6.0.1.0", 6010},
+        {"older", menu, "6.0.0.2", 200, "6.0.0.1", latestIs("6.0.0.1"), info, 0, "6.0.0.1", 6001},
+        {"10, 9 in the third part", menu, "6.0.10.1", 200, "6.0.9.9", latestIs("6.0.9.9"), info, 0, "6.0.9.9", 6099},
+        // "6.0.10.1" has no number (its digits do not line up): it keeps none
+        {"no number", menu, "6.0.0.9", 200, "6.0.10.1", newer("6.0.10.1", kNewerMenu), info, 0, "6.0.10.1", 0},
+        // at start-up only a newer version or a failure is told
+        {"newer, start-up", startup, "6.0.0.1", 200, "6.0.0.2", newer("6.0.0.2", kNewerStartup), MB_OK, 0, "6.0.0.2",
+         6002},
+        {"the same, start-up", startup, "6.0.0.1", 200, "6.0.0.1", {}, 0, 0, "6.0.0.1", 6001},
+        {"status 500, start-up", startup, "6.0.0.1", 500, "6.0.0.7", serverError, MB_OK, 1, "9.9.9.9", 9999},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         svc.messages.shown.clear();
-        g_strProductVersion = c.running;
-        TinyHttpServer server(200, c.reply);
+        svc.cursor = RecordingCursor();
+        g_strLatestVersion = "9.9.9.9";   // left by an earlier check or an opened report
+        g_nLatestVersion = 9999;
+        g_nRunVersion = 0;
+        g_bUpdateCheckFailed = 0;
+        TinyHttpServer server(c.status, c.reply);
         PointAt(server.Url(kVersionPath));
-        HelpMenuCheckForUpdate();
-        const CString expected = c.newer ? CString("Version ") + c.reply + kNewerMenu : CString(kLatestIs) + c.reply;
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{expected}) << c.running << " / " << c.reply;
-        EXPECT_EQ(g_bUpdateCheckFailed, 0);
+        RunCheck(c.caller, c.running);
+        EXPECT_EQ(svc.messages.Texts(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(svc.messages.shown[0].type, c.type);
+        }
+        EXPECT_EQ(g_bUpdateCheckFailed, c.failed);
+        EXPECT_EQ(g_strLatestVersion, c.latest);
+        EXPECT_EQ(g_nLatestVersion, c.latestNumber);
+        ASSERT_EQ(server.Requests(), 1);
+        EXPECT_EQ(server.RequestLines()[0].rfind("GET /quillon/versioncheck/release5version.html HTTP/", 0), 0u);
+        EXPECT_GE(svc.cursor.begun, 1);   // the request runs under the wait cursor
+        EXPECT_EQ(svc.cursor.depth, 0);
+        if (c.caller == Caller::About && c.failed == 0) {
+            EXPECT_EQ(g_nRunVersion, 6001);   // the number of the running "6.0.0.1"
+        }
     }
-    // "6.0.9.9" has the number 6099; "6.0.10.1" has none (its digits do not line up)
-    EXPECT_EQ(g_strLatestVersion, "6.0.9.9");
-    EXPECT_EQ(g_nLatestVersion, 6099);
-    svc.messages.shown.clear();
-    g_strProductVersion = "6.0.0.9";
-    TinyHttpServer server(200, "6.0.10.1");
-    PointAt(server.Url(kVersionPath));
-    HelpMenuCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.10.1") + kNewerMenu});
-    EXPECT_EQ(g_strLatestVersion, "6.0.10.1");
-    EXPECT_EQ(g_nLatestVersion, 0);
-}
-
-TEST_F(UpdateCheckTest, ReplyWithLineEndIsTrimmed)
-{
-    for (const char* body : {"6.0.0.2\n", "6.0.0.2\r\n", "  6.0.0.2 \r\n\r\n"}) {
-        svc.messages.shown.clear();
-        TinyHttpServer server(200, body);
-        PointAt(server.Url(kVersionPath));
-        AboutCheckForUpdate();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("Version 6.0.0.2") + kNewerAbout});
-        EXPECT_EQ(g_strLatestVersion, "6.0.0.2");
-    }
-}
-
-TEST_F(UpdateCheckTest, ErrorStatusIsAFailedCheck)
-{
-    g_strLatestVersion = "9.9.9.9";   // left by an earlier check or an opened report
-    g_nLatestVersion = 9999;
-    TinyHttpServer server(404, "6.0.0.9");
-    PointAt(server.Url(kVersionPath));
-    AboutCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
-    EXPECT_EQ(g_bUpdateCheckFailed, 1);
-    EXPECT_EQ(server.Requests(), 1);
 }
 
 // A machine whose network interfaces look connected but which reaches nothing
@@ -160,26 +181,19 @@ TEST_F(UpdateCheckTest, ErrorStatusIsAFailedCheck)
 // caller; a server that was reached and failed keeps the server's text.
 TEST_F(UpdateCheckTest, HostThatCannotBeReachedIsAMissingConnection)
 {
-    g_nConnectTimeout = 1;
-    g_nTransferTimeout = 2;
+    // refused at once: the time-outs of the settings only guard against a hang
     const std::string unreachable[] = {
         testsupport::UnresolvableUrl(kVersionPath),
         "http://127.0.0.1:" + std::to_string(UnusedPort()) + kVersionPath,
     };
     for (const std::string& url : unreachable) {
         PointAt(url);
-        for (int caller = 0; caller < 3; ++caller) {
+        for (const Caller caller : {Caller::About, Caller::HelpMenu, Caller::Startup}) {
+            SCOPED_TRACE(url + " caller " + std::to_string(int(caller)));
             svc.messages.shown.clear();
             g_bUpdateCheckFailed = 0;
-            if (caller == 0)
-                AboutCheckForUpdate();
-            else if (caller == 1)
-                HelpMenuCheckForUpdate();
-            else
-                StartupVersionCheck("6.0.0.1");
-            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText}) << url << " caller " << caller;
-            EXPECT_EQ(svc.messages.Texts().at(0),
-                      "Unable to check for updates\nas there is no Internet connection available.");
+            RunCheck(caller, "6.0.0.1");
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnection});
             EXPECT_EQ(g_bUpdateCheckFailed, 1);
         }
     }
@@ -191,32 +205,25 @@ TEST_F(UpdateCheckTest, HostThatCannotBeReachedIsAMissingConnection)
     LoopbackServer::Options error500{LoopbackServer::Scheme::Http, 500, "6.0.0.9"};
     LoopbackServer::Options garbage;
     garbage.rawReply = "6.0.0.9\r\n\r\n";
+    // holds the connection, unanswered, until the check gives up at the
+    // settings' transfer time-out
     LoopbackServer::Options silent;
     silent.answers = false;
-    silent.lifetime = std::chrono::seconds(10);
     for (const Failing& f :
          {Failing{"status 500", error500}, Failing{"not HTTP", garbage}, Failing{"no answer", silent}}) {
+        SCOPED_TRACE(f.what);
         svc.messages.shown.clear();
+        g_nTransferTimeout = f.options.answers ? 60 : 2;
         LoopbackServer server(f.options);
         PointAt(server.Url(kVersionPath));
         HelpMenuCheckForUpdate();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText}) << f.what;
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerError});
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
-        EXPECT_EQ(server.Requests(), 1) << f.what;
-    }
-}
-
-TEST_F(UpdateCheckTest, ReplyWithoutANumberIsNotComparedWithAnOldOne)
-{
-    for (const char* body : {"<html>Not here</html>", "6.0.x.2", "", "7", "404", "6.1"}) {
-        svc.messages.shown.clear();
-        g_strLatestVersion = "9.9.9.9";
-        g_nLatestVersion = 9999;
-        TinyHttpServer server(200, body);
-        PointAt(server.Url(kVersionPath));
-        AboutCheckForUpdate();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kVersionNotIntegerText}) << body;
-        EXPECT_EQ(g_bUpdateCheckFailed, 1);
+        EXPECT_TRUE(server.AwaitRequests(1));
+        EXPECT_EQ(server.Requests(), 1);
+        if (!f.options.answers) {
+            EXPECT_TRUE(server.AwaitClientsGaveUp(1));
+        }
     }
 }
 
@@ -228,7 +235,7 @@ TEST_F(UpdateCheckTest, OversizedReplyIsRefused)
     check.m_strUrl = VersionPageAddress();
     EXPECT_FALSE(check.GetLatestVersion());
     EXPECT_EQ(check.m_nCurlCode, int(CURLE_WRITE_ERROR));
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerError});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
 }
 
@@ -238,7 +245,7 @@ TEST_F(UpdateCheckTest, FailedStartOfTheTransferIsAFailedCheck)
     PointAt(server.Url(kVersionPath));
     curl.failStartForTests = true;
     HelpMenuCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerError});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
     EXPECT_EQ(server.Requests(), 0);
 }
@@ -249,7 +256,7 @@ TEST_F(UpdateCheckTest, OfflineShowsOnlyTheConnectionMessage)
     PointAt(server.Url(kVersionPath));
     svc.connection.connected = false;
     AboutCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnection});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
     EXPECT_EQ(server.Requests(), 0);
 }
@@ -279,28 +286,6 @@ TEST_F(UpdateCheckTest, StartupChecksOnlyWhenThePreferenceIsTwo)
     EXPECT_EQ(g_nRunVersion, 6001);
 }
 
-TEST_F(UpdateCheckTest, StartupIsSilentWhenUpToDateOrFailing)
-{
-    {
-        TinyHttpServer server(200, "6.0.0.1");
-        PointAt(server.Url(kVersionPath));
-        StartupVersionCheck("6.0.0.1");
-        EXPECT_EQ(server.Requests(), 1);
-        EXPECT_TRUE(svc.messages.shown.empty());
-    }
-    {
-        TinyHttpServer server(500, "6.0.0.7");
-        PointAt(server.Url(kVersionPath));
-        StartupVersionCheck("6.0.0.1");
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
-        EXPECT_EQ(g_bUpdateCheckFailed, 1);
-    }
-    svc.messages.shown.clear();
-    StartupVersionCheck("6.0.x.1");
-    EXPECT_EQ(svc.messages.Texts(),
-              std::vector<CString>{"Error - the version number does not convert to a valid integer."});
-}
-
 TEST_F(UpdateCheckTest, RunningVersionThatIsNotANumber)
 {
     TinyHttpServer server(200, "6.0.0.2", 4);
@@ -308,8 +293,14 @@ TEST_F(UpdateCheckTest, RunningVersionThatIsNotANumber)
     g_strProductVersion = "6.0.x.1";
     AboutCheckForUpdate();
     HelpMenuCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"Error- Version number does not convert to a valid integer.",
-                                                          kVersionNotIntegerText}));
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{"Error- Version number does not convert to a valid integer.", kNotInteger}));
+    // at start-up the running version is looked at before anything is asked
+    svc.messages.shown.clear();
+    StartupVersionCheck("6.0.x.1");
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Error - the version number does not convert to a valid integer."});
+    EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST_F(UpdateCheckTest, VersionPageAddressIsASetting)
@@ -337,7 +328,7 @@ TEST_F(UpdateCheckTest, SelfSignedServerIsRefused)
     check.m_strUrl = VersionPageAddress();
     EXPECT_FALSE(check.GetLatestVersion());
     EXPECT_EQ(check.m_nCurlCode, int(CURLE_PEER_FAILED_VERIFICATION));
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerError});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
     EXPECT_EQ(server.Requests(), 0);
 }
@@ -368,7 +359,7 @@ TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
         reply.outcome = outcome;
         svc.http.replies.push_back(reply);
         HelpMenuCheckForUpdate();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerErrorText}) << int(outcome);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kServerError}) << int(outcome);
         EXPECT_EQ(g_bUpdateCheckFailed, 1);
     }
     // ... but a host that could not be reached is the missing connection
@@ -378,7 +369,7 @@ TEST_F(UpdateCheckTest, AsksForTheVersionPageWithItsLimits)
     unreachable.unreachable = true;
     svc.http.replies.push_back(unreachable);
     HelpMenuCheckForUpdate();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnectionText});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kNoConnection});
     EXPECT_EQ(g_bUpdateCheckFailed, 1);
 }
 

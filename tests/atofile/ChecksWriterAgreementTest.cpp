@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace atotest;
@@ -55,79 +58,97 @@ protected:
     ScopedRecordingServices svc;
 };
 
-TEST_F(ChecksWriterAgreement, WhatThePayerCheckPassesIsWritten)
-{
-    PayerSlots valid;
-    for (size_t i = 0; i < valid.size(); ++i)
-        valid[i] = CString();
-    valid[kPayerName] = "Alpha Builders Pty Ltd";
-    valid[kPayerAbn] = "51824753556";
-    valid[kPayerBranch] = "001";
-    valid[kPayerLine1] = "1 Main St";
-    valid[kPayerSuburb] = "Perth";
-    valid[kPayerState] = "WA";
-    valid[kPayerPostcode] = "6000";
-    valid[kPayerContact] = "Jo Smith";
-    valid[kPayerPhone] = "08 9000 0000";
-    valid[kPayerEmail] = "jo@example.com";
-    int written = 0;
-    for (const Year& y : kYears) {
-        for (size_t slot = 0; slot < valid.size(); ++slot) {
-            for (const CString& text : Variants(valid[slot])) {
-                PayerSlots form = valid;
-                form[slot] = text;
-                const PayerCheckResult r = CheckPayerFields(form);
-                if (!r.Passed())
-                    continue;
-                Start(y.year);
-                const auto block = PayerBlock();
-                for (size_t i = 0; i < block.size(); ++i)
-                    *block[i] = r.cleaned[i];
-                ++written;
-                EXPECT_EQ(Build(y.layout()), "built")
-                    << y.year << ", payer slot " << slot << " \"" << text.ToStdString() << "\"";
-            }
-        }
-    }
-    EXPECT_GT(written, 100);
-}
+// The payer and the sender forms: their sound values (the other slots empty),
+// their check, and the report's slots a passed check's cleaned values go to.
+struct SlotForm {
+    const char* what;
+    size_t slots;
+    std::vector<std::pair<size_t, const char*>> sound;
+    // true, with the cleaned values, when the check passes
+    std::function<bool(const std::vector<CString>&, std::vector<CString>&)> check;
+    std::function<std::vector<CString*>()> stored;
+};
 
-TEST_F(ChecksWriterAgreement, WhatTheSenderCheckPassesIsWritten)
+TEST_F(ChecksWriterAgreement, WhatThePayerAndSenderChecksPassIsWritten)
 {
-    SenderSlots valid;
-    valid[kSenderName] = "Bookkeeping Co";
-    valid[kSenderAbn] = "51824753556";
-    valid[kSenderStreetLine1] = "2 High St";
-    valid[kSenderStreetSuburb] = "Darwin";
-    valid[kSenderStreetState] = "NT";
-    valid[kSenderStreetPostcode] = "0800";
-    valid[kSenderPostalLine1] = "PO Box 1";
-    valid[kSenderPostalSuburb] = "Darwin";
-    valid[kSenderPostalState] = "NT";
-    valid[kSenderPostalPostcode] = "0801";
-    valid[kSenderContact] = "Sam";
-    valid[kSenderPhone] = "08 8900 0000";
-    valid[kSenderEmail] = "sam@example.com";
-    int written = 0;
-    for (const Year& y : kYears) {
-        for (size_t slot = 0; slot < valid.size(); ++slot) {
-            for (const CString& text : Variants(valid[slot])) {
-                SenderSlots form = valid;
-                form[slot] = text;
-                const SenderCheckResult r = CheckSenderFields(form);
-                if (!r.Passed())
-                    continue;
-                Start(y.year);
-                const auto fields = SenderFields();
-                for (size_t i = 0; i < fields.size(); ++i)
-                    *fields[i] = r.cleaned[i];
-                ++written;
-                EXPECT_EQ(Build(y.layout()), "built")
-                    << y.year << ", sender slot " << slot << " \"" << text.ToStdString() << "\"";
+    const SlotForm forms[] = {
+        {"payer",
+         kPayerSlots,
+         {{kPayerName, "Alpha Builders Pty Ltd"},
+          {kPayerAbn, "51824753556"},
+          {kPayerBranch, "001"},
+          {kPayerLine1, "1 Main St"},
+          {kPayerSuburb, "Perth"},
+          {kPayerState, "WA"},
+          {kPayerPostcode, "6000"},
+          {kPayerContact, "Jo Smith"},
+          {kPayerPhone, "08 9000 0000"},
+          {kPayerEmail, "jo@example.com"}},
+         [](const std::vector<CString>& values, std::vector<CString>& cleaned) {
+             PayerSlots form;
+             std::copy(values.begin(), values.end(), form.begin());
+             const PayerCheckResult r = CheckPayerFields(form);
+             cleaned.assign(r.cleaned.begin(), r.cleaned.end());
+             return r.Passed();
+         },
+         [] {
+             const auto block = PayerBlock();
+             return std::vector<CString*>(block.begin(), block.end());
+         }},
+        {"sender",
+         kSenderSlots,
+         {{kSenderName, "Bookkeeping Co"},
+          {kSenderAbn, "51824753556"},
+          {kSenderStreetLine1, "2 High St"},
+          {kSenderStreetSuburb, "Darwin"},
+          {kSenderStreetState, "NT"},
+          {kSenderStreetPostcode, "0800"},
+          {kSenderPostalLine1, "PO Box 1"},
+          {kSenderPostalSuburb, "Darwin"},
+          {kSenderPostalState, "NT"},
+          {kSenderPostalPostcode, "0801"},
+          {kSenderContact, "Sam"},
+          {kSenderPhone, "08 8900 0000"},
+          {kSenderEmail, "sam@example.com"}},
+         [](const std::vector<CString>& values, std::vector<CString>& cleaned) {
+             SenderSlots form;
+             std::copy(values.begin(), values.end(), form.begin());
+             const SenderCheckResult r = CheckSenderFields(form);
+             cleaned.assign(r.cleaned.begin(), r.cleaned.end());
+             return r.Passed();
+         },
+         [] {
+             const auto fields = SenderFields();
+             return std::vector<CString*>(fields.begin(), fields.end());
+         }},
+    };
+    for (const SlotForm& f : forms) {
+        SCOPED_TRACE(f.what);
+        std::vector<CString> valid(f.slots);
+        for (const auto& [slot, text] : f.sound)
+            valid[slot] = text;
+        int written = 0;
+        for (const Year& y : kYears) {
+            for (size_t slot = 0; slot < valid.size(); ++slot) {
+                for (const CString& text : Variants(valid[slot])) {
+                    std::vector<CString> form = valid;
+                    form[slot] = text;
+                    std::vector<CString> cleaned;
+                    if (!f.check(form, cleaned))
+                        continue;
+                    Start(y.year);
+                    const std::vector<CString*> stored = f.stored();
+                    ASSERT_EQ(stored.size(), cleaned.size());
+                    for (size_t i = 0; i < stored.size(); ++i)
+                        *stored[i] = cleaned[i];
+                    ++written;
+                    EXPECT_EQ(Build(y.layout()), "built")
+                        << y.year << ", " << f.what << " slot " << slot << " \"" << text.ToStdString() << "\"";
+                }
             }
         }
+        EXPECT_GT(written, 100);
     }
-    EXPECT_GT(written, 100);
 }
 
 // The payee screen: a passed check stored as a new payee's Update stores it.

@@ -397,75 +397,61 @@ std::string AccessDeniedPath(const TempDir& dir)
     return locked + "/TPAR.C01";
 }
 
+// A save that fails, in either layout, shows its text after the totals,
+// leaves no file, and keeps the new summary naming the file it was to be.
 TEST_F(WriterTest, SaveFailuresShowTheirTextsAndKeepTheNewSummary)
 {
+    enum class Fault { Denied, NoFolder, WriteFails, Throws };
     struct Case {
+        const char* what;
         int year;
-        bool denied;
+        Fault fault;
         const char* message;
     };
+    const char* const kNotSaved = "An error occurred - File was not saved - Ref #222.";
     const Case cases[] = {
-        {2023, true, "Sorry1 - you do not seem to have write access to this folder, please try a different location."},
-        {2017, true,
+        {"no write access, 996", 2023, Fault::Denied,
+         "Sorry1 - you do not seem to have write access to this folder, please try a different location."},
+        {"no write access, 704", 2017, Fault::Denied,
          "Sorry1 - you do not seem to have write access to this \nfolder, please try a different location."},
-        {2023, false, "An error occurred - File was not saved - Ref #222."},
-        {2017, false, "An error occurred - File was not saved - Ref #222."},
+        {"no such folder, 996", 2023, Fault::NoFolder, kNotSaved},
+        {"no such folder, 704", 2017, Fault::NoFolder, kNotSaved},
+        // the file was opened, and writing it failed
+        {"a failed write, 996", 2023, Fault::WriteFails, kNotSaved},
+        {"a failed write, 704", 2017, Fault::WriteFails, kNotSaved},
+        {"an exception, 996", 2023, Fault::Throws,
+         "An unknown error has occurred during the file save process - Ref #1004."},
+        {"an exception, 704", 2017, Fault::Throws,
+         "An unknown error has occurred during \nthe file save process - Ref #1004."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         BuildReport(c.year);
         list = std::make_unique<PayerListInMemory>(listDir.path());
         g_strC01Summary = "summary of an earlier run";
         g_bC01Written = 1;
         svc.messages.shown.clear();
-        const std::string path = c.denied ? AccessDeniedPath(saveDir) : saveDir.File("no-such-folder/TPAR.C01");
+        const std::string path = c.fault == Fault::Denied     ? AccessDeniedPath(saveDir)
+                                 : c.fault == Fault::NoFolder ? saveDir.File("no-such-folder/TPAR.C01")
+                                                              : SavePath();
+        if (c.fault == Fault::WriteFails)
+            SetAtomicWriteFailHook([](const CString&) { return false; });
+        if (c.fault == Fault::Throws)
+            SetAtomicWriteFailHook([](const CString& temp) -> bool {
+                std::remove(temp);
+                throw std::runtime_error("disk gone");
+            });
         svc.files.answers = {path.c_str()};
         GenerateReportFile();
-        ASSERT_EQ(svc.messages.shown.size(), 2u);
-        EXPECT_EQ(svc.messages.shown[1].text, c.message) << c.year;
+        SetAtomicWriteFailHook(nullptr);
+        ASSERT_EQ(svc.messages.shown.size(), 2u);   // the totals, then the failure
+        EXPECT_EQ(svc.messages.shown[1].text, c.message);
         EXPECT_EQ(g_bC01Written, 0);
         EXPECT_THAT(g_strC01Summary.ToStdString(), HasSubstr("TPAR File Name = " + path));
         EXPECT_FALSE(std::filesystem::exists(path));
-    }
-
-    // A write that fails after the file was opened leaves no file either.
-    BuildReport(2023);
-    list = std::make_unique<PayerListInMemory>(listDir.path());
-    SetAtomicWriteFailHook([](const CString&) { return false; });
-    svc.messages.shown.clear();
-    svc.files.answers = {SavePath().c_str()};
-    WriteReportFile996();
-    EXPECT_EQ(svc.messages.shown.back().text, "An error occurred - File was not saved - Ref #222.");
-    EXPECT_FALSE(std::filesystem::exists(SavePath()));
-    EXPECT_EQ(g_bC01Written, 0);
-}
-
-TEST_F(WriterTest, AnExceptionDuringTheSaveShowsRef1004InEachLayoutsForm)
-{
-    struct Case {
-        int year;
-        const char* message;
-    };
-    const Case cases[] = {
-        {2023, "An unknown error has occurred during the file save process - Ref #1004."},
-        {2017, "An unknown error has occurred during \nthe file save process - Ref #1004."},
-    };
-    SetAtomicWriteFailHook([](const CString& temp) -> bool {
-        std::remove(temp);
-        throw std::runtime_error("disk gone");
-    });
-    for (const Case& c : cases) {
-        BuildReport(c.year);
-        list = std::make_unique<PayerListInMemory>(listDir.path());
-        g_strC01Summary = "summary of an earlier run";
-        g_bC01Written = 1;
-        svc.messages.shown.clear();
-        svc.files.answers = {SavePath().c_str()};
-        GenerateReportFile();
-        ASSERT_EQ(svc.messages.shown.size(), 2u);
-        EXPECT_EQ(svc.messages.shown[1].text, c.message) << c.year;
-        EXPECT_EQ(g_bC01Written, 0);
-        EXPECT_THAT(g_strC01Summary.ToStdString(), HasSubstr("TPAR File Name = " + SavePath()));
-        EXPECT_EQ(saveDir.CountFiles(), 0u);
+        if (c.fault != Fault::Denied) {
+            EXPECT_EQ(saveDir.CountFiles(), 0u);
+        }
     }
 }
 

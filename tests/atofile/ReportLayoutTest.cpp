@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct FillCase {
@@ -40,17 +43,50 @@ TEST(ReportLayout, FillRulesCutAndFillAsTheLayoutSays)
     EXPECT_EQ(ApplyFill(FillRule::T, name250.c_str(), 200), CString(std::string(200, 'n')));
 }
 
-TEST(ReportLayout, EveryRecordOfBothLayoutsAddsUpToItsLength)
+// Where each field of every record begins (counting from 1), as the file
+// layouts give the positions; the last field of each is its filler.
+TEST(ReportLayout, EveryFieldStandsWhereTheFileLayoutPutsIt)
 {
+    const std::vector<int> payeeUpToGst = {1,   4,   10,  21,  51,  66,  81,  281, 481, 519, 557,
+                                           584, 587, 591, 611, 626, 632, 641, 652, 663, 674};
+    std::vector<int> payee996 = payeeUpToGst;
+    payee996.insert(payee996.end(), {675, 683, 883, 959, 960, 961});
+    std::vector<int> payee704 = payeeUpToGst;   // the amendment indicator at 674
+    payee704.push_back(675);
+    struct Record {
+        const char* name;
+        RecordDef ReportLayout::*record;
+        std::vector<int> starts996, starts704;
+    };
+    const std::vector<int> ident1 = {1, 4, 18, 29, 30, 38, 39, 40, 41, 51};
+    const std::vector<int> ident2 = {1, 4, 18, 218, 256, 271, 286, 302};
+    const std::vector<int> ident3 = {1, 4, 18, 56, 94, 121, 124, 128, 148, 186, 224, 251, 254, 258, 278, 354};
+    const std::vector<int> identity = {1,   4,   12,  23,  26,  30,  230, 430, 468,
+                                       506, 533, 536, 540, 560, 598, 613, 628, 704};
+    const std::vector<int> software = {1, 4, 12, 92};
+    const std::vector<int> fileTotal = {1, 4, 14, 22};
+    const Record records[] = {
+        {"IDENTREGISTER1", &ReportLayout::ident1, ident1, ident1},
+        {"IDENTREGISTER2", &ReportLayout::ident2, ident2, ident2},
+        {"IDENTREGISTER3", &ReportLayout::ident3, ident3, ident3},
+        {"IDENTITY", &ReportLayout::identity, identity, identity},
+        {"SOFTWARE", &ReportLayout::software, software, software},
+        {"DPAIVS", &ReportLayout::payee, payee996, payee704},
+        {"FILE-TOTAL", &ReportLayout::fileTotal, fileTotal, fileTotal},
+    };
     for (const ReportLayout* layout : {&Layout996(), &Layout704()}) {
-        for (const RecordDef* rec : {&layout->ident1, &layout->ident2, &layout->ident3, &layout->identity,
-                                     &layout->software, &layout->payee, &layout->fileTotal}) {
-            int total = 0;
-            for (int i = 0; i < rec->count; ++i) {
-                EXPECT_GT(FieldWidth(*layout, *rec, i), 0) << rec->recordId << " field " << i;
-                total += FieldWidth(*layout, *rec, i);
+        for (const Record& r : records) {
+            SCOPED_TRACE(std::string(r.name) + " of " + layout->lengthText);
+            const RecordDef& rec = layout->*r.record;
+            EXPECT_EQ(std::string(rec.recordId), r.name);
+            const std::vector<int>& expected = layout->recordLength == 996 ? r.starts996 : r.starts704;
+            std::vector<int> starts;
+            int at = 1;
+            for (int i = 0; i < rec.count; ++i) {
+                starts.push_back(at);
+                at += FieldWidth(*layout, rec, i);
             }
-            EXPECT_EQ(total, layout->recordLength) << rec->recordId;
+            EXPECT_EQ(starts, expected);
         }
     }
     // The fillers of the two layouts.

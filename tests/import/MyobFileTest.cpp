@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 using namespace myobtest;
@@ -788,18 +789,66 @@ TEST(MyobDates, DaySerialsIn64BitsWithARangeCheck)
     EXPECT_FALSE(MyobDaySerial(0, serial));
 }
 
-TEST(MyobRecordWalk, TheWindowAdvancesPerRecordButIsPumpedOnATimer)
+namespace {
+
+// A progress window that notes how many times its bar had been moved when each
+// pump came.
+class StepsAtPumps : public IProgressService {
+public:
+    std::unique_ptr<IProgressView> Create(const CString&) override { return std::make_unique<View>(*this); }
+    int steps = 0;
+    std::vector<int> stepsAtPumps;
+
+private:
+    struct View : IProgressView {
+        explicit View(StepsAtPumps& o) : owner(o) {}
+        void SetTitle(const CString&) override {}
+        void SetText(const CString&) override {}
+        void SetRange(int, int) override {}
+        void SetPos(int) override { ++owner.steps; }
+        bool Pump() override
+        {
+            owner.stepsAtPumps.push_back(owner.steps);
+            return false;
+        }
+        void Close() override {}
+        StepsAtPumps& owner;
+    };
+};
+
+}   // namespace
+
+// The bar moves once per record; the window is pumped at the first record and
+// never more than once a record (how many records pass between two pumps
+// depends on the machine's speed, so it is not counted).
+TEST(MyobRecordWalk, TheWindowAdvancesPerRecordAndIsPumpedFromTheFirstRecord)
 {
     ScopedRecordingServices svc;
+    StepsAtPumps counting;
     MyobFileBuilder b;
     for (int i = 0; i < 2000; ++i)
         b.memo().records.push_back(MemoRecord(i + 1, "memo"));
     b.memo().levels = 1;
     Layout layout;
-    WalkResult r = Walk(b.Build(&layout), kMemo, layout);
+    const std::string bytes = b.Build(&layout);
+
+    WalkResult r = Walk(bytes, kMemo, layout);
     EXPECT_EQ(r.status, MyobRecordWalkStatus::Completed);
     EXPECT_EQ(r.ids.size(), 2000u);
-    EXPECT_EQ(svc.progress.log.maxPos, 5);    // the range given was 0 .. 5: the bar wraps
-    EXPECT_GE(svc.progress.log.pumps, 1);     // at the first record ...
-    EXPECT_LT(svc.progress.log.pumps, 200);   // ... then every 50 ms, not per record
+    EXPECT_EQ(svc.progress.log.maxPos, 5);   // the range given was 0 .. 5: the bar wraps
+    EXPECT_EQ(svc.progress.log.pos, 2000 % 6);
+
+    GetServices().progress = &counting;
+    r = Walk(bytes, kMemo, layout);
+    GetServices().progress = &svc.progress;
+    EXPECT_EQ(r.ids.size(), 2000u);
+    EXPECT_EQ(counting.steps, 2000);
+    std::vector<int> atRecords;   // the pumps once the records are read
+    for (const int steps : counting.stepsAtPumps)
+        if (steps > 0)
+            atRecords.push_back(steps);
+    ASSERT_FALSE(atRecords.empty());
+    EXPECT_EQ(atRecords.front(), 1);
+    for (size_t i = 1; i < atRecords.size(); ++i)
+        EXPECT_GT(atRecords[i], atRecords[i - 1]) << "two pumps at record " << atRecords[i];
 }

@@ -11,6 +11,11 @@ namespace {
 
 const char kCompleted[] = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
 const char kCancelled[] = "Load process Cancelled! \n\nYou will need to start a New Report.";
+const char kBadVersion[] =
+    "Sorry \x96 Quillon has not been tested on this Version company file and so it cannot continue with this "
+    "file.\r\n\r\nPlease send an email to support@borsley.com.au advising of this message.\r\n\r\nIf possible "
+    "email a zipped copy of the Clearwater file that came \r\nwith your version, or create a new empty file and "
+    "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support for this version.";
 const char kMissing[] = "This file lacks the usual data and therefore the loading process has been aborted.\n\r\n\r"
                         "Please check that this file is in fact a MYOB Company File, and if so, contact Borsley "
                         "Business Solutions.";
@@ -75,10 +80,10 @@ TEST_F(MyobLoadRun, WithoutUnlinkedTransactionsTheMessageHasNoNote)
     TempCompanyFile f(b.Build());
     PrepareReportBeforeLoad(f.Path().c_str());
     ASSERT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Completed);
-    ASSERT_EQ(svc.messages.Texts().size(), 2u);
-    EXPECT_EQ(svc.messages.Texts()[1], kCompleted);
-    EXPECT_EQ(MyobLoadCompletedMessage(3).Find("\n\nNote: 3 transactions were posted"),
-              CString(kCompleted).GetLength());
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{"There are no Transaction records in this file. \n\r\n\rThere will be no "
+                                    "transactions included in the TPAR",
+                                    kCompleted}));
 }
 
 TEST_F(MyobLoadRun, RefusedLoadsLeaveTheReportExactlyAsItWas)
@@ -103,7 +108,7 @@ TEST_F(MyobLoadRun, RefusedLoadsLeaveTheReportExactlyAsItWas)
          "The MYOB company file could not be loaded.\n\nThe Purchase (inv) table is damaged: "
          "Level 4 not Supported. Please contact Vendor.\n\nNothing from this file has been "
          "loaded into the report."},
-        {"version", [](MyobFileBuilder& b) { b.version = 9; }, nullptr},
+        {"version", [](MyobFileBuilder& b) { b.version = 9; }, kBadVersion},
     };
     for (const Case& c : cases) {
         MyobFileBuilder b = SampleCompany();
@@ -116,9 +121,7 @@ TEST_F(MyobLoadRun, RefusedLoadsLeaveTheReportExactlyAsItWas)
         EXPECT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Failed) << c.what;
         EXPECT_EQ(ReportFingerprint(), before) << c.what;
         ASSERT_EQ(svc.messages.shown.size(), 1u) << c.what;
-        if (c.message) {
-            EXPECT_EQ(svc.messages.shown[0].text, CString(c.message)) << c.what;
-        }
+        EXPECT_EQ(svc.messages.shown[0].text, CString(c.message)) << c.what;
         if (std::string(c.what) == "alpha missing") {
             EXPECT_EQ(svc.progress.log.opened, opened);   // no stage ran
         }

@@ -167,99 +167,112 @@ TEST_F(TabImport, ImportsEachRowAsAnIncludedUncheckedPayeeWithOneTransaction)
     EXPECT_EQ(g_nLastPayeeId, 18);
 }
 
-TEST_F(TabImport, RenumbersIdsInUseAboveTheHighest)
+// Each row keeps its id unless the report holds it already or it is no id (missing,
+// zero or negative): it then gets a fresh one, above every id in use while
+// that stays within nine digits, else the lowest free ones in file order.
+// Transactions get fresh ids the same way, in file order; the report's own
+// payees are left as they were.
+TEST_F(TabImport, RowsKeepTheirIdsOrGetFreshOnes)
 {
-    AddReportPayee(40, 300);
-    AddReportPayee(5, 301);
-    g_nLastPayeeId = 40;
-    g_nLastTransId = 301;
-    ASSERT_TRUE(Import(JoinRow(EntityRow("17", "First")) + JoinRow(EntityRow("17", "Second"))
-                       + JoinRow(EntityRow("5", "Third"))));
-
-    EXPECT_EQ(g_mapPayees.at(17).m_strEntityName, "First");
-    EXPECT_EQ(g_mapPayees.at(41).m_strEntityName, "Second");
-    EXPECT_EQ(g_mapPayees.at(41).m_nPayeeId, 41);
-    EXPECT_EQ(g_mapPayees.at(41).m_mapTrans.begin()->second.m_nPayeeId, 41);
-    EXPECT_EQ(g_mapPayees.at(42).m_strEntityName, "Third");
-    // the report's own payees are untouched
-    EXPECT_EQ(g_mapPayees.at(5).m_strEntityName, "Existing");
-    EXPECT_EQ(g_mapPayees.at(5).m_mapTrans.size(), 1u);
-    EXPECT_EQ(g_mapPayees.at(40).m_strEntityName, "Existing");
-    EXPECT_EQ(g_nLastPayeeId, 42);
-    EXPECT_EQ(g_mapPayees.at(42).m_mapTrans.begin()->first, 304);
-    EXPECT_EQ(g_nLastTransId, 304);
-}
-
-TEST_F(TabImport, MissingZeroAndNegativeIdsGetFreshIds)
-{
-    AddReportPayee(40, 1);
-    g_nLastPayeeId = 12;   // behind the report: never reuse an id in use
-    ASSERT_TRUE(Import(JoinRow(EntityRow("", "Empty")) + JoinRow(EntityRow("0", "Zero"))
-                       + JoinRow(EntityRow("-3", "Negative")) + JoinRow(EntityRow("999999", "Big"))));
-
-    EXPECT_EQ(g_mapPayees.at(40).m_strEntityName, "Existing");
-    EXPECT_EQ(g_mapPayees.at(41).m_strEntityName, "Empty");
-    EXPECT_EQ(g_mapPayees.at(42).m_strEntityName, "Zero");
-    EXPECT_EQ(g_mapPayees.at(43).m_strEntityName, "Negative");
-    EXPECT_EQ(g_mapPayees.at(999999).m_strEntityName, "Big");
-    EXPECT_EQ(g_mapPayees.count(0), 0u);
-    EXPECT_EQ(g_nLastPayeeId, 999999);
-    EXPECT_EQ(g_mapPayees.at(41).m_mapTrans.begin()->first, 2);   // above the report's transaction 1
-}
-
-TEST_F(TabImport, FreshIdsNeverPassNineDigits)
-{
-    // a report holding the largest ids an int or the files can carry
-    struct Case {
-        const char* what;
-        int payeeId;
+    struct Imported {
+        int id;
+        const char* name;
         int transId;
     };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> report;                 // payee id, its transaction's id
+        int lastPayeeId, lastTransId;                            // as the report holds them
+        std::vector<std::pair<const char*, const char*>> rows;   // id text, name
+        std::vector<Imported> imported;
+        int lastPayeeAfter, lastTransAfter;
+    };
     const Case cases[] = {
-        {"int's largest", 2147483647, 2147483647},
-        {"nine digits", 999999999, 999999999},
-        {"ten digits", 1000000000, 1000000000},
+        {"ids in use: above the highest",
+         {{40, 300}, {5, 301}},
+         40,
+         301,
+         {{"17", "First"}, {"17", "Second"}, {"5", "Third"}},
+         {{17, "First", 302}, {41, "Second", 303}, {42, "Third", 304}},
+         42,
+         304},
+        {"missing, zero and negative ids",
+         {{40, 1}},
+         12,   // behind the report: never reuse an id in use
+         0,
+         {{"", "Empty"}, {"0", "Zero"}, {"-3", "Negative"}, {"999999", "Big"}},
+         {{41, "Empty", 2}, {42, "Zero", 3}, {43, "Negative", 4}, {999999, "Big", 5}},
+         999999,
+         5},
+        // a report holding the largest ids an int or the files can carry
+        {"int's largest",
+         {{2147483647, 2147483647}, {1, 1}},
+         0,
+         0,
+         {{"1", "Renumbered"}, {"", "Fresh"}},
+         {{2, "Renumbered", 2}, {3, "Fresh", 3}},
+         2147483647,
+         2147483647},
+        {"nine digits",
+         {{999999999, 999999999}, {1, 1}},
+         0,
+         0,
+         {{"1", "Renumbered"}, {"", "Fresh"}},
+         {{2, "Renumbered", 2}, {3, "Fresh", 3}},
+         999999999,
+         999999999},
+        {"ten digits",
+         {{1000000000, 1000000000}, {1, 1}},
+         0,
+         0,
+         {{"1", "Renumbered"}, {"", "Fresh"}},
+         {{2, "Renumbered", 2}, {3, "Fresh", 3}},
+         1000000000,
+         1000000000},
+        {"past the last id: the gaps in file order",
+         {{999999999, 999999999}, {2, 2}},
+         0,
+         0,
+         {{"", "A"}, {"5", "B"}, {"2", "C"}, {"", "D"}, {"0", "E"}},
+         {{1, "A", 1}, {5, "B", 3}, {3, "C", 4}, {4, "D", 5}, {6, "E", 6}},
+         999999999,
+         999999999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_mapPayees.clear();
-        g_nLastPayeeId = 0;
-        g_nLastTransId = 0;
-        AddReportPayee(c.payeeId, c.transId);
-        AddReportPayee(1, 1);
-        ASSERT_TRUE(Import(JoinRow(EntityRow("1", "Renumbered")) + JoinRow(EntityRow("", "Fresh"))));
-        EXPECT_EQ(g_mapPayees.at(2).m_strEntityName, "Renumbered");
-        EXPECT_EQ(g_mapPayees.at(3).m_strEntityName, "Fresh");
-        EXPECT_EQ(g_mapPayees.at(2).m_mapTrans.begin()->first, 2);
-        EXPECT_EQ(g_mapPayees.at(3).m_mapTrans.begin()->first, 3);
-        for (const auto& [id, payee] : g_mapPayees) {
-            EXPECT_GT(id, 0);
-            for (const auto& [transId, tran] : payee.m_mapTrans)
-                EXPECT_GT(transId, 0);
-        }
-        EXPECT_EQ(g_mapPayees.size(), 4u);
-    }
-}
+        ResetReport();
+        svc.messages.shown.clear();
+        for (const auto& [id, transId] : c.report)
+            AddReportPayee(id, transId);
+        g_nLastPayeeId = c.lastPayeeId;
+        g_nLastTransId = c.lastTransId;
+        std::string lines;
+        for (const auto& [idText, name] : c.rows)
+            lines += JoinRow(EntityRow(idText, name));
+        ASSERT_TRUE(Import(lines));
 
-TEST_F(TabImport, PastTheLastIdFreshIdsFillTheGapsInFileOrder)
-{
-    AddReportPayee(999999999, 999999999);
-    AddReportPayee(2, 2);
-    ASSERT_TRUE(Import(JoinRow(EntityRow("", "A")) + JoinRow(EntityRow("5", "B")) + JoinRow(EntityRow("2", "C"))
-                       + JoinRow(EntityRow("", "D")) + JoinRow(EntityRow("0", "E"))));
-    const std::pair<int, const char*> expected[] = {{1, "A"}, {5, "B"}, {3, "C"}, {4, "D"}, {6, "E"}};
-    std::vector<int> transIds;
-    for (const auto& [id, name] : expected) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(g_mapPayees.count(id), 1u);
-        EXPECT_EQ(g_mapPayees.at(id).m_strEntityName, name);
-        ASSERT_EQ(g_mapPayees.at(id).m_mapTrans.size(), 1u);
-        transIds.push_back(g_mapPayees.at(id).m_mapTrans.begin()->first);
+        EXPECT_EQ(g_mapPayees.size(), c.report.size() + c.imported.size());
+        for (const auto& [id, transId] : c.report) {
+            ASSERT_EQ(g_mapPayees.count(id), 1u) << id;
+            const CCards& kept = g_mapPayees.at(id);
+            EXPECT_EQ(kept.m_strEntityName, "Existing") << id;
+            ASSERT_EQ(kept.m_mapTrans.size(), 1u) << id;
+            EXPECT_EQ(kept.m_mapTrans.begin()->first, transId) << id;
+        }
+        for (const Imported& i : c.imported) {
+            ASSERT_EQ(g_mapPayees.count(i.id), 1u) << i.name;
+            const CCards& p = g_mapPayees.at(i.id);
+            EXPECT_EQ(p.m_strEntityName, i.name);
+            EXPECT_EQ(p.m_nPayeeId, i.id) << i.name;
+            ASSERT_EQ(p.m_mapTrans.size(), 1u) << i.name;
+            EXPECT_EQ(p.m_mapTrans.begin()->first, i.transId) << i.name;
+            EXPECT_EQ(p.m_mapTrans.begin()->second.m_nTransId, i.transId) << i.name;
+            EXPECT_EQ(p.m_mapTrans.begin()->second.m_nPayeeId, i.id) << i.name;
+        }
+        EXPECT_EQ(g_mapPayees.count(0), 0u);
+        EXPECT_EQ(g_nLastPayeeId, c.lastPayeeAfter);
+        EXPECT_EQ(g_nLastTransId, c.lastTransAfter);
     }
-    EXPECT_EQ(transIds, (std::vector<int>{1, 3, 4, 5, 6}));
-    EXPECT_EQ(g_mapPayees.size(), 7u);
-    EXPECT_EQ(g_nLastPayeeId, 999999999);
-    EXPECT_EQ(g_nLastTransId, 999999999);
 }
 
 TEST_F(TabImport, SkipsEmptyRowsAndReadsLfLinesLikeCrLf)
@@ -500,36 +513,51 @@ TEST_F(TabImport, TheReportsOwnSourceFileIsNotImportedWithoutBrowse)
     EXPECT_EQ(ended, 0);
 }
 
-TEST_F(TabImport, CancelFromStartUpEmptiesTheReport)
+// Cancel from start-up ends the new report: it is emptied, untitled and has no
+// data source; from Add Payees it leaves the report as it was.
+TEST_F(TabImport, CancelEndsANewReportOrLeavesTheReport)
 {
-    AddReportPayee(1, 1);
-    SetReportYear(2020);
-    g_strStepPayer = "2";
-    g_nLastPayeeId = 1;
-    form.OnCancelImport();
-    EXPECT_TRUE(g_mapPayees.empty());
-    EXPECT_EQ(g_nYearEnded, 0);
-    EXPECT_EQ(g_strStepPayer, "");
-    EXPECT_EQ(g_nLastPayeeId, 0);
-    EXPECT_EQ(g_nDataSource, 0);
-    EXPECT_EQ(GetActiveDocument()->GetTitle(), "Untitled");
-    EXPECT_EQ(GetActiveDocument()->GetPathName(), CString(dir.Path()) + "/untitled");
-    EXPECT_EQ(view.refreshed, 1);
-    EXPECT_TRUE(svc.messages.shown.empty());
-}
-
-TEST_F(TabImport, CancelFromAddPayeesLeavesTheReport)
-{
-    AddReportPayee(1, 1);
-    SetReportYear(2020);
-    g_bImportFromAddPayees = 1;
-    form.OnCancelImport();
-    EXPECT_EQ(g_bImportFromAddPayees, 0);
-    EXPECT_EQ(g_mapPayees.size(), 1u);
-    EXPECT_EQ(g_nYearEnded, 2020);
-    EXPECT_EQ(g_nDataSource, 2);
-    EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
-    EXPECT_EQ(view.refreshed, 0);
+    struct Case {
+        const char* what;
+        int fromAddPayees;
+        bool emptied;
+    };
+    for (const Case& c : {Case{"from start-up", 0, true}, Case{"from Add Payees", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        ResetReport();
+        g_nDataSource = 2;
+        AddReportPayee(1, 1);
+        SetReportYear(2020);
+        g_strStepPayer = "2";
+        g_nLastPayeeId = 1;
+        GetActiveDocument()->SetTitle("untitled");
+        const CString pathBefore = GetActiveDocument()->GetPathName();
+        view.refreshed = 0;
+        svc.messages.shown.clear();
+        g_bImportFromAddPayees = c.fromAddPayees;
+        form.OnCancelImport();
+        EXPECT_EQ(g_bImportFromAddPayees, 0);
+        EXPECT_TRUE(svc.messages.shown.empty());
+        if (c.emptied) {
+            EXPECT_TRUE(g_mapPayees.empty());
+            EXPECT_EQ(g_nYearEnded, 0);
+            EXPECT_EQ(g_strStepPayer, "");
+            EXPECT_EQ(g_nLastPayeeId, 0);
+            EXPECT_EQ(g_nDataSource, 0);
+            EXPECT_EQ(GetActiveDocument()->GetTitle(), "Untitled");
+            EXPECT_EQ(GetActiveDocument()->GetPathName(), CString(dir.Path()) + "/untitled");
+            EXPECT_EQ(view.refreshed, 1);
+        } else {
+            EXPECT_EQ(g_mapPayees.size(), 1u);
+            EXPECT_EQ(g_nYearEnded, 2020);
+            EXPECT_EQ(g_strStepPayer, "2");
+            EXPECT_EQ(g_nLastPayeeId, 1);
+            EXPECT_EQ(g_nDataSource, 2);
+            EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+            EXPECT_EQ(GetActiveDocument()->GetPathName(), pathBefore);
+            EXPECT_EQ(view.refreshed, 0);
+        }
+    }
 }
 
 TEST(TabImportYears, RunFrom2012ToTheLastEndedYear)

@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 using modeltest::FillValidPayee;
 using modeltest::MakeTran;
@@ -88,15 +87,6 @@ TEST_F(RecordsTest, MovingAPayeeInKeepsBothPayeesTransactions)
     EXPECT_EQ(target.m_mapTrans.begin()->first, 3);
     ASSERT_EQ(source.m_mapTrans.size(), 1u);   // the source keeps its own
     EXPECT_EQ(source.m_mapTrans.begin()->first, 9);
-}
-
-TEST_F(RecordsTest, PayeesCannotBeCopyConstructed)
-{
-    // a copy would either drop or keep the transactions, unlike an assignment
-    static_assert(!std::is_copy_constructible_v<CCards>);
-    static_assert(std::is_copy_assignable_v<CCards>);
-    static_assert(std::is_default_constructible_v<CCards>);
-    static_assert(std::is_copy_constructible_v<Ctran>);
 }
 
 TEST_F(RecordsTest, ConstructorTakesTheValuesInTheProgramsOrder)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The state as it is when the program starts, taken before any test runs.
@@ -73,6 +75,53 @@ TEST(ReportState, SlotListsFollowTheFixedOrder)
     EXPECT_EQ(payer[20], &g_strPayerRef);
 }
 
+// Every sender and payer value of the report, by name.
+std::vector<CString*> SenderAndPayerValues()
+{
+    return {
+        &g_strSenderName,
+        &g_strSenderAbn,
+        &g_strSenderStreetLine1,
+        &g_strSenderStreetLine2,
+        &g_strSenderStreetSuburb,
+        &g_strSenderStreetState,
+        &g_strSenderStreetPostcode,
+        &g_strSenderStreetCountry,
+        &g_strSenderPostalLine1,
+        &g_strSenderPostalLine2,
+        &g_strSenderPostalSuburb,
+        &g_strSenderPostalState,
+        &g_strSenderPostalPostcode,
+        &g_strSenderPostalCountry,
+        &g_strSenderContact,
+        &g_strSenderPhone,
+        &g_strSenderFax,
+        &g_strSenderEmail,
+        &g_strSenderGatewayId,
+        &g_strPayerName,
+        &g_strPayerAbn,
+        &g_strPayerTradingName,
+        &g_strPayerBranch,
+        &g_strPayerLine1,
+        &g_strPayerLine2,
+        &g_strPayerSuburb,
+        &g_strPayerState,
+        &g_strPayerPostcode,
+        &g_strPayerCountry,
+        &g_strPayerContact,
+        &g_strPayerPhone,
+        &g_strPayerFax,
+        &g_strPayerSpare1,
+        &g_strPayerSpare2,
+        &g_strPayerSpare3,
+        &g_strPayerSpare4,
+        &g_strPayerEmail,
+        &g_strPayerSpare5,
+        &g_strPayerReserved,
+        &g_strPayerRef,
+    };
+}
+
 TEST(ResetReport, ClearsTheReportAndKeepsSourceSettingsAndPayerList)
 {
     // a report in progress
@@ -91,11 +140,8 @@ TEST(ResetReport, ClearsTheReportAndKeepsSourceSettingsAndPayerList)
     g_strStepPayer = g_strStepSender = g_strStepPayeeFields = "2";
     g_strStepNoGst = g_strStepDuplicateAbn = g_strStepManualCheck = "2";
     g_strPayeeCheckResult = "1";
-    g_strSenderName = "Sender";
-    g_strSenderGatewayId = "gw";
-    g_strPayerName = "Payer";
-    g_strPayerReserved = "x";
-    g_strPayerRef = "ref";
+    for (CString* value : SenderAndPayerValues())
+        *value = "set";
     g_strPayerKey = "51824753556001";
     g_astrSenderReport[19] = "checked";
     g_astrPayerReport[20] = "ref";
@@ -146,10 +192,9 @@ TEST(ResetReport, ClearsTheReportAndKeepsSourceSettingsAndPayerList)
     for (const CString* s : {&g_strStepPayer, &g_strStepSender, &g_strStepPayeeFields, &g_strStepNoGst,
                              &g_strStepDuplicateAbn, &g_strStepManualCheck, &g_strPayeeCheckResult})
         EXPECT_EQ(*s, "");
-    for (const CString* s : SenderFields())
-        EXPECT_EQ(*s, "");
-    for (const CString* s : PayerBlock())
-        EXPECT_EQ(*s, "");
+    const std::vector<CString*> values = SenderAndPayerValues();
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(*values[i], "") << "sender or payer value " << i;
     EXPECT_EQ(g_strPayerKey, "");
     for (const CString& s : g_astrSenderReport)
         EXPECT_EQ(s, "");

@@ -2,6 +2,7 @@
 // flips of a valid file.  Each is refused cleanly or loads; a refused file never
 // leaves part of a report behind, and never crashes (the suite runs under the
 // sanitizers).
+#include "OwnMemory.h"
 #include "SavedFileBytes.h"
 
 #include "model/files/QuillonDoc.h"
@@ -10,11 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 using testbytes::CleanReportState;
 
 namespace {
+
+// What a load of a file of a few kilobytes may add to the process's memory at
+// its peak, the sanitizers' own bookkeeping included.
+constexpr std::int64_t kMostGrowthKb = 8 * 1024;
 
 std::string ValidWorkingFile()
 {
@@ -118,21 +125,30 @@ TEST(WorkingFileRobustnessTest, SeededByteFlipsLoadOrAreRefusedCleanly)
     CleanReportState();
 }
 
+// A count read from a damaged file is not believed beyond the bytes that
+// follow it: the memory the process holds at its peak, from the kernel's
+// record, rises by little more than the file's size whatever the count says.
 TEST(WorkingFileRobustnessTest, FlipsInTheCountsNeverAllocateWildly)
 {
     // Every byte of the payee count and of the first transaction count set to FF.
     ScopedRecordingServices svc;
     const std::string valid = ValidWorkingFile();
     const size_t payeeCountAt = 13 + 172 * 4;   // after the mark and the ints
+    std::int64_t mostKb = 0;
     for (size_t at = payeeCountAt; at < valid.size() && at < payeeCountAt + 400; ++at) {
         std::string damaged = valid;
         damaged[at] = '\xFF';
         CleanReportState();
-        if (!GetActiveDocument()->LoadFromBytes(damaged))
+        bool loaded = true;
+        const std::int64_t kb = ownmemory::GrowthKb([&] { loaded = GetActiveDocument()->LoadFromBytes(damaged); });
+        mostKb = std::max(mostKb, kb);
+        EXPECT_LT(kb, kMostGrowthKb) << "FF at " << at;
+        if (!loaded)
             ExpectEmptyUntitled("FF at", at);
         if (HasFailure())
             break;
     }
+    RecordProperty("most_memory_growth_kb", int(mostKb));
     CleanReportState();
 }
 

@@ -10,11 +10,13 @@
 #include "platform/RecordingServices.h"
 
 #include "HostileInput.h"
+#include "OwnMemory.h"
 #include "support/SamePayee.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <vector>
@@ -918,16 +920,24 @@ TEST_F(WorkingFileTest, SenderNameOfAnEarlierC01IsClearedOnOpen)
     EXPECT_EQ("abn", g_astrSenderC01[1]);
 }
 
-TEST_F(WorkingFileTest, HugeCountsAreRefusedQuickly)
+// A count that the rest of the file cannot hold is damage, refused as such,
+// and is not believed: the process's memory at its peak (the kernel's record)
+// rises by little whatever the count says.
+TEST_F(WorkingFileTest, HugeCountsAreRefusedAsDamageWithLittleMemory)
 {
+    constexpr std::int64_t kMostGrowthKb = 8 * 1024;
     for (const int32_t count : {0x7FFFFFFF, -1, 1000}) {
+        SCOPED_TRACE(count);
         CleanReportState();
         svc.messages.shown.clear();
         Image im = ResetImage();
         im.ints[1] = 2019;
         im.payeeCount = count;
-        EXPECT_FALSE(Load(Build(im))) << count;
-        EXPECT_EQ(1u, svc.messages.shown.size());
+        const std::string bytes = Build(im);
+        bool loaded = true;
+        EXPECT_LT(ownmemory::GrowthKb([&] { loaded = Load(bytes); }), kMostGrowthKb);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."});
         EXPECT_EQ(0, g_nYearEnded);
         EXPECT_EQ(0, g_bWrongFormat);
     }
@@ -940,7 +950,12 @@ TEST_F(WorkingFileTest, HugeCountsAreRefusedQuickly)
     Image im = ResetImage();
     im.payeeCount = 1;
     im.payees = b.s;
-    EXPECT_FALSE(Load(Build(im)));
+    const std::string bytes = Build(im);
+    svc.messages.shown.clear();
+    bool loaded = true;
+    EXPECT_LT(ownmemory::GrowthKb([&] { loaded = Load(bytes); }), kMostGrowthKb);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."});
     EXPECT_TRUE(g_mapPayees.empty());
 }
 

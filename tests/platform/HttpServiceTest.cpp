@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,23 +22,31 @@ namespace {
 
 using testsupport::LoopbackServer;
 
+// A request to `url` whose time-outs only guard against a hang.
+HttpRequest Guarded(const std::string& url)
+{
+    HttpRequest r;
+    r.url = url.c_str();
+    r.connectTimeoutSeconds = 30;
+    r.totalTimeoutSeconds = 60;
+    return r;
+}
+
 TEST(CurlHttpService, GetAndPostReachTheServerAsSent)
 {
     LoopbackServer server(200, "reply body", 2);
     ASSERT_TRUE(server.Started());
     CurlHttpService http;
 
-    HttpRequest get;
-    get.url = server.Url("/page.txt").c_str();
+    const HttpRequest get = Guarded(server.Url("/page.txt"));
     const HttpReply got = http.Send(get);
     EXPECT_EQ(got.outcome, HttpReply::Outcome::Answered);
     EXPECT_TRUE(got.Succeeded());
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.body, "reply body");
 
-    HttpRequest post;
+    HttpRequest post = Guarded(server.Url("/search"));
     post.method = "POST";
-    post.url = server.Url("/search").c_str();
     post.body = "name=Acme%20Pty&abn=51824753556";
     post.contentType = "application/x-www-form-urlencoded";
     EXPECT_TRUE(http.Send(post).Succeeded());
@@ -55,8 +64,7 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     CurlHttpService http;
     {
         LoopbackServer server(503, "busy");
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         const HttpReply reply = http.Send(r);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Answered);
         EXPECT_EQ(reply.status, 503);
@@ -64,8 +72,7 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
     {
         LoopbackServer server(200, std::string(5000, 'x'));
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         r.maxReplyBytes = 4999;
         EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::TooLarge);
         r.maxReplyBytes = 5000;
@@ -73,17 +80,15 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
     {
         LoopbackServer server(200, "never read");
-        HttpRequest r;
-        r.url = server.Url("/").c_str();
+        HttpRequest r = Guarded(server.Url("/"));
         int asked = 0;
         r.keepGoing = [&asked] { return ++asked < 1; };
         EXPECT_EQ(http.Send(r).outcome, HttpReply::Outcome::Cancelled);
         EXPECT_GE(asked, 1);
     }
     {
-        HttpRequest r;
-        r.url = ("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/").c_str();
-        r.connectTimeoutSeconds = 30;   // refused at once; the time-out only guards
+        // refused at once
+        HttpRequest r = Guarded("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/");
         const HttpReply reply = http.Send(r);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
         EXPECT_EQ(reply.status, 0);
@@ -98,8 +103,11 @@ TEST(CurlHttpService, StatusesFailuresCapAndCancel)
     }
 }
 
-// A listener on 127.0.0.1 whose queue of waiting connections is full: a new
-// connection to it is neither made nor refused, so connecting times out.
+// A listener on 127.0.0.1 whose queue of waiting connections is full: the
+// system drops every new attempt to connect to it, so that a connection is
+// neither made nor refused and connecting can only time out.  The queue is
+// filled by connections that are never accepted, until the system itself says
+// it is full.
 class FullListener {
 public:
     FullListener()
@@ -113,13 +121,13 @@ public:
         socklen_t len = sizeof addr;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
         m_port = ntohs(addr.sin_port);
-        // connect (never accepting) until one connection stays pending
-        for (int i = 0; i < 16 && !m_full; ++i) {
+        for (int i = 0; i < 64 && !QueueFull(); ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             m_clients.push_back(fd);
             ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            // made while the queue has room (the wait only guards against a hang)
             pollfd p{fd, POLLOUT, 0};
-            m_full = ::poll(&p, 1, 300) == 0;
+            ::poll(&p, 1, 30000);
         }
     }
     ~FullListener()
@@ -131,13 +139,18 @@ public:
     }
     FullListener(const FullListener&) = delete;
     FullListener& operator=(const FullListener&) = delete;
-    bool Full() const { return m_full; }
+    // What the system says of the listener: more connections wait than it takes.
+    bool QueueFull() const
+    {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        return ::getsockopt(m_listen, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_unacked > info.tcpi_sacked;
+    }
     int Port() const { return m_port; }
 
 private:
     int m_listen = -1;
     int m_port = 0;
-    bool m_full = false;
     std::vector<int> m_clients;
 };
 
@@ -147,7 +160,8 @@ private:
 TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
 {
     CurlHttpService http;
-    auto send = [&http](const std::string& url, long connectTimeout = 10, long totalTimeout = 20) {
+    // time-outs far above an exchange on this machine, but where a test sets its own
+    auto send = [&http](const std::string& url, long connectTimeout = 30, long totalTimeout = 60) {
         HttpRequest r;
         r.url = url.c_str();
         r.connectTimeoutSeconds = connectTimeout;
@@ -170,7 +184,7 @@ TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
     }
     {
         FullListener listener;
-        ASSERT_TRUE(listener.Full()) << "the listener's queue did not fill";
+        ASSERT_TRUE(listener.QueueFull()) << "the listener's queue did not fill";
         for (const char* scheme : {"http", "https"}) {
             const HttpReply reply =
                 send(scheme + std::string("://127.0.0.1:") + std::to_string(listener.Port()) + "/", 1);
@@ -197,20 +211,24 @@ TEST(CurlHttpService, UnreachableHostIsToldApartFromOtherFailures)
         EXPECT_FALSE(reply.unreachable) << reply.error.GetString();
     }
     {
+        // a server that holds every connection open, unanswered, until the
+        // client gives up: each exchange ends by its own time-out
         LoopbackServer::Options silent;
         silent.answers = false;
-        silent.lifetime = std::chrono::seconds(10);
         LoopbackServer server(silent);
-        // no reply to the request
-        HttpReply reply = send(server.Url(), 10, 1);
-        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
-        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
-        EXPECT_FALSE(reply.unreachable);
-        // connected, but the secure handshake never ends (within the connect time-out)
-        reply = send("https" + server.Url().substr(4), 1);
+        // connected, and no reply to the request
+        HttpReply reply = send(server.Url("/silent"), 30, 1);
         EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
         EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
         EXPECT_FALSE(reply.unreachable) << reply.error.GetString();
+        ASSERT_TRUE(server.AwaitClientsGaveUp(1));
+        EXPECT_EQ(server.RequestLines().at(0).rfind("GET /silent HTTP/", 0), 0u);
+        // connected, but the secure handshake never ends (within the connect time-out)
+        reply = send("https" + server.Url().substr(4), 1, 30);
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::Failed);
+        EXPECT_EQ(reply.transportCode, int(CURLE_OPERATION_TIMEDOUT));
+        EXPECT_FALSE(reply.unreachable) << reply.error.GetString();
+        EXPECT_TRUE(server.AwaitClientsGaveUp(2));
     }
     if (LoopbackServer::HttpsAvailable()) {
         LoopbackServer server({LoopbackServer::Scheme::HttpsUntrusted, 200, "6.0.0.2"});

@@ -423,46 +423,75 @@ TEST_F(ABNLookUpTest, FailedSearchesEndWithAnErrorTextInMatches)
     }
 }
 
-// The settings' time-out is the transfer's: with a server that takes the
-// request and never answers (and outlives the time-out many times over), the
-// transfer is ended by its own time-out.
+// The settings' time-out is the transfer's: a server that takes the connection
+// and never answers (it holds it open until the client gives up) is left by
+// the transfer's own time-out, and "Matches:" gives the transfer's words.
 TEST_F(ABNLookUpTest, ServerThatNeverAnswersEndsByTheTimeOut)
 {
-    WriteProfileInt("ABN Lookup", "Connect Timeout", 1);
-    WriteProfileInt("ABN Lookup", "Total Timeout", 2);
+    WriteProfileInt("ABN Lookup", "Total Timeout", 2);   // the connect time-out stays a guard
     auto server = Server(-1, "");
     WatchedCurl http;
     GetServices().http = &http;
     Run([&](CABNLookUp& d) {
+        for (int id : kResultIds)
+            d.SetDlgItemText(id, "kept");
         d.Click(CABNLookUp::kAbnLookup);
-        const CString matches = d.GetDlgItemText(CABNLookUp::kMatches);
-        EXPECT_EQ(matches.Left(44), "The ABN Lookup service could not be reached:") << matches.GetString();
-        EXPECT_NE(matches.Find("timed out"), -1) << matches.GetString();
+        EXPECT_EQ(d.GetDlgItemText(CABNLookUp::kMatches), Lf(g_strLookupMatches));
+        for (int id : kResultIds)
+            EXPECT_EQ(d.GetDlgItemText(id), "kept");
         d.Click(CABNLookUp::kClose);
     });
     GetServices().http = &m_curl;
     const std::vector<HttpRequest> asked = http.Requests();
     const std::vector<HttpReply> ended = http.Replies();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].connectTimeoutSeconds, 1);
+    EXPECT_EQ(asked[0].connectTimeoutSeconds, 30);
     EXPECT_EQ(asked[0].totalTimeoutSeconds, 2);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].outcome, HttpReply::Outcome::Failed);
     EXPECT_EQ(ended[0].transportCode, int(CURLE_OPERATION_TIMEDOUT)) << ended[0].error.GetString();
-    ASSERT_EQ(server->Requests(), 1);   // the request arrived; no answer came
-    EXPECT_EQ(server->Received()[0].body, kAbnBody);
-    // the window was pumped while waiting
-    EXPECT_GT(svc.progress.log.pumps, 10);
+    EXPECT_FALSE(ended[0].error.IsEmpty());
+    EXPECT_EQ(g_strLookupMatches, "The ABN Lookup service could not be reached: " + ended[0].error + "\r\n");
 }
 
+// The recording progress window, on which Cancel reads as pressed once
+// `pressed` says so: at an event of the test, not after a count of pumps.
+class CancelWhen : public IProgressService {
+public:
+    CancelWhen(IProgressService& inner, std::function<bool()> pressed) : m_inner(inner), m_pressed(std::move(pressed))
+    {
+    }
+    std::unique_ptr<IProgressView> Create(const CString& title) override
+    {
+        return std::make_unique<View>(m_inner.Create(title), m_pressed);
+    }
+
+private:
+    struct View : IProgressView {
+        View(std::unique_ptr<IProgressView> v, const std::function<bool()>& p) : view(std::move(v)), pressed(p) {}
+        void SetTitle(const CString& t) override { view->SetTitle(t); }
+        void SetText(const CString& t) override { view->SetText(t); }
+        void SetRange(int lower, int upper) override { view->SetRange(lower, upper); }
+        void SetPos(int pos) override { view->SetPos(pos); }
+        bool Pump() override { return view->Pump() || pressed(); }
+        void Close() override { view->Close(); }
+        std::unique_ptr<IProgressView> view;
+        std::function<bool()> pressed;
+    };
+    IProgressService& m_inner;
+    std::function<bool()> m_pressed;
+};
+
+// Cancel pressed while the server holds the request unanswered (the settings'
+// time-outs, 30 s and 60 s, only guard against a hang): the window is pumped
+// while the search waits, and the search ends by the Cancel.
 TEST_F(ABNLookUpTest, CancelEndsARunningSearch)
 {
-    // the time-out only a guard: the search ends by Cancel long before it
-    WriteProfileInt("ABN Lookup", "Total Timeout", 60);
     auto server = Server(-1, "");
     WatchedCurl http;
     GetServices().http = &http;
-    svc.progress.log.cancelAtPump = 15;   // Cancel pressed a moment after the search began
+    CancelWhen progress(svc.progress, [&server] { return server->Requests() > 0; });
+    GetServices().progress = &progress;
     Run([&](CABNLookUp& d) {
         for (int id : kResultIds)
             d.SetDlgItemText(id, "kept");
@@ -474,12 +503,16 @@ TEST_F(ABNLookUpTest, CancelEndsARunningSearch)
         EXPECT_FALSE(d.IsSearching());
         d.Click(CABNLookUp::kClose);
     });
+    GetServices().progress = &svc.progress;
     GetServices().http = &m_curl;
     // the transfer itself was cancelled, not ended by its time-out or the server
     const std::vector<HttpReply> ended = http.Replies();
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].outcome, HttpReply::Outcome::Cancelled) << ended[0].error.GetString();
-    EXPECT_GE(svc.progress.log.pumps, 15);
+    ASSERT_EQ(server->Requests(), 1);
+    EXPECT_EQ(server->Received()[0].line,
+              "POST /abrxmlsearch/ABRXMLSearch.asmx/ABRSearchByNameAdvancedSimpleProtocol2017 HTTP/1.1");
+    EXPECT_TRUE(server->AwaitClientsGaveUp(1));
     EXPECT_EQ(svc.progress.log.titles, std::vector<CString>{"Quillon - ABN Lookup"});
     EXPECT_FALSE(svc.progress.IsOpen());
 }

@@ -8,7 +8,6 @@
 #include "app/HelpKey.h"
 #include "import/MyobFile.h"
 #include "import/MyobTestSupport.h"
-#include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
 #include "ui/QtServices.h"
 
@@ -32,7 +31,22 @@ namespace {
 const char kChooseFile[] = "Please press Browse to select a MYOB Company File to Load.";
 const char kNoYear[] = "You must specify the Year Ended.";
 const char kCancelled[] = "Load process Cancelled! \n\nYou will need to start a New Report.";
-const char kCompletedStart[] = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
+const char kCompletedWithUnlinked[] =
+    "Load process completed! \n\nYou can now update Payer and add Payees to the Report.\n\nNote: 2 transactions "
+    "were posted into MYOB without being linked to a Card. \n\nNone of these transactions will be included in the "
+    "TPAR.\n\nSee Help for more information";
+const char kBadVersion[] =
+    "Sorry \x96 Quillon has not been tested on this Version company file and so it cannot continue with this "
+    "file.\r\n\r\nPlease send an email to support@borsley.com.au advising of this message.\r\n\r\nIf possible "
+    "email a zipped copy of the Clearwater file that came \r\nwith your version, or create a new empty file and "
+    "send it to Borsley.\r\n\r\nBorsley will then be able to test and include support for this version.";
+// The first file of the retry test: its transaction holds the date 0xFFFFFFFF.
+const char kBadCtran[] = "The MYOB company file could not be loaded.\n\nThe Transaction (ctran) table is damaged: "
+                         "transaction 0 holds a date out of range.\n\nNothing from this file has been loaded into "
+                         "the report.";
+const char kHelpIndex[] = "https://www.borsley.com.au/quillon/quillon5help/index.html";
+const char kHelpFailure[] = "An error occurred while trying to access the Quillon Help page.\n\r\n\rPlease send an "
+                            "email to support@borsley.com.au with this message.";
 // A screen still open after this long is closed by the test: a guard against a
 // hang only, far above the second a load of the test's files takes.
 constexpr int kStuckScreenMs = 60000;
@@ -157,8 +171,7 @@ TEST_F(CCDFTest, ARejectedFileEmptiesTheChoiceAndTheReport)
         d.Click(CCDF::kLoad);
         EXPECT_TRUE(d.IsRunning());
     });
-    EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{MyobFileCheckMessage(MyobFileCheck::BadVersion), kChooseFile}));
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kBadVersion, kChooseFile}));
     EXPECT_EQ(g_bMyobFileRejected, 0);
     EXPECT_TRUE(g_strSourceFile.IsEmpty());
     EXPECT_EQ(g_nYearEnded, 0);
@@ -195,9 +208,7 @@ TEST_F(CCDFTest, ACompletedLoadFillsTheReportAndClosesTheScreen)
         EXPECT_FALSE(d.IsRunning());
     });
     EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(svc.messages.shown.size(), 1u);
-    EXPECT_EQ(svc.messages.shown[0].text.Left(CString(kCompletedStart).GetLength()), kCompletedStart);
-    EXPECT_NE(svc.messages.shown[0].text.Find("Note: 2 transactions"), -1);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kCompletedWithUnlinked});
     EXPECT_EQ(svc.progress.log.opened, 6);
     EXPECT_EQ(g_strMyobLoaded, "yes");
     EXPECT_EQ(g_nYearEnded, 2013);
@@ -256,9 +267,7 @@ TEST_F(CCDFTest, AFailedLoadKeepsTheReportAndARetryHappensInTheSameScreen)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(opened, 12);
     EXPECT_EQ(svc.progress.log.opened, 18);
-    ASSERT_EQ(svc.messages.shown.size(), 3u);
-    EXPECT_EQ(svc.messages.shown[0].text, svc.messages.shown[1].text);
-    EXPECT_EQ(svc.messages.shown[2].text.Left(CString(kCompletedStart).GetLength()), kCompletedStart);
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{kBadCtran, kBadCtran, kCompletedWithUnlinked}));
     EXPECT_EQ(g_mapPayees.count(77), 0u);   // nothing of the first file merged in
     EXPECT_EQ(g_mapPayees.size(), 3u);
 }
@@ -324,18 +333,18 @@ TEST_F(CCDFTest, HelpOpensTheHelpIndexAndKeepsTheScreen)
         d.Click(CCDF::kHelp);
         EXPECT_TRUE(d.IsRunning());
     });
-    EXPECT_EQ(svc.web.opened, (std::vector<CString>{HelpPageAddress("/quillon/quillon5help/index.html")}));
+    EXPECT_EQ(svc.web.opened, (std::vector<CString>{kHelpIndex}));
     EXPECT_TRUE(svc.messages.shown.empty());
 
     // F1 on any of its controls opens the same page
     Run([](CCDF& d) { EXPECT_TRUE(HandleF1(d.GetDlgItem(CCDF::kPath))); });
     EXPECT_EQ(svc.web.opened.size(), 2u);
-    EXPECT_EQ(svc.web.opened.back(), HelpPageAddress("/quillon/quillon5help/index.html"));
+    EXPECT_EQ(svc.web.opened.back(), kHelpIndex);
 
     svc.web.fail = true;
     Run([](CCDF& d) { d.Click(CCDF::kHelp); });
     ASSERT_EQ(svc.messages.shown.size(), 1u);
-    EXPECT_EQ(svc.messages.shown[0].text, HelpPageFailureText());
+    EXPECT_EQ(svc.messages.shown[0].text, kHelpFailure);
 }
 
 // While the stages run the screen stays modal with its controls off: its own

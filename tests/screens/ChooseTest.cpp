@@ -20,7 +20,9 @@
 #include <QTest>
 
 #include <QLineEdit>
+#include <array>
 #include <functional>
+#include <string>
 
 using namespace shelltest;
 using screenstest::Snap;
@@ -32,45 +34,66 @@ namespace {
 
 class ChooseTest : public ShellTest {};
 
-TEST_F(ChooseTest, AfterAResetEveryLabelIsGreyAndEveryButtonEnabled)
-{
-    CChoose dlg;
-    RunScreen(dlg, [](CChoose& d) {
-        for (int id :
-             {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone, CChoose::kManualCheckDone})
-            EXPECT_FALSE(d.IsItemEnabled(id)) << id;
-        for (int id : {CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck})
-            EXPECT_TRUE(d.IsItemEnabled(id)) << id;
-        EXPECT_EQ(d.GetDlgItemText(CChoose::kTitle), "TPAR Data Review");
-        d.Click(CChoose::kDone);
-    });
-    EXPECT_FALSE(GetActiveDocument()->IsModified());
-}
-
+// A step's "Done" label shows when its state is "2" and is grey otherwise;
+// every step's button is enabled whatever the states, and closing the hub
+// changes nothing.
 TEST_F(ChooseTest, DoneLabelsFollowTheStepStates)
 {
+    const int labels[] = {CChoose::kPayeeFieldsDone, CChoose::kNoGstDone, CChoose::kUniqueAbnDone,
+                          CChoose::kManualCheckDone};
+    struct Case {
+        const char* what;
+        std::array<const char*, 4> states;   // payee fields, no GST, duplicate ABNs, manual check
+        std::array<bool, 4> shown;
+    };
+    const Case cases[] = {
+        {"after a reset", {"", "", "", ""}, {false, false, false, false}},
+        {"done and not", {"2", "1", "0", "2"}, {true, false, false, true}},
+        {"all done", {"2", "2", "2", "2"}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_strStepPayeeFields = c.states[0];
+        g_strStepNoGst = c.states[1];
+        g_strStepDuplicateAbn = c.states[2];
+        g_strStepManualCheck = c.states[3];
+        GetActiveDocument()->SetModifiedFlag(false);
+        CChoose dlg;
+        RunScreen(dlg, [&c, &labels](CChoose& d) {
+            if (std::string(c.what) == "done and not")
+                Snap(d, "review-hub.png");
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(d.IsItemEnabled(labels[i]), c.shown[i]) << labels[i];
+            for (int id : {CChoose::kPayeeFields, CChoose::kNoGst, CChoose::kUniqueAbn, CChoose::kManualCheck})
+                EXPECT_TRUE(d.IsItemEnabled(id)) << id;
+            EXPECT_EQ(d.GetDlgItemText(CChoose::kTitle), "TPAR Data Review");
+            d.Click(CChoose::kDone);
+        });
+        EXPECT_FALSE(GetActiveDocument()->IsModified());
+    }
+
+    // states changed while the hub is open show when its labels are brought up to date
     g_strStepPayeeFields = "2";
     g_strStepNoGst = "1";
     g_strStepDuplicateAbn = "0";
     g_strStepManualCheck = "2";
     CChoose dlg;
     RunScreen(dlg, [](CChoose& d) {
-        Snap(d, "review-hub.png");
-        EXPECT_TRUE(d.IsItemEnabled(CChoose::kPayeeFieldsDone));
-        EXPECT_FALSE(d.IsItemEnabled(CChoose::kNoGstDone));
-        EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
-        EXPECT_TRUE(d.IsItemEnabled(CChoose::kManualCheckDone));
         g_strStepManualCheck = "1";
         g_strStepNoGst = "2";
         d.UpdateStepLabels();
-        EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
+        EXPECT_TRUE(d.IsItemEnabled(CChoose::kPayeeFieldsDone));
         EXPECT_TRUE(d.IsItemEnabled(CChoose::kNoGstDone));
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kUniqueAbnDone));
+        EXPECT_FALSE(d.IsItemEnabled(CChoose::kManualCheckDone));
+        d.Click(CChoose::kDone);
     });
 }
 
 TEST_F(ChooseTest, StepsTwoAndThreeWaitForStepOne)
 {
-    const std::vector<CString> texts = {kReviewNoGstWaits, kReviewDuplicatesWait};
+    const std::vector<CString> texts = {"Ensure Step 1 is marked as Done before Reviewing No GST transaction.",
+                                        "Ensure Step 1 is marked as Done before checking for duplicate ABN's."};
     for (const char* stepOne : {"", "0", "1"}) {
         SCOPED_TRACE(stepOne);
         g_strStepPayeeFields = stepOne;
@@ -151,7 +174,11 @@ TEST_F(ManualReviewTest, StoresTheTotalsAndShowsEveryIncludedPayee)
         EXPECT_EQ(d.List().GetItemText(1, 5), "Smith");
         EXPECT_EQ(d.List().GetItemText(1, 25), "0");
         d.Click(CManualReview::kCopy);
-        EXPECT_EQ(svc.clipboard.text.Left(CString(kManualReviewCopyHeader).GetLength()), kManualReviewCopyHeader);
+        const CString header = "Payee ID\tABN\tPayment_Type\tRole\tEntity Name\tSurname\tFirst Name\tSec Name\t"
+                               "Trading Name\tAdd Line 1\tAdd Line2\tSuburb/City\tPCode\tState\tCountry\tPhone\t"
+                               "Email\tBSB\tAccount No\tOriginal\tGrant_Day\tGrant_Month\tGrant_Year\tGrant_Name\t"
+                               "Statement_By_Supplier\tGross (incl)\tGST\tTax";
+        EXPECT_EQ(svc.clipboard.text.Left(header.GetLength()), header);
         d.Click(CManualReview::kEdit);
         d.List().SetCheck(0, true);
         d.List().SetCheck(1, true);
@@ -384,28 +411,10 @@ TEST_F(UpdateFieldsTest, ListsThePayeesNotPassedAndDoneFollowsTheRowsLeft)
         EXPECT_EQ(d.List().GetItemCount(), 1);
         d.Click(CUpdateFields::kDone);
     });
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kUpdateCheckErrors});
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Completed - Errors were detected. \n\nFor each Payee, click Checkbox to open the "
+                                   "Payee Screen, then click the Update button to identify errors."});
     EXPECT_EQ(g_strStepPayeeFields, "1");   // a row is left, whatever was typed
-}
-
-TEST_F(UpdateFieldsTest, TickingARowOpensThePayeeAfterTheTick)
-{
-    Payee(1, "3");
-    g_strStepPayeeFields = "1";
-    CUpdateFields dlg;
-    RunScreen(dlg,
-              [](CUpdateFields& d) {
-                  testsupport::TickAsUser(d.List(), 0);
-                  EXPECT_EQ(d.List().GetItemCount(), 1);   // nothing opened inside the tick
-                  QCoreApplication::processEvents();
-                  EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the payee passed
-                  d.Click(CUpdateFields::kDone);
-              },
-              {{CPayee::IDD, [](CDialog& payee) {
-                    g_mapPayees.at(1).m_strCheckStatus = "4";   // as a passed update leaves it
-                    payee.Click(IDCANCEL);
-                }}});
-    EXPECT_EQ(g_strStepPayeeFields, "2");
 }
 
 }   // namespace
@@ -477,24 +486,71 @@ TEST_F(NoGstTest, ClosingButtonsTable)
     }
 }
 
-TEST_F(NoGstTest, TickingARowOpensThePayeeAfterTheTick)
+}   // namespace
+
+namespace {
+
+// Runs review `Review` with payee 1 listed, ticks its row as the user does and
+// has the payee screen, once it opens, mend the payee.
+template <class Review> void TickTheFirstRow(const std::function<void()>& mendThePayee)
 {
-    Payee(1, 1);
-    g_strStepNoGst = "1";
-    CNoGST dlg;
+    Review dlg;
     RunScreen(dlg,
-              [](CNoGST& d) {
+              [](Review& d) {
                   testsupport::TickAsUser(d.List(), 0);
                   EXPECT_EQ(d.List().GetItemCount(), 1);   // nothing opened inside the tick
                   QCoreApplication::processEvents();
-                  EXPECT_EQ(d.List().GetItemCount(), 0);   // refilled: the mark was cleared
-                  d.Click(CNoGST::kDone);
+                  EXPECT_EQ(d.List().GetItemCount(), 0);   // filled again: the payee was mended
+                  d.Click(Review::kDone);
               },
-              {{CPayee::IDD, [](CDialog& payee) {
-                    g_mapPayees.at(1).m_nNoGst = 0;   // as a corrected transaction list leaves it
+              {{CPayee::IDD, [&mendThePayee](CDialog& payee) {
+                    mendThePayee();
                     payee.Click(IDCANCEL);
                 }}});
-    EXPECT_EQ(g_strStepNoGst, "2");
+}
+
+class ReviewTickTest : public ShellTest {};
+
+// A tick on a review list opens the payee screen after the tick is done with,
+// never inside it; the list is filled again when that screen closes, and Done
+// then finds it empty.
+TEST_F(ReviewTickTest, TickingARowOpensThePayeeAfterTheTick)
+{
+    struct Case {
+        const char* review;
+        std::function<void(CCards&)> list;   // what puts payee 1 on the review's list
+        std::function<void()> tick;
+        CString* step;
+    };
+    const Case cases[] = {
+        {"payees requiring update", [](CCards& p) { p.m_strCheckStatus = "3"; },
+         [] {
+             // as a passed update leaves it
+             TickTheFirstRow<CUpdateFields>([] { g_mapPayees.at(1).m_strCheckStatus = "4"; });
+         },
+         &g_strStepPayeeFields},
+        {"no GST", [](CCards& p) { p.m_nNoGst = 1; },
+         [] {
+             // as a corrected transaction list leaves it
+             TickTheFirstRow<CNoGST>([] { g_mapPayees.at(1).m_nNoGst = 0; });
+         },
+         &g_strStepNoGst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.review);
+        g_mapPayees.clear();
+        g_nYearEnded = 2019;
+        g_strYearEnded = "2019";
+        CCards& p = g_mapPayees[1];
+        modeltest::FillValidPayee(p, 1);
+        p.m_strEntityName = "Payee 1";
+        p.m_strInclude = "1";
+        c.list(p);
+        g_nLastPayeeId = 1;
+        *c.step = "1";
+        c.tick();
+        EXPECT_EQ(*c.step, "2");
+    }
 }
 
 }   // namespace

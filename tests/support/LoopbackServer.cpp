@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <strings.h>
 #include <thread>
@@ -117,13 +119,17 @@ struct LoopbackServer::Impl {
     std::atomic<int> connections{0};
     std::atomic<bool> stop{false};
     mutable std::mutex mutex;
+    mutable std::condition_variable changed;
     std::vector<ReceivedRequest> received;
+    int gaveUp = 0;
     std::thread thread;
 
     bool Live() const { return !stop && Clock::now() < deadline; }
     bool Start();
     void Run();
     void Serve(Connection& c);
+    void HoldUntilTheClientGivesUp(Connection& c);
+    bool Await(const std::function<bool()>& done) const;
 };
 
 bool LoopbackServer::Impl::Start()
@@ -199,9 +205,9 @@ void LoopbackServer::Impl::Serve(Connection& c)
         std::lock_guard<std::mutex> lock(mutex);
         received.push_back(std::move(request));
     }
+    changed.notify_all();
     if (!options.answers) {
-        while (Live())
-            std::this_thread::sleep_for(20ms);
+        HoldUntilTheClientGivesUp(c);
         return;
     }
     if (!options.rawReply.empty()) {
@@ -213,6 +219,32 @@ void LoopbackServer::Impl::Serve(Connection& c)
                + options.body);
     if (c.ssl)
         SSL_shutdown(c.ssl);
+}
+
+// The connection stays open, unanswered, until the client closes it (or the
+// server stops): an exchange with this server ends only on the client's side.
+void LoopbackServer::Impl::HoldUntilTheClientGivesUp(Connection& c)
+{
+    char buf[4096];
+    while (Live()) {
+        pollfd p{c.fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        if (c.Read(buf, sizeof buf) > 0)
+            continue;   // more of the request: still unanswered
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++gaveUp;
+        }
+        changed.notify_all();
+        return;
+    }
+}
+
+bool LoopbackServer::Impl::Await(const std::function<bool()>& done) const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, kAwaitGuard, done);
 }
 
 LoopbackServer::LoopbackServer(Options options) : m(std::make_unique<Impl>())
@@ -257,6 +289,22 @@ int LoopbackServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m->mutex);
     return int(m->received.size());
+}
+
+int LoopbackServer::ClientsGaveUp() const
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->gaveUp;
+}
+
+bool LoopbackServer::AwaitRequests(int n) const
+{
+    return m->Await([this, n] { return int(m->received.size()) >= n; });
+}
+
+bool LoopbackServer::AwaitClientsGaveUp(int n) const
+{
+    return m->Await([this, n] { return m->gaveUp >= n; });
 }
 
 std::string LoopbackServer::Url(const std::string& path) const

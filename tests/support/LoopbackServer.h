@@ -2,8 +2,9 @@
 // own: plain HTTP, HTTPS with a server certificate the test run's CA signed (the
 // CA is trusted only where a test names CaFile()), or HTTPS with a self-signed
 // certificate nobody trusts.  It answers each connection's one request with one
-// canned reply (or never answers), records every request it read, and stops
-// after `maxRequests` connections or `lifetime`, whichever comes first.
+// canned reply (or never answers: it then holds the connection open until the
+// client closes it), records every request it read, and stops after
+// `maxRequests` connections or `lifetime`, whichever comes first.
 #pragma once
 
 #include <chrono>
@@ -31,7 +32,7 @@ public:
         // a guard against a client that never ends: far above any test's exchanges
         std::chrono::seconds lifetime = std::chrono::seconds(60);
         std::string contentType = "text/html";
-        bool answers = true;                    // false: read each request and never answer it
+        bool answers = true;   // false: read each request, never answer it, wait for the client to close
         std::string rawReply = std::string();   // when not empty: these bytes in place of an HTTP reply
     };
 
@@ -47,8 +48,17 @@ public:
     std::string Url(const std::string& path = "/") const;   // http://127.0.0.1:port/path or https://...
     int Connections() const;                                // accepted, handshake or not
     int Requests() const;                                   // read whole or in part
+    int ClientsGaveUp() const;                              // unanswered connections the client closed
     std::vector<ReceivedRequest> Received() const;
     std::vector<std::string> RequestLines() const;
+
+    // Wait until `n` requests were read, or until `n` clients closed the
+    // connections held unanswered: events of the server's thread, which may
+    // come after the client's exchange ended.  False when they did not come
+    // within kAwaitGuard (a guard against a hang only).
+    bool AwaitRequests(int n) const;
+    bool AwaitClientsGaveUp(int n) const;
+    static constexpr std::chrono::seconds kAwaitGuard{60};
 
     // Whether this machine could make the certificates HTTPS needs.
     static bool HttpsAvailable();
