@@ -132,16 +132,16 @@ TEST_F(NumberBoxesTest, EveryScreenCaseCoversTheLayoutsWithNumberBoxes)
 TEST_F(NumberBoxesTest, NumberBoxesTakeOnlyDigitsFromTheUser)
 {
     for (const ScreenCase& screen : kScreens) {
-        for (const ControlDef& box : GetDialogDef(screen.dialog).controls) {
-            if (!box.Has("NUMBER"))
-                continue;
-            for (const Typing& t : kTypings) {
-                SCOPED_TRACE("dialog " + std::to_string(screen.dialog) + ", box " + std::to_string(box.id) + ": "
-                             + t.label);
-                screen.run([&](CDialog& d) {
+        for (const Typing& t : kTypings) {
+            screen.run([&](CDialog& d) {
+                d.show();
+                for (const ControlDef& box : GetDialogDef(screen.dialog).controls) {
+                    if (!box.Has("NUMBER"))
+                        continue;
+                    SCOPED_TRACE("dialog " + std::to_string(screen.dialog) + ", box " + std::to_string(box.id) + ": "
+                                 + t.label);
                     auto* edit = d.Item<QLineEdit>(box.id);
                     ASSERT_NE(edit, nullptr);
-                    d.show();
                     d.SetDlgItemText(box.id, t.before);
                     const QString before = edit->text();
                     edit->setFocus();
@@ -155,8 +155,8 @@ TEST_F(NumberBoxesTest, NumberBoxesTakeOnlyDigitsFromTheUser)
                     // a read-only box takes nothing from the user
                     EXPECT_EQ(edit->text().toStdString(),
                               edit->isReadOnly() ? before.toStdString() : std::string(t.after));
-                });
-            }
+                }
+            });
         }
     }
 }
@@ -172,7 +172,7 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
         ASSERT_NE(phone, nullptr);
         phone->setFocus();
         QTest::keyClick(phone, Qt::Key_E);
-        EXPECT_EQ(QToolTip::text(), QStringLiteral("You can only type a number here."));
+        EXPECT_EQ(QToolTip::text().toStdString(), "You can only type a number here.");
         QToolTip::hideText();
 
         d.SetDlgItemText(CSupplier::kPhone, "08 8900");
@@ -193,7 +193,7 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
             paste->trigger();
             EXPECT_EQ(phone->text().toStdString(), std::string(after));
         }
-        EXPECT_EQ(QToolTip::text(), QStringLiteral("You can only type a number here."));
+        EXPECT_EQ(QToolTip::text().toStdString(), "You can only type a number here.");
     });
 }
 
