@@ -168,7 +168,7 @@ bool IsValidDate(int year, int month, int day)
     return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
-bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
+TypedDateReading ReadTypedDate(const CString& text, int& year, int& month, int& day)
 {
     CString t = text;
     t.Trim();
@@ -179,7 +179,7 @@ bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
     for (int f = 0; f < 3; ++f) {
         if (f > 0) {
             if (at >= s.size() || s[at] != '/')
-                return false;
+                return TypedDateReading::NotADate;
             ++at;
         }
         size_t digits = 0;
@@ -189,14 +189,34 @@ bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
             ++digits;
         }
         if (digits < widths[f][0])
-            return false;
+            return TypedDateReading::NotADate;
     }
-    if (at != s.size() || !IsValidDate(fields[2], fields[1], fields[0]))
+    if (at != s.size())
+        return TypedDateReading::NotADate;
+    const int d = fields[0], m = fields[1], y = fields[2];
+    // a day no month has, a month past 12 or a year outside the valid dates is no date at all
+    if (d < 1 || d > 31 || !IsValidDate(y, m, 1))
+        return TypedDateReading::NotADate;
+    day = d;
+    month = m;
+    year = y;
+    return d <= DaysInMonth(y, m) ? TypedDateReading::Date : TypedDateReading::NoSuchDay;
+}
+
+bool ParseTypedDate(const CString& text, int& year, int& month, int& day)
+{
+    int y = 0, m = 0, d = 0;
+    if (ReadTypedDate(text, y, m, d) != TypedDateReading::Date)
         return false;
-    day = fields[0];
-    month = fields[1];
-    year = fields[2];
+    year = y;
+    month = m;
+    day = d;
     return true;
+}
+
+const char* MonthName(int month)
+{
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
 }
 
 std::optional<int> DaySerialFromDate(int year, int month, int day)

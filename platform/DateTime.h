@@ -53,6 +53,15 @@ bool SecondsToDate(double seconds, int& year, int& month, int& day);
 // blanks around the whole allowed).  False for any other text and for a date
 // that IsValidDate refuses; the outputs are then untouched.
 bool ParseTypedDate(const CString& text, int& year, int& month, int& day);
+// The same reading, telling a day the month does not have from text that is no
+// date: "31/02/2026" is typed in the form, with a day of 1 to 31, a month of 1
+// to 12 and a year of 100 to 9999, but February 2026 has no day 31.  The
+// outputs hold the date, or the day, month and year as typed for NoSuchDay;
+// they are untouched for NotADate.
+enum class TypedDateReading { Date, NoSuchDay, NotADate };
+TypedDateReading ReadTypedDate(const CString& text, int& year, int& month, int& day);
+// "January" to "December"; empty outside 1..12.
+const char* MonthName(int month);
 
 // A transaction date as "dd/mm/yyyy" (e.g. "05/07/2024"), or "Invalid Date" when the
 // value is no valid date.  Same result in every time zone.

@@ -51,6 +51,12 @@ std::optional<QDate> CDatePicker::TypedDate() const
 
 CString CDatePicker::Refusal() const
 {
+    int year = 0, month = 0, day = 0;
+    if (ReadTypedDate(FromQt(text()), year, month, day) == TypedDateReading::NoSuchDay) {
+        const CString monthYear = CString(MonthName(month)) + CString::Formatted(" %d", year);
+        return CString::Formatted("There is no %d ", day) + monthYear + ": " + monthYear
+               + CString::Formatted(" has %d days.", DaysInMonth(year, month));
+    }
     const auto date = TypedDate();
     if (!date)
         return "Please type the date as dd/mm/yyyy (for example " + Shown(Within(QDate::currentDate())) + ").";

@@ -3,8 +3,9 @@
 // button at the box's right end (or F4, or Alt+Down) drops down.  The box holds
 // exactly the text it shows: nothing is changed or refused while the user types.
 // A screen reads the date when the user presses OK (DateForOK): text that is no
-// date, or a date outside the box's range, is refused there with a message and
-// the box keeps the text as typed.
+// date, a day its month does not have ("31/02/2026"), or a date outside the
+// box's range, is refused there with a message and the box keeps the text as
+// typed.
 #pragma once
 
 #include "platform/CString.h"

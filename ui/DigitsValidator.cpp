@@ -1,31 +1,103 @@
 #include "ui/DigitsValidator.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
+
+#include <algorithm>
+
+const char* const kOnlyDigitsHint = "You can only type a number here.";
 
 CDigitsValidator::CDigitsValidator(QLineEdit* edit, bool blanksToo)
-    : QValidator(edit), m_blanksToo(blanksToo), m_current(edit->text())
+    : QValidator(edit), m_edit(edit), m_blanksToo(blanksToo), m_current(edit->text()), m_held({edit->text()})
 {
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_current = text; });
+    connect(edit, &QLineEdit::textChanged, this, &CDigitsValidator::TextChanged);
 }
 
-qsizetype CDigitsValidator::Others(const QString& text) const
+bool CDigitsValidator::Takes(QChar c) const
 {
-    qsizetype n = 0;
-    for (QChar c : text)
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(m_blanksToo && c == QLatin1Char(' ')))
-            ++n;
-    return n;
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (m_blanksToo && c == QLatin1Char(' '));
 }
 
+bool CDigitsValidator::TakesAll(const QString& text) const
+{
+    return std::all_of(text.begin(), text.end(), [this](QChar c) { return Takes(c); });
+}
+
+bool CDigitsValidator::ProgramSetsText() const
+{
+    return !m_edit->isUndoAvailable() && !m_edit->isRedoAvailable();
+}
+
+void CDigitsValidator::TextChanged(const QString& text)
+{
+    if (ProgramSetsText())
+        m_held.clear();
+    m_held.insert(text);
+    m_current = text;
+}
+
+void CDigitsValidator::ShowHint() const
+{
+    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), QString::fromLatin1(kOnlyDigitsHint), m_edit);
+}
+
+// Keys, where the text typed or pasted is known whole.
+bool CDigitsValidator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit || m_edit->isReadOnly() || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool refused = false;
+    if (key == QKeySequence::Paste) {
+        refused = !TakesAll(QGuiApplication::clipboard()->text());
+    } else if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // a typed character (keys with Ctrl, Alt or Meta type nothing)
+        const QString typed = key->text();
+        refused = std::any_of(typed.begin(), typed.end(), [this](QChar c) { return c.isPrint() && !Takes(c); });
+    }
+    if (refused)
+        ShowHint();
+    return refused;
+}
+
+// Any other change of the user's (a paste from the context menu or with the
+// middle button, a drop, an input method's text) is taken when every
+// character it puts in is one the box takes: what lies between the start and
+// the end that the text before and the text after share (a change of digits
+// alone never puts in more).  A text the box held before (undo, redo) is taken
+// back as it was.  The program's own texts are never refused: the line edit
+// takes a refused text back only after a change it had found valid.
 QValidator::State CDigitsValidator::validate(QString& input, int& /*pos*/) const
 {
-    const qsizetype others = Others(input);
-    return others == 0 || others <= Others(m_current) ? Acceptable : Invalid;
+    if (ProgramSetsText() || m_held.contains(input))
+        return Acceptable;
+    const qsizetype shorter = std::min(input.size(), m_current.size());
+    qsizetype head = 0;
+    while (head < shorter && input[head] == m_current[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && input[input.size() - 1 - tail] == m_current[m_current.size() - 1 - tail])
+        ++tail;
+    for (qsizetype i = head; i < input.size() - tail; ++i) {
+        if (!Takes(input[i])) {
+            ShowHint();
+            return Invalid;
+        }
+    }
+    return Acceptable;
 }
 
 void CDigitsValidator::Install(QLineEdit* edit, bool blanksToo)
 {
     if (!edit)
         return;
-    edit->setValidator(new CDigitsValidator(edit, blanksToo));
+    auto* before = dynamic_cast<CDigitsValidator*>(const_cast<QValidator*>(edit->validator()));
+    auto* validator = new CDigitsValidator(edit, blanksToo);
+    edit->setValidator(validator);
+    edit->installEventFilter(validator);
+    edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhDigitsOnly);
+    delete before;   // its event filter goes with it
 }

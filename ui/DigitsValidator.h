@@ -1,25 +1,44 @@
 // What an edit box that takes numbers only lets the user put in: the digits 0 to
-// 9 (and blanks too where the box asks for them, as an ABN shown in groups).  A
-// key or a paste that would add any other character is refused whole.  A text
-// the program puts in the box is shown as it is, and the user can still edit it:
-// a change is refused only when it adds a character the box does not take.
+// 9 (and blanks too where the box asks for them, as an ABN shown in groups).
+// A typed character the box does not take is refused; a paste, a drop or an
+// input method's text with any such character is refused whole; each time the
+// hint "You can only type a number here." shows by the box.  A text the
+// program puts in the box (setText) is shown as it is, and the user can still
+// edit it: digits go in, its other characters can be deleted, and undo and
+// redo bring back what the box held.
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QValidator>
 
 class QLineEdit;
+
+extern const char* const kOnlyDigitsHint;   // "You can only type a number here."
 
 class CDigitsValidator : public QValidator {
 public:
     CDigitsValidator(QLineEdit* edit, bool blanksToo);
     State validate(QString& input, int& pos) const override;
 
-    // The box's validator becomes one of these (owned by the box).
+    // The box's validator becomes one of these (owned by the box), in place of
+    // one it had before.
     static void Install(QLineEdit* edit, bool blanksToo = false);
 
-private:
-    qsizetype Others(const QString& text) const;   // characters the box does not take
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
+    bool Takes(QChar c) const;
+    bool TakesAll(const QString& text) const;
+    // True while the box has no undo or redo steps: setText has just cleared
+    // them, so the text is the program's, not the user's.
+    bool ProgramSetsText() const;
+    void TextChanged(const QString& text);
+    void ShowHint() const;
+
+    QLineEdit* m_edit;
     bool m_blanksToo;
-    QString m_current;   // the box's text as it last stood
+    QString m_current;      // the box's text as it last stood
+    QSet<QString> m_held;   // every text the box has held since the program's last one
 };

@@ -1,5 +1,6 @@
 #include "ui/QtServices.h"
 
+#include "model/program/HelpPages.h"
 #include "platform/CurlHttpService.h"
 
 #include "platform/Profile.h"
@@ -8,8 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -17,10 +18,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -365,9 +367,45 @@ public:
     }
 };
 
+int g_openerWaitMs = kBrowserOpenerWaitMs;
+
+// The opener program runs with the address as its one argument.  It has
+// failed when it cannot be started, ends by a signal or ends with a status
+// other than 0 (xdg-open: 3 when no tool it needs is there, 4 when no browser
+// could be started).  While it runs the windows are still drawn but take no
+// input.  An opener still running after the wait is taken to be waiting for the
+// browser it started (xdg-open without GNOME or KDE runs the browser itself):
+// it is left to run, and the page counts as opened.
 class QtWeb : public IWebService {
 public:
-    bool OpenUrl(const CString& url) override { return QDesktopServices::openUrl(QUrl(ToQt(url))); }
+    bool OpenUrl(const CString& url) override
+    {
+        auto* opener = new QProcess;   // no parent: an opener still running outlives this call
+        opener->setProgram(PathToQt(BrowserOpenerProgram()));
+        opener->setArguments({ToQt(url)});
+        opener->setStandardInputFile(QProcess::nullDevice());
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        QEventLoop wait;
+        QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &wait, &QEventLoop::quit);
+        opener->start();
+        if (!opener->waitForStarted(-1)) {
+            delete opener;
+            return false;
+        }
+        guard.start(g_openerWaitMs);
+        if (opener->state() != QProcess::NotRunning)
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        if (opener->state() != QProcess::NotRunning) {
+            QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+            return true;
+        }
+        const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        delete opener;
+        return opened;
+    }
 };
 
 class QtCursor : public ICursorService {
@@ -440,6 +478,17 @@ QString DefaultSuffix(const CString& defaultExt)
     return ext;
 }
 
+void SetBrowserOpenerWaitForTests(int milliseconds)
+{
+    g_openerWaitMs = milliseconds;
+}
+
+IWebService& QtWebService()
+{
+    static QtWeb web;
+    return web;
+}
+
 void InstallQtServices()
 {
     static QtMessages messages;
@@ -447,7 +496,6 @@ void InstallQtServices()
     static QtFolders folders;
     static QtProgress progress;
     static QtClipboard clipboard;
-    static QtWeb web;
     static QtCursor cursor;
     static QtConnection connection;
     static CurlHttpService http;
@@ -457,7 +505,7 @@ void InstallQtServices()
     s.folders = &folders;
     s.progress = &progress;
     s.clipboard = &clipboard;
-    s.web = &web;
+    s.web = &QtWebService();
     s.cursor = &cursor;
     s.connection = &connection;
     s.http = &http;

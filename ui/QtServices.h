@@ -14,6 +14,13 @@
 // Installs the Qt services (the QApplication must exist and outlive them).
 void InstallQtServices();
 
+// The web pages service: the page's address is handed to the opener program
+// (BrowserOpenerProgram(), model/program/HelpPages.h), and the page counts as
+// opened when the opener ends with status 0, or still runs after the wait.
+IWebService& QtWebService();
+constexpr int kBrowserOpenerWaitMs = 10000;
+void SetBrowserOpenerWaitForTests(int milliseconds);
+
 // Where a window whose frame would be `frame` goes so that it lies wholly on the
 // available area of the screen that holds its centre (the primary screen when
 // none does), moved as little as needed: the frame's new top left corner.

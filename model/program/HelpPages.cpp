@@ -104,6 +104,11 @@ CString DefaultVersionPageAddress()
     return CString(kMakerSite) + "/quillon/versioncheck/release5version.html";
 }
 
+CString BrowserOpenerProgram()
+{
+    return WebSetting("Browser Opener", "xdg-open");
+}
+
 CString HelpPageFailureText()
 {
     return FailureText("Quillon Help page");

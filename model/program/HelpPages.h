@@ -20,6 +20,9 @@ CString MakerWebsiteAddress();               // "Web Site": the product page
 CString AtoNilReportAddress();               // "ATO Nil Report Page"
 CString SupportEmailAddress();               // "Support Address": named in the failure texts
 CString DefaultVersionPageAddress();         // default of the "Version Page" setting
+// "Browser Opener": the program that opens an address (its one argument) in the
+// user's browser and ends with status 0 when it could; xdg-open by default.
+CString BrowserOpenerProgram();
 
 // --- opening pages
 // Opens the address in the browser under the wait cursor; when no browser can be

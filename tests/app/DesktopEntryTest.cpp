@@ -8,6 +8,7 @@
 #include "support/ProjectVersion.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -259,6 +260,103 @@ TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
     const Ran again = Install(program);
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_EQ(ReadAll(entryPath).find("Exec="), ReadAll(entryPath).rfind("Exec="));
+}
+
+// The Exec line names the program as it is unless its path holds a character
+// an Exec line reserves; only then is it quoted (with \" \` \$ \\ inside the
+// quotes, and every backslash doubled again by the entry's string escape).  A
+// percent sign is always written twice.  Every entry is valid and gives the
+// program back as the first argument.
+TEST_F(DesktopInstallTest, ExecLineQuotesTheProgramOnlyWhereItMust)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* folder;    // the program is <temp>/<folder>/quillon
+        const char* written;   // the folder as the Exec line writes it
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"plain", "plain", false},
+        {"a=b-c_d.e+f,g@h:i[j]k{l}m!n^o", "a=b-c_d.e+f,g@h:i[j]k{l}m!n^o", false},
+        {"caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"50%", "50%%", false},
+        {"My Programs", "My Programs", true},
+        {"it's", "it's", true},
+        {"say \"q\"", "say \\\\\"q\\\\\"", true},
+        {"back\\slash", "back\\\\\\\\slash", true},
+        {"a>b", "a>b", true},
+        {"a<b", "a<b", true},
+        {"~old", "~old", true},
+        {"a|b", "a|b", true},
+        {"a&b", "a&b", true},
+        {"a;b", "a;b", true},
+        {"$HOME", "\\\\$HOME", true},
+        {"a*b", "a*b", true},
+        {"a?b", "a?b", true},
+        {"#1", "#1", true},
+        {"(x)", "(x)", true},
+        {"`x`", "\\\\`x\\\\`", true},
+        {"$5 100%", "\\\\$5 100%%", true},
+    };
+    const std::string entryPath = DataHome() + "/applications/quillon.desktop";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = home.File(c.folder);
+        fs::create_directories(folder);
+        const std::string program = folder + "/quillon";
+        std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(program, fs::perms::owner_all);
+
+        const Ran install = Install(program);
+        ASSERT_EQ(install.code, 0) << install.output;
+        const std::string written = home.path() + "/" + c.written + "/quillon";
+        const std::string exec = EntryValue(ReadAll(entryPath), "Exec");
+        EXPECT_EQ(exec, (c.quoted ? "\"" + written + "\"" : written) + " %f");
+        const Ran valid = RunShell("desktop-file-validate " + Quote(entryPath));
+        EXPECT_EQ(valid.code, 0) << valid.output;
+        EXPECT_EQ(valid.output, "");
+        EXPECT_EQ(LaunchArguments(exec, "/r.quillon"), (std::vector<std::string>{program, "/r.quillon"}));
+    }
+}
+
+// A light desktop (no GNOME or KDE: xdg-open in its generic mode) opens a
+// saved file whose name has a blank and an apostrophe: the installed entry
+// starts the program, which receives the file's path as its one argument.
+// Everything the opener reads lies in the test's folder.
+TEST_F(DesktopInstallTest, GenericXdgOpenStartsTheProgramWithTheFile)
+{
+    namespace fs = std::filesystem;
+    for (const char* tool : {"xdg-open", "xdg-mime", "update-mime-database", "timeout"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
+    // the stand-in program writes down the arguments it was started with
+    const std::string argsFile = home.File("arguments");
+    fs::create_directories(home.File("bin"));
+    const std::string program = home.File("bin/quillon");
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " << Quote(argsFile) << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directories(home.File("system-data"));
+    fs::create_directories(home.File("system-config"));
+    const char* path = std::getenv("PATH");
+    // no desktop named, no session bus, a display that is only named
+    const std::string environment =
+        "env -i PATH=" + Quote(path ? path : "/usr/bin:/bin") + " HOME=" + Quote(home.path())
+        + " XDG_DATA_HOME=" + Quote(DataHome()) + " XDG_CONFIG_HOME=" + Quote(home.File("config"))
+        + " XDG_DATA_DIRS=" + Quote(home.File("system-data")) + " XDG_CONFIG_DIRS=" + Quote(home.File("system-config"))
+        + " XDG_CURRENT_DESKTOP= DISPLAY=:99 DBUS_SESSION_BUS_ADDRESS=" + Quote("unix:path=" + home.File("no-bus"))
+        + " timeout -k 5 30 ";
+
+    const Ran install =
+        RunShell(environment + Quote(testsupport::SourceDir() + "/scripts/install-desktop") + " " + Quote(program));
+    ASSERT_EQ(install.code, 0) << install.output;
+
+    const std::string saved = File("my report's.quillon");
+    AddPayee(1);
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(saved)));
+
+    const Ran open = RunShell(environment + "xdg-open " + Quote(saved));
+    EXPECT_EQ(open.code, 0) << open.output
+                            << "\nExec=" << EntryValue(ReadAll(DataHome() + "/applications/quillon.desktop"), "Exec");
+    EXPECT_EQ(ReadAll(argsFile), "1\n" + saved + "\n");
 }
 
 TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)

@@ -1,6 +1,7 @@
 // The About box, the information screens and F1.
 #include "app/AboutDlg.h"
 #include "app/HelpKey.h"
+#include "app/MainFrame.h"
 #include "app/MyobNote.h"
 #include "app/NilReports.h"
 #include "app/Summary.h"
@@ -8,15 +9,25 @@
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
+#include "ui/QtServices.h"
 
+#include "atofile/ReportFixture.h"
 #include "model/report/ReportState.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -111,6 +122,129 @@ TEST_F(HelpScreensTest, MyobNoteAndNilReports)
 
     Summary summary;
     RunScreen(summary, [](Summary& d) { EXPECT_NE(d.GetDlgItem(Summary::kPicture), nullptr); });
+}
+
+// The web pages as the program opens them: the address goes to the opener
+// program (here a stand-in that writes down its arguments and ends with the
+// status it is given), and an opener that fails or cannot be started brings
+// up the page's own failure message.
+class BrowserOpenerTest : public HelpScreensTest {
+protected:
+    BrowserOpenerTest() : m_previous(GetServices())
+    {
+        Services s = GetServices();
+        s.web = &QtWebService();
+        InstallServices(s);
+        SetBrowserOpenerWaitForTests(60000);   // a hang guard only: the stand-ins end at once
+    }
+    ~BrowserOpenerTest() override
+    {
+        SetBrowserOpenerWaitForTests(kBrowserOpenerWaitMs);
+        InstallServices(m_previous);
+    }
+    // An opener that writes down its arguments and ends with `status`.
+    void UseOpener(int status)
+    {
+        std::filesystem::remove(Received());
+        const std::string opener = dir.File("opener");
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Received() << "'\nexit " << status << "\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        WriteProfileString(kWebSection, "Browser Opener", opener.c_str());
+    }
+    std::string Received() const { return dir.File("received"); }
+    std::string ReceivedText() const
+    {
+        std::ifstream in(Received(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    atotest::TempDir dir;
+
+private:
+    Services m_previous;
+};
+
+void PressButton(CDialog& d, int id)
+{
+    d.show();
+    auto* button = qobject_cast<QAbstractButton*>(d.GetDlgItem(id));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Help > Help Topics, as the user picks it from the main window's menu.
+void PickHelpTopics()
+{
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_H, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+H opened no menu";
+    ASSERT_EQ(menu->title(), QStringLiteral("&Help"));
+    QTest::keyClick(menu, Qt::Key_H);   // "&Help Topics"
+}
+
+void PressVisitWebsite()
+{
+    CAboutDLG1 about;
+    RunScreen(about, [](CAboutDLG1& d) { PressButton(d, CAboutDLG1::kVisitWebsite); });
+}
+
+void PressAtoWebsite()
+{
+    CNilReports nil;
+    RunScreen(nil, [](CNilReports& d) { PressButton(d, CNilReports::kAtoWebsite); });
+}
+
+struct WebPageCase {
+    const char* label;
+    void (*open)();
+    const char* address;
+    const char* failure;
+};
+
+const WebPageCase kWebPages[] = {
+    {"Help Topics", PickHelpTopics, "https://www.borsley.com.au/quillon/quillon5help/index.html",
+     "An error occurred while trying to access the Quillon Help page.\n\r\n\rPlease send an email to "
+     "support@borsley.com.au with this message."},
+    {"About: Visit our website", PressVisitWebsite, "https://www.borsley.com.au/quillon/quillon1.php",
+     "An error occurred while trying to access the Borsley website.\n\r\n\rPlease send an email to "
+     "support@borsley.com.au with this message."},
+    {"Nil reports: ATO Website", PressAtoWebsite, "https://www.ato.gov.au/TPARnilreport/",
+     "An error occurred while trying to access the ATO Web Site.\n\r\n\rPlease send an email to "
+     "support@borsley.com.au with this message."},
+};
+
+TEST_F(BrowserOpenerTest, OpenerThatFailsShowsThePagesMessage)
+{
+    for (const WebPageCase& page : kWebPages) {
+        for (int status : {3, 4}) {   // xdg-open: no tool it needs; no browser it could start
+            SCOPED_TRACE(std::string(page.label) + ", status " + std::to_string(status));
+            UseOpener(status);
+            svc.messages.shown.clear();
+            page.open();
+            EXPECT_EQ(ReceivedText(), std::string(page.address) + "\n");
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{page.failure});
+        }
+        SCOPED_TRACE(std::string(page.label) + ", no opener program");
+        WriteProfileString(kWebSection, "Browser Opener", dir.File("no-such-opener").c_str());
+        svc.messages.shown.clear();
+        page.open();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{page.failure});
+    }
+}
+
+TEST_F(BrowserOpenerTest, OpenerThatSucceedsShowsNoMessage)
+{
+    for (const WebPageCase& page : kWebPages) {
+        SCOPED_TRACE(page.label);
+        UseOpener(0);
+        page.open();
+        EXPECT_EQ(ReceivedText(), std::string(page.address) + "\n");
+    }
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{});
 }
 
 }   // namespace

@@ -103,44 +103,60 @@ TEST(DateTime, EverySerialRoundTripsAndFollowsTheDayBefore)
 
 TEST(DateTime, TypedDatesAreReadWholeOrNotAtAll)
 {
+    constexpr TypedDateReading kDate = TypedDateReading::Date, kNoSuchDay = TypedDateReading::NoSuchDay,
+                               kNotADate = TypedDateReading::NotADate;
     struct Case {
         const char* text;
-        int year, month, day;   // year 0: refused
+        TypedDateReading reading;
+        int year, month, day;   // as read (kept for a day the month does not have)
     };
     const Case cases[] = {
-        {"20/08/2025", 2025, 8, 20},
-        {"5/7/2024", 2024, 7, 5},
-        {"05/7/2024", 2024, 7, 5},
-        {" 29/02/2024 ", 2024, 2, 29},
-        {"31/12/9999", 9999, 12, 31},
-        {"01/01/0100", 100, 1, 1},
-        {"29/02/2025", 0, 0, 0},
-        {"31/04/2026", 0, 0, 0},
-        {"05/07/0000", 0, 0, 0},
-        {"05/13/2024", 0, 0, 0},
-        {"00/07/2024", 0, 0, 0},
-        {"05/07/24", 0, 0, 0},
-        {"05/07/20245", 0, 0, 0},
-        {"005/07/2024", 0, 0, 0},
-        {"05-07-2024", 0, 0, 0},
-        {"05/07/2024x", 0, 0, 0},
-        {"5 /7/2024", 0, 0, 0},
-        {"", 0, 0, 0},
-        {"//", 0, 0, 0},
-        {"+5/7/2024", 0, 0, 0},
-        {"05/07/", 0, 0, 0},
+        {"20/08/2025", kDate, 2025, 8, 20},
+        {"5/7/2024", kDate, 2024, 7, 5},
+        {"05/7/2024", kDate, 2024, 7, 5},
+        {" 29/02/2024 ", kDate, 2024, 2, 29},
+        {"31/12/9999", kDate, 9999, 12, 31},
+        {"01/01/0100", kDate, 100, 1, 1},
+        {"29/02/2000", kDate, 2000, 2, 29},
+        {"31/02/2026", kNoSuchDay, 2026, 2, 31},
+        {"29/02/2025", kNoSuchDay, 2025, 2, 29},
+        {"29/02/1900", kNoSuchDay, 1900, 2, 29},
+        {"30/02/2024", kNoSuchDay, 2024, 2, 30},
+        {"31/04/2026", kNoSuchDay, 2026, 4, 31},
+        {"31/6/2026", kNoSuchDay, 2026, 6, 31},
+        {"32/01/2026", kNotADate},
+        {"00/07/2024", kNotADate},
+        {"05/13/2024", kNotADate},
+        {"05/00/2024", kNotADate},
+        {"31/02/0000", kNotADate},
+        {"05/07/0000", kNotADate},
+        {"05/07/24", kNotADate},
+        {"05/07/20245", kNotADate},
+        {"005/07/2024", kNotADate},
+        {"05-07-2024", kNotADate},
+        {"05/07/2024x", kNotADate},
+        {"31/02/2026x", kNotADate},
+        {"5 /7/2024", kNotADate},
+        {"", kNotADate},
+        {"//", kNotADate},
+        {"+5/7/2024", kNotADate},
+        {"05/07/", kNotADate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         int year = -1, month = -1, day = -1;
-        EXPECT_EQ(ParseTypedDate(c.text, year, month, day), c.year != 0);
-        if (c.year != 0) {
+        EXPECT_EQ(ReadTypedDate(c.text, year, month, day), c.reading);
+        if (c.reading == kNotADate) {
+            EXPECT_EQ(year, -1);   // untouched
+        } else {
             EXPECT_EQ(year, c.year);
             EXPECT_EQ(month, c.month);
             EXPECT_EQ(day, c.day);
-        } else {
-            EXPECT_EQ(year, -1);   // untouched
         }
+        // the plain reading takes dates only, and leaves the outputs untouched otherwise
+        year = month = day = -1;
+        EXPECT_EQ(ParseTypedDate(c.text, year, month, day), c.reading == kDate);
+        EXPECT_EQ(year, c.reading == kDate ? c.year : -1);
     }
 }
 

@@ -68,14 +68,14 @@ CString ShownText(CDialog& d, int id)
 }
 
 const char kOutOfYear[] = "The date must be between 01/07/2025 and 30/06/2026.";
-const char kNotADate[] = "Please type the date as dd/mm/yyyy";
+const char kNotADate[] = "Please type the date as dd/mm/yyyy";   // then an example date
 
 struct Case {
     const char* label;
     Typing typing;
     const char* keys;
     const char* stored;    // the transaction's date; empty: refused
-    const char* message;   // the start of the refusal
+    const char* message;   // the refusal: the whole text, or kNotADate for the start of the form's text
 };
 
 class DateBoxTest : public ShellTest {
@@ -113,7 +113,18 @@ TEST_F(DateBoxTest, NewTransactionTakesTheDateAsTyped)
         {"a day after the year", Typing::Whole, "01/07/2026", "", kOutOfYear},
         {"a day before the year", Typing::Whole, "30/06/2025", "", kOutOfYear},
         {"a year of five digits", Typing::Whole, "10/03/20266", "", kNotADate},
-        {"no such day", Typing::Whole, "31/02/2026", "", kNotADate},
+        {"31 February", Typing::Whole, "31/02/2026", "", "There is no 31 February 2026: February 2026 has 28 days."},
+        {"29 February of a common year", Typing::Whole, "29/02/2025", "",
+         "There is no 29 February 2025: February 2025 has 28 days."},
+        {"30 February of a leap year", Typing::Whole, "30/02/2024", "",
+         "There is no 30 February 2024: February 2024 has 29 days."},
+        {"31 April", Typing::Whole, "31/04/2026", "", "There is no 31 April 2026: April 2026 has 30 days."},
+        {"31 September with a one-digit month", Typing::Whole, "31/9/2025", "",
+         "There is no 31 September 2025: September 2025 has 30 days."},
+        {"day nought", Typing::Whole, "00/05/2026", "", kNotADate},
+        {"day 32", Typing::Whole, "32/01/2026", "", kNotADate},
+        {"month nought", Typing::Whole, "15/00/2026", "", kNotADate},
+        {"month 13", Typing::Whole, "15/13/2025", "", kNotADate},
         {"a year of two digits", Typing::Whole, "10/03/26", "", kNotADate},
         {"empty", Typing::Cleared, "", "", kNotADate},
         {"letters", Typing::Whole, "tomorrow", "", kNotADate},
@@ -133,8 +144,12 @@ TEST_F(DateBoxTest, NewTransactionTakesTheDateAsTyped)
             const CString shown = ShownText(d, CAddNewTrans::kDate);
             Press(d, IDOK);
             if (refused) {
-                EXPECT_TRUE(Said(c.message))
-                    << (svc.messages.Texts().empty() ? "no message" : svc.messages.Texts()[0].GetString());
+                ASSERT_EQ(svc.messages.Texts().size(), 1u);
+                const CString said = svc.messages.Texts()[0];
+                if (c.message == kNotADate)
+                    EXPECT_EQ(said.Left(int(strlen(kNotADate))), kNotADate) << said.GetString();
+                else
+                    EXPECT_EQ(said, CString(c.message));
                 EXPECT_EQ(d.SaveErrorFlag(), 1);
                 EXPECT_EQ(ShownText(d, CAddNewTrans::kDate), shown);   // kept as typed
             } else {

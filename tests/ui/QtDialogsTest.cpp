@@ -3,13 +3,16 @@
 #include "ui/QtServices.h"
 
 #include "model/files/QuillonDoc.h"
+#include "model/program/HelpPages.h"
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/Profile.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,7 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,6 +262,38 @@ TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
     EXPECT_EQ(PathToQt(g_strChosenFolder), QDir(dir.path()).absolutePath() + QStringLiteral("/"));
     g_strFolderPurpose = savedPurpose;
     g_strPathPdfAdvices = savedStart;
+}
+
+// An opener still running after the wait is waiting for the browser it
+// started (xdg-open without GNOME or KDE runs the browser itself): the page
+// counts as opened, and the opener is left to run.  Here the opener waits
+// until the test opens its pipe for writing, which it can only do while the
+// opener still runs.
+TEST(QtWebTest, OpenerStillRunningAfterTheWaitCountsAsOpened)
+{
+    ScopedMemoryProfile profile;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("release")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString opener = dir.filePath(QStringLiteral("opener"));
+    {
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nread line < '" + fifo + "'\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    WriteProfileString(kWebSection, "Browser Opener", FromQt(opener));
+    SetBrowserOpenerWaitForTests(100);
+    EXPECT_TRUE(QtWebService().OpenUrl("https://example.test/"));
+    SetBrowserOpenerWaitForTests(kBrowserOpenerWaitMs);
+
+    // the opener still runs: it takes the pipe (within a 60 s hang guard) and then ends
+    int writer = -1;
+    for (QDeadlineTimer guard(60000); writer < 0 && !guard.hasExpired(); QTest::qWait(20))
+        writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << "the opener was stopped";
+    ::close(writer);
 }
 
 }   // namespace
