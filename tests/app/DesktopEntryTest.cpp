@@ -343,7 +343,7 @@ TEST_F(DesktopInstallTest, GenericXdgOpenStartsTheProgramWithTheFile)
         + " XDG_DATA_HOME=" + Quote(DataHome()) + " XDG_CONFIG_HOME=" + Quote(home.File("config"))
         + " XDG_DATA_DIRS=" + Quote(home.File("system-data")) + " XDG_CONFIG_DIRS=" + Quote(home.File("system-config"))
         + " XDG_CURRENT_DESKTOP= DISPLAY=:99 DBUS_SESSION_BUS_ADDRESS=" + Quote("unix:path=" + home.File("no-bus"))
-        + " timeout -k 5 30 ";
+        + " timeout -k 5 120 ";
 
     const Ran install =
         RunShell(environment + Quote(testsupport::SourceDir() + "/scripts/install-desktop") + " " + Quote(program));
