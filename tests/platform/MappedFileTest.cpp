@@ -285,7 +285,7 @@ TEST(MappedFile, HundredsOfFilesOpenAtOnceAreEachGuarded)
 
 namespace {
 
-class ChildProcesses : public ::testing::Test {
+class MappedFileBusError : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -363,7 +363,7 @@ void Reporter(int sig, siginfo_t* info, void* context)
 
 }   // namespace
 
-TEST_F(ChildProcesses, ABusErrorSentByAProcessEndsIt)
+TEST_F(MappedFileBusError, ABusErrorSentByAProcessEndsIt)
 {
     // Sent with kill, raise or sigqueue, while a file is open and after the
     // last one is closed, to a process whose disposition was the default.
@@ -391,7 +391,7 @@ TEST_F(ChildProcesses, ABusErrorSentByAProcessEndsIt)
     }
 }
 
-TEST_F(ChildProcesses, AFaultOnAnotherMappingEndsTheProcess)
+TEST_F(MappedFileBusError, AFaultOnAnotherMappingEndsTheProcess)
 {
     // The default disposition, with a file open and after the last close; and
     // an ignored one, which a fault does not heed.
@@ -415,7 +415,7 @@ TEST_F(ChildProcesses, AFaultOnAnotherMappingEndsTheProcess)
     }
 }
 
-TEST_F(ChildProcesses, AHandlerInstalledBeforeTheFirstOpenStillRuns)
+TEST_F(MappedFileBusError, AHandlerInstalledBeforeTheFirstOpenStillRuns)
 {
     // A plain handler for a fault; one that asked for the signal's details
     // (and SIGUSR1 blocked while it runs) for a fault and for a sent signal.
@@ -459,7 +459,7 @@ TEST_F(ChildProcesses, AHandlerInstalledBeforeTheFirstOpenStillRuns)
     }
 }
 
-TEST_F(ChildProcesses, AnIgnoredBusErrorStaysIgnored)
+TEST_F(MappedFileBusError, AnIgnoredBusErrorStaysIgnored)
 {
     // Sent while a file is open, after the last close and after the next open.
     EXPECT_EXIT(
@@ -481,7 +481,7 @@ TEST_F(ChildProcesses, AnIgnoredBusErrorStaysIgnored)
         ::testing::ExitedWithCode(7), "");
 }
 
-TEST_F(ChildProcesses, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
+TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
 {
     // A crash reporter is installed while a file is open, and hands every bus
     // error on to the guard.  With the next file: a page lost from it still
