@@ -333,10 +333,13 @@ bool LoadTparFile()
             return false;
         }
         const bool taken = TakeTparRecords(file.Bytes(), text, recordLength);
-        // A file that another program shortened while it was read: whatever
-        // was read from it is not the file.
-        if (!file.Intact()) {
-            Fail(CString(kErrorInFile) + "\n\nThe file was shortened while it was read.");
+        // A file that another program shortened or changed while it was read:
+        // whatever was read from it is not the file.
+        const CMappedFile::Integrity integrity = file.Verify();
+        if (integrity != CMappedFile::Integrity::Intact) {
+            Fail(CString(kErrorInFile)
+                 + (integrity == CMappedFile::Integrity::Shortened ? "\n\nThe file was shortened while it was read."
+                                                                   : "\n\nThe file changed while it was read."));
             return false;
         }
         if (!taken) {

@@ -131,8 +131,10 @@ public:
     const unsigned char* View(std::int64_t offset, int count);
     // Copies bytes out; false when the span is outside the file or unreadable.
     bool Read(std::int64_t offset, void* dest, int count);
-    // False when the file lost bytes while it was open (another program
-    // shortened it): whatever was read from it since is not to be kept.
+    // What became of the file since it was opened: another program may have
+    // shortened or changed it; whatever was read from a file that is not
+    // intact is not to be kept.
+    CMappedFile::Integrity Verify() const { return m_map.Verify(); }
     bool Intact() const { return m_map.Intact(); }
     // Gives back the memory of the pages of [from, to) that a reader is done
     // with (all of them: [0, Size())); they are read again from the file

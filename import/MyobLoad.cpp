@@ -14,6 +14,17 @@
 #include <iterator>
 #include <new>
 
+namespace {
+
+// Why a file that is not intact is refused.
+CString ReadDamageReason(CMappedFile::Integrity integrity)
+{
+    return integrity == CMappedFile::Integrity::Shortened ? "the file was shortened while it was read"
+                                                          : "the file changed while it was read";
+}
+
+}   // namespace
+
 CString MyobLoadCompletedMessage(int nUnlinkedTrans)
 {
     CString text = "Load process completed! \n\nYou can now update Payer and add Payees to the Report.";
@@ -80,9 +91,12 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
         return MyobLoadResult::Failed;
     }
     std::string directory;
-    if (!ReadDirectoryBlock(file, kMyobDirectoryOffset, directory) || !file.Intact()) {
-        message = "The MYOB company file could not be loaded.\n\nIts table directory could not "
-                  "be read.\n\nNothing from this file has been loaded into the report.";
+    const bool directoryRead = ReadDirectoryBlock(file, kMyobDirectoryOffset, directory);
+    const CMappedFile::Integrity integrity = file.Verify();
+    if (!directoryRead || integrity != CMappedFile::Integrity::Intact) {
+        message = "The MYOB company file could not be loaded.\n\nIts table directory could not be read";
+        message += integrity == CMappedFile::Integrity::Intact ? "." : ": " + ReadDamageReason(integrity) + ".";
+        message += "\n\nNothing from this file has been loaded into the report.";
         return MyobLoadResult::Failed;
     }
 
@@ -91,10 +105,11 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
                                     ReadMyobMemoTable,  ReadMyobInvoiceTable, ReadMyobTransactionTable};
     for (size_t i = 0; i < std::size(kStages); ++i) {
         const MyobStageOutcome out = kStages[i](file, directory, data);
-        // A file that another program shortened while it was read: what the
-        // stage made of it is not kept, however the stage ended.
-        if (!file.Intact()) {
-            message = MyobDamageMessage(MyobTable(i), "the file was shortened while it was read");
+        // A file that another program shortened or changed while it was read:
+        // what the stage made of it is not kept, however the stage ended.
+        const CMappedFile::Integrity now = file.Verify();
+        if (now != CMappedFile::Integrity::Intact) {
+            message = MyobDamageMessage(MyobTable(i), ReadDamageReason(now));
             return MyobLoadResult::Failed;
         }
         if (out.result == MyobStageResult::Failed) {

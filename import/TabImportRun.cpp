@@ -27,6 +27,14 @@ const char* const kNotTabFileMessage =
     "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using importtemplateR5.xls "
     "from our website \n\nSee Help for more information.";
 
+// The refusal of a file another program shortened or changed while it was read.
+CString ReadDamageMessage(CMappedFile::Integrity integrity)
+{
+    return CString("This file cannot be imported: the file ")
+           + (integrity == CMappedFile::Integrity::Shortened ? "was shortened" : "changed")
+           + " while it was read.\n\nNo Payee data imported.";
+}
+
 // The transaction date of an imported payee: 30 June of the report year, or the
 // grant date when the payee carries a real one.
 int TransactionDaySerial(const CCards& payee, int june30)
@@ -169,7 +177,7 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
 
 }   // namespace
 
-TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact,
+TabImportResult RunTabImport(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity,
                              const std::function<void(size_t)>& passed)
 {
     CWaitCursor wait;
@@ -183,9 +191,11 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>
         result = TabImportResult();
         result.noMemory = true;
     }
-    // A file that another program shortened while it was read is damaged,
-    // whatever was made of it.
-    if (intact && !intact())
+    // A file that another program shortened or changed while it was read is
+    // damaged, whatever was made of it.
+    if (integrity)
+        result.integrity = integrity();
+    if (result.integrity != CMappedFile::Integrity::Intact)
         result.damaged = true;
     if (result.damaged || result.noMemory || result.cancelled) {
         // A file that turns out not to be a tab-delimited file, one too large
@@ -205,6 +215,10 @@ void FinishTabImport(const TabImportResult& result)
 {
     if (result.cancelled)
         return;
+    if (result.integrity != CMappedFile::Integrity::Intact) {
+        AfxMessageBox(ReadDamageMessage(result.integrity));
+        return;
+    }
     if (result.damaged) {
         AfxMessageBox(kNotTabFileMessage);
         return;
@@ -268,11 +282,13 @@ void CTabImportForm::OnBrowse()
         ++lineNo;
     if (lineNo == kTabHeadingRows + 1)
         SplitTabLine(fields, line);
-    if (int(fields.size()) == kTabColumnCount && file.Intact()) {
+    const CMappedFile::Integrity integrity = file.Verify();
+    if (int(fields.size()) == kTabColumnCount && integrity == CMappedFile::Integrity::Intact) {
         m_strPath = g_strSourcePathName;
     } else {
         RejectSourceFile();
-        AfxMessageBox(kNotTabFileMessage);
+        AfxMessageBox(integrity == CMappedFile::Integrity::Intact ? CString(kNotTabFileMessage)
+                                                                  : ReadDamageMessage(integrity));
     }
 }
 
@@ -316,7 +332,7 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     // memory back as the payees are built.
     file.AdviseSequential();
     const TabImportResult result = RunTabImport(
-        file.Bytes(), [&file] { return file.Intact(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
+        file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
     file.Close();
     if (result.cancelled) {
         // Cancel leaves the report as it was before Load, its year included.

@@ -23,6 +23,7 @@
 
 #include "model/report/FinancialYear.h"
 #include "platform/CString.h"
+#include "platform/MappedFile.h"
 
 #include <functional>
 #include <string_view>
@@ -38,8 +39,11 @@ struct TabImportResult {
     bool stoppedByUser = false;   // No or Cancel to the bad-line question
     bool cancelled = false;       // Cancel in the progress window: nothing was added
     bool damaged = false;         // not a tab-delimited text file (a NUL byte, a line over 1 MB),
-                                  // or one shortened while it was read
+                                  // or one shortened or changed while it was read
     bool noMemory = false;        // too large to hold
+    // Whether another program shortened or changed the file while it was read
+    // (damaged as well when it did).
+    CMappedFile::Integrity integrity = CMappedFile::Integrity::Intact;
 };
 
 // The import run over a file's bytes, into the report for the year already set
@@ -49,15 +53,15 @@ struct TabImportResult {
 // An id already in use, or of 0 or less, is given the next id above the highest
 // in use (g_nLastPayeeId).  A file that shows it is not a tab-delimited text
 // file, or that cannot be held in memory, adds nothing (damaged / noMemory).
-// `intact`, when given, is asked once the rows are read: false (another program
-// shortened the file while it was read) is damage too.
+// `integrity`, when given, is asked once the rows are read: a file another
+// program shortened or changed while it was read is damage too.
 // A file of more than kTabProgressBytes is read under the progress window
 // ("Progress ...", "Importing payees from the file ..."); its Cancel stops the
 // run and leaves the report as it was (cancelled, nothing added).
 // `passed` (optional) learns every megabyte or so how many bytes from the start
 // have been read for good (a mapped file gives their memory back).
 // Shows the wait cursor; shows no closing message.
-TabImportResult RunTabImport(std::string_view bytes, const std::function<bool()>& intact = {},
+TabImportResult RunTabImport(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity = {},
                              const std::function<void(size_t)>& passed = {});
 
 // Files larger than this are imported under the progress window.
@@ -67,8 +71,10 @@ inline constexpr size_t kTabProgressBytes = size_t(4) << 20;
 // marks the document modified, sets g_bPayeesChanged and puts the payee-fields,
 // duplicate-ABN and manual-check review states back to "1"; then shows the
 // closing message ("Imported data for N payees. ..." or "No Payee data imported.
-// See Help for assistance."); a damaged file is told with the field-count
-// message of Browse.  A run the user cancelled shows nothing.
+// See Help for assistance."); a file shortened or changed while it was read
+// is told so ("This file cannot be imported: the file was shortened while it
+// was read. ..."), any other damaged file with the field-count message of
+// Browse.  A run the user cancelled shows nothing.
 void FinishTabImport(const TabImportResult& result);
 
 class CTabImportForm {

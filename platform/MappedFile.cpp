@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -19,109 +22,227 @@ namespace {
 // The open mappings, each in a slot the signal handler can read without a
 // lock: `begin` is set last when a slot is taken and cleared first when it is
 // given back.  Only the thread that reads a mapping closes it, so a fault on a
-// mapping never races with its slot being given back.
-constexpr int kSlots = 64;
+// mapping never races with its slot being given back.  Slots come in chunks
+// linked one after another; a chunk is added when every slot is taken and is
+// never freed, so the handler can walk the chain at any moment.
+constexpr int kSlotsPerChunk = 64;
 
-struct GuardSlot {
+}   // namespace
+
+struct MappedFileGuardSlot {
     std::atomic<std::uintptr_t> begin{0};
     std::atomic<std::uintptr_t> end{0};   // the end of the mapping's last page
     std::atomic<int> faulted{0};
 };
 
-GuardSlot g_slots[kSlots];
-std::mutex g_guardMutex;   // taking and giving back slots, installing the handler
-int g_openMappings = 0;
-std::atomic<std::uintptr_t> g_pageSize{4096};   // read once, outside the handler
-struct sigaction g_previousAction;
+namespace {
 
-void PassToPrevious(int sig, siginfo_t* info, void* context)
+struct GuardChunk {
+    MappedFileGuardSlot slots[kSlotsPerChunk];
+    std::atomic<GuardChunk*> next{nullptr};
+};
+
+GuardChunk g_firstChunk;
+std::mutex g_guardMutex;   // taking and giving back slots, adding chunks, installing the handler
+bool g_handlerInstalled = false;
+std::atomic<std::uintptr_t> g_pageSize{4096};   // read once, outside the handler
+
+// The disposition of SIGBUS before the guard, set before the handler is
+// installed.  A handler that asked the system to reset it after one signal
+// (SA_RESETHAND) is called once, and the default action stands after it.
+struct sigaction g_previousAction;
+std::atomic<bool> g_previousWasReset{false};
+
+// Puts zeros in place of the page at `address` and every page after it in the
+// guarded mapping that holds it, and marks that mapping; false when no guarded
+// mapping holds the address, or the zeros could not be put in place.
+bool MendGuardedFault(std::uintptr_t address)
+{
+    for (GuardChunk* chunk = &g_firstChunk; chunk; chunk = chunk->next.load(std::memory_order_acquire)) {
+        for (MappedFileGuardSlot& slot : chunk->slots) {
+            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+            const std::uintptr_t end = slot.end.load(std::memory_order_relaxed);
+            if (begin == 0 || address < begin || address >= end)
+                continue;
+            // The system call itself, which is safe in a handler.
+            const std::uintptr_t pageSize = g_pageSize.load(std::memory_order_relaxed);
+            const std::uintptr_t page = address & ~(pageSize - 1);
+            const long r = syscall(SYS_mmap, reinterpret_cast<void*>(page), size_t(end - page), PROT_READ,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0L);
+            slot.faulted.store(1, std::memory_order_relaxed);
+            return r != -1;   // without memory for the zeros the fault cannot be mended
+        }
+    }
+    return false;
+}
+
+void ChangeMaskOf(int how, int sig)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(how, &set, nullptr);
+}
+
+// A bus error that is not ours, given to the disposition that was there before
+// the guard, as the system would have given it.
+void PassOn(int sig, siginfo_t* info, void* context)
 {
     const struct sigaction& prev = g_previousAction;
-    if (prev.sa_flags & SA_SIGINFO) {
-        if (prev.sa_sigaction) {
+    const bool reset = g_previousWasReset.load(std::memory_order_relaxed);
+    // A fault of this thread's own access, which runs again when the handler
+    // returns; any other bus error (sent by a process, an asynchronous report
+    // of a memory error) is over once it is handled.
+    const bool fault = info
+                       && (info->si_code == BUS_ADRALN || info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR
+                           || info->si_code == BUS_MCEERR_AR);
+    if (!reset && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+        if (prev.sa_flags & SA_RESETHAND)
+            g_previousWasReset.store(true, std::memory_order_relaxed);
+        // The handler runs with its own mask, as it would have been called.
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &prev.sa_mask, &before);
+        if (prev.sa_flags & SA_NODEFER)
+            ChangeMaskOf(SIG_UNBLOCK, sig);
+        if (prev.sa_flags & SA_SIGINFO)
             prev.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
-        prev.sa_handler(sig);
+        else
+            prev.sa_handler(sig);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return;
     }
-    // The default action: put it back and let the faulting access run again,
-    // which now ends the process as it would have without this guard.
+    // An ignored signal is ignored; a fault cannot be.
+    if (!reset && prev.sa_handler == SIG_IGN && !fault)
+        return;
+    // The default action, which ends the process.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);
+    if (!fault) {
+        // Blocked while this handler runs: it arrives as soon as it is let through.
+        raise(sig);
+        ChangeMaskOf(SIG_UNBLOCK, sig);
+    }
+    // A fault: returning runs the faulting access again, which now ends the
+    // process as it would have without the guard.
 }
 
 void OnBusError(int sig, siginfo_t* info, void* context)
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr);
-    for (GuardSlot& slot : g_slots) {
-        const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-        if (begin == 0 || address < begin || address >= slot.end.load(std::memory_order_relaxed))
-            continue;
-        // Zeros in place of this page and every page after it: the file has
-        // lost them.  The system call itself, which is safe in a handler.
-        const std::uintptr_t pageSize = g_pageSize.load(std::memory_order_relaxed);
-        const std::uintptr_t page = address & ~(pageSize - 1);
-        const std::uintptr_t end = slot.end.load(std::memory_order_relaxed);
-        const long r = syscall(SYS_mmap, reinterpret_cast<void*>(page), size_t(end - page), PROT_READ,
-                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0L);
-        slot.faulted.store(1, std::memory_order_relaxed);
-        if (r == -1)
-            break;   // no memory for the zeros: the fault cannot be mended
-        return;
-    }
-    PassToPrevious(sig, info, context);
+    const int savedErrno = errno;
+    if (!info || info->si_code != BUS_ADRERR || !MendGuardedFault(reinterpret_cast<std::uintptr_t>(info->si_addr)))
+        PassOn(sig, info, context);
+    errno = savedErrno;
 }
 
-// Takes a slot for [data, data + size) and installs the handler with the
-// first mapping; -1 when every slot is taken.
-int TakeGuardSlot(const char* data, size_t size)
+// Installs the handler, once for the life of the process (called under the
+// guard's mutex); false when the system refuses it.
+bool InstallHandler()
+{
+    if (g_handlerInstalled)
+        return true;
+    g_pageSize.store(std::uintptr_t(sysconf(_SC_PAGESIZE)), std::memory_order_relaxed);
+    // The previous disposition is in place before the handler can run.
+    if (sigaction(SIGBUS, nullptr, &g_previousAction) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    if (sigaction(SIGBUS, &action, &previous) != 0)
+        return false;
+    // Changed by another thread in between: that one is the previous.
+    if (previous.sa_handler != g_previousAction.sa_handler || previous.sa_flags != g_previousAction.sa_flags)
+        g_previousAction = previous;
+    g_handlerInstalled = true;
+    return true;
+}
+
+// Takes a slot for [data, data + size), installing the handler with the first
+// mapping of the process; null when the handler cannot be installed.
+MappedFileGuardSlot* TakeGuardSlot(const char* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(g_guardMutex);
-    int free = -1;
-    for (int i = 0; i < kSlots; ++i) {
-        if (g_slots[i].begin.load(std::memory_order_relaxed) == 0) {
-            free = i;
-            break;
+    if (!InstallHandler())
+        return nullptr;
+    MappedFileGuardSlot* free = nullptr;
+    GuardChunk* last = nullptr;
+    for (GuardChunk* chunk = &g_firstChunk; chunk && !free; chunk = chunk->next.load(std::memory_order_relaxed)) {
+        last = chunk;
+        for (MappedFileGuardSlot& slot : chunk->slots) {
+            if (slot.begin.load(std::memory_order_relaxed) == 0) {
+                free = &slot;
+                break;
+            }
         }
     }
-    if (free < 0)
-        return -1;
-    if (g_openMappings == 0) {
-        g_pageSize.store(std::uintptr_t(sysconf(_SC_PAGESIZE)), std::memory_order_relaxed);
-        struct sigaction action {};
-        action.sa_sigaction = OnBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        if (sigaction(SIGBUS, &action, &g_previousAction) != 0)
-            return -1;
+    if (!free) {
+        auto* chunk = new (std::nothrow) GuardChunk;
+        if (!chunk)
+            return nullptr;
+        last->next.store(chunk, std::memory_order_release);
+        free = &chunk->slots[0];
     }
-    ++g_openMappings;
     const std::uintptr_t pageSize = g_pageSize.load(std::memory_order_relaxed);
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    GuardSlot& slot = g_slots[free];
-    slot.faulted.store(0, std::memory_order_relaxed);
-    slot.end.store((begin + size + pageSize - 1) & ~(pageSize - 1), std::memory_order_relaxed);
-    slot.begin.store(begin, std::memory_order_release);
+    free->faulted.store(0, std::memory_order_relaxed);
+    free->end.store((begin + size + pageSize - 1) & ~(pageSize - 1), std::memory_order_relaxed);
+    free->begin.store(begin, std::memory_order_release);
     return free;
 }
 
-void GiveBackGuardSlot(int index)
+void GiveBackGuardSlot(MappedFileGuardSlot* slot)
 {
     std::lock_guard<std::mutex> lock(g_guardMutex);
-    GuardSlot& slot = g_slots[index];
-    slot.begin.store(0, std::memory_order_release);
-    slot.end.store(0, std::memory_order_relaxed);
-    if (--g_openMappings == 0) {
-        // The previous handler comes back, unless someone has set another since.
-        struct sigaction current {};
-        if (sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO)
-            && current.sa_sigaction == OnBusError)
-            sigaction(SIGBUS, &g_previousAction, nullptr);
+    slot->begin.store(0, std::memory_order_release);
+    slot->end.store(0, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------- change stamps
+//
+// A file's stamps come from a coarse clock, and a file system may cut them to
+// a coarser step still (FAT keeps two seconds).  A write in the same step as
+// the stamps seen at open would leave them as they were, and the change would
+// go unseen.  So the file is read only once the coarse clock has passed its
+// stamps by a whole step: whatever writes it afterwards leaves later stamps.
+
+std::int64_t Nanoseconds(const timespec& t)
+{
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The step the file system may have cut a stamp to, guessed from the zeros
+// its nanoseconds end in: none for a stamp of the clock's own, two seconds for
+// a stamp of whole seconds.
+std::int64_t StampStep(const timespec& t)
+{
+    if (t.tv_nsec == 0)
+        return 2000000000;
+    std::int64_t step = 1;
+    for (long n = t.tv_nsec; n % 10 == 0; n /= 10)
+        step *= 10;
+    return step;
+}
+
+// How long to wait before the file's stamps are safely past (0: they are).
+// A stamp ahead of this clock by more than a step and a second was set by hand
+// or by another machine's clock: a later write is not cut to it, and it is
+// not waited for.
+std::int64_t NanosecondsUntilStampsPassed(const struct stat& st)
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return 0;
+    const std::int64_t step = StampStep(st.st_ctim);
+    std::int64_t longest = 0;
+    for (const timespec& stamp : {st.st_mtim, st.st_ctim}) {
+        const std::int64_t wait = Nanoseconds(stamp) + step - Nanoseconds(now);
+        if (wait <= step + 1000000000)
+            longest = std::max(longest, wait);
     }
+    return longest;
 }
 
 std::function<void(const CString&)>& OpenHook()
@@ -151,19 +272,34 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     if (fd < 0)
         return Status::CannotOpen;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return Status::CannotOpen;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Status::NotRegular;
+    for (;;) {
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return Status::CannotOpen;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Status::NotRegular;
+        }
+        // Stamps too recent to tell a later write from: wait until they are
+        // not, and look again (a write in the meantime has stamps of its own).
+        const std::int64_t wait = NanosecondsUntilStampsPassed(st);
+        if (wait == 0)
+            break;
+        const timespec pause{time_t(wait / 1000000000), long(wait % 1000000000)};
+        ::nanosleep(&pause, nullptr);
     }
     if (st.st_size < 0 || std::uint64_t(st.st_size) > std::uint64_t(SIZE_MAX)) {
         ::close(fd);
         return Status::NoMemory;
     }
     m_size = size_t(st.st_size);
+    m_device = std::uint64_t(st.st_dev);
+    m_inode = std::uint64_t(st.st_ino);
+    m_modified[0] = st.st_mtim.tv_sec;
+    m_modified[1] = st.st_mtim.tv_nsec;
+    m_changed[0] = st.st_ctim.tv_sec;
+    m_changed[1] = st.st_ctim.tv_nsec;
     if (m_size > 0) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         const int err = errno;
@@ -175,13 +311,13 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         m_data = static_cast<const char*>(p);
         m_mapped = true;
         m_slot = TakeGuardSlot(m_data, m_size);
-        if (m_slot < 0) {
+        if (!m_slot) {
             ::close(fd);
             Close();
             return Status::CannotOpen;
         }
     }
-    // The descriptor stays open: Intact() asks it for the file's size now.
+    // The descriptor stays open: Verify() asks it how the file is now.
     m_fd = fd;
     m_open = true;
     if (OpenHook())
@@ -189,16 +325,22 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     return Status::Ok;
 }
 
-bool CMappedFile::Intact() const
+CMappedFile::Integrity CMappedFile::Verify() const
 {
     if (!m_open)
-        return false;
-    if (m_slot >= 0 && g_slots[m_slot].faulted.load(std::memory_order_relaxed) != 0)
-        return false;
+        return Integrity::Changed;
+    if (m_slot && m_slot->faulted.load(std::memory_order_relaxed) != 0)
+        return Integrity::Shortened;
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        return false;
-    return st.st_size >= 0 && std::uint64_t(st.st_size) >= std::uint64_t(m_size);
+        return Integrity::Changed;
+    if (st.st_size < 0 || std::uint64_t(st.st_size) < std::uint64_t(m_size))
+        return Integrity::Shortened;
+    const bool same = std::uint64_t(st.st_size) == std::uint64_t(m_size) && std::uint64_t(st.st_dev) == m_device
+                      && std::uint64_t(st.st_ino) == m_inode && st.st_mtim.tv_sec == m_modified[0]
+                      && st.st_mtim.tv_nsec == m_modified[1] && st.st_ctim.tv_sec == m_changed[0]
+                      && st.st_ctim.tv_nsec == m_changed[1];
+    return same ? Integrity::Intact : Integrity::Changed;
 }
 
 void CMappedFile::AdviseSequential()
@@ -242,9 +384,9 @@ void CMappedFile::Release(size_t from, size_t to)
 
 void CMappedFile::Close()
 {
-    if (m_slot >= 0)
+    if (m_slot)
         GiveBackGuardSlot(m_slot);
-    m_slot = -1;
+    m_slot = nullptr;
     if (m_mapped)
         ::munmap(const_cast<char*>(m_data), m_size);
     if (m_fd >= 0)

@@ -3,16 +3,25 @@
 // the file's size.  Only a regular file is opened: a device, a pipe or a folder
 // could give endless or blocking input and is refused before any byte is read.
 //
-// Another program may shorten the file while it is mapped (an accounting
-// program rewriting its company file, a file on a network share, a removed
-// stick).  Touching a page past the new end would stop the process with a bus
-// error; instead, while any file is open here, a handler for that signal puts
-// zero-filled memory in place of the lost pages of the mapping and notes the
-// fault.  The reader then goes on over zeros, and asks Intact() when it is done:
-// a file that was shortened while it was read is damage, whatever was made of
-// its bytes.  The handler is installed when the first file opens and the
-// previous one is put back when the last closes; faults elsewhere in the
-// process go to the previous handler as before.
+// Another program may change the file while it is mapped (an accounting
+// program writing its company file in place, a file on a network share, a
+// removed stick).  A reader then takes a mixture of old and new bytes, or,
+// where the file was shortened, touches pages past its new end, which would
+// stop the process with a bus error.  So:
+//   - Open notes the file's identity and change stamps (device, inode, size,
+//     modification and status-change times); Verify() compares them with the
+//     file as it is now: a file that lost bytes is Shortened, one that differs
+//     in any other way is Changed.  Every reader asks when it is done with the
+//     bytes, before it keeps anything, and refuses a file that is not Intact
+//     with its own damage message.  File systems take their stamps from a
+//     coarse clock: Open reads nothing until that clock has passed the file's
+//     stamps, so that whatever writes the file afterwards leaves other stamps.
+//   - A handler for the bus error, installed with the first mapping and kept
+//     for the life of the process, puts zero-filled memory in place of the
+//     lost pages of a mapping made here and notes the fault; the reader goes
+//     on over zeros and learns of it from Verify().  Every other bus error
+//     (another mapping, a signal sent by a process) goes on to the handling
+//     that was there before, as the system would have given it.
 #pragma once
 
 #include "platform/CString.h"
@@ -20,6 +29,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
+struct MappedFileGuardSlot;
 
 class CMappedFile {
 public:
@@ -43,10 +54,18 @@ public:
     std::string_view Bytes() const { return {m_data, m_size}; }
     std::int64_t Size() const { return std::int64_t(m_size); }
 
-    // False when the file lost bytes while it was open: a page of it could not
-    // be read (it reads as zeros), or the file is now shorter than when opened.
+    // What became of the file since it was opened.
+    enum class Integrity {
+        Intact,
+        Shortened,   // it lost bytes: a page of it could not be read (it reads
+                     // as zeros), or it is now shorter than when opened
+        Changed,     // written, replaced in place, grown, or its identity or
+                     // change time differs in any other way
+    };
     // A reader that is done with the bytes asks this before it keeps anything.
-    bool Intact() const;
+    // A file that is not open is not intact (Changed).
+    Integrity Verify() const;
+    bool Intact() const { return Verify() == Integrity::Intact; }
 
     // Tests: called with the path of every file as soon as it is open and
     // mapped, before a reader has read from it (an empty hook for none).
@@ -68,8 +87,11 @@ private:
     const char* m_data = nullptr;
     size_t m_size = 0;
     int m_fd = -1;
-    int m_slot = -1;         // the fault guard's slot of this mapping
-    size_t m_released = 0;   // bytes from the start given back by ReleaseBefore
+    MappedFileGuardSlot* m_slot = nullptr;   // the fault guard's slot of this mapping
+    size_t m_released = 0;                   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;
+    // The file as opened, compared by Verify(); the times in seconds and nanoseconds.
+    std::uint64_t m_device = 0, m_inode = 0;
+    std::int64_t m_modified[2] = {0, 0}, m_changed[2] = {0, 0};
 };

@@ -99,8 +99,9 @@ void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key
 }
 
 // The payer list load messages: archive errors and exhausted memory read as the
-// framework's own failures, anything else as a library failure.
-enum class LoadFailure { None, Archive, Library };
+// framework's own failures, a file another program changed while it was read
+// as that, anything else as a library failure.
+enum class LoadFailure { None, Archive, Changed, Library };
 
 std::function<PayerMap(std::string_view)>& ListReader()
 {
@@ -134,11 +135,12 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     } catch (...) {
         failure = LoadFailure::Archive;
     }
-    // A file that another program shortened while it was read is damaged,
-    // whatever was made of it.
-    if (!file.Intact()) {
+    // A file that another program shortened or changed while it was read is
+    // damaged, whatever was made of it.
+    const CMappedFile::Integrity integrity = file.Verify();
+    if (integrity != CMappedFile::Integrity::Intact) {
         out.clear();
-        return LoadFailure::Archive;
+        return integrity == CMappedFile::Integrity::Changed ? LoadFailure::Changed : LoadFailure::Archive;
     }
     return failure;
 }
@@ -148,6 +150,8 @@ void ShowLoadFailure(LoadFailure f, const char* libraryText)
 {
     if (f == LoadFailure::Library)
         AfxMessageBox(libraryText, MB_OK);
+    else if (f == LoadFailure::Changed)
+        AfxMessageBox("Unable to load Payer data from file\n\nThe file changed while it was read.", MB_OK);
     else
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
@@ -316,8 +320,13 @@ void ImportPayerList()
 
     // The whole file is read and checked before anything is merged, keeping
     // nothing, and the merge goes into a copy of the list: a damaged file, or
-    // one shortened while it is read, changes nothing.
-    const auto refuse = [&] { AfxMessageBox(kRefused, MB_OK); };
+    // one shortened or changed while it is read, changes nothing.
+    const auto refuse = [&] {
+        if (file.Verify() == CMappedFile::Integrity::Changed)
+            AfxMessageBox("Unable to load Payer data from file. \n\nThe file changed while it was read.", MB_OK);
+        else
+            AfxMessageBox(kRefused, MB_OK);
+    };
     PayerMap merged;
     try {
         ReadEachEntry(file.Bytes(), [](CString&, CPayers&) {});

@@ -104,7 +104,7 @@ bool CQuillonDoc::FailOpen(const CString& message)
     return false;
 }
 
-bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact,
+bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity,
                                 const std::function<void(size_t)>& passed)
 {
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
@@ -126,11 +126,17 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<bool
     } catch (const std::exception&) {
         return FailOpen("Failed to open document.");
     }
-    // A file that another program shortened while it was read: what was read
-    // from it is not the file.
+    // A file that another program shortened or changed while it was read:
+    // what was read from it is not the file.
     // (A version mark lost that way has had its message already.)
-    if (intact && !intact())
-        return FailOpen(g_bWrongFormat ? CString() : CString("Unexpected file format."));
+    const CMappedFile::Integrity now = integrity ? integrity() : CMappedFile::Integrity::Intact;
+    if (now != CMappedFile::Integrity::Intact) {
+        if (g_bWrongFormat)
+            return FailOpen(CString());
+        return FailOpen(now == CMappedFile::Integrity::Shortened
+                            ? CString("Unexpected file format.")
+                            : CString("Failed to open document.\n\nThe file changed while it was read."));
+    }
     if (g_bWrongFormat) {
         // The reader has shown "Wrong Format, cannot open this file.".
         FailOpen(CString());
@@ -171,7 +177,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     // the report itself.
     file.AdviseSequential();
     return LoadFromBytes(
-        file.Bytes(), [&file] { return file.Intact(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
+        file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

@@ -45,6 +45,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/MappedFile.h"
 
 #include <functional>
 #include <string>
@@ -113,12 +114,14 @@ public:
 
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
-    // An empty file is no working file ("Unexpected file format.").  `intact`,
-    // when given, is asked once the bytes are read: false (the file lost bytes
-    // while it was read) fails the open as damage.  `passed`, when given,
-    // learns as the reading goes how many bytes from the start have been read
-    // for good.
-    bool LoadFromBytes(std::string_view bytes, const std::function<bool()>& intact = {},
+    // An empty file is no working file ("Unexpected file format.").
+    // `integrity`, when given, is asked once the bytes are read: a file that
+    // lost bytes while it was read fails the open as damage ("Unexpected file
+    // format."), one that changed while it was read as a changed file ("Failed
+    // to open document.\n\nThe file changed while it was read.").  `passed`,
+    // when given, learns as the reading goes how many bytes from the start have
+    // been read for good.
+    bool LoadFromBytes(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity = {},
                        const std::function<void(size_t)>& passed = {});
     // The working file of the current report state.
     std::string SaveToBytes();

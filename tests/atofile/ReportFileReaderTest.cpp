@@ -578,7 +578,7 @@ TEST_F(ReaderTest, AFileWhoseTotalDoesNotCountItsRecordsIsRefused)
     }
 }
 
-TEST_F(ReaderTest, AFileShortenedWhileItIsReadIsRefused)
+TEST_F(ReaderTest, AFileShortenedOrChangedWhileItIsReadIsRefused)
 {
     const std::string whole = ExpectedHeaders(996, "FPAIVV02.0", "2023") + [] {
         std::string all;
@@ -586,15 +586,20 @@ TEST_F(ReaderTest, AFileShortenedWhileItIsReadIsRefused)
             all += r;
         return all;
     }() + ExpectedFileTotal(996, 56);
-    const std::string message = std::string(kErrorInFile) + "\n\nThe file was shortened while it was read.";
-    // Cut to its first page (the pages after it are gone while the file is
-    // mapped), or by a few bytes at its end.
-    for (const off_t cut : {off_t(4096), off_t(-10)}) {
-        SCOPED_TRACE(cut);
-        const std::string path = WriteBytes("shortened.C01", whole);
-        shortened::ScopedShortenOnOpen shorten(cut);
+    // The same report with the first payee in another suburb.
+    std::string rewritten = whole;
+    const size_t suburb = rewritten.find("Darwin");
+    ASSERT_NE(suburb, std::string::npos);
+    rewritten.replace(suburb, 6, "Dundee");
+    for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
+        SCOPED_TRACE(damage.what);
+        const std::string message = std::string(kErrorInFile)
+                                    + (damage.cut != 0 ? "\n\nThe file was shortened while it was read."
+                                                       : "\n\nThe file changed while it was read.");
+        const std::string path = WriteBytes("damaged.C01", whole);
+        const auto change = shortened::DamageOnOpen(damage, rewritten);
         Load(path);
-        EXPECT_EQ(shorten.cuts, 1);
+        EXPECT_EQ(change->cuts, 1);
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{message.c_str()});
         EXPECT_TRUE(g_mapPayees.empty());
         ExpectCopiesEmpty();

@@ -12,12 +12,14 @@
 
 #include "HostileInput.h"
 #include "OwnMemory.h"
+#include "ShortenedFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -321,16 +323,16 @@ TEST_F(MyobDamage, IndexPagesThatNameEachOtherStayWithinTheReadBound)
 namespace {
 
 // A progress window that, the first time it is pumped, has a second thread
-// cut the file to `size` bytes, as another program rewriting the file would.
-class ShorteningProgress : public IProgressService {
+// change the file, as another program writing the file would.
+class ChangingProgress : public IProgressService {
 public:
-    ShorteningProgress(std::string path, off_t size) : m_path(std::move(path)), m_size(size) {}
+    explicit ChangingProgress(std::function<void()> change) : m_change(std::move(change)) {}
     std::unique_ptr<IProgressView> Create(const CString&) override { return std::make_unique<View>(*this); }
     int cuts = 0;
 
 private:
     struct View : IProgressView {
-        explicit View(ShorteningProgress& owner) : m_owner(owner) {}
+        explicit View(ChangingProgress& owner) : m_owner(owner) {}
         void SetTitle(const CString&) override {}
         void SetText(const CString&) override {}
         void SetRange(int, int) override {}
@@ -338,54 +340,84 @@ private:
         bool Pump() override
         {
             if (m_owner.cuts++ == 0) {
-                std::thread other([this] { EXPECT_EQ(::truncate(m_owner.m_path.c_str(), m_owner.m_size), 0); });
+                std::thread other(m_owner.m_change);
                 other.join();
             }
             return false;
         }
         void Close() override {}
-        ShorteningProgress& m_owner;
+        ChangingProgress& m_owner;
     };
-    std::string m_path;
-    off_t m_size;
+    std::function<void()> m_change;
 };
 
 }   // namespace
 
-TEST_F(MyobDamage, AFileShortenedWhileItIsReadIsRefusedAndTheReportKept)
+TEST_F(MyobDamage, AFileShortenedOrChangedWhileItIsReadIsRefusedAndTheReportKept)
 {
-    // The file is cut at the first record of the first table: the pages past
-    // the cut are gone (they would stop the process with a bus error), or just
-    // the last few bytes, which the load may never look at.
+    // While the first table is read: the file is cut to its first page or
+    // pages (the pages past the cut are gone: they would stop the process with
+    // a bus error), or just by its last few bytes, which the load may never
+    // look at; or it is written again in place, as long as before, with one
+    // card's name changed.  Or it is written again as soon as it is opened.
     MyobFileBuilder b = SampleCompany();
     b.alpha().records.push_back(AlphaRecord(503, "1", "2", "3"));
     const std::string bytes = b.Build();
     ASSERT_GT(bytes.size(), 4u * 4096);
+    std::string rewritten = bytes;
+    const size_t name = rewritten.find("Brown John");
+    ASSERT_NE(name, std::string::npos);
+    rewritten[name + 8] = 'a';   // "Brown Joan"
+    const std::string shortenedText =
+        "The MYOB company file could not be loaded.\n\nThe text store (alpha) table is damaged: the file was "
+        "shortened while it was read.\n\nNothing from this file has been loaded into the report.";
+    const std::string changedText =
+        "The MYOB company file could not be loaded.\n\nThe text store (alpha) table is damaged: the file changed "
+        "while it was read.\n\nNothing from this file has been loaded into the report.";
+    const std::string changedAtOpenText =
+        "The MYOB company file could not be loaded.\n\nIts table directory could not be read: the file changed "
+        "while it was read.\n\nNothing from this file has been loaded into the report.";
     const struct {
         const char* what;
-        off_t size;
-    } cuts[] = {
-        {"to its first page", 4096},
-        {"to its first two pages and a bit", 2 * 4096 + 100},
-        {"by ten bytes", off_t(bytes.size()) - 10},
+        off_t size;   // -1: written again
+        bool atOpen;
+        const std::string& message;
+    } cases[] = {
+        {"cut to its first page", 4096, false, shortenedText},
+        {"cut to its first two pages and a bit", 2 * 4096 + 100, false, shortenedText},
+        {"cut by ten bytes", off_t(bytes.size()) - 10, false, shortenedText},
+        {"written again", -1, false, changedText},
+        {"written again as soon as it is opened", -1, true, changedAtOpenText},
     };
-    for (const auto& c : cuts) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempCompanyFile f(bytes);
         PrepareReportBeforeLoad(f.Path().c_str());
         const std::string before = ReportFingerprint(false);
         ScopedRecordingServices svc;
-        ShorteningProgress progress(f.Path(), c.size);
+        const std::string path = f.Path();
+        const auto change = [&] {
+            if (c.size >= 0) {
+                EXPECT_EQ(::truncate(path.c_str(), c.size), 0);
+            } else {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << rewritten;
+            }
+        };
+        ChangingProgress progress(c.atOpen ? std::function<void()>([] {}) : std::function<void()>(change));
         Services services = GetServices();
         services.progress = &progress;
         InstallServices(services);
-        EXPECT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Failed);
-        EXPECT_EQ(progress.cuts > 0, true);
+        std::unique_ptr<shortened::ScopedChangeOnOpen> atOpen;
+        if (c.atOpen)
+            atOpen = std::make_unique<shortened::ScopedChangeOnOpen>([&](const std::string&) { change(); });
+        EXPECT_EQ(RunMyobLoad(path.c_str(), 2013), MyobLoadResult::Failed);
+        if (atOpen) {
+            EXPECT_EQ(atOpen->cuts, 1);
+        } else {
+            EXPECT_GT(progress.cuts, 0);
+        }
         ASSERT_FALSE(svc.messages.shown.empty());
-        EXPECT_EQ(svc.messages.Texts().back(),
-                  "The MYOB company file could not be loaded.\n\nThe text store (alpha) table is damaged: the "
-                  "file was shortened while it was read.\n\nNothing from this file has been loaded into the "
-                  "report.");
+        EXPECT_EQ(svc.messages.Texts().back(), c.message.c_str());
         EXPECT_EQ(ReportFingerprint(false), before);
     }
 }

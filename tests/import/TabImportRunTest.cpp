@@ -583,23 +583,30 @@ TEST(TabImportYears, RunFrom2012ToTheLastEndedYear)
     }
 }
 
-TEST_F(TabImport, AFileShortenedWhileItIsReadAddsNothing)
+TEST_F(TabImport, AFileShortenedOrChangedWhileItIsReadAddsNothing)
 {
-    const char* refusal = "This file cannot be imported as number of fields per line is not 30. \nEnsure you are using "
-                          "importtemplateR5.xls from our website \n\nSee Help for more information.";
+    const std::string shortenedText =
+        "This file cannot be imported: the file was shortened while it was read.\n\nNo Payee data imported.";
+    const std::string changedText =
+        "This file cannot be imported: the file changed while it was read.\n\nNo Payee data imported.";
     std::string rows;
     for (int id = 1; id <= 300; ++id)
         rows += JoinRow(EntityRow(std::to_string(id)));
     const std::string bytes = HeadingRows() + rows;
     ASSERT_GT(bytes.size(), 4u * 4096);
-    // Cut to its first page (the pages after it are gone while the file is
-    // mapped), or by a few bytes at its end.
-    for (const off_t cut : {off_t(4096), off_t(-10)}) {
-        SCOPED_TRACE(cut);
+    // Another tab file as long, whose payees have other names.
+    std::string otherRows;
+    for (int id = 1; id <= 300; ++id)
+        otherRows += JoinRow(EntityRow(std::to_string(id), "Acme Pty Inc"));
+    const std::string rewritten = HeadingRows() + otherRows;
+    ASSERT_EQ(rewritten.size(), bytes.size());
+    for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
+        SCOPED_TRACE(damage.what);
+        const std::string expected = damage.cut != 0 ? shortenedText : changedText;
         // At Load: the screen closes and the file's payees are not added.
         ResetReport();
         g_mapPayees[7].m_nPayeeId = 7;
-        const std::string path = dir.Write("shortened.txt", bytes);
+        const std::string path = dir.Write("damaged.txt", bytes);
         svc.messages.shown.clear();
         svc.files.answers = {CString(path)};
         form.Init();
@@ -608,26 +615,26 @@ TEST_F(TabImport, AFileShortenedWhileItIsReadAddsNothing)
         form.m_strYear = "2019";
         ended = 0;
         {
-            shortened::ScopedShortenOnOpen shorten(cut);
+            const auto change = shortened::DamageOnOpen(damage, rewritten);
             EXPECT_TRUE(form.OnLoadData([this] { ++ended; }));
-            EXPECT_EQ(shorten.cuts, 1);
+            EXPECT_EQ(change->cuts, 1);
         }
         EXPECT_EQ(ended, 1);
-        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+        EXPECT_EQ(Texts(), std::vector<std::string>{expected});
         EXPECT_EQ(g_mapPayees.size(), 1u);
         EXPECT_EQ(g_nLastTransId, 0);
 
         // At Browse: the file is not accepted.
-        dir.Write("shortened.txt", bytes);
+        dir.Write("damaged.txt", bytes);
         svc.messages.shown.clear();
         svc.files.answers = {CString(path)};
         {
-            shortened::ScopedShortenOnOpen shorten(cut);
+            const auto change = shortened::DamageOnOpen(damage, rewritten);
             form.OnBrowse();
-            EXPECT_EQ(shorten.cuts, 1);
+            EXPECT_EQ(change->cuts, 1);
         }
         EXPECT_EQ(form.m_strPath, "");
-        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+        EXPECT_EQ(Texts(), std::vector<std::string>{expected});
     }
 }
 

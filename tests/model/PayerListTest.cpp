@@ -632,7 +632,7 @@ TEST_F(PayerListTest, EntriesWithoutAKeyAreDamageFoundAsTheyAreRead)
     RecordProperty("load_own_memory_kb", int(loadKb));
 }
 
-TEST_F(PayerListTest, AFileShortenedWhileItIsReadChangesNothing)
+TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
 {
     const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write "
                                  "here. \n\nOpen File > Preferences and select a location for the Payer List "
@@ -642,21 +642,28 @@ TEST_F(PayerListTest, AFileShortenedWhileItIsReadChangesNothing)
         many[CString::Formatted("51824753%03d001", i)] = MakePayer("51824753556", "001", "Payer");
     const std::string bytes = PayerListToBytes(many);
     ASSERT_GT(bytes.size(), 4u * 4096);
-    // Cut to its first page (the pages after it are gone while the file is
-    // mapped), or by a few bytes at its end.
-    for (const off_t cut : {off_t(4096), off_t(-10)}) {
-        SCOPED_TRACE(cut);
-        const CString exported = folder.File("shortened.mpl");
+    // The same list with its first payer under another name as long.
+    many.begin()->second.m_strName = "Other";
+    const std::string rewritten = PayerListToBytes(many);
+    ASSERT_EQ(rewritten.size(), bytes.size());
+    ASSERT_NE(rewritten, bytes);
+    for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
+        SCOPED_TRACE(damage.what);
+        const bool cut = damage.cut != 0;
+        const CString exported = folder.File("damaged.mpl");
         WriteFileBytes(exported, bytes);
         PutTwoPayers();
         svc.messages.shown.clear();
         svc.files.answers = {exported};
         {
-            shortened::ScopedShortenOnOpen shorten(cut);
+            const auto change = shortened::DamageOnOpen(damage, rewritten);
             ImportPayerList();
-            EXPECT_EQ(shorten.cuts, 1);
+            EXPECT_EQ(change->cuts, 1);
         }
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kRefused});
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{cut ? kRefused
+                                           : "Unable to load Payer data from file. \n\nThe file changed while it "
+                                             "was read."});
         EXPECT_EQ(g_mapPayers.size(), 2u);
         EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
 
@@ -666,13 +673,16 @@ TEST_F(PayerListTest, AFileShortenedWhileItIsReadChangesNothing)
             svc.messages.shown.clear();
             g_strPayerKey = "51824753556001";
             g_strPayerAbn = "51824753556";
-            shortened::ScopedShortenOnOpen shorten(cut);
+            const auto change = shortened::DamageOnOpen(damage, rewritten);
             if (way == 0)
                 EXPECT_FALSE(LoadPayerList());
             else
                 MatchPayerWithList();
-            EXPECT_EQ(shorten.cuts, 1);
-            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unable to load Payer data from file"});
+            EXPECT_EQ(change->cuts, 1);
+            EXPECT_EQ(svc.messages.Texts(),
+                      std::vector<CString>{cut ? "Unable to load Payer data from file"
+                                               : "Unable to load Payer data from file\n\nThe file changed while it "
+                                                 "was read."});
             EXPECT_EQ(g_mapPayers.size(), 2u);
         }
         std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());

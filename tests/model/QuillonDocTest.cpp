@@ -171,28 +171,35 @@ TEST_F(QuillonDocTest, AnEmptyFileIsAFailedOpen)
     EXPECT_TRUE(recent.added.empty());
 }
 
-TEST_F(QuillonDocTest, AFileShortenedWhileItIsReadIsAFailedOpen)
+TEST_F(QuillonDocTest, AFileShortenedOrChangedWhileItIsReadIsAFailedOpen)
 {
-    // A report large enough to span several pages of memory, cut while it is
-    // read: to its first page (the later pages are gone), or by a few bytes.
+    // A report large enough to span several pages of memory.
     g_nYearEnded = 2019;
     for (int id = 1; id <= 200; ++id) {
         g_mapPayees[id].m_nPayeeId = id;
         g_mapPayees[id].m_strEntityName = "A payee with a long enough name to fill the file";
     }
-    const CString path = folder.File("Shortened.quillon");
+    const CString path = folder.File("Damaged.quillon");
     const std::string bytes = doc->SaveToBytes();
     ASSERT_GT(bytes.size(), 4u * 4096);
-    for (const off_t cut : {off_t(4096), off_t(-10)}) {
-        SCOPED_TRACE(cut);
+    // The same report, its first payee under another name as long.
+    g_mapPayees[1].m_strEntityName = "Another payee whose name is just as long as that";
+    const std::string rewritten = doc->SaveToBytes();
+    ASSERT_EQ(rewritten.size(), bytes.size());
+    ASSERT_NE(rewritten, bytes);
+    for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
+        SCOPED_TRACE(damage.what);
         WriteFileBytes(path, bytes);
         CleanReportState();
         doc->SetPathName("/reports/Before.quillon", false);
         svc.messages.shown.clear();
-        shortened::ScopedShortenOnOpen shorten(cut);
+        const auto change = shortened::DamageOnOpen(damage, rewritten);
         EXPECT_FALSE(doc->OpenDocumentFile(path));
-        EXPECT_EQ(shorten.cuts, 1);
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Unexpected file format."});
+        EXPECT_EQ(change->cuts, 1);
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{damage.cut != 0 ? "Unexpected file format."
+                                                       : "Failed to open document.\n\nThe file changed while it "
+                                                         "was read."});
         EXPECT_TRUE(g_mapPayees.empty());
         EXPECT_EQ(0, g_nYearEnded);
         EXPECT_EQ("untitled", doc->GetTitle());

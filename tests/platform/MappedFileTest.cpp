@@ -1,6 +1,8 @@
-// A mapped file that another program shortens while it is read: the lost pages
-// read as zeros instead of ending the process, the reader learns of it from
-// Intact(), and the process's own bus-error handling is as it was afterwards.
+// A mapped file that another program shortens or rewrites while it is read:
+// the lost pages read as zeros instead of ending the process, and the reader
+// learns what became of the file from Verify().  The bus-error guard answers
+// only faults on its own mappings: every other bus error ends the process, or
+// reaches the handler that was there before, as it would without the guard.
 #include "platform/MappedFile.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +12,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -61,11 +69,9 @@ void ShortenFromAnotherThread(const std::string& path, off_t size)
     other.join();
 }
 
-void PreviousHandler(int) {}
-
 }   // namespace
 
-TEST(MappedFile, AFileShortenedWhileMappedReadsAsZerosAndIsNotIntact)
+TEST(MappedFile, AFileShortenedWhileMappedReadsAsZerosAndIsShortened)
 {
     TempFiles files;
     const std::string bytes = Pattern(10 * 4096);
@@ -84,24 +90,129 @@ TEST(MappedFile, AFileShortenedWhileMappedReadsAsZerosAndIsNotIntact)
     EXPECT_EQ(seen.substr(0, 3 * 4096 + 100), std::string_view(bytes).substr(0, 3 * 4096 + 100));
     for (size_t i = 4 * 4096; i < seen.size(); ++i)
         ASSERT_EQ(seen[i], '\0') << i;
+    EXPECT_EQ(cut.Verify(), CMappedFile::Integrity::Shortened);
     EXPECT_FALSE(cut.Intact());
 
     // The other file is untouched.
     EXPECT_EQ(kept.Bytes(), bytes);
-    EXPECT_TRUE(kept.Intact());
+    EXPECT_EQ(kept.Verify(), CMappedFile::Integrity::Intact);
+}
 
-    // A cut within the last page is no fault, but the file is shorter.
-    const std::string tailPath = files.Write("tail.bin", bytes);
-    CMappedFile tail;
-    ASSERT_EQ(tail.Open(tailPath.c_str()), CMappedFile::Status::Ok);
-    ShortenFromAnotherThread(tailPath, off_t(bytes.size()) - 10);
-    EXPECT_FALSE(tail.Intact());
-    // A file that grows is still whole as far as the reader is concerned.
-    const std::string grownPath = files.Write("grown.bin", bytes);
-    CMappedFile grown;
-    ASSERT_EQ(grown.Open(grownPath.c_str()), CMappedFile::Status::Ok);
-    std::ofstream(grownPath, std::ios::binary | std::ios::app) << "more";
-    EXPECT_TRUE(grown.Intact());
+TEST(MappedFile, WhatAnotherProgramDoesToAnOpenFileIsSeen)
+{
+    using I = CMappedFile::Integrity;
+    const std::string bytes = Pattern(3 * 4096);
+    std::string other = bytes;
+    other[5000] = 'z';
+    const struct {
+        const char* what;
+        void (*action)(const std::string& path, const std::string& other);
+        I expected;
+    } cases[] = {
+        {"left alone", [](const std::string&, const std::string&) {}, I::Intact},
+        {"truncated and written again to the same length, one byte differing",
+         [](const std::string& path, const std::string& other) {
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+         },
+         I::Changed},
+        {"its own bytes written over it in place",
+         [](const std::string& path, const std::string&) {
+             const int fd = ::open(path.c_str(), O_RDWR);
+             ASSERT_GE(fd, 0);
+             char first = 0;
+             EXPECT_EQ(::pread(fd, &first, 1, 0), 1);
+             EXPECT_EQ(::pwrite(fd, &first, 1, 0), 1);
+             ::close(fd);
+         },
+         I::Changed},
+        {"grown", [](const std::string& path, const std::string&) { std::ofstream(path, std::ios::app) << "more"; },
+         I::Changed},
+        {"its times set back",
+         [](const std::string& path, const std::string&) {
+             const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         I::Changed},
+        {"cut by ten bytes",
+         [](const std::string& path, const std::string&) { EXPECT_EQ(::truncate(path.c_str(), 3 * 4096 - 10), 0); },
+         I::Shortened},
+        // What is read is still the old file, but the name holds another now.
+        {"replaced under its name by another file",
+         [](const std::string& path, const std::string& other) {
+             std::ofstream(path + ".new", std::ios::binary) << other;
+             EXPECT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         I::Changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFiles files;
+        const std::string path = files.Write("f.bin", bytes);
+        CMappedFile file;
+        ASSERT_EQ(file.Open(path.c_str()), CMappedFile::Status::Ok);
+        std::thread writer([&] { c.action(path, other); });
+        writer.join();
+        EXPECT_EQ(file.Verify(), c.expected);
+        EXPECT_EQ(file.Intact(), c.expected == I::Intact);
+    }
+}
+
+namespace {
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+timespec CoarseNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+}   // namespace
+
+TEST(MappedFile, AFileIsReadOnlyOnceTheClockHasPassedItsStamps)
+{
+    // When the reader gets the file, the clock the file system stamps with is
+    // past the file's stamps: whatever writes the file afterwards leaves other
+    // stamps, however soon it comes.
+    const struct {
+        const char* what;
+        std::int64_t ahead;   // nanoseconds the modification time is set ahead of the clock
+        bool passed;          // the clock is past the stamps once the file is open
+    } cases[] = {
+        {"written just now", 0, true},
+        {"stamped a moment ahead of the clock", 200000000, true},
+        // set by hand, or by another machine's clock: not waited for
+        {"stamped an hour ahead of the clock", 3600 * std::int64_t(1000000000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFiles files;
+        const std::string path = files.Write("f.bin", Pattern(4096));
+        if (c.ahead > 0) {
+            const timespec now = CoarseNow();
+            const std::int64_t at = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + c.ahead;
+            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(at / 1000000000), long(at % 1000000000)}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        int opened = 0;
+        CMappedFile::SetOpenHookForTests([&](const CString&) {
+            ++opened;
+            const timespec now = CoarseNow();
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(Before(st.st_mtim, now), c.passed);
+            EXPECT_TRUE(Before(st.st_ctim, now));
+        });
+        CMappedFile file;
+        EXPECT_EQ(file.Open(path.c_str()), CMappedFile::Status::Ok);
+        CMappedFile::SetOpenHookForTests({});
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(file.Intact());
+    }
 }
 
 TEST(MappedFile, ManyThreadsReadFilesShortenedUnderThem)
@@ -121,8 +232,9 @@ TEST(MappedFile, ManyThreadsReadFilesShortenedUnderThem)
                 if (file.Open(paths[size_t(i)].c_str()) != CMappedFile::Status::Ok)
                     return;
                 const bool shorten = (i + round) % 2 == 0;
-                if (shorten)
+                if (shorten) {
                     EXPECT_EQ(::truncate(paths[size_t(i)].c_str(), 4096), 0);
+                }
                 unsigned long sum = 0;
                 for (const char c : file.Bytes())
                     sum += static_cast<unsigned char>(c);
@@ -138,61 +250,269 @@ TEST(MappedFile, ManyThreadsReadFilesShortenedUnderThem)
     EXPECT_EQ(notIntact.load(), 80);
 }
 
-TEST(MappedFile, ThePreviousBusErrorHandlerIsBackWhenTheLastFileCloses)
+TEST(MappedFile, HundredsOfFilesOpenAtOnceAreEachGuarded)
 {
-    struct sigaction mine {};
-    mine.sa_handler = PreviousHandler;
-    sigemptyset(&mine.sa_mask);
-    struct sigaction before {};
-    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
-
     TempFiles files;
-    const std::string path = files.Write("a.bin", Pattern(4096));
-    {
-        CMappedFile a, b;
-        ASSERT_EQ(a.Open(path.c_str()), CMappedFile::Status::Ok);
-        ASSERT_EQ(b.Open(path.c_str()), CMappedFile::Status::Ok);
-        struct sigaction during {};
-        ASSERT_EQ(sigaction(SIGBUS, nullptr, &during), 0);
-        EXPECT_NE(during.sa_handler, &PreviousHandler);
-        a.Close();
-        ASSERT_EQ(sigaction(SIGBUS, nullptr, &during), 0);
-        EXPECT_NE(during.sa_handler, &PreviousHandler);   // b is still open
+    const std::string bytes = Pattern(2 * 4096);
+    std::vector<std::string> paths;
+    std::vector<CMappedFile> open(300);
+    for (size_t i = 0; i < open.size(); ++i) {
+        paths.push_back(files.Write("f" + std::to_string(i), bytes));
+        ASSERT_EQ(open[i].Open(paths[i].c_str()), CMappedFile::Status::Ok) << i;
     }
-    struct sigaction after {};
-    ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, &PreviousHandler);
-    EXPECT_EQ(after.sa_flags & SA_SIGINFO, 0);
-
-    // An empty file maps nothing and needs no handler.
-    const std::string empty = files.Write("empty.bin", "");
-    CMappedFile e;
-    ASSERT_EQ(e.Open(empty.c_str()), CMappedFile::Status::Ok);
-    EXPECT_TRUE(e.Bytes().empty());
-    EXPECT_TRUE(e.Intact());
-    ASSERT_EQ(sigaction(SIGBUS, &before, nullptr), 0);
+    const std::set<size_t> cut = {3, 100, 299};
+    for (const size_t i : cut)
+        ShortenFromAnotherThread(paths[i], 100);
+    for (size_t i = 0; i < open.size(); ++i) {
+        const std::string_view seen = open[i].Bytes();
+        ASSERT_EQ(seen.size(), bytes.size());
+        if (cut.count(i)) {
+            EXPECT_EQ(seen.substr(4096), std::string(4096, '\0')) << i;
+            EXPECT_EQ(open[i].Verify(), CMappedFile::Integrity::Shortened) << i;
+        } else {
+            EXPECT_EQ(seen, bytes) << i;
+            EXPECT_EQ(open[i].Verify(), CMappedFile::Integrity::Intact) << i;
+        }
+    }
 }
 
-TEST(MappedFile, ABusErrorElsewhereIsLeftToThePreviousHandler)
+// ---------------------------------------------------------------- the rest of the process's bus errors
+//
+// Each case runs in a child process of its own, started afresh (the
+// "threadsafe" style), so that the guard is installed there by the case's
+// first open, over the disposition the case sets up first (and not over the
+// sanitizer's own handler, whatever ASAN_OPTIONS says).
+
+namespace {
+
+class MappedFileBusError : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// In the child: the disposition of SIGBUS before the first open, and no core
+// file from a process that is meant to end.
+void StartChild(const struct sigaction& action)
 {
-    // A mapping of our own, not opened through CMappedFile, shortened under us
-    // while a CMappedFile is open: the fault goes to the handler that was there.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+void StartChild(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    StartChild(action);
+}
+
+// A file of its own, mapped apart from CMappedFile and cut to nothing: the
+// address of a lost page.
+const volatile char* LostPageOfAnotherMapping(TempFiles& files)
+{
+    const std::string path = files.Write("other.bin", Pattern(4 * 4096));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    void* p = mmap(nullptr, 4 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fd < 0 || p == MAP_FAILED || ::truncate(path.c_str(), 0) != 0)
+        std::_Exit(90);
+    return static_cast<const volatile char*>(p) + 2 * 4096;
+}
+
+void OpenOrExit(CMappedFile& file, const std::string& path)
+{
+    if (file.Open(path.c_str()) != CMappedFile::Status::Ok)
+        std::_Exit(91);
+}
+
+const volatile char* g_faultAddress = nullptr;
+
+void PlainHandler(int sig)
+{
+    std::_Exit(sig == SIGBUS ? 40 : 49);
+}
+
+// Exits with 41 for a fault on g_faultAddress, 42 for a signal this process
+// sent; 48 when the handler was not called as its action asked (SIGUSR1 in its
+// mask, its arguments).
+void InfoHandler(int sig, siginfo_t* info, void*)
+{
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    if (sig != SIGBUS || !info || sigismember(&mask, SIGUSR1) != 1)
+        std::_Exit(48);
+    if (info->si_code == BUS_ADRERR && info->si_addr == g_faultAddress)
+        std::_Exit(41);
+    if (info->si_code == SI_USER && info->si_pid == getpid())
+        std::_Exit(42);
+    std::_Exit(47);
+}
+
+struct sigaction g_reporterPrevious;
+
+// A crash reporter installed over the guard: it says so and hands the signal
+// on to the handler it found, as such reporters do.
+void Reporter(int sig, siginfo_t* info, void* context)
+{
+    static const char text[] = "reporter saw a bus error\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+    if ((g_reporterPrevious.sa_flags & SA_SIGINFO) && g_reporterPrevious.sa_handler != SIG_DFL
+        && g_reporterPrevious.sa_handler != SIG_IGN)
+        g_reporterPrevious.sa_sigaction(sig, info, context);
+}
+
+}   // namespace
+
+TEST_F(MappedFileBusError, ABusErrorSentByAProcessEndsIt)
+{
+    // Sent with kill, raise or sigqueue, while a file is open and after the
+    // last one is closed, to a process whose disposition was the default.
+    for (const bool stillOpen : {true, false}) {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::string(stillOpen ? "open, " : "closed, ") + std::to_string(way));
+            EXPECT_EXIT(
+                {
+                    StartChild(SIG_DFL);
+                    TempFiles files;
+                    CMappedFile file;
+                    OpenOrExit(file, files.Write("a.bin", Pattern(4096)));
+                    if (!stillOpen)
+                        file.Close();
+                    if (way == 0)
+                        ::kill(getpid(), SIGBUS);
+                    else if (way == 1)
+                        ::raise(SIGBUS);
+                    else
+                        ::sigqueue(getpid(), SIGBUS, sigval{});
+                    std::_Exit(0);
+                },
+                ::testing::KilledBySignal(SIGBUS), "");
+        }
+    }
+}
+
+TEST_F(MappedFileBusError, AFaultOnAnotherMappingEndsTheProcess)
+{
+    // The default disposition, with a file open and after the last close; and
+    // an ignored one, which a fault does not heed.
+    for (const auto handler : {SIG_DFL, SIG_IGN}) {
+        for (const bool stillOpen : {true, false}) {
+            SCOPED_TRACE(std::string(handler == SIG_IGN ? "ignored, " : "default, ") + (stillOpen ? "open" : "closed"));
+            EXPECT_EXIT(
+                {
+                    StartChild(handler);
+                    TempFiles files;
+                    CMappedFile file;
+                    OpenOrExit(file, files.Write("a.bin", Pattern(4096)));
+                    if (!stillOpen)
+                        file.Close();
+                    const volatile char* lost = LostPageOfAnotherMapping(files);
+                    [[maybe_unused]] const char c = *lost;
+                    std::_Exit(0);
+                },
+                ::testing::KilledBySignal(SIGBUS), "");
+        }
+    }
+}
+
+TEST_F(MappedFileBusError, AHandlerInstalledBeforeTheFirstOpenStillRuns)
+{
+    // A plain handler for a fault; one that asked for the signal's details
+    // (and SIGUSR1 blocked while it runs) for a fault and for a sent signal.
+    const struct {
+        const char* what;
+        bool info;
+        bool sent;
+        int exitCode;
+    } cases[] = {
+        {"plain handler, fault", false, false, 40},
+        {"plain handler, sent", false, true, 40},
+        {"handler with details, fault", true, false, 41},
+        {"handler with details, sent", true, true, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                struct sigaction action {};
+                sigemptyset(&action.sa_mask);
+                if (c.info) {
+                    action.sa_sigaction = InfoHandler;
+                    action.sa_flags = SA_SIGINFO;
+                    sigaddset(&action.sa_mask, SIGUSR1);
+                } else {
+                    action.sa_handler = PlainHandler;
+                }
+                StartChild(action);
+                TempFiles files;
+                CMappedFile file;
+                OpenOrExit(file, files.Write("a.bin", Pattern(4096)));
+                g_faultAddress = LostPageOfAnotherMapping(files);
+                if (c.sent) {
+                    ::kill(getpid(), SIGBUS);
+                } else {
+                    [[maybe_unused]] const char ch = *g_faultAddress;
+                }
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(c.exitCode), "");
+    }
+}
+
+TEST_F(MappedFileBusError, AnIgnoredBusErrorStaysIgnored)
+{
+    // Sent while a file is open, after the last close and after the next open.
     EXPECT_EXIT(
         {
+            StartChild(SIG_IGN);
             TempFiles files;
-            const std::string guarded = files.Write("guarded.bin", Pattern(4096));
-            const std::string other = files.Write("other.bin", Pattern(4 * 4096));
-            CMappedFile open;
-            if (open.Open(guarded.c_str()) != CMappedFile::Status::Ok)
-                std::_Exit(2);
-            FILE* f = std::fopen(other.c_str(), "rb");
-            void* p = mmap(nullptr, 4 * 4096, PROT_READ, MAP_PRIVATE, fileno(f), 0);
-            if (::truncate(other.c_str(), 0) != 0)
-                std::_Exit(3);
-            volatile char c = static_cast<const char*>(p)[2 * 4096];
-            (void)c;
+            const std::string path = files.Write("a.bin", Pattern(4096));
+            {
+                CMappedFile file;
+                OpenOrExit(file, path);
+                ::kill(getpid(), SIGBUS);
+            }
+            ::kill(getpid(), SIGBUS);
+            CMappedFile again;
+            OpenOrExit(again, path);
+            ::kill(getpid(), SIGBUS);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
+{
+    // A crash reporter is installed while a file is open, and hands every bus
+    // error on to the guard.  With the next file: a page lost from it still
+    // reads as zeros (errno as it was), and a fault elsewhere ends the process
+    // after the reporter has seen it, without the two handing it to each other.
+    EXPECT_EXIT(
+        {
+            StartChild(SIG_DFL);
+            TempFiles files;
+            const std::string first = files.Write("first.bin", Pattern(4096));
+            const std::string second = files.Write("second.bin", Pattern(3 * 4096));
+            CMappedFile a;
+            OpenOrExit(a, first);
+            struct sigaction reporter {};
+            reporter.sa_sigaction = Reporter;
+            reporter.sa_flags = SA_SIGINFO;
+            sigemptyset(&reporter.sa_mask);
+            sigaction(SIGBUS, &reporter, &g_reporterPrevious);
+            a.Close();
+
+            CMappedFile b;
+            OpenOrExit(b, second);
+            if (::truncate(second.c_str(), 100) != 0)
+                std::_Exit(92);
+            errno = EDOM;
+            const char lost = b.Bytes()[2 * 4096];
+            if (lost != 0 || errno != EDOM || b.Verify() != CMappedFile::Integrity::Shortened)
+                std::_Exit(93);
+            const volatile char* elsewhere = LostPageOfAnotherMapping(files);
+            [[maybe_unused]] const char c = *elsewhere;
             std::_Exit(0);
         },
-        // killed by the signal, or stopped by the sanitizer's own handler
-        [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }, "");
+        ::testing::KilledBySignal(SIGBUS), "reporter saw a bus error\n(.|\n)*reporter saw a bus error");
 }
