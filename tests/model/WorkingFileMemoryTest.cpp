@@ -80,4 +80,20 @@ TEST_F(WorkingFileMemoryTest, UnderADataLimitAFileThatFitsOpens)
     EXPECT_EQ(said.at("message"), "(none)");
 }
 
+TEST_F(WorkingFileMemoryTest, AFileTooLargeForTheMemoryLeftIsRefusedWithItsMessage)
+{
+    // Wherever the memory runs out, the open ends with its message and an
+    // empty report, never with the end of the program.
+    const CString path = SaveReport("limit.quillon", 1500, 20);
+    for (const int mib : {2, 4, 6, 8}) {
+        SCOPED_TRACE(mib);
+        const auto said = loadprobe::Run(QUILLON_WORKING_FILE_PROBE,
+                                         {"limit", path.ToStdString(), std::to_string(size_t(mib) << 20)});
+        ASSERT_FALSE(said.empty()) << "the probe did not end normally";
+        EXPECT_EQ(said.at("opened"), "no");
+        EXPECT_EQ(said.at("payees"), "0");
+        EXPECT_EQ(said.at("message"), "Not enough memory to open the file.");
+    }
+}
+
 }   // namespace
