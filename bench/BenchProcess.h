@@ -45,6 +45,20 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The mean of the middle half: for figures that fall in two groups from process
+// to process (where a buffer lies in large pages), steadier than the median.
+inline double MiddleMean(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t cut = v.size() / 4;
+    double sum = 0;
+    for (size_t i = cut; i < v.size() - cut; ++i)
+        sum += v[i];
+    return sum / double(v.size() - 2 * cut);
+}
+
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS").
 inline long StatusKb(const char* key)
 {

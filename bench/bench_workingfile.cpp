@@ -14,7 +14,8 @@
 //           beside a warm read;
 //   after   500 rounds of taking, filling and freeing a 4 MiB buffer after the
 //           open, beside the same in a process that never loaded (at most
-//           1.5x), with their page faults: a load leaves the process no worse.
+//           1.5x; the mean of the middle half of twelve processes each), with
+//           their page faults: a load leaves the process no worse.
 // Then, under a data limit of 256 MiB (RLIMIT_DATA, set before the process
 // starts, as `ulimit -d` does): the largest working file of 25 transactions a
 // payee that opens, found by bisection over the payee count, started as the
@@ -38,6 +39,7 @@ namespace {
 constexpr int kProcesses = 5;
 constexpr int kWarmRuns = 3;
 constexpr int kRounds = 500;
+constexpr int kRoundProcesses = 12;
 constexpr size_t kRoundBytes = size_t(4) << 20;
 constexpr rlim_t kDataLimit = rlim_t(256) << 20;
 constexpr int kLimitTransactions = 25;
@@ -318,9 +320,12 @@ int main(int argc, char** argv)
             if (!RunChildren(1, {"open", n, path}, o) || !RunChildren(1, {"read", path}, r)
                 || !RunChildren(1, {"open", n, path, "plain"}, plain))
                 return 1;
-        // Each process after an open beside one that never loaded, right after it.
+        // Each process after an open beside one that never loaded, right after
+        // it.  The time of the rounds falls in two groups from process to
+        // process, one about twice the other (where the buffer lies in large
+        // pages), in both kinds alike: the mean of the middle half of twelve.
         std::vector<double> roundRatios;
-        for (int i = 0; i < kProcesses; ++i) {
+        for (int i = 0; i < kRoundProcesses; ++i) {
             if (!RunChildren(1, {"rounds", path}, after) || !RunChildren(1, {"rounds", "-"}, never)
                 || !RunChildren(1, {"rounds", "-", "plain"}, neverPlain))
                 return 1;
@@ -345,12 +350,13 @@ int main(int argc, char** argv)
         PrintRow("open, warm", Median(o["warm_open"]), "ms", Median(o["warm_read"]), "warm read", 1e9);
         char what[64];
         std::snprintf(what, sizeof what, "%d x %d MiB buffers after an open", kRounds, int(kRoundBytes >> 20));
-        allMet &= PrintRow(what, Median(after["rounds_ms"]), "ms", Median(never["rounds_ms"]), "never loaded", 1.5);
+        allMet &=
+            PrintRow(what, MiddleMean(after["rounds_ms"]), "ms", MiddleMean(never["rounds_ms"]), "never loaded", 1.5);
         std::printf("  %-44s ratio median %5.2f\n", "  (ratio of each pair of processes)", Median(roundRatios));
         PrintRow("  their page faults", Median(after["rounds_faults"]), "", Median(never["rounds_faults"]),
                  "never loaded", 1e9);
-        PrintRow("  never loaded, started without large pages", Median(neverPlain["rounds_ms"]), "ms",
-                 Median(never["rounds_ms"]), "never loaded", 1e9);
+        PrintRow("  never loaded, started without large pages", MiddleMean(neverPlain["rounds_ms"]), "ms",
+                 MiddleMean(never["rounds_ms"]), "never loaded", 1e9);
         PrintRow("  its page faults", Median(neverPlain["rounds_faults"]), "", Median(never["rounds_faults"]),
                  "never loaded", 1e9);
     }
