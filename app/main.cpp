@@ -1,4 +1,5 @@
 #include "app/QuillonApp.h"
+#include "platform/LargePageHeap.h"
 #include "platform/ProgramVersion.h"
 #include "ui/Look.h"
 #include "ui/QtProfile.h"
@@ -32,6 +33,9 @@ QIcon ProgramIcon()
 
 int main(int argc, char** argv)
 {
+    // Large working files open fast when the heap comes in large pages: the
+    // C library takes that setting only at a program's start.
+    StartWithLargePageHeap(argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Borsley"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));

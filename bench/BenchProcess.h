@@ -1,8 +1,15 @@
 // What the file benchmarks share: a figure in a fresh process (the bench runs
 // itself again as a child and reads the child's figures back), medians, the
-// peak memory of a process, plain writes and reads of a file's bytes as the
-// baselines, and taking a file out of the page cache so that a read is fresh.
+// peak memory and page faults of a process, plain writes and reads of a file's
+// bytes as the baselines, and taking a file out of the page cache so that a
+// read is fresh.
+//
+// A child that measures the program starts as the program does (StartAsProgram:
+// the heap in large pages where that serves, platform/LargePageHeap.h); a child
+// that measures a plain program (a plain read as the baseline) starts without.
 #pragma once
+
+#include "platform/LargePageHeap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +43,20 @@ inline double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The mean of the middle half: for figures that fall in two groups from process
+// to process (where a buffer lies in large pages), steadier than the median.
+inline double MiddleMean(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t cut = v.size() / 4;
+    double sum = 0;
+    for (size_t i = cut; i < v.size() - cut; ++i)
+        sum += v[i];
+    return sum / double(v.size() - 2 * cut);
 }
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS").
@@ -57,6 +80,47 @@ inline long StatusKb(const char* key)
 inline double MiB(long kb)
 {
     return kb / 1024.0;
+}
+
+// The page faults the process has taken without reading from the disk.
+inline long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Whether this process was started with the C library's large-page heap setting
+// (the environment it was started with, not what it has made of it since).
+inline bool StartedWithLargePages()
+{
+    FILE* f = std::fopen("/proc/self/environ", "rb");
+    if (!f)
+        return false;
+    std::string env;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        env.append(buf, n);
+    std::fclose(f);
+    size_t at = 0;
+    while (at < env.size()) {
+        const size_t end = env.find('\0', at);
+        const std::string entry = env.substr(at, end - at);
+        if (entry.rfind("GLIBC_TUNABLES=", 0) == 0 && entry.find("glibc.malloc.hugetlb=1") != std::string::npos)
+            return true;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// A child that measures the program: started as the program starts.  `argv`
+// is main's.
+inline void StartAsProgram(char** argv)
+{
+    StartWithLargePageHeap(argv);
 }
 
 // Resets the peak so that VmHWM afterwards is the peak from now on.
@@ -165,8 +229,35 @@ inline void PrintFigures(const Figures& f)
     std::fflush(stdout);
 }
 
+// The baselines of a first read, in a process of their own started as a plain
+// program starts: the file out of the cache read into a new buffer
+// ("fresh_read"), and again into large pages ("lean_read").
+inline int FreshReadChild(const std::string& path)
+{
+    Figures f;
+    DropFromCache(path);
+    auto t = Clock::now();
+    const size_t size = PlainRead(path);
+    f["fresh_read"] = MsSince(t);
+    DropFromCache(path);
+    t = Clock::now();
+    if (LeanRead(path) != size || size == 0)
+        return 1;
+    f["lean_read"] = MsSince(t);
+    PrintFigures(f);
+    return 0;
+}
+
+// How a child is run: `beforeStart` runs in the child before it starts (a limit,
+// an environment variable); a quiet child's failure is no error (a child that
+// runs out of memory on purpose).
+struct ChildOptions {
+    std::function<void()> beforeStart;
+    bool quiet = false;
+};
+
 // Runs this program again with `args` and reads back the figures it prints.
-inline bool RunChild(const std::vector<std::string>& args, Figures& out)
+inline bool RunChild(const std::vector<std::string>& args, Figures& out, const ChildOptions& options = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -178,6 +269,12 @@ inline bool RunChild(const std::vector<std::string>& args, Figures& out)
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        if (options.quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+        }
+        if (options.beforeStart)
+            options.beforeStart();
         std::vector<char*> argv;
         static char self[] = "/proc/self/exe";
         argv.push_back(self);
@@ -197,6 +294,8 @@ inline bool RunChild(const std::vector<std::string>& args, Figures& out)
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (options.quiet)
+            return false;
         std::fprintf(stderr, "child %s failed:\n%s\n", args.empty() ? "" : args[0].c_str(), text.c_str());
         return false;
     }
@@ -212,11 +311,12 @@ inline bool RunChild(const std::vector<std::string>& args, Figures& out)
 }
 
 // Runs the child `runs` times and gives each figure's list of values.
-inline bool RunChildren(int runs, const std::vector<std::string>& args, std::map<std::string, std::vector<double>>& out)
+inline bool RunChildren(int runs, const std::vector<std::string>& args, std::map<std::string, std::vector<double>>& out,
+                        const ChildOptions& options = {})
 {
     for (int i = 0; i < runs; ++i) {
         Figures f;
-        if (!RunChild(args, f))
+        if (!RunChild(args, f, options))
             return false;
         for (const auto& [k, v] : f)
             out[k].push_back(v);

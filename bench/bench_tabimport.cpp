@@ -1,10 +1,13 @@
 // Tab-delimited import of 100,000 payees and export of 10,000, each beside
-// plain I/O of the same file measured in the same process.  The import figures
-// are medians over five fresh processes (the bench runs itself as a child): the
-// first import in the process with the file out of the page cache beside a
-// fresh read, the peak memory the import adds against the file's size, and a
-// warm import beside a warm read.  The import of a file over a few MB runs
-// under the progress window; the bench reports how often it was pumped.
+// plain I/O of the same file measured in the same run.  The import figures are
+// medians over five fresh processes started as the program starts (the bench
+// runs itself as a child; the heap in large pages where that serves,
+// platform/LargePageHeap.h): the first import in the process with the file out
+// of the page cache beside a fresh read right after it in a process started as
+// a plain program starts, and the same import in a process started so; the peak
+// memory the import adds against the file's size, and a warm import beside a
+// warm read.  The import of a file over a few MB runs under the progress
+// window; the bench reports how often it was pumped.
 //
 //   bench_tabimport [payees]     (default: 100000)
 #include "BenchPayees.h"
@@ -80,15 +83,6 @@ int ImportChild(int payees, const std::string& path)
         std::fprintf(stderr, "imported %d payees, expected %d\n", result.imported, payees);
         return 1;
     }
-    DropFromCache(path);
-    t = Clock::now();
-    if (PlainRead(path) != size)
-        return 1;
-    f["fresh_read"] = MsSince(t);
-    DropFromCache(path);
-    t = Clock::now();
-    LeanRead(path);
-    f["lean_read"] = MsSince(t);
 
     std::vector<double> imports, reads;
     for (int i = 0; i < kWarmRuns; ++i) {
@@ -110,24 +104,40 @@ int ImportChild(int payees, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "import")
+    if (argc >= 4 && std::string(argv[1]) == "import") {
+        // started as the program starts, unless told "plain"
+        if (std::string(argv[argc - 1]) != "plain")
+            StartAsProgram(argv);
         return ImportChild(std::atoi(argv[2]), argv[3]);
+    }
+    if (argc == 3 && std::string(argv[1]) == "read")
+        return FreshReadChild(argv[2]);
     const int payees = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     tabtest::ScratchDir dir;
     const std::string importPath = dir.Write("import.txt", TabFileOf(payees));
-    std::map<std::string, std::vector<double>> v;
-    if (!RunChildren(kProcesses, {"import", std::to_string(payees), importPath}, v))
-        return 1;
-    std::printf("tab-delimited import of %d payees, %.1f MB (medians over %d fresh processes)\n", payees,
-                Median(v["file_mib"]) * 1.048576, kProcesses);
+    std::map<std::string, std::vector<double>> v, r, plain;
+    // Each first import beside a fresh read right after it, in a process started
+    // as a plain program starts; and the import in a process started so.
+    for (int i = 0; i < kProcesses; ++i)
+        if (!RunChildren(1, {"import", std::to_string(payees), importPath}, v)
+            || !RunChildren(1, {"read", importPath}, r)
+            || !RunChildren(1, {"import", std::to_string(payees), importPath, "plain"}, plain))
+            return 1;
+    std::printf("tab-delimited import of %d payees, %.1f MB (medians over %d fresh processes, started as the "
+                "program starts)\n",
+                payees, Median(v["file_mib"]) * 1.048576, kProcesses);
     bool allMet = true;
     allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",
-                       Median(v["fresh_read"]), "fresh read (uncached)", 3.0);
-    PrintRow("  the same, against a read into large pages", Median(v["first_import"]), "ms", Median(v["lean_read"]),
+                       Median(r["fresh_read"]), "fresh read (uncached)", 3.0);
+    PrintRow("  the same, against a read into large pages", Median(v["first_import"]), "ms", Median(r["lean_read"]),
              "lean read (uncached)", 1e9);
+    PrintRow("  the same, started without large pages", Median(plain["first_import"]), "ms", Median(r["fresh_read"]),
+             "fresh read (uncached)", 1e9);
     allMet &= PrintRow("import, peak memory added", Median(v["import_peak_mib"]), "MiB", Median(v["file_mib"]),
                        "file size", 4.0);
+    PrintRow("  the same, started without large pages", Median(plain["import_peak_mib"]), "MiB", Median(v["file_mib"]),
+             "file size", 1e9);
     PrintRow("import, warm", Median(v["warm_import"]), "ms", Median(v["warm_read"]), "warm read", 1e9);
     std::printf("  progress window opened %.0f time(s), pumped %.0f times\n", Median(v["progress_opened"]),
                 Median(v["pumps"]));

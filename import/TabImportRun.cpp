@@ -8,7 +8,6 @@
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
-#include "platform/LargeLoadHeap.h"
 #include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
@@ -65,9 +64,6 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
                                  const std::function<void(size_t)>& passed)
 {
     TabImportResult result;
-    // The payees are fresh memory, taken in large pages while they are made.
-    CLargeLoadHeap heap;
-
     // A large file shows how far the import has come and can be cancelled.
     // The bar counts kilobytes of the file, so that any size fits its range.
     std::unique_ptr<CProgressWnd> progress;
@@ -165,7 +161,6 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
         tran.m_nDateSerial = june30;
         tran.m_strMethod = "Other";
         tran.m_strSignFlag = "0";
-        heap.Grew();
 
         ++result.imported;
     }

@@ -122,6 +122,8 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMap
     } catch (const CArchiveException&) {
         return FailOpen("Unexpected file format.");
     } catch (const std::bad_alloc&) {
+        // The payees read so far go first: the message needs memory too.
+        g_mapPayees.clear();
         return FailOpen("Not enough memory to open the file.");
     } catch (const std::exception&) {
         return FailOpen("Failed to open document.");

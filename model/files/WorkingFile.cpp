@@ -5,7 +5,6 @@
 #include "model/report/Cards.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/LargeLoadHeap.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -445,9 +444,6 @@ void Load(CArchive& ar)
 
     const uint64_t minPayee = version == 5 ? kMinPayeeBytesV5 : kMinPayeeBytesV4;
     const int n = CheckedCount(ar, minPayee, trailingMin);
-    // The payees and their transactions are nearly all of the memory the open
-    // takes, and all of it fresh: it comes in large pages.
-    CLargeLoadHeap heap;
     for (int read = 0; read < n; ++read) {
         CCards payee;
         ReadPayee(ar, payee, version == 5);
@@ -464,10 +460,8 @@ void Load(CArchive& ar)
             Ctran& tran = it->second;
             tran.m_nTransId = transId;
             ReadTranAfterId(ar, tran);
-            heap.Grew();
             ar.Passed();
         }
-        heap.Grew();
         ar.Passed();
     }
 

@@ -1,0 +1,142 @@
+// What a load leaves of a process's memory, seen in a process of its own: a
+// probe program (tests/<folder>/probe/) loads a file there, fresh, and says on
+// its standard output what it found, one "name value" a line.  The tests run
+// the probe and read its lines back.
+//
+// Both questions are the C library's heap's own (its threshold for large blocks,
+// its growth under a data limit): under the sanitizers the allocator is another
+// one, and the tests that ask them do not run (CLibraryHeap()).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace loadprobe {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_LOAD_PROBE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_LOAD_PROBE_SANITIZED 1
+#endif
+#endif
+
+// Whether the process's memory comes from the C library's own heap.
+inline bool CLibraryHeap()
+{
+#if defined(__GLIBC__) && !defined(QUILLON_LOAD_PROBE_SANITIZED)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// --- in the probe
+
+inline void Say(const std::string& name, const std::string& value)
+{
+    std::printf("%s %s\n", name.c_str(), value.c_str());
+    std::fflush(stdout);
+}
+
+inline long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Takes a 4 MiB buffer, fills it and frees it, three times: the page faults
+// of the third filling.  Where the memory freed is taken again, next to none;
+// where every buffer is new memory from the system, one for each of its 1,024
+// pages.
+inline long ThirdBufferFaults()
+{
+    constexpr size_t kBytes = size_t(4) << 20;
+    long faults = 0;
+    for (int round = 0; round < 3; ++round) {
+        auto* buffer = static_cast<volatile unsigned char*>(std::malloc(kBytes));
+        if (!buffer)
+            return -1;
+        const long before = MinorFaults();
+        for (size_t i = 0; i < kBytes; i += 512)
+            buffer[i] = static_cast<unsigned char>(round);
+        faults = MinorFaults() - before;
+        std::free(const_cast<unsigned char*>(buffer));
+    }
+    return faults;
+}
+
+// Limits the process's data (RLIMIT_DATA) to what it holds now and `headroom`
+// bytes more.
+inline bool LimitDataTo(size_t headroom)
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmData:", 7) == 0)
+                kb = std::atol(line + 7);
+        std::fclose(f);
+    }
+    if (kb < 0)
+        return false;
+    const rlim_t limit = rlim_t(kb) * 1024 + headroom;
+    const rlimit data{limit, limit};
+    return setrlimit(RLIMIT_DATA, &data) == 0;
+}
+
+// --- in the test
+
+// Runs `program` with `args` and gives back its lines (empty when it did not
+// end normally: a crash shows as no lines at all).
+inline std::map<std::string, std::string> Run(const char* program, const std::vector<std::string>& args)
+{
+    std::map<std::string, std::string> said;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return said;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return said;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(at, end - at);
+        const size_t space = line.find(' ');
+        said[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+        at = end + 1;
+    }
+    return said;
+}
+
+}   // namespace loadprobe

@@ -1,0 +1,148 @@
+// A program that starts as Quillon starts (StartWithLargePageHeap) and says on
+// its standard output, one "name value" a line, what it started with: the tests
+// of platform/LargePageHeap.h run it.
+//   start                  once for every start of the program
+//   arg <hex>              each argument, its bytes in hex
+//   started-with <value>   GLIBC_TUNABLES in the environment it was started with
+//   tunables <value>       GLIBC_TUNABLES now, as the programs it starts get it
+//   marker <value>         the note of the start with large pages, now
+//   heap-in-large-pages    yes / no: the C library's heap is advised for large
+//                          pages; unknown under another allocator
+// A value not set is "(unset)".
+// QUILLON_PROBE_THP names the file that stands for the system's transparent
+// huge page mode, QUILLON_PROBE_SELF the program started again.
+#include "platform/LargePageHeap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Straight to the file descriptor: nothing waits in a buffer when the program
+// starts again.
+void Say(const std::string& name, const std::string& value)
+{
+    const std::string line = name + " " + value + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(1, line.data() + done, line.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+std::string Hex(const char* s)
+{
+    std::string hex;
+    char two[3];
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        std::snprintf(two, sizeof two, "%02x", *p);
+        hex += two;
+    }
+    return hex.empty() ? "-" : hex;
+}
+
+std::string ValueOr(const char* value)
+{
+    return value ? std::string(value) : std::string("(unset)");
+}
+
+std::string ReadFile(const char* path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path, "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// GLIBC_TUNABLES as the program was started with it.
+std::string StartedWith()
+{
+    const std::string env = ReadFile("/proc/self/environ");
+    const std::string key = "GLIBC_TUNABLES=";
+    size_t at = 0;
+    while (at < env.size()) {
+        size_t end = env.find('\0', at);
+        if (end == std::string::npos)
+            end = env.size();
+        if (env.compare(at, key.size(), key) == 0)
+            return env.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return "(unset)";
+}
+
+bool UnderSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Grows the heap by some megabytes of small blocks, then looks at how its
+// pages are advised.
+std::string HeapInLargePages()
+{
+    if (UnderSanitizer())
+        return "unknown";
+    std::vector<char*> blocks;
+    for (int i = 0; i < 4096; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(4000)));
+        blocks.back()[0] = char(i);
+    }
+    const std::string maps = ReadFile("/proc/self/smaps");
+    bool inHeap = false, advised = false;
+    size_t at = 0;
+    while (at < maps.size()) {
+        size_t end = maps.find('\n', at);
+        if (end == std::string::npos)
+            end = maps.size();
+        const std::string line = maps.substr(at, end - at);
+        if (line.find(" [heap]") != std::string::npos)
+            inHeap = true;
+        else if (line.rfind("VmFlags:", 0) == 0) {
+            if (inHeap && (line + " ").find(" hg ") != std::string::npos)
+                advised = true;
+            inHeap = false;
+        }
+        at = end + 1;
+    }
+    for (char* b : blocks)
+        std::free(b);
+    return advised ? "yes" : "no";
+}
+
+}   // namespace
+
+int main(int, char** argv)
+{
+    Say("start", "-");
+    const char* thp = std::getenv("QUILLON_PROBE_THP");
+    const char* self = std::getenv("QUILLON_PROBE_SELF");
+    StartWithLargePageHeap(argv, thp ? thp : kThpEnabledFile, self ? self : "/proc/self/exe");
+    for (char** a = argv; *a; ++a)
+        Say("arg", Hex(*a));
+    Say("started-with", StartedWith());
+    Say("tunables", ValueOr(std::getenv("GLIBC_TUNABLES")));
+    Say("marker", ValueOr(std::getenv("QUILLON_TUNABLES_BEFORE")));
+    Say("heap-in-large-pages", HeapInLargePages());
+    return 0;
+}
