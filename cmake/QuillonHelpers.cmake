@@ -15,10 +15,11 @@ function(quillon_library name)
   endif()
 endfunction()
 
-# quillon_test(NAME [DEPS ...] [ENV ...] [EXTRA sources...]): one GoogleTest program
-# of every .cpp in the current folder (plus EXTRA), its cases registered with CTest.
+# quillon_test(NAME [DEPS ...] [ENV ...] [EXTRA sources...] [LABELS ...]): one
+# GoogleTest program of every .cpp in the current folder (plus EXTRA), its cases
+# registered with CTest (with the CTest LABELS given).
 function(quillon_test name)
-  cmake_parse_arguments(Q "" "" "DEPS;ENV;EXTRA" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DEPS;ENV;EXTRA;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -29,6 +30,14 @@ function(quillon_test name)
   target_compile_definitions(${name} PRIVATE QUILLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # TIMEOUT only guards against a hang: the longest case takes about 10 s alone
   # under the sanitizers and several minutes on a machine loaded several times over.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${Q_ENV}" TIMEOUT 1800)
+  # (a property is set only with a value: an empty one would take the next
+  # property's name as its value)
+  set(properties TIMEOUT 1800)
+  if(Q_ENV)
+    list(APPEND properties ENVIRONMENT "${Q_ENV}")
+  endif()
+  if(Q_LABELS)
+    list(APPEND properties LABELS "${Q_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()

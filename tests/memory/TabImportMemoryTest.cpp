@@ -1,6 +1,6 @@
 // What a tab-delimited import leaves of the process's memory, and what it asks
 // of it: each import runs in a process of its own (tests/LoadProbe.h).
-#include "TabTestFiles.h"
+#include "import/TabTestFiles.h"
 
 #include "LoadProbe.h"
 

@@ -1,7 +1,7 @@
 // What opening a working file leaves of the process's memory, and what it asks
 // of it: each open runs in a process of its own (tests/LoadProbe.h).
-#include "ModelBuilders.h"
-#include "SavedFileBytes.h"
+#include "model/ModelBuilders.h"
+#include "model/SavedFileBytes.h"
 
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ResetReport.h"
