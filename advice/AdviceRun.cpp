@@ -8,6 +8,8 @@
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -33,22 +35,39 @@ bool PayerMatchesList()
 }
 
 // For the length of the all-payee run the memory an advice frees stays with the
-// program for the next advice.  Otherwise the allocator hands the top of its heap
-// back to the system after every advice (the compressors' buffers alone pass its
-// threshold) and takes it again for the next one, which costs more processor
-// time than making the advice.  What the run kept is handed back at its end.
+// program for the next advice.  Otherwise the allocator could hand the top of its
+// heap back to the system after every advice (the compressors' buffers alone
+// pass its first threshold) and take it again for the next one, which costs more
+// processor time than making the advice.
+//
+// The C library's heap keeps freed memory at its top up to a threshold that it
+// raises by itself as a program shows that it uses large blocks: when a block
+// it gave in a mapping of its own is freed, blocks of that size come from the
+// heap from then on, and up to twice as much freed memory stays there.  The run
+// shows it one such block of nearly the largest size it adjusts to (32 MiB
+// where pointers are 64 bits), taken and freed untouched: that costs an address
+// range and no memory, and the heap then keeps up to about 64 MiB, as it would
+// for any program that had freed such a block.  Its settings (mallopt) are left
+// alone: setting any of its thresholds would end its own adjusting for the rest
+// of the program's life, and every large block afterwards would be new memory
+// from the system.  What the run kept is handed back at its end.
 class KeepFreedMemoryDuringRun {
 public:
     KeepFreedMemoryDuringRun()
     {
 #if defined(__GLIBC__)
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        // Under the C library's largest threshold (DEFAULT_MMAP_THRESHOLD_MAX)
+        // once its mapping is rounded up to whole pages: the C library compares
+        // the size with its flag bits in, so a block of that size exactly would
+        // not count.
+        constexpr size_t kLargestThreshold = sizeof(long) >= 8 ? size_t(32) << 20 : size_t(512) << 10;
+        void* volatile block = std::malloc(kLargestThreshold - (size_t(128) << 10));   // volatile: kept by the compiler
+        std::free(block);
 #endif
     }
     ~KeepFreedMemoryDuringRun()
     {
 #if defined(__GLIBC__)
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);   // the allocator's usual threshold
         malloc_trim(0);
 #endif
     }

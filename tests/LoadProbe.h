@@ -1,7 +1,7 @@
-// What a load leaves of a process's memory, seen in a process of its own: a
-// probe program (tests/memory/probe/) loads a file there, fresh, and says on
-// its standard output what it found, one "name value" a line.  The tests
-// (tests/memory/) run the probe and read its lines back.
+// What a load (or an advice run) leaves of a process's memory, seen in a process
+// of its own: a probe program (tests/memory/probe/) loads a file there, fresh,
+// and says on its standard output what it found, one "name value" a line.  The
+// tests (tests/memory/) run the probe and read its lines back.
 //
 // Both questions are the C library's heap's own (its threshold for large blocks,
 // its growth under a data limit): under the sanitizers the allocator is another
