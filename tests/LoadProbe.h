@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace loadprobe {
@@ -96,19 +98,29 @@ inline bool LimitDataTo(size_t headroom)
 
 // --- in the test
 
-// Runs `program` with `args` and gives back its lines (empty when it did not
-// end normally: a crash shows as no lines at all).
-inline std::map<std::string, std::string> Run(const char* program, const std::vector<std::string>& args)
+// What a run of a program said: each line "name value" as a pair, in order,
+// and whether it ended normally with status 0.
+struct ProgramRun {
+    bool exited = false;
+    std::vector<std::pair<std::string, std::string>> lines;
+};
+
+// Runs `program` with `args`, reading its standard output; `inChild` runs in
+// the new process before the program starts (to set its environment or limits).
+inline ProgramRun RunProgram(const char* program, const std::vector<std::string>& args,
+                             const std::function<void()>& inChild = {})
 {
-    std::map<std::string, std::string> said;
+    ProgramRun run;
     int fds[2];
     if (pipe(fds) != 0)
-        return said;
+        return run;
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        if (inChild)
+            inChild();
         std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -125,8 +137,7 @@ inline std::map<std::string, std::string> Run(const char* program, const std::ve
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return said;
+    run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     size_t at = 0;
     while (at < out.size()) {
         size_t end = out.find('\n', at);
@@ -134,9 +145,21 @@ inline std::map<std::string, std::string> Run(const char* program, const std::ve
             end = out.size();
         const std::string line = out.substr(at, end - at);
         const size_t space = line.find(' ');
-        said[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+        run.lines.emplace_back(line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1));
         at = end + 1;
     }
+    return run;
+}
+
+// Runs `program` with `args` and gives back its lines (empty when it did not
+// end normally: a crash shows as no lines at all).
+inline std::map<std::string, std::string> Run(const char* program, const std::vector<std::string>& args)
+{
+    const ProgramRun run = RunProgram(program, args);
+    std::map<std::string, std::string> said;
+    if (run.exited)
+        for (const auto& [name, value] : run.lines)
+            said[name] = value;
     return said;
 }
 

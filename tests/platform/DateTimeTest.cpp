@@ -108,7 +108,7 @@ TEST(DateTime, TypedDatesAreReadWholeOrNotAtAll)
     struct Case {
         const char* text;
         TypedDateReading reading;
-        int year, month, day;   // as read (kept for a day the month does not have)
+        int year = 0, month = 0, day = 0;   // as read (kept for a day the month does not have)
     };
     const Case cases[] = {
         {"20/08/2025", kDate, 2025, 8, 20},

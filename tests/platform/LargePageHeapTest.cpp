@@ -5,6 +5,8 @@
 // starting again is not wanted or fails.
 #include "platform/LargePageHeap.h"
 
+#include "LoadProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,16 +106,11 @@ protected:
                  const char* thp = kMadvise, const char* self = nullptr, bool dataLimited = false)
     {
         std::ofstream(ThpFile()) << thp;
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
+        const std::string thpFile = ThpFile();
+        const loadprobe::ProgramRun ran = loadprobe::RunProgram(QUILLON_LARGE_PAGE_PROBE, args, [&] {
             unsetenv("GLIBC_TUNABLES");
             unsetenv("QUILLON_TUNABLES_BEFORE");
-            setenv("QUILLON_PROBE_THP", ThpFile().c_str(), 1);
+            setenv("QUILLON_PROBE_THP", thpFile.c_str(), 1);
             if (self)
                 setenv("QUILLON_PROBE_SELF", self, 1);
             for (const auto& [name, value] : env) {
@@ -128,40 +125,16 @@ protected:
                 const rlimit limit{RLIM_INFINITY - 1, RLIM_INFINITY};
                 setrlimit(RLIMIT_DATA, &limit);
             }
-            std::vector<char*> argv{const_cast<char*>(QUILLON_LARGE_PAGE_PROBE)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(QUILLON_LARGE_PAGE_PROBE, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string out;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
-            out.append(buf, size_t(n));
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        });
         ProbeRun run;
-        run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        size_t at = 0;
-        while (at < out.size()) {
-            size_t end = out.find('\n', at);
-            if (end == std::string::npos)
-                end = out.size();
-            const std::string line = out.substr(at, end - at);
-            const size_t space = line.find(' ');
-            const std::string name = line.substr(0, space);
-            const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        run.exited = ran.exited;
+        for (const auto& [name, value] : ran.lines) {
             if (name == "start")
                 ++run.starts;
             else if (name == "arg")
                 run.args.push_back(value);
             else
                 run.said[name] = value;
-            at = end + 1;
         }
         return run;
     }
