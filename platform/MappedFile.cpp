@@ -208,9 +208,17 @@ void GiveBackGuardSlot(MappedFileGuardSlot* slot)
 // go unseen.  So the file is read only once the coarse clock has passed its
 // stamps by a whole step: whatever writes it afterwards leaves later stamps.
 
-std::int64_t Nanoseconds(const timespec& t)
+// How far `stamp` lies ahead of `now` (behind: below 0), in nanoseconds.  A
+// stamp more than an hour away counts as an hour: a stamp may lie centuries
+// away, where nanoseconds no longer fit in 64 bits.
+std::int64_t NanosecondsAhead(const timespec& stamp, const timespec& now)
 {
-    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    constexpr std::int64_t kHour = 3600;
+    std::int64_t seconds = 0;
+    if (__builtin_sub_overflow(std::int64_t(stamp.tv_sec), std::int64_t(now.tv_sec), &seconds))
+        seconds = stamp.tv_sec > now.tv_sec ? kHour : -kHour;
+    seconds = std::clamp(seconds, -kHour, kHour);
+    return seconds * 1000000000 + (std::int64_t(stamp.tv_nsec) - now.tv_nsec);
 }
 
 // The step the file system may have cut a stamp to, guessed from the zeros
@@ -238,7 +246,7 @@ std::int64_t NanosecondsUntilStampsPassed(const struct stat& st)
     const std::int64_t step = StampStep(st.st_ctim);
     std::int64_t longest = 0;
     for (const timespec& stamp : {st.st_mtim, st.st_ctim}) {
-        const std::int64_t wait = Nanoseconds(stamp) + step - Nanoseconds(now);
+        const std::int64_t wait = NanosecondsAhead(stamp, now) + step;
         if (wait <= step + 1000000000)
             longest = std::max(longest, wait);
     }

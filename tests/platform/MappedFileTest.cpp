@@ -182,17 +182,22 @@ TEST(MappedFile, AFileIsReadOnlyOnceTheClockHasPassedItsStamps)
         const char* what;
         std::int64_t ahead;   // nanoseconds the modification time is set ahead of the clock
         bool passed;          // the clock is past the stamps once the file is open
+        time_t at = 0;        // else the modification time set to this second
     } cases[] = {
         {"written just now", 0, true},
         {"stamped a moment ahead of the clock", 200000000, true},
         // set by hand, or by another machine's clock: not waited for
         {"stamped an hour ahead of the clock", 3600 * std::int64_t(1000000000), false},
+        {"stamped in the year 2400", 0, false, time_t(13569465600)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFiles files;
         const std::string path = files.Write("f.bin", Pattern(4096));
-        if (c.ahead > 0) {
+        if (c.at != 0) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {c.at, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        } else if (c.ahead > 0) {
             const timespec now = CoarseNow();
             const std::int64_t at = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + c.ahead;
             const timespec times[2] = {{0, UTIME_OMIT}, {time_t(at / 1000000000), long(at % 1000000000)}};
