@@ -518,30 +518,30 @@ std::string BuildTabExport(const std::map<int, CCards>& payees, int yearEnded)
             continue;
         const std::vector<CString> values = TabExportValues(payee, yearEnded);
         const size_t lineStart = text.size();
-        size_t longest = 0, longestLength = 0;
         for (size_t i = 0; i < values.size(); ++i) {
             const CString problem = TabExportValueProblem(int(i), values[i]);
             if (!problem.IsEmpty())
                 throw TabExportRefused(TabExportRefusal(payee, int(i), problem).ToStdString());
             if (i > 0)
                 text += '\t';
-            const CString written = QuoteTabValue(values[i]);
-            if (size_t(written.GetLength()) > longestLength) {
-                longest = i;
-                longestLength = size_t(written.GetLength());
-            }
-            text += written.View();
+            text += QuoteTabValue(values[i]).View();
         }
         text += '\r';
         // The import takes a line of no more than kTabMaxLineBytes before its LF.
         const size_t lineLength = text.size() - lineStart;
-        if (lineLength > kTabMaxLineBytes)
+        if (lineLength > kTabMaxLineBytes) {
+            // named by its longest value as written (the first of equals)
+            size_t longest = 0;
+            for (size_t i = 1; i < values.size(); ++i)
+                if (QuoteTabValue(values[i]).GetLength() > QuoteTabValue(values[longest]).GetLength())
+                    longest = i;
             throw TabExportRefused(
                 TabExportRefusal(payee, int(longest),
                                  CString::Formatted("its line would be %zu characters long (the import reads lines of "
                                                     "at most %zu characters)",
                                                     lineLength, kTabMaxLineBytes))
                     .ToStdString());
+        }
         text += '\n';
     }
     return text;

@@ -55,6 +55,13 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The read-only mark: a regular file whose mode has no write permission for
+// anyone (judged by the mode, so also for the superuser).
+bool ReadOnlyMode(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 bool DayOld(const struct stat& st)
 {
     return st.st_mtime + kUnlockedTempAge < time(nullptr);
@@ -314,7 +321,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     // A file without any write permission is read-only: it is not replaced.
     struct stat st {};
     const bool replacing = stat(path, &st) == 0;
-    if (replacing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    if (replacing && ReadOnlyMode(st)) {
         SaveResult r;
         r.error = SaveError::ReadOnly;
         r.sysError = EACCES;
@@ -401,7 +408,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
 bool IsReadOnlyFile(const CString& path)
 {
     struct stat st {};
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    return stat(path, &st) == 0 && ReadOnlyMode(st);
 }
 
 CString ReadOnlyFileMessage(const CString& path)

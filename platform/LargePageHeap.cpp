@@ -1,8 +1,9 @@
 #include "platform/LargePageHeap.h"
 
+#include "platform/AtomicFile.h"
+
 #include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,20 +60,6 @@ bool KnowsLargePageSetting(std::string_view version)
 }
 
 #ifdef QUILLON_LARGE_PAGE_HEAP
-std::string ReadSmallFile(const char* path)
-{
-    std::string text;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buf[256];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0)
-        text.assign(buf, size_t(n));
-    close(fd);
-    return text;
-}
-
 // GLIBC_TUNABLES as it was before the start with large pages.
 void PutBackTunables(const std::string& before)
 {
@@ -113,7 +100,8 @@ void StartWithLargePageHeap(char** argv, const char* thpEnabledFile, const char*
         return;
     rlimit data{};
     const bool dataLimited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
-    const std::string thp = ReadSmallFile(thpEnabledFile);
+    std::string thp;
+    ReadWholeFile(thpEnabledFile, thp);   // none read: no huge pages
     const char* tunables = std::getenv(kTunablesVariable);
     const std::optional<std::string> next =
         TunablesWithLargePages(tunables, {thp, gnu_get_libc_version(), dataLimited});

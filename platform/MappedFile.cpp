@@ -271,6 +271,15 @@ CMappedFile::~CMappedFile()
     Close();
 }
 
+CMappedFile::Identity CMappedFile::IdentityOf(const struct stat& st)
+{
+    return {std::uint64_t(st.st_dev),
+            std::uint64_t(st.st_ino),
+            std::uint64_t(st.st_size),
+            {st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+            {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
+}
+
 CMappedFile::Status CMappedFile::Open(const CString& path)
 {
     Close();
@@ -302,12 +311,7 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         return Status::NoMemory;
     }
     m_size = size_t(st.st_size);
-    m_device = std::uint64_t(st.st_dev);
-    m_inode = std::uint64_t(st.st_ino);
-    m_modified[0] = st.st_mtim.tv_sec;
-    m_modified[1] = st.st_mtim.tv_nsec;
-    m_changed[0] = st.st_ctim.tv_sec;
-    m_changed[1] = st.st_ctim.tv_nsec;
+    m_opened = IdentityOf(st);
     if (m_size > 0) {
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
         const int err = errno;
@@ -344,11 +348,7 @@ CMappedFile::Integrity CMappedFile::Verify() const
         return Integrity::Changed;
     if (st.st_size < 0 || std::uint64_t(st.st_size) < std::uint64_t(m_size))
         return Integrity::Shortened;
-    const bool same = std::uint64_t(st.st_size) == std::uint64_t(m_size) && std::uint64_t(st.st_dev) == m_device
-                      && std::uint64_t(st.st_ino) == m_inode && st.st_mtim.tv_sec == m_modified[0]
-                      && st.st_mtim.tv_nsec == m_modified[1] && st.st_ctim.tv_sec == m_changed[0]
-                      && st.st_ctim.tv_nsec == m_changed[1];
-    return same ? Integrity::Intact : Integrity::Changed;
+    return IdentityOf(st) == m_opened ? Integrity::Intact : Integrity::Changed;
 }
 
 void CMappedFile::AdviseSequential()

@@ -26,11 +26,13 @@
 
 #include "platform/CString.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 struct MappedFileGuardSlot;
+struct stat;
 
 class CMappedFile {
 public:
@@ -91,7 +93,13 @@ private:
     size_t m_released = 0;                   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;
-    // The file as opened, compared by Verify(); the times in seconds and nanoseconds.
-    std::uint64_t m_device = 0, m_inode = 0;
-    std::int64_t m_modified[2] = {0, 0}, m_changed[2] = {0, 0};
+    // What Verify() compares: the file's identity, size and change stamps (the
+    // times in seconds and nanoseconds).
+    struct Identity {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::array<std::int64_t, 2> modified{}, changed{};
+        bool operator==(const Identity&) const = default;
+    };
+    Identity m_opened;
+    static Identity IdentityOf(const struct stat& st);
 };

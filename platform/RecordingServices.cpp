@@ -2,6 +2,20 @@
 
 #include "platform/SaveWithDialog.h"
 
+namespace {
+
+// The next scripted choice into `out`; false for a Cancel (an empty entry, or none left).
+bool NextAnswer(std::deque<CString>& answers, CString& out)
+{
+    if (answers.empty())
+        return false;
+    out = answers.front();
+    answers.pop_front();
+    return !out.IsEmpty();
+}
+
+}   // namespace
+
 int RecordingMessages::Show(const CString& text, const CString& caption, unsigned type)
 {
     shown.push_back({text, caption, type});
@@ -24,28 +38,22 @@ std::vector<CString> RecordingMessages::Texts() const
 bool RecordingFiles::Run(const FileDialogRequest& request, CString& path)
 {
     requests.push_back(request);
-    for (;;) {
-        if (answers.empty())
-            return false;
-        CString a = answers.front();
-        answers.pop_front();
-        if (a.IsEmpty())
-            return false;
-        if (RefuseReadOnlyChoice(request, a))
-            continue;   // refused as the dialog does: the next answer is the next choice
-        path = a;
-        return true;
+    CString a;
+    while (NextAnswer(answers, a)) {
+        if (!RefuseReadOnlyChoice(request, a)) {
+            path = a;
+            return true;
+        }
+        // refused as the dialog does: the next answer is the next choice
     }
+    return false;
 }
 
 bool RecordingFolders::PickFolder(const CString& title, const CString&, CString& folder)
 {
     titles.push_back(title);
-    if (answers.empty())
-        return false;
-    CString a = answers.front();
-    answers.pop_front();
-    if (a.IsEmpty())
+    CString a;
+    if (!NextAnswer(answers, a))
         return false;
     folder = a;
     return true;

@@ -31,12 +31,17 @@ CString ReadOnlyRefusalText(const CString& path)
     return CString::FromUtf8(path.View()) + "\nThis file is read-only.\nTry again with a different file name.";
 }
 
-bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path)
+bool RefuseReadOnlyFile(const CString& path)
 {
-    if (!request.refuseReadOnly || !IsReadOnlyFile(path))
+    if (!IsReadOnlyFile(path))
         return false;
     AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
     return true;
+}
+
+bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path)
+{
+    return request.refuseReadOnly && RefuseReadOnlyFile(path);
 }
 
 bool IsWriteFailure(const SaveResult& r)

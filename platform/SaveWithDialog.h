@@ -45,8 +45,9 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
 // What a save dialog that refuses read-only files says when one is chosen
 // (the dialog then asks again).
 CString ReadOnlyRefusalText(const CString& path);
-// For the file dialogs: true, after ReadOnlyRefusalText is shown, when `request`
-// refuses read-only files and `path` is one.
+// True, after ReadOnlyRefusalText is shown, when `path` is a read-only file.
+bool RefuseReadOnlyFile(const CString& path);
+// For the file dialogs: the same where `request` refuses read-only files.
 bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path);
 
 // The failures that SaveMessages::writeFailed covers.

@@ -57,10 +57,8 @@ void CGenSingleAdvice::OnOK()
         const CString path = AdvicePdfPath(chosen);
         // the name written may differ from the one chosen (".pdf" added): the
         // dialog's refusal of a read-only file is made here, of that name
-        if (IsReadOnlyFile(path)) {
-            AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
+        if (RefuseReadOnlyFile(path))
             continue;
-        }
         if (!PathTaken(path)
             || AfxMessageBox(CString::FromUtf8(FileNamePart(path).View())
                                  + " already exists.\nDo you want to replace it?",

@@ -263,7 +263,7 @@ bool CQuillonDoc::DoFileSave()
     // program) is not saved over: the Save As dialog asks for another name
     struct stat st {};
     const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)
-                          && (st.st_mode & 0222) != 0 && access(m_strPathName, W_OK) == 0;
+                          && !IsReadOnlyFile(m_strPathName) && access(m_strPathName, W_OK) == 0;
     return DoSave(writable ? m_strPathName : CString());
 }
 

@@ -77,6 +77,15 @@ protected:
         g_nDataSource = 0;
         return path;
     }
+    // The main window's action for `keys` ("Ctrl+S"); null when none has them.
+    QAction* ShortcutAction(const char* keys)
+    {
+        QAction* found = nullptr;
+        for (QAction* a : frame.actions())
+            if (a->shortcut() == QKeySequence(QString::fromLatin1(keys)))
+                found = a;
+        return found;
+    }
     CMainFrame frame;
 };
 
@@ -742,10 +751,7 @@ TEST_F(FileCommandsTest, CtrlSSavesAnOpenedFileInPlaceWhileTheMenuItemAsks)
     ASSERT_EQ(svc.files.requests.size(), 1u);
 
     // the window's own Ctrl+S: the framework's save, in place and without a dialog
-    QAction* ctrlS = nullptr;
-    for (QAction* a : frame.actions())
-        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
-            ctrlS = a;
+    QAction* ctrlS = ShortcutAction("Ctrl+S");
     ASSERT_NE(ctrlS, nullptr);
     g_strPayerName = "Changed Payer";
     GetActiveDocument()->SetModifiedFlag(true);
@@ -776,10 +782,7 @@ TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
     ASSERT_TRUE(ReadWholeFile(path, before));
     ASSERT_EQ(chmod(path, 0444), 0);
 
-    QAction* ctrlS = nullptr;
-    for (QAction* a : frame.actions())
-        if (a->shortcut() == QKeySequence(QStringLiteral("Ctrl+S")))
-            ctrlS = a;
+    QAction* ctrlS = ShortcutAction("Ctrl+S");
     ASSERT_NE(ctrlS, nullptr);
     g_strPayerName = "Changed Payer";
     GetActiveDocument()->SetModifiedFlag(true);

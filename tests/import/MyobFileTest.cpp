@@ -448,8 +448,9 @@ TEST(MyobIndexWalk, EachChildIsCheckedBeforeAnyPageBelowIsRead)
         EXPECT_EQ(WalkMyobIndex(file, int(root), walk, problem), c.status) << c.what;
         EXPECT_EQ(problem, c.problem) << c.what;
         // Refused at the root's entries: no leaf was read.
-        if (c.status != MyobWalkStatus::Ok)
+        if (c.status != MyobWalkStatus::Ok) {
             EXPECT_EQ(walk.pagesRead, 1) << c.what;
+        }
     }
 }
 

@@ -86,6 +86,20 @@ protected:
             t.push_back(s.ToStdString());
         return t;
     }
+    // Imports the file at `path` into an empty report of 2021 through the
+    // import screen, as the user does: Browse, then Load.
+    void ImportBack(const std::string& path)
+    {
+        ResetReport();
+        svc.messages.shown.clear();
+        CTabImportForm form;
+        form.Init();
+        svc.files.answers = {CString(path)};
+        form.OnBrowse();
+        ASSERT_EQ(form.m_strPath, CString(path));
+        form.m_strYear = "2021";
+        ASSERT_TRUE(form.OnLoadData());
+    }
 
     ScratchDir dir;
     CString savedFolder;
@@ -290,15 +304,7 @@ TEST_F(TabExport, ExportThenImportGivesEveryValueBack)
     ASSERT_TRUE(ExportTabPayees(3));
 
     // into an empty report of the same year
-    ResetReport();
-    svc.messages.shown.clear();
-    CTabImportForm form;
-    form.Init();
-    svc.files.answers = {CString(path)};
-    form.OnBrowse();
-    ASSERT_EQ(form.m_strPath, CString(path));
-    form.m_strYear = "2021";
-    ASSERT_TRUE(form.OnLoadData());
+    ASSERT_NO_FATAL_FAILURE(ImportBack(path));
     ASSERT_EQ(svc.messages.shown.size(), 1u);
     EXPECT_EQ(svc.messages.shown[0].text.Left(22), "Imported data for 3 pa");
 
@@ -395,15 +401,7 @@ TEST_F(TabExport, ValuesTheImportCannotReadBackAreRefusedByName)
             before[id] = TabExportValues(payee, 2021);
 
         // and its own import reads every value back
-        ResetReport();
-        svc.messages.shown.clear();
-        CTabImportForm form;
-        form.Init();
-        svc.files.answers = {CString(path)};
-        form.OnBrowse();
-        ASSERT_EQ(form.m_strPath, CString(path));
-        form.m_strYear = "2021";
-        ASSERT_TRUE(form.OnLoadData());
+        ASSERT_NO_FATAL_FAILURE(ImportBack(path));
         ASSERT_EQ(svc.messages.shown.size(), 1u);
         EXPECT_EQ(svc.messages.shown[0].text.Left(22), "Imported data for 2 pa");
         ASSERT_EQ(g_mapPayees.size(), 2u);
@@ -455,15 +453,7 @@ TEST_F(TabExport, EveryByteButNulIsExportedAndReadBack)
         ASSERT_TRUE(ExportTabPayees(1));
         EXPECT_EQ(Texts(), std::vector<std::string>{"Saved."});
 
-        ResetReport();
-        svc.messages.shown.clear();
-        CTabImportForm form;
-        form.Init();
-        svc.files.answers = {CString(path)};
-        form.OnBrowse();
-        ASSERT_EQ(form.m_strPath, CString(path));
-        form.m_strYear = "2021";
-        ASSERT_TRUE(form.OnLoadData());
+        ASSERT_NO_FATAL_FAILURE(ImportBack(path));
         ASSERT_EQ(g_mapPayees.count(12), 1u);
         EXPECT_EQ((g_mapPayees.at(12).*c.member).ToStdString(), c.readBack);
     }
