@@ -1,9 +1,12 @@
 #include "ui/DigitsValidator.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolTip>
 
 #include <algorithm>
@@ -26,6 +29,28 @@ bool CDigitsValidator::TakesAll(const QString& text) const
     return std::all_of(text.begin(), text.end(), [this](QChar c) { return Takes(c); });
 }
 
+std::optional<QString> CDigitsValidator::Pasted(const QString& clipboard) const
+{
+    if (TakesAll(clipboard))
+        return clipboard;
+    const QString bare = clipboard.trimmed();
+    if (!bare.isEmpty() && TakesAll(bare))
+        return bare;
+    return std::nullopt;
+}
+
+void CDigitsValidator::Paste()
+{
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    const std::optional<QString> pasted = Pasted(clipboard);
+    if (!pasted)
+        ShowHint();
+    else if (*pasted == clipboard)
+        m_edit->paste();
+    else
+        m_edit->insert(*pasted);
+}
+
 bool CDigitsValidator::ProgramSetsText() const
 {
     return !m_edit->isUndoAvailable() && !m_edit->isRedoAvailable();
@@ -44,30 +69,45 @@ void CDigitsValidator::ShowHint() const
     QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), QString::fromLatin1(kOnlyDigitsHint), m_edit);
 }
 
-// Keys, where the text typed or pasted is known whole.
+// Keys and the context menu's Paste, where the text typed or pasted is known
+// whole.
 bool CDigitsValidator::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_edit || m_edit->isReadOnly() || event->type() != QEvent::KeyPress)
+    if (watched != m_edit || m_edit->isReadOnly())
+        return false;
+    if (event->type() == QEvent::ContextMenu && m_edit->contextMenuPolicy() == Qt::DefaultContextMenu) {
+        // the line edit's own menu, its Paste made the box's
+        QMenu* menu = m_edit->createStandardContextMenu();
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                disconnect(action, &QAction::triggered, m_edit, nullptr);
+                connect(action, &QAction::triggered, this, &CDigitsValidator::Paste);
+            }
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    bool refused = false;
     if (key == QKeySequence::Paste) {
-        refused = !TakesAll(QGuiApplication::clipboard()->text());
-    } else if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        // a typed character (keys with Ctrl, Alt or Meta type nothing)
-        const QString typed = key->text();
-        refused = std::any_of(typed.begin(), typed.end(), [this](QChar c) { return c.isPrint() && !Takes(c); });
+        Paste();
+        return true;
     }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;   // keys with Ctrl, Alt or Meta type nothing
+    const QString typed = key->text();
+    const bool refused = std::any_of(typed.begin(), typed.end(), [this](QChar c) { return c.isPrint() && !Takes(c); });
     if (refused)
         ShowHint();
     return refused;
 }
 
-// Any other change of the user's (a paste from the context menu or with the
-// middle button, a drop, an input method's text) is taken when every
-// character it puts in is one the box takes: what lies between the start and
-// the end that the text before and the text after share (a change of digits
-// alone never puts in more).  A text the box held before (undo, redo) is taken
+// Any other change of the user's (a paste with the middle button, a drop, an
+// input method's text) is taken when every character it puts in is one the
+// box takes: what lies between the start and the end that the text before and
+// the text after share (a change of digits alone never puts in more).  A text the box held before (undo, redo) is taken
 // back as it was.  The program's own texts are never refused: the line edit
 // takes a refused text back only after a change it had found valid.
 QValidator::State CDigitsValidator::validate(QString& input, int& /*pos*/) const

@@ -2,7 +2,9 @@
 // 9 (and blanks too where the box asks for them, as an ABN shown in groups).
 // A typed character the box does not take is refused; a paste, a drop or an
 // input method's text with any such character is refused whole; each time the
-// hint "You can only type a number here." shows by the box.  A text the
+// hint "You can only type a number here." shows by the box.  A paste from the
+// clipboard (Ctrl+V or the context menu's Paste) leaves out the white space
+// around its text, such as the line break after a copied spreadsheet cell.  A text the
 // program puts in the box (setText) is shown as it is, and the user can still
 // edit it: digits go in, its other characters can be deleted, and undo and
 // redo bring back what the box held.
@@ -11,6 +13,8 @@
 #include <QSet>
 #include <QString>
 #include <QValidator>
+
+#include <optional>
 
 class QLineEdit;
 
@@ -31,6 +35,9 @@ protected:
 private:
     bool Takes(QChar c) const;
     bool TakesAll(const QString& text) const;
+    // What a paste of `clipboard` puts in the box; nothing when it is refused.
+    std::optional<QString> Pasted(const QString& clipboard) const;
+    void Paste();
     // True while the box has no undo or redo steps: setText has just cleared
     // them, so the text is the program's, not the user's.
     bool ProgramSetsText() const;

@@ -1,7 +1,9 @@
 // Every box a screen's layout marks NUMBER takes only digits from the user:
 // letters typed into it never enter, and a paste that holds a letter is
 // refused whole, whatever the box held before (a text the program put there,
-// such as a phone number with blanks read from a file, included).  The boxes
+// such as a phone number with blanks read from a file, included); the white
+// space around a pasted number (a copied spreadsheet cell's line break) is
+// left out.  The boxes
 // are read from the layouts themselves, so a NUMBER box added later is tested
 // too; the screens' own checks on Update are tested with each screen.
 #include "ImportScreensSupport.h"
@@ -105,6 +107,10 @@ const Typing kTypings[] = {
     {"a paste of letters over a program text", "x y", "fax", true, "x y"},
     {"a paste of digits and a letter", "", "08x9", true, ""},
     {"a paste of digits", "", "0889", true, "0889"},
+    // a spreadsheet cell is copied with a line break after it
+    {"a paste of digits and a line break", "", "0889\r\n", true, "0889"},
+    {"a paste of digits between a tab and a line break", "", "\t0889\n", true, "0889"},
+    {"a paste of two lines of digits", "", "0889\n1234", true, ""},
 };
 
 class NumberBoxesTest : public ImportScreenTest {
@@ -162,7 +168,8 @@ TEST_F(NumberBoxesTest, NumberBoxesTakeOnlyDigitsFromTheUser)
 }
 
 // A refused key or paste shows why by the box; the context menu's Paste takes
-// digits and refuses a text with a letter whole, as the keys do.
+// digits (without the blanks and line break around them) and refuses a text
+// with a letter whole, as the keys do.
 TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
 {
     CSupplier screen;
@@ -176,7 +183,8 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
         QToolTip::hideText();
 
         d.SetDlgItemText(CSupplier::kPhone, "08 8900");
-        for (const auto& [clipboard, after] : {std::pair{"fax", "08 8900"}, std::pair{"0889", "08 89000889"}}) {
+        for (const auto& [clipboard, after] :
+             {std::pair{"fax", "08 8900"}, std::pair{"0889", "08 89000889"}, std::pair{" 12\n", "08 8900088912"}}) {
             SCOPED_TRACE(clipboard);
             QGuiApplication::clipboard()->setText(QString::fromLatin1(clipboard));
             phone->end(false);
