@@ -107,8 +107,8 @@ bool CDigitsValidator::eventFilter(QObject* watched, QEvent* event)
 // Any other change of the user's (a paste with the middle button, a drop, an
 // input method's text) is taken when every character it puts in is one the
 // box takes: what lies between the start and the end that the text before and
-// the text after share (a change of digits alone never puts in more).  A text the box held before (undo, redo) is taken
-// back as it was.  The program's own texts are never refused: the line edit
+// the text after share (a change of digits alone never puts in more).  A text
+// the box held before (undo, redo) is taken back as it was.  The program's own texts are never refused: the line edit
 // takes a refused text back only after a change it had found valid.
 QValidator::State CDigitsValidator::validate(QString& input, int& /*pos*/) const
 {

@@ -4,10 +4,10 @@
 // input method's text with any such character is refused whole; each time the
 // hint "You can only type a number here." shows by the box.  A paste from the
 // clipboard (Ctrl+V or the context menu's Paste) leaves out the white space
-// around its text, such as the line break after a copied spreadsheet cell.  A text the
-// program puts in the box (setText) is shown as it is, and the user can still
-// edit it: digits go in, its other characters can be deleted, and undo and
-// redo bring back what the box held.
+// around its text, such as the line break after a copied spreadsheet cell.  A
+// text the program puts in the box (setText) is shown as it is, and the user
+// can still edit it: digits go in, its other characters can be deleted, and
+// undo and redo bring back what the box held.
 #pragma once
 
 #include <QSet>
