@@ -391,17 +391,20 @@ int WriteAdvicePdf()
     const SaveResult saved = WriteFileAtomically(path, bytes);
     if (saved)
         return 1;
-    if (saved.error == SaveError::ReadOnly) {
-        // the one file is marked read-only: the message names it; a run goes on with the others
+    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable) {
+        // the one file is marked read-only, or this user may not write it: the
+        // message names it; a run goes on with the others
         if (single) {
-            g_strFolderFailure = ReadOnlyFileMessage(path);
+            g_strFolderFailure = SaveRefusalMessage(path, saved);
             return 3;
         }
-        AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + ReadOnlyFileMessage(path), MB_OK);
+        AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + SaveRefusalMessage(path, saved), MB_OK);
         g_bAdviceFailed = 1;
         return 0;
     }
-    g_strFolderFailure = FolderFailureCause(saved);
+    // this user may not make files in the folder: the message names it
+    g_strFolderFailure =
+        saved.error == SaveError::FolderNotWritable ? SaveRefusalMessage(path, saved) : FolderFailureCause(saved);
     if (g_strFolderFailure.IsEmpty())
         return Failed(single);
     if (!single)

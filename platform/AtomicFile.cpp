@@ -120,12 +120,12 @@ void RemoveLeftoversOnce(const CString& folder)
     RemoveSaveLeftovers(folder);
 }
 
-// The temporary file of a save.  `fd` is written through; `holdFd`, a duplicate
-// of it (the same open file, so the same lock), stays open until the save ends,
-// so that the lock outlasts the close that ends the writing.
+// The temporary file of a save.  `fd`, the descriptor that created it, holds
+// its lock and is written through; it stays open until the rename is done,
+// since where the lock is a byte-range lock (flock on NFS) the first close of
+// any descriptor of the file ends it.
 struct TempFile {
     int fd = -1;
-    int holdFd = -1;
     CString path;
 };
 
@@ -137,21 +137,6 @@ void Discard(int fd, const std::string& path)
     if (fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
         unlink(path.c_str());
     Calls().close(fd);
-}
-
-bool Keep(int fd, const std::string& path, TempFile& temp)
-{
-    const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (holdFd < 0) {
-        const int err = errno;
-        Discard(fd, path);
-        errno = err;
-        return false;
-    }
-    temp.fd = fd;
-    temp.holdFd = holdFd;
-    temp.path = CString(path);
-    return true;
 }
 
 // Creates the temporary file of a save in `folder`, locked through the
@@ -177,12 +162,17 @@ bool CreateTemp(const CString& folder, TempFile& temp)
             Discard(fd, path);
             std::string unlocked = (folder + "/" + kUnlockedPrefix + "XXXXXX").ToStdString();
             const int unlockedFd = Calls().mkostemp(unlocked.data(), O_CLOEXEC);
-            return unlockedFd >= 0 && Keep(unlockedFd, unlocked, temp);
+            if (unlockedFd < 0)
+                return false;
+            temp = {unlockedFd, CString(unlocked)};
+            return true;
         }
         struct stat mine {
         }, named{};
-        if (fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
-            return Keep(fd, path, temp);
+        if (fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(mine, named)) {
+            temp = {fd, CString(path)};
+            return true;
+        }
         Calls().close(fd);   // taken for a leftover before the lock: make another
     }
     errno = EEXIST;
@@ -210,6 +200,50 @@ int SyncFolder(const CString& folder, int anyFd)
     }
     Calls().close(folderFd);
     return err;
+}
+
+// Gives the temporary file `fd` the owner, group and mode of the file `old` it
+// replaces.  The owner only the superuser may give; the group any member of it;
+// what cannot be given stays this user's own, and the save goes on.  The mode
+// comes last, since a change of owner or group may clear the set-id bits.
+void KeepOwnerAndMode(int fd, const struct stat& old)
+{
+    struct stat mine {};
+    if (fstat(fd, &mine) != 0 || mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM)
+            fchown(fd, uid_t(-1), old.st_gid);
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
+// Whether this user (by the effective ids, as a write would be judged) is
+// refused `mode` access to `path`: only a refusal of permission counts; any
+// other answer (a read-only disk, a file gone meanwhile) is left for the save
+// itself to meet.
+bool Refused(const CString& path, int mode)
+{
+    return Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+// Why the existing file `path` (described by `st`) in `folder` may not be
+// replaced by this user, before anything is written; None when it may.
+SaveError RefusedTarget(const CString& path, const CString& folder, const struct stat& st)
+{
+    if (ReadOnlyMode(st))
+        return SaveError::ReadOnly;
+    if (Refused(path, W_OK))
+        return SaveError::NotWritable;
+    if (Refused(folder, W_OK | X_OK))
+        return SaveError::FolderNotWritable;
+    return SaveError::None;
+}
+
+SaveResult Refusal(SaveError error, int err)
+{
+    SaveResult r;
+    r.error = error;
+    r.sysError = err;
+    return r;
 }
 
 SaveResult Failure(int err)
@@ -267,6 +301,9 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.fsync = [](int fd) { return ::fsync(fd); };
     calls.close = [](int fd) { return ::close(fd); };
     calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    calls.faccessat = [](int dirFd, const char* path, int mode, int flags) {
+        return ::faccessat(dirFd, path, mode, flags);
+    };
     return calls;
 }
 
@@ -317,39 +354,40 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
-    // Keep the permissions of a file being replaced; a new file gets the usual ones.
-    // A file without any write permission is read-only: it is not replaced.
+    // A file being replaced keeps its owner, group and mode; a new file gets
+    // the usual ones.  A file this user may not replace is refused first.
     struct stat st {};
     const bool replacing = stat(path, &st) == 0;
-    if (replacing && ReadOnlyMode(st)) {
-        SaveResult r;
-        r.error = SaveError::ReadOnly;
-        r.sysError = EACCES;
-        return r;
-    }
     const CString folder = FolderOf(path);
+    if (replacing)
+        if (const SaveError refused = RefusedTarget(path, folder, st); refused != SaveError::None)
+            return Refusal(refused, EACCES);
     RemoveLeftoversOnce(folder);
 
     TempFile temp;
-    if (!CreateTemp(folder, temp))
-        return Failure(errno);
-    // Every way out closes both descriptors; the temporary file goes unless it became the target.
+    if (!CreateTemp(folder, temp)) {
+        const int err = errno;
+        if (replacing && (err == EACCES || err == EPERM))
+            return Refusal(SaveError::FolderNotWritable, err);
+        return Failure(err);
+    }
+    // Every way out closes the file; the temporary file goes unless it became
+    // the target, and while it goes the lock is still held.
     bool renamed = false;
     struct Cleanup {
         TempFile& temp;
         bool& renamed;
         ~Cleanup()
         {
-            if (temp.fd >= 0)
-                Calls().close(temp.fd);
             if (!renamed)
                 unlink(temp.path);
-            Calls().close(temp.holdFd);   // the lock goes last: until then the file is ours
+            if (temp.fd >= 0)
+                Calls().close(temp.fd);
         }
     } cleanup{temp, renamed};
 
     if (replacing)
-        fchmod(temp.fd, st.st_mode & 07777);
+        KeepOwnerAndMode(temp.fd, st);
     else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -383,24 +421,27 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         return Failure(injected);
     if (Calls().fsync(temp.fd) != 0)
         return Failure(errno);
-    {
-        const int injected = InjectedError(AtomicWriteStep::Close, temp.path);
-        const int closed = Calls().close(temp.fd);
-        const int err = errno;
-        temp.fd = -1;   // closed whatever the outcome; the lock stays with holdFd
-        if (injected)
-            return Failure(injected);
-        if (closed != 0)
-            return Failure(err);
-    }
     if (FailHook() && !FailHook()(temp.path))
         return Failure(EIO);
+    // The file stays open, and so locked, until it has its new name: a sweep
+    // never takes it for a leftover.
     if (Calls().rename(temp.path, path) != 0)
         return Failure(errno);
     renamed = true;
     // The new name is on disk only once its folder is: until then a power cut
     // can bring the old file back.
-    if (const int err = SyncFolder(folder, temp.holdFd))
+    if (const int err = SyncFolder(folder, temp.fd))
+        return Failure(err);
+    // The bytes are on disk (the flush above said so), but a system that
+    // reports an error on the close is not trusted with them: the save fails,
+    // as a failed flush of the folder does, and the user saves again.
+    const int injected = InjectedError(AtomicWriteStep::Close, temp.path);
+    const int closed = Calls().close(temp.fd);
+    const int err = errno;
+    temp.fd = -1;   // closed whatever the outcome
+    if (injected)
+        return Failure(injected);
+    if (closed != 0)
         return Failure(err);
     return {};
 }
@@ -414,6 +455,37 @@ bool IsReadOnlyFile(const CString& path)
 CString ReadOnlyFileMessage(const CString& path)
 {
     return "The file " + CString::FromUtf8(path.View()) + " is read-only. Nothing was saved.";
+}
+
+CString NotWritableFileMessage(const CString& path)
+{
+    return "The file " + CString::FromUtf8(path.View())
+           + " cannot be saved: you do not have permission to change it. Nothing was saved.";
+}
+
+CString FolderNotWritableMessage(const CString& path)
+{
+    CString target;
+    if (int err = 0; !FollowLinks(path, target, err))
+        target = path;
+    return "The file " + CString::FromUtf8(path.View())
+           + " cannot be saved: you do not have permission to add files to " + "the folder "
+           + CString::FromUtf8(FolderOf(target).View())
+           + ", and saving writes the new version there before it replaces the old file. Nothing was saved.";
+}
+
+CString SaveRefusalMessage(const CString& path, const SaveResult& r)
+{
+    switch (r.error) {
+    case SaveError::ReadOnly:
+        return ReadOnlyFileMessage(path);
+    case SaveError::NotWritable:
+        return NotWritableFileMessage(path);
+    case SaveError::FolderNotWritable:
+        return FolderNotWritableMessage(path);
+    default:
+        return CString();
+    }
 }
 
 bool ReadWholeFile(const CString& path, std::string& bytes)

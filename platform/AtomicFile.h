@@ -4,19 +4,37 @@
 // so that a save reported done survives a power cut.  On any failure before the
 // rename the temporary file is removed and the old file stays byte for byte as it
 // was.  A path that is a symbolic link saves to the link's target; the link stays.
-// A target whose mode has no write permission (read-only) is refused before
-// anything is written, whoever runs the program.
+//
+// The new file takes the place of the old one with its mode, its group (which any
+// member of that group may give it) and its owner (which only the superuser may
+// give): in a shared folder a colleague's file stays theirs, and stays readable to
+// their group.  What the system does not let this user keep is no reason to fail
+// the save; the file is then this user's own.
+//
+// Before anything is written, an existing target is refused (and stays as it
+// was) when
+//   - its mode has no write permission for anyone: the user's read-only file,
+//     refused whoever runs the program (ReadOnly);
+//   - this user may not write it (its mode or owner do not let them; the
+//     superuser may write any file that is not read-only) (NotWritable);
+//   - this user may not make files in its folder, where the save puts the new
+//     file before it replaces the old one (FolderNotWritable).
+// A new file in a folder this user may not write fails as the system refuses
+// it (AccessDenied).
 //
 // A save that is killed midway cannot remove its temporary file.  Temporary
 // files are therefore named ".quillon-saving-XXXXXX" and locked (flock) through
 // the descriptor that created them, from just after their creation until the
-// save ends: a file of that name whose lock can be taken belongs to no running
-// save.  A save that finds its file gone once it holds the lock (a sweep took it
-// in that moment) makes another.  Where the file system cannot lock, the save
-// goes on without a lock under the name ".quillon-save-XXXXXX" (the form of
-// earlier versions, which never locked), which is removed only once it is a day
-// old.  The first save of a run to a folder removes the leftovers there; files
-// of saves in progress, in this or any other program, stay.
+// rename is done; that descriptor, through which the bytes are written, stays
+// open until then, since on network folders (NFS) the lock is a byte-range lock
+// that goes with the first close of any descriptor of the file.  A file of that
+// name whose lock can be taken belongs to no running save.  A save that finds
+// its file gone once it holds the lock (a sweep took it in that moment) makes
+// another.  Where the file system cannot lock, the save goes on without a lock
+// under the name ".quillon-save-XXXXXX" (the form of earlier versions, which
+// never locked), which is removed only once it is a day old.  The first save of
+// a run to a folder removes the leftovers there; files of saves in progress, in
+// this or any other program, stay.
 #pragma once
 
 #include "platform/CString.h"
@@ -28,9 +46,11 @@
 
 enum class SaveError {
     None,
-    AccessDenied,   // the system refused access (permissions, read-only folder)
-    ReadOnly,       // the target file is read-only (its mode has no write permission): nothing written
-    Other,          // anything else (disk full, missing folder, failed rename, ...)
+    AccessDenied,        // the system refused access (permissions, read-only folder)
+    ReadOnly,            // the target file is read-only (its mode has no write permission): nothing written
+    NotWritable,         // this user may not write the target file (its mode or owner): nothing written
+    FolderNotWritable,   // this user may write the target but not make files in its folder: nothing written
+    Other,               // anything else (disk full, missing folder, failed rename, ...)
 };
 
 struct SaveResult {
@@ -55,6 +75,14 @@ bool IsReadOnlyFile(const CString& path);
 
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);
+// The message for a save refused with SaveError::NotWritable: it names the file.
+CString NotWritableFileMessage(const CString& path);
+// The message for a save refused with SaveError::FolderNotWritable: it names
+// the file and the folder the save could not write in.
+CString FolderNotWritableMessage(const CString& path);
+// The message of whichever of these refusals `result` is (each names the file);
+// empty for any other outcome, which each caller words its own way.
+CString SaveRefusalMessage(const CString& path, const SaveResult& result);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const CString& path, std::string& bytes);
@@ -65,7 +93,9 @@ int RemoveSaveLeftovers(const CString& folder);
 
 // Test seam: when set, asked before each of these steps of a save; a nonzero
 // errno makes the step fail with it as the system's call would (a failed Close
-// still closes the file).
+// still closes the file).  Close comes after the rename: a failure there fails
+// the save, as a failed flush of the folder does, though the file already holds
+// the new bytes.
 enum class AtomicWriteStep { Write, Sync, Close };
 void SetAtomicWriteErrorHook(std::function<int(AtomicWriteStep step, const CString& tempPath)> hook);
 
@@ -84,6 +114,7 @@ struct AtomicFileCalls {
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
+    std::function<int(int dirFd, const char* path, int mode, int flags)> faccessat;
 };
 // The system's own calls.
 AtomicFileCalls SystemAtomicFileCalls();

@@ -56,8 +56,8 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r || r.error == SaveError::ReadOnly)
-        return CString();   // the one file's own mark
+    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable)
+        return CString();   // the one file's own mark or permission
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:
@@ -91,8 +91,8 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         Show(messages.saved, messages.savedType);
         return SaveOutcome::Saved;
     }
-    if (saved.error == SaveError::ReadOnly)
-        Show(ReadOnlyFileMessage(path), messages.type);
+    if (const CString refusal = SaveRefusalMessage(path, saved); !refusal.IsEmpty())
+        Show(refusal, messages.type);   // a refusal of this file (or its folder) before anything was written
     else if (saved.error == SaveError::AccessDenied)
         Show(messages.accessDenied, messages.type);
     else if (!messages.diskFull.IsEmpty() && IsDiskFull(saved))

@@ -13,7 +13,9 @@
 struct SaveMessages {
     CString saved;           // after a completed save
     CString accessDenied;    // the system refused access (permissions, read-only folder)
-                             // (a read-only file shows ReadOnlyFileMessage, platform/AtomicFile.h)
+                             // (a file refused before anything was written, because it is read-only,
+                             // this user may not write it or not make files in its folder, shows
+                             // SaveRefusalMessage, platform/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
     CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;          // any other failure (missing folder, failed rename, ...)

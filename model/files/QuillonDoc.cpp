@@ -219,7 +219,8 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
         r.error = SaveError::Other;
     }
     if (!r) {
-        AfxMessageBox(r.error == SaveError::ReadOnly       ? ReadOnlyFileMessage(path)
+        const CString refusal = SaveRefusalMessage(path, r);
+        AfxMessageBox(!refusal.IsEmpty()                   ? refusal
                       : r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
                                                            : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);

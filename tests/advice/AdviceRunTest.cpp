@@ -1,6 +1,7 @@
 // The two advice runs and the writer's failures, with the messages the user sees
 // and the files left in the folder.
 #include "AdviceTestSupport.h"
+#include "SaveAccess.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -469,3 +470,30 @@ TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
 }
 
 }   // namespace
+
+// A single advice over a file this user may not write, or in a folder where
+// they may not make files, is refused with a message that names the file (and
+// the folder); the file stays.
+TEST_F(AdviceRunTest, AnAdviceFileOrFolderThatCannotBeWrittenIsNamed)
+{
+    Payee(1, "Mary", "Jones");
+    g_strAdviceDate = "05/07/2024";
+    const std::string path = out.File("Advice.pdf");
+    std::ofstream(path) << "the user's own file";
+    for (const std::string& refused : {path, out.path()}) {
+        SCOPED_TRACE(refused);
+        const saveaccess::RefusedAccess refuse(refused);
+        svc.messages.shown.clear();
+        g_strAdviceSingle = "Yes";
+        g_strAdvicePath = path.c_str();
+        CreatePayeePdfAdvice(1);
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{"Failed to create PDF for Mary Jones.\n\n"
+                                       + (refused == path ? NotWritableFileMessage(path.c_str())
+                                                          : FolderNotWritableMessage(path.c_str()))});
+        std::ifstream in(path);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  "the user's own file");
+        EXPECT_EQ(OutFiles(), std::vector<std::string>{"Advice.pdf"});
+    }
+}

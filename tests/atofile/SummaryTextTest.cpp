@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 
+#include "SaveAccess.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -287,6 +288,28 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(bytes, "the summary kept");
     ASSERT_TRUE(ReadWholeFile(dir.File("TPARSummary.txt").c_str(), bytes));
     EXPECT_EQ(bytes, "a summary");
+}
+
+// A summary file this user may not write, or one in a folder where they may
+// not make files, is not replaced: the message names the file (and the folder).
+TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
+{
+    g_strC01Summary = "a summary";
+    g_bC01Written = 1;
+    const std::string path = dir.File("TPARSummary.txt");
+    ASSERT_TRUE(WriteFileAtomically(path.c_str(), "the summary kept"));
+    for (const std::string& refused : {path, dir.path()}) {
+        SCOPED_TRACE(refused);
+        const saveaccess::RefusedAccess refuse(refused);
+        svc.messages.shown.clear();
+        svc.files.answers = {path.c_str()};
+        SaveC01Summary();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused == path ? NotWritableFileMessage(path.c_str())
+                                                                             : FolderNotWritableMessage(path.c_str())});
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path.c_str(), bytes));
+        EXPECT_EQ(bytes, "the summary kept");
+    }
 }
 
 TEST_F(SummaryTest, SaveRefusesWithoutAWrittenFile)

@@ -2,6 +2,7 @@
 #include "import/TabFile.h"
 #include "import/TabImportRun.h"
 
+#include "SaveAccess.h"
 #include "import/TabTestFiles.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ResetReport.h"
@@ -242,6 +243,26 @@ TEST_F(TabExport, AReadOnlyFileIsKeptAndNamed)
     EXPECT_FALSE(ExportTabPayees(1));
     EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + path + " is read-only. Nothing was saved."});
     EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
+}
+
+// An export chosen over a file this user may not write, or in a folder where
+// they may not make files, is refused with a message that names the file (and
+// the folder); the file stays.
+TEST_F(TabExport, AFileOrFolderThatCannotBeWrittenIsNamed)
+{
+    AddPayee(1, "Acme");
+    const std::string path = dir.Write("kept.txt", "previous export\r\n");
+    for (const std::string& refused : {path, dir.Path()}) {
+        SCOPED_TRACE(refused);
+        const saveaccess::RefusedAccess refuse(refused);
+        svc.messages.shown.clear();
+        svc.files.answers = {CString(path)};
+        EXPECT_FALSE(ExportTabPayees(1));
+        EXPECT_EQ(Texts(), std::vector<std::string>{(refused == path ? NotWritableFileMessage(CString(path))
+                                                                     : FolderNotWritableMessage(CString(path)))
+                                                        .ToStdString()});
+        EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
+    }
 }
 
 TEST_F(TabExport, FolderWithoutWriteAccessSaysSo)

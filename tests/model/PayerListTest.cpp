@@ -12,6 +12,7 @@
 
 #include "HostileInput.h"
 #include "OwnMemory.h"
+#include "SaveAccess.h"
 #include "ShortenedFile.h"
 
 #include <cerrno>
@@ -202,6 +203,38 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
               svc.messages.Texts());
     EXPECT_EQ("", g_strPrefSet1);
     EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
+}
+
+// A payer list file, or an export, that this user may not write, or that lies
+// in a folder where they may not make files, is not replaced: the message
+// names the file (and the folder).
+TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const CString list = folder.File("QLPayerList.mpl");
+    const CString exported = folder.File("export.mpl");
+    WriteFileBytes(exported, "old export");
+    const std::string listBefore = ReadFileBytes(list);
+    g_mapPayers.erase("51824753556001");
+    for (const CString& path : {list, exported}) {
+        for (const std::string& refused : {path.ToStdString(), folder.path}) {
+            SCOPED_TRACE(refused + " for " + path.ToStdString());
+            const saveaccess::RefusedAccess refuse(refused);
+            svc.messages.shown.clear();
+            if (path == list) {
+                EXPECT_FALSE(SavePayerList());
+            } else {
+                svc.files.answers = {exported};
+                ExportPayerList();
+            }
+            EXPECT_EQ(svc.messages.Texts(),
+                      std::vector<CString>{refused == folder.path ? FolderNotWritableMessage(path)
+                                                                  : NotWritableFileMessage(path)});
+        }
+    }
+    EXPECT_EQ(listBefore, ReadFileBytes(list));
+    EXPECT_EQ("old export", ReadFileBytes(exported));
 }
 
 // A payer list file the user made read-only (mode 0444, also for the

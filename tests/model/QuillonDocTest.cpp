@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "SaveAccess.h"
 #include "ShortenedFile.h"
 
 using testbytes::CleanReportState;
@@ -362,6 +363,29 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
         std::vector<CString>{CString("The file " + folder.path + "/ReadOnly.quillon is read-only. Nothing was saved.")},
         svc.messages.Texts());
     EXPECT_EQ(before, ReadFileBytes(path));
+}
+
+// A working file this user may not write, or one in a folder where they may
+// not make files (a save makes its new file there), is not saved over: the
+// message names the file (and the folder), and the report stays unsaved.
+TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
+{
+    const CString path = SaveSample("Shared.quillon", 2019);
+    const std::string before = ReadFileBytes(path);
+    doc->SetPathName(path, false);
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    for (const std::string& refused : {path.ToStdString(), folder.path}) {
+        SCOPED_TRACE(refused);
+        const saveaccess::RefusedAccess refuse(refused);
+        svc.messages.shown.clear();
+        EXPECT_FALSE(doc->DoFileSave());
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused == folder.path ? FolderNotWritableMessage(path)
+                                                                                    : NotWritableFileMessage(path)});
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(before, ReadFileBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"Shared.quillon"}, saveaccess::NamesIn(folder.path));
+    }
 }
 
 TEST_F(QuillonDocTest, SaveModifiedAsksOnlyWhenModified)

@@ -1,7 +1,10 @@
 // Saves beside other programs and on every kind of folder: other programs'
 // saves and sweeps never fail a save, a lock the file system refuses never
-// fails one either, a save is on disk (folder included) before it is reported
-// done, and a read-only file is never replaced.
+// fails one either (nor one the file system keeps as a byte-range lock), a save
+// is on disk (folder included) before it is reported done, and a read-only file
+// is never replaced.  In a shared folder a saved file keeps its owner, group and
+// mode, and a file or folder this user may not write is refused before anything
+// is written.
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "ConcurrentSaves.h"
+#include "SaveAccess.h"
 
 namespace {
 
@@ -321,14 +327,190 @@ TEST(AtomicFileSaves, AReadOnlyFileIsRefusedAndKept)
     }
     EXPECT_EQ(ReadOnlyFileMessage(CString(target)),
               CString("The file " + target + " is read-only. Nothing was saved."));
-    for (const mode_t mode : {0644, 0200, 0600}) {
+    // Any write bit, the group's or the others' alone included, is no read-only
+    // mark: the superuser saves such a file; another user may be refused it for
+    // want of the permission (NotWritable), never as read-only.
+    for (const mode_t mode : {0644, 0200, 0600, 0464, 0446, 0020, 0002}) {
         SCOPED_TRACE(mode);
+        chmod(target.c_str(), 0600);
+        ASSERT_TRUE(WriteFileAtomically(CString(target), "before"));
         ASSERT_EQ(chmod(target.c_str(), mode), 0);
         EXPECT_FALSE(IsReadOnlyFile(CString(target)));
-        EXPECT_TRUE(WriteFileAtomically(CString(target), "saved"));
+        const SaveResult r = WriteFileAtomically(CString(target), "saved");
         chmod(target.c_str(), 0600);
-        EXPECT_EQ(Read(target), "saved");
+        if ((mode & 0200) != 0 || geteuid() == 0) {
+            EXPECT_TRUE(r) << saveaccess::Named(r);
+            EXPECT_EQ(Read(target), "saved");
+        } else {
+            EXPECT_EQ(r.error, SaveError::NotWritable);
+            EXPECT_EQ(Read(target), "before");
+        }
     }
     EXPECT_FALSE(IsReadOnlyFile(CString(dir.File("missing.quillon"))));
     EXPECT_FALSE(IsReadOnlyFile(CString(dir.Path())));   // a folder is no read-only file
+}
+
+// On a network folder (NFS) flock is kept as a byte-range lock, which the
+// system drops when the program closes any descriptor of the file.  The save
+// keeps the descriptor it wrote through open until the rename is done, so that
+// another program's sweep just before the rename finds its file locked and
+// leaves it.  The stand-in calls keep the lock as such a file system does.
+TEST(AtomicFileSaves, TheLockLastsUntilTheRenameWhereLocksAreByteRange)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
+
+    using Inode = std::pair<dev_t, ino_t>;
+    const auto inodeOf = [](int fd) {
+        struct stat st {};
+        fstat(fd, &st);
+        return Inode(st.st_dev, st.st_ino);
+    };
+    std::map<Inode, int> lockedThrough;   // the files this program has locked, each with the descriptor it locked
+    AtomicFileCalls byteRange = SystemAtomicFileCalls();
+    byteRange.flock = [&](int fd, int operation) {
+        const Inode inode = inodeOf(fd);
+        if ((operation & LOCK_UN) != 0) {
+            lockedThrough.erase(inode);
+            return 0;
+        }
+        const auto held = lockedThrough.find(inode);
+        if (held != lockedThrough.end() && held->second != fd) {
+            errno = EWOULDBLOCK;   // held by another (the sweep stands for another program)
+            return -1;
+        }
+        lockedThrough[inode] = fd;
+        return 0;
+    };
+    byteRange.close = [&](int fd) {
+        lockedThrough.erase(inodeOf(fd));   // any close of the file drops the lock
+        return ::close(fd);
+    };
+    int swept = -1;
+    byteRange.rename = [&](const char* from, const char* to) {
+        swept = RemoveSaveLeftovers(CString(dir.Path()));   // another program's sweep, just before the rename
+        return ::rename(from, to);
+    };
+    SetAtomicFileCalls(byteRange);
+    const SaveResult r = WriteFileAtomically(CString(target), AwkwardBytes());
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    EXPECT_TRUE(r) << std::strerror(r.sysError);
+    EXPECT_EQ(swept, 0);
+    EXPECT_TRUE(Read(target) == AwkwardBytes());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
+}
+
+// In an office folder (mode 0775, group 4711) a save keeps the file's group
+// and mode, and its owner where the system lets (the superuser): the
+// colleague who made a 0660 file can still read it after a second member of
+// the group saved it.  What cannot be kept does not fail the save.
+TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        std::optional<User> saver;   // none: this program, the superuser
+        mode_t folderMode;
+        mode_t mode;
+        uid_t owner;   // the saved file's
+        gid_t group;
+    };
+    const Case cases[] = {
+        {"a second member of the file's group", Member(), 0775, 0660, kMember, kSharedGroup},
+        {"the superuser", std::nullopt, 0775, 0660, kOwner, kSharedGroup},
+        {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOutsider, kOutsider},
+    };
+    SharedFolder shared;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string office = shared.Folder("office" + std::to_string(++n), c.folderMode, kOwner, kSharedGroup);
+        const std::string target = office + "/report.quillon";
+        SharedFolder::Put(target, "the colleague's report", c.mode, kOwner, kSharedGroup);
+        const std::string bytes = AwkwardBytes() + c.label;
+        const auto save = [&] { return Named(WriteFileAtomically(CString(target), bytes)); };
+        EXPECT_EQ(c.saver ? RunAs(*c.saver, save) : save(), "saved");
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_TRUE(Read(target) == bytes);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// The folder's permission is all a rename needs, but a colleague's file this
+// user may not write (mode 0644) is refused before anything is written, as
+// `echo x >> file` is; the message names it.  The superuser may write any file
+// that is not read-only.
+TEST(AtomicFileSharedFolder, AFileThisUserMayNotWriteIsRefusedAndKept)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string target = office + "/report.quillon";
+    SharedFolder::Put(target, "the colleague's report", 0644, kOwner, kOwner);
+    ASSERT_EQ(symlink("report.quillon", (office + "/link.quillon").c_str()), 0);
+    for (const char* name : {"report.quillon", "link.quillon"}) {
+        SCOPED_TRACE(name);
+        const std::string path = office + "/" + name;
+        EXPECT_EQ(RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); }),
+                  "not writable");
+        EXPECT_EQ(Read(target), "the colleague's report");
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"link.quillon", "report.quillon"}));
+    }
+    EXPECT_EQ(NotWritableFileMessage(CString(target)),
+              CString("The file " + target
+                      + " cannot be saved: you do not have permission to change it. Nothing was saved."));
+
+    EXPECT_TRUE(WriteFileAtomically(CString(target), "saved by the superuser"));
+    EXPECT_EQ(Read(target), "saved by the superuser");
+}
+
+// A save makes its new file beside the old one: a file this user may write, in
+// a folder where they may not make files, is refused before anything is written
+// with a message that names the folder.  A new file there fails as the system
+// refuses it.
+TEST(AtomicFileSharedFolder, AWritableFileInAFolderThisUserMayNotWriteIsRefusedAndKept)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        mode_t folderMode;
+        uid_t folderOwner;
+    };
+    const Case cases[] = {{"a folder nobody may write", 0555, kMember}, {"a colleague's folder", 0755, kOwner}};
+    SharedFolder shared;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = shared.Folder("folder" + std::to_string(++n), c.folderMode, c.folderOwner, kOwner);
+        const std::string target = folder + "/report.quillon";
+        SharedFolder::Put(target, "the old report", 0666, kOwner, kOwner);
+        const auto saveAs = [](const std::string& path) {
+            return RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); });
+        };
+        EXPECT_EQ(saveAs(target), "folder not writable");
+        EXPECT_EQ(Read(target), "the old report");
+        EXPECT_EQ(saveAs(folder + "/new.quillon"), "access denied");
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
+        EXPECT_EQ(FolderNotWritableMessage(CString(target)),
+                  CString("The file " + target
+                          + " cannot be saved: you do not have permission to add files to the folder " + folder
+                          + ", and saving writes the new version there before it replaces the old file. Nothing was "
+                            "saved."));
+    }
 }

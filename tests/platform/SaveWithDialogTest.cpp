@@ -3,6 +3,8 @@
 
 #include "platform/RecordingServices.h"
 
+#include "SaveAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -113,13 +115,13 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
               SaveOutcome::Failed);
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"failed"});
 
-    // access refused
+    // access refused: a new file in a folder this user may not write
     if (::geteuid() != 0) {
         svc.messages.shown.clear();
         fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-        EXPECT_EQ(SaveAndReport(
-                      path, [](const CString&) { return std::string("z"); }, Texts()),
-                  SaveOutcome::Failed);
+        EXPECT_EQ(
+            SaveAndReport((dir / "new.txt").string().c_str(), [](const CString&) { return std::string("z"); }, Texts()),
+            SaveOutcome::Failed);
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"denied"});
     }
 }
@@ -170,6 +172,55 @@ TEST_F(SaveWithDialogTest, AReadOnlyFileIsRefusedAndKept)
     readOnlyResult.error = SaveError::ReadOnly;
     readOnlyResult.sysError = EACCES;
     EXPECT_EQ(FolderFailureCause(readOnlyResult), "");
+}
+
+// In a shared folder: a colleague's file this user may not write, and a file
+// they may write in a folder where they may not make files, are refused before
+// anything is written, each with a message that names the file (and the
+// folder) in place of the caller's text; a new file in that folder shows the
+// caller's text for access refused.
+TEST_F(SaveWithDialogTest, AFileOrFolderThisUserMayNotWriteIsNamed)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string locked = shared.Folder("locked", 0755, kOwner, kOwner);
+    const std::string theirs = office + "/theirs.txt";
+    const std::string mine = locked + "/mine.txt";
+    SharedFolder::Put(theirs, "their text", 0644, kOwner, kOwner);
+    SharedFolder::Put(mine, "my text", 0666, kOwner, kOwner);
+    const auto shown = [this](const std::string& path) {
+        return RunAs(Member(), [&] {
+            svc.messages.shown.clear();
+            const SaveOutcome outcome = SaveAndReport(
+                path.c_str(), [](const CString&) { return std::string("new"); }, Texts());
+            std::string out = outcome == SaveOutcome::Failed ? "" : "(not failed) ";
+            for (const ShownMessage& m : svc.messages.shown)
+                out += m.text.ToStdString() + (m.type == unsigned(MB_OK | MB_ICONWARNING) ? "" : " (another type)");
+            return out;
+        });
+    };
+    EXPECT_EQ(shown(theirs),
+              "The file " + theirs + " cannot be saved: you do not have permission to change it. Nothing was saved.");
+    EXPECT_EQ(shown(mine), "The file " + mine
+                               + " cannot be saved: you do not have permission to add files to the folder " + locked
+                               + ", and saving writes the new version there before it replaces the old file. "
+                                 "Nothing was saved.");
+    EXPECT_EQ(shown(locked + "/new.txt"), "denied");
+    EXPECT_EQ(ReadAll(theirs), "their text");
+    EXPECT_EQ(ReadAll(mine), "my text");
+    EXPECT_EQ(NamesIn(office), std::vector<std::string>{"theirs.txt"});
+    EXPECT_EQ(NamesIn(locked), std::vector<std::string>{"mine.txt"});
+
+    // the one file's own permission is no cause that lies with its folder; the folder's is
+    SaveResult r;
+    r.sysError = EACCES;
+    r.error = SaveError::NotWritable;
+    EXPECT_EQ(FolderFailureCause(r), "");
+    r.error = SaveError::FolderNotWritable;
+    EXPECT_EQ(FolderFailureCause(r), "You do not have permission to write in this folder.");
 }
 
 }   // namespace

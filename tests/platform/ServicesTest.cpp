@@ -469,6 +469,10 @@ int OpenDescriptors()
     return n;
 }
 
+// A failure before the rename leaves the old file as it was.  The close comes
+// after the rename (the file stays locked until it has its name): a failed
+// close fails the save though the file already holds the new bytes, so that
+// the user saves again.
 TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
 {
     struct Case {
@@ -476,20 +480,21 @@ TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
         AtomicWriteStep step;
         int err;
         SaveError error;
+        const char* left;   // the target's bytes after the failed save
     };
     const Case cases[] = {
-        {"disk full while writing", AtomicWriteStep::Write, ENOSPC, SaveError::Other},
-        {"quota while writing", AtomicWriteStep::Write, EDQUOT, SaveError::Other},
-        {"flush to disk failed", AtomicWriteStep::Sync, EIO, SaveError::Other},
-        {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, SaveError::Other},
-        {"close failed", AtomicWriteStep::Close, EIO, SaveError::Other},
-        {"access refused on close", AtomicWriteStep::Close, EACCES, SaveError::AccessDenied},
+        {"disk full while writing", AtomicWriteStep::Write, ENOSPC, SaveError::Other, "old"},
+        {"quota while writing", AtomicWriteStep::Write, EDQUOT, SaveError::Other, "old"},
+        {"flush to disk failed", AtomicWriteStep::Sync, EIO, SaveError::Other, "old"},
+        {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, SaveError::Other, "old"},
+        {"close failed", AtomicWriteStep::Close, EIO, SaveError::Other, "new"},
+        {"access refused on close", AtomicWriteStep::Close, EACCES, SaveError::AccessDenied, "new"},
     };
     TempFolder dir;
     const CString path(dir.File("TPAR.C01"));
-    ASSERT_TRUE(WriteFileAtomically(path, "old"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        ASSERT_TRUE(WriteFileAtomically(path, "old"));
         SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) { return step == c.step ? c.err : 0; });
         const int open = OpenDescriptors();
         for (int i = 0; i < 50; ++i) {
@@ -502,7 +507,7 @@ TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
         EXPECT_EQ(OpenDescriptors(), open);
         std::string back;
         ASSERT_TRUE(ReadWholeFile(path, back));
-        EXPECT_EQ(back, "old");
+        EXPECT_EQ(back, c.left);
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"TPAR.C01"});
     }
 }
@@ -526,7 +531,10 @@ TEST(AtomicFile, MissingFolderIsAnError)
     EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST(AtomicFile, ReadOnlyFolderIsAccessDenied)
+// In a folder this user may not write, a new file is refused by the system
+// (AccessDenied); a file there that could be written is refused before
+// anything is written, the save needing the folder (FolderNotWritable).
+TEST(AtomicFile, ReadOnlyFolderIsRefused)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
@@ -535,11 +543,14 @@ TEST(AtomicFile, ReadOnlyFolderIsAccessDenied)
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
     ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
     const SaveResult r = WriteFileAtomically(path, "new");
+    const SaveResult added = WriteFileAtomically(CString(dir.File("new.txt")), "new");
     chmod(dir.Path().c_str(), 0700);
-    EXPECT_EQ(r.error, SaveError::AccessDenied);
+    EXPECT_EQ(r.error, SaveError::FolderNotWritable);
+    EXPECT_EQ(added.error, SaveError::AccessDenied);
     std::string back;
     ASSERT_TRUE(ReadWholeFile(path, back));
     EXPECT_EQ(back, "old");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"kept.txt"});
 }
 
 TEST(AtomicFile, ABackslashIsPartOfTheFileName)

@@ -1,0 +1,204 @@
+// Saves as other users and into folders of other users: a forked child that
+// becomes another user (only the superuser can make one, so such tests skip
+// themselves otherwise), a shared folder that other users can reach, and a
+// stand-in for the save's access check that refuses one path.
+#pragma once
+
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace saveaccess {
+
+// Users and a group that exist only as numbers, for the tests' files.
+constexpr uid_t kOwner = 4712;      // the colleague who made the file (own group 4712)
+constexpr uid_t kMember = 4713;     // a second member of the shared group (own group 4713)
+constexpr uid_t kOutsider = 4714;   // in no group but their own (4714)
+constexpr gid_t kSharedGroup = 4711;
+
+struct User {
+    uid_t uid;
+    gid_t gid;                   // the user's own (primary) group
+    std::vector<gid_t> groups;   // the groups the user is a member of
+};
+
+inline User Member()
+{
+    return {kMember, kMember, {kSharedGroup}};
+}
+inline User Outsider()
+{
+    return {kOutsider, kOutsider, {}};
+}
+
+inline bool IsSuperuser()
+{
+    return geteuid() == 0;
+}
+
+// Runs `body` in a child process that has become `user` and hands back the
+// text it returns; a child that could not become the user, or ended otherwise,
+// gives a text that says so.  The child ends with _exit.
+inline std::string RunAs(const User& user, const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return "(no pipe)";
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return "(no child)";
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(60);   // hang guard
+        std::string out;
+        if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0
+            || geteuid() != user.uid || getegid() != user.gid)
+            out = std::string("(could not become the user: ") + std::strerror(errno) + ")";
+        else
+            out = body();
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "(the child ended badly: " + std::to_string(status) + ") " + out;
+    return out;
+}
+
+// The name of a save's outcome, for comparing what a child hands back.
+inline std::string Named(const SaveResult& r)
+{
+    switch (r.error) {
+    case SaveError::None:
+        return "saved";
+    case SaveError::AccessDenied:
+        return "access denied";
+    case SaveError::ReadOnly:
+        return "read-only";
+    case SaveError::NotWritable:
+        return "not writable";
+    case SaveError::FolderNotWritable:
+        return "folder not writable";
+    case SaveError::Other:
+        break;
+    }
+    return std::string("failed: ") + std::strerror(r.sysError);
+}
+
+// A folder under /tmp that every user can reach (mode 0755, the superuser's),
+// holding the tests' folders and files; removed with all it holds.
+class SharedFolder {
+public:
+    SharedFolder()
+    {
+        char tmpl[] = "/tmp/quillon-shared-XXXXXX";
+        if (const char* d = mkdtemp(tmpl)) {
+            m_path = d;
+            chmod(d, 0755);
+        }
+    }
+    ~SharedFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+    // A folder `name` here with this mode, owner and group; its path.
+    std::string Folder(const std::string& name, mode_t mode, uid_t owner, gid_t group) const
+    {
+        const std::string path = File(name);
+        mkdir(path.c_str(), 0700);
+        chown(path.c_str(), owner, group);
+        chmod(path.c_str(), mode);
+        return path;
+    }
+
+    // A file at `path` holding `bytes`, with this mode, owner and group.
+    static void Put(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner, gid_t group)
+    {
+        unlink(path.c_str());
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        [[maybe_unused]] const ssize_t n = write(fd, bytes.data(), bytes.size());
+        fchown(fd, owner, group);
+        fchmod(fd, mode);
+        close(fd);
+    }
+
+private:
+    std::string m_path;
+};
+
+// The names in `folder`, sorted.
+inline std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While it lives, the save's access check (faccessat) says EACCES for `path`,
+// as the system says to a user who may not write it; every other path gets the
+// system's answer.  The system's calls are back in place afterwards.
+class RefusedAccess {
+public:
+    explicit RefusedAccess(std::string path)
+    {
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.faccessat = [refused = std::move(path)](int dirFd, const char* p, int mode, int flags) {
+            if (refused == p) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::faccessat(dirFd, p, mode, flags);
+        };
+        SetAtomicFileCalls(calls);
+    }
+    ~RefusedAccess() { SetAtomicFileCalls(SystemAtomicFileCalls()); }
+    RefusedAccess(const RefusedAccess&) = delete;
+    RefusedAccess& operator=(const RefusedAccess&) = delete;
+};
+
+}   // namespace saveaccess
