@@ -6,8 +6,8 @@
 #include "ShellTestSupport.h"
 
 #include "support/ProjectVersion.h"
+#include "support/ShellCommand.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,38 +18,10 @@ using namespace shelltest;
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string output;   // standard output and error together
-};
-
-Ran RunShell(const std::string& command)
-{
-    Ran ran;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return ran;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        ran.output.append(buf, n);
-    const int status = ::pclose(pipe);
-    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-}
-
-std::string Quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool HaveTool(const char* name)
-{
-    return RunShell(std::string("command -v ") + name).code == 0;
-}
+using testsupport::HaveTool;
+using testsupport::Quote;
+using testsupport::Ran;
+using testsupport::RunShell;
 
 std::string Trimmed(std::string s)
 {

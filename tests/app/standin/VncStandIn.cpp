@@ -1,0 +1,38 @@
+// A small windowed program that ServeVncTest serves in place of Quillon:
+//   vnc_stand_in REPORT STOP
+// Once its window is shown it writes "<Qt platform> <DISPLAY>" to REPORT (whole,
+// through a rename), and it ends when the file STOP exists.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const QString report = QString::fromLocal8Bit(argv[1]);
+    const QString stop = QString::fromLocal8Bit(argv[2]);
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle("Stand-in");
+    window.resize(320, 200);
+    window.show();
+    QTimer::singleShot(0, &window, [&] {
+        QFile part(report + ".part");
+        if (!part.open(QIODevice::WriteOnly))
+            QApplication::exit(3);
+        part.write(QGuiApplication::platformName().toLocal8Bit() + ' ' + qgetenv("DISPLAY") + '\n');
+        part.close();
+        if (!QFile::rename(report + ".part", report))
+            QApplication::exit(3);
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(stop))
+            QApplication::quit();
+    });
+    poll.start(50);
+    return app.exec();
+}
