@@ -14,6 +14,18 @@ bool NextAnswer(std::deque<CString>& answers, CString& out)
     return !out.IsEmpty();
 }
 
+// Where Enter in a file dialog goes: the proposed name in the start folder,
+// with the default extension added to a name that has none.
+CString ProposedPath(const FileDialogRequest& request)
+{
+    CString name = request.fileName;
+    CString extension = request.defaultExt;
+    extension.TrimLeft("*.");
+    if (!extension.IsEmpty() && name.ReverseFind('.') < 0)
+        name += "." + extension;
+    return request.initialFolder.IsEmpty() ? name : request.initialFolder + "/" + name;
+}
+
 }   // namespace
 
 int RecordingMessages::Show(const CString& text, const CString& caption, unsigned type)
@@ -40,6 +52,8 @@ bool RecordingFiles::Run(const FileDialogRequest& request, CString& path)
     requests.push_back(request);
     CString a;
     while (NextAnswer(answers, a)) {
+        if (a == kEnter)
+            a = ProposedPath(request);
         if (!RefuseReadOnlyChoice(request, a)) {
             path = a;
             return true;

@@ -28,10 +28,13 @@ class RecordingFiles : public IFileDialogService {
 public:
     bool Run(const FileDialogRequest& request, CString& path) override;
     std::vector<FileDialogRequest> requests;
-    // Paths chosen in order; an empty entry (or none left) is a Cancel.  A
+    // Paths chosen in order; an empty entry (or none left) is a Cancel, and
+    // kEnter is Enter on what the dialog offers: the proposed name in the start
+    // folder (with the default extension when the name has none).  A
     // read-only file chosen in a dialog that refuses them is refused as the real
     // dialog does (its message shown) and the next entry is the next choice.
     std::deque<CString> answers;
+    static constexpr const char* kEnter = "<Enter>";
 };
 
 class RecordingFolders : public IFolderDialogService {

@@ -31,6 +31,11 @@ CString ReadOnlyRefusalText(const CString& path)
     return CString::FromUtf8(path.View()) + "\nThis file is read-only.\nTry again with a different file name.";
 }
 
+CString ReadOnlySaveAsText(const CString& path)
+{
+    return "The file " + CString::FromUtf8(path.View()) + " is read-only. Save it under a different file name.";
+}
+
 bool RefuseReadOnlyFile(const CString& path)
 {
     if (!IsReadOnlyFile(path))

@@ -47,6 +47,8 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
 // What a save dialog that refuses read-only files says when one is chosen
 // (the dialog then asks again).
 CString ReadOnlyRefusalText(const CString& path);
+// What a save of a read-only working file says before its Save As dialog opens.
+CString ReadOnlySaveAsText(const CString& path);
 // True, after ReadOnlyRefusalText is shown, when `path` is a read-only file.
 bool RefuseReadOnlyFile(const CString& path);
 // For the file dialogs: the same where `request` refuses read-only files.

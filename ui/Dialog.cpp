@@ -2,6 +2,7 @@
 
 #include "model/program/HelpPages.h"
 #include "platform/Services.h"
+#include "ui/CentreOnOwner.h"
 #include "ui/DatePicker.h"
 #include "ui/DigitsValidator.h"
 
@@ -461,6 +462,13 @@ void CDialog::OnUnhandledClick(int id)
         OnOK();
     else if (id == IDCANCEL)
         OnCancel();
+}
+
+void CDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnOwner(this);
 }
 
 void CDialog::reject()

@@ -20,9 +20,10 @@
 //
 // CControlHost builds a layout's controls on a widget and finds them again by id;
 // CDialog is a modal screen in MFC's manner (OnInitDialog, OnOK, OnCancel,
-// DoModal returning IDOK or IDCANCEL, EndDialog).  Button clicks go to the
-// handler bound with OnClicked; buttons 1 and 2 without a handler run OnOK and
-// OnCancel; Escape and the close box run OnCancel.
+// DoModal returning IDOK or IDCANCEL, EndDialog) that opens centred on the
+// window it belongs to.  Button clicks go to the handler bound with OnClicked;
+// buttons 1 and 2 without a handler run OnOK and OnCancel; Escape and the close
+// box run OnCancel.
 //
 // Tests drive modal screens without an event loop through ScopedModalScript: a
 // screen's DoModal hands itself to the next scripted step (which clicks and
@@ -161,6 +162,9 @@ protected:
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     void OnUnhandledClick(int id) override;
+    // Opens centred on the window it belongs to, as the framework's dialogs do
+    // (ui/CentreOnOwner.h).
+    void showEvent(QShowEvent* event) override;
 
 public:
     void reject() override;   // Escape and the close box: OnCancel

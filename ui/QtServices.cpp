@@ -5,6 +5,7 @@
 
 #include "platform/Profile.h"
 #include "platform/SaveWithDialog.h"
+#include "ui/CentreOnOwner.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ class QtMessages : public IMessageService {
 public:
     int Show(const CString& text, const CString& caption, unsigned type) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        OwnerCentred<QMessageBox> box(DialogOwner());
         box.setWindowTitle(caption.IsEmpty() ? QStringLiteral("Quillon") : ToQt(caption));
         box.setText(ToQtShown(text));
         box.setTextFormat(Qt::PlainText);
@@ -112,9 +113,9 @@ public:
 
 // A file dialog that refuses a read-only file where its request says so: the
 // user is told, and the dialog stays open for another choice.
-class RequestFileDialog : public QFileDialog {
+class RequestFileDialog : public OwnerCentred<QFileDialog> {
 public:
-    RequestFileDialog(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), m_request(request) {}
+    RequestFileDialog(QWidget* parent, const FileDialogRequest& request) : OwnerCentred(parent), m_request(request) {}
 
     void accept() override
     {
@@ -132,7 +133,7 @@ class QtFiles : public IFileDialogService {
 public:
     bool Run(const FileDialogRequest& request, CString& path) override
     {
-        RequestFileDialog dialog(QApplication::activeWindow(), request);
+        RequestFileDialog dialog(DialogOwner(), request);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -166,7 +167,7 @@ class QtFolders : public IFolderDialogService {
 public:
     bool PickFolder(const CString& title, const CString& startFolder, CString& folder) override
     {
-        QFileDialog dialog(QApplication::activeWindow());
+        OwnerCentred<QFileDialog> dialog(DialogOwner());
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         dialog.setFileMode(QFileDialog::Directory);

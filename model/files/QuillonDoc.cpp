@@ -245,9 +245,19 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 {
     CString target = path;
     if (target.IsEmpty()) {
-        FileDialogRequest req =
-            SaveDialogRequest(m_strTitle, ".quillon", "Quillon Files (*.quillon)|*.quillon||", SavedFilesFolder());
+        // As the framework's Save As: a working file that exists is offered
+        // where it is, under its own name; otherwise the title in the saved-files folder.
+        CString folder = SavedFilesFolder();
+        CString name = m_strTitle;
+        struct stat st {};
+        if (!m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)) {
+            const int slash = m_strPathName.ReverseFind('/');
+            folder = slash < 0 ? CString(".") : slash == 0 ? CString("/") : m_strPathName.Left(slash);
+            name = FileTitleOfPath(m_strPathName);
+        }
+        FileDialogRequest req = SaveDialogRequest(name, ".quillon", "Quillon Files (*.quillon)|*.quillon||", folder);
         req.title = "Save As";
+        req.refuseReadOnly = true;
         if (!GetServices().files->Run(req, target))
             return false;
     }
@@ -260,6 +270,11 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 
 bool CQuillonDoc::DoFileSave()
 {
+    if (IsReadOnlyFile(m_strPathName)) {
+        // the user is told why the file is not saved in place before Save As asks
+        AfxMessageBox(ReadOnlySaveAsText(m_strPathName), MB_OK | MB_ICONEXCLAMATION);
+        return DoSave(CString());
+    }
     // a read-only file (no write permission in its mode, whoever runs the
     // program) is not saved over: the Save As dialog asks for another name
     struct stat st {};

@@ -34,10 +34,13 @@
 //     g_strFileTitle, and the main view is refreshed (also on failure).
 //   - DoFileSave(): the framework's document-save step used by the unsaved-changes
 //     prompts: saves to the current path when it names an existing writable file,
-//     otherwise asks for a name (DoSave with an empty path).
+//     otherwise asks for a name (DoSave with an empty path); a read-only file
+//     is said to be one (ReadOnlySaveAsText) before the dialog opens.
 //   - DoSave(path): with an empty path shows the Save As dialog (through the
-//     platform file-dialog service) starting at the current file name; then
-//     OnSaveDocument and, on success, SetPathName(path) with the recent list.
+//     platform file-dialog service) starting at the working file, in its folder,
+//     when it exists, else at the title in the saved-files folder; the dialog
+//     refuses a read-only file and asks again.  Then OnSaveDocument and, on
+//     success, SetPathName(path) with the recent list.
 //   - SaveModified(): the framework's closing prompt: when modified asks
 //     "Save changes to <title>?" (Yes/No/Cancel); false means Cancel / failed save.
 //

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -768,36 +769,63 @@ TEST_F(FileCommandsTest, CtrlSSavesAnOpenedFileInPlaceWhileTheMenuItemAsks)
     EXPECT_EQ(svc.files.requests.size(), 2u);
 }
 
-// A working file the user made read-only (mode 0444, also for the superuser):
-// Ctrl+S shows the Save As dialog instead of saving over it, and the menu's
-// Save choosing it is refused with a message that names it.  The file stays.
+// Every file and folder under `folder`, by its path there.
+std::vector<std::string> EverythingUnder(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        found.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A working file the user made read-only (mode 0444, also for the superuser),
+// in a folder other than the saved-files folder: Ctrl+S says so and opens Save
+// As at the file itself (its folder and its name), where Enter is refused as
+// the dialog refuses any read-only file; nothing is written anywhere.  The
+// menu's Save choosing it is refused with a message that names it.  The file stays.
 TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
 {
-    const CString path = File("readonly.quillon").c_str();
+    const std::string office = File("office");
+    ASSERT_TRUE(std::filesystem::create_directory(office));
+    const CString path = (office + "/report1.quillon").c_str();
     BuildSmallReport();
     svc.files.answers = {path};
     CQuillonApp::OnSaveFile();
     ASSERT_EQ(svc.files.requests.size(), 1u);
+    ASSERT_EQ(GetActiveDocument()->GetPathName(), path);
     std::string before;
     ASSERT_TRUE(ReadWholeFile(path, before));
     ASSERT_EQ(chmod(path, 0444), 0);
+    const std::vector<std::string> filesBefore = EverythingUnder(dir.path());
 
-    QAction* ctrlS = ShortcutAction("Ctrl+S");
-    ASSERT_NE(ctrlS, nullptr);
+    // Ctrl+S in the main window, Enter on the name the Save As dialog offers, then Cancel
     g_strPayerName = "Changed Payer";
     GetActiveDocument()->SetModifiedFlag(true);
-    svc.files.answers = {""};
-    ctrlS->trigger();
-    ASSERT_EQ(svc.files.requests.size(), 2u);   // the Save As dialog, cancelled
-    EXPECT_EQ(svc.files.requests[1].filter, "Quillon Files (*.quillon)|*.quillon||");
+    svc.files.answers = {RecordingFiles::kEnter, ""};
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(svc.files.requests.size(), 2u);
+    const FileDialogRequest& saveAs = svc.files.requests[1];
+    EXPECT_FALSE(saveAs.open);
+    EXPECT_EQ(saveAs.initialFolder, CString(office));
+    EXPECT_EQ(saveAs.fileName, "report1.quillon");
+    EXPECT_EQ(saveAs.filter, "Quillon Files (*.quillon)|*.quillon||");
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{"The file " + path + " is read-only. Save it under a different file name.",
+                                    path + "\nThis file is read-only.\nTry again with a different file name."}));
     EXPECT_TRUE(GetActiveDocument()->IsModified());
-    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), path);
+    EXPECT_EQ(EverythingUnder(dir.path()), filesBefore);   // the saved-files folder holds the office folder
 
+    svc.messages.shown.clear();
     svc.files.answers = {path};
     frame.Action(ID_SAVE_FILE)->trigger();
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{CString("The file " + File("readonly.quillon")
-                                                                 + " is read-only. Nothing was saved.")});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"The file " + path + " is read-only. Nothing was saved."});
     EXPECT_TRUE(GetActiveDocument()->IsModified());
+    EXPECT_EQ(EverythingUnder(dir.path()), filesBefore);
     std::string after;
     ASSERT_TRUE(ReadWholeFile(path, after));
     EXPECT_EQ(after, before);

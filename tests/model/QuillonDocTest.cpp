@@ -316,9 +316,10 @@ TEST_F(QuillonDocTest, DoFileSaveAsksForANameWhenThePathIsNoFile)
 
 // The framework's save (Ctrl+S, and Yes to the unsaved-changes question) of a
 // working file the user made read-only (mode 0444, also for the superuser)
-// shows the Save As dialog instead of saving; the file stays as it was.  A
-// save straight to the read-only file (Save As choosing it) is refused with a
-// message that names it.
+// says so and shows the Save As dialog at the file itself instead of saving;
+// the dialog refuses the read-only file and asks again; the file stays as it
+// was.  A save straight to the read-only file is refused with a message that
+// names it.
 TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
 {
     const CString path = SaveSample("ReadOnly.quillon", 2019);
@@ -327,21 +328,25 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
     doc->SetPathName(path, false);
     g_mapPayees[5].m_nPayeeId = 5;
     doc->SetModifiedFlag();
+    const CString notice = "The file " + path + " is read-only. Save it under a different file name.";
 
-    // Save As: cancelled, nothing saved and still modified
+    // Save As, at the file's folder and name: cancelled, nothing saved and still modified
     EXPECT_FALSE(doc->DoFileSave());
     ASSERT_EQ(1u, svc.files.requests.size());
     EXPECT_EQ("Quillon Files (*.quillon)|*.quillon||", svc.files.requests[0].filter);
+    EXPECT_EQ(CString(folder.path), svc.files.requests[0].initialFolder);
+    EXPECT_EQ("ReadOnly.quillon", svc.files.requests[0].fileName);
+    EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(before, ReadFileBytes(path));
-    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(std::vector<CString>{notice}, svc.messages.Texts());
 
-    // Save As choosing the read-only file itself: refused by the save, named in its message
+    // Save As choosing the read-only file itself: refused by the dialog, then cancelled
+    svc.messages.shown.clear();
     svc.files.answers.push_back(path);
     EXPECT_FALSE(doc->DoFileSave());
-    EXPECT_EQ(
-        std::vector<CString>{CString("The file " + folder.path + "/ReadOnly.quillon is read-only. Nothing was saved.")},
-        svc.messages.Texts());
+    EXPECT_EQ((std::vector<CString>{notice, path + "\nThis file is read-only.\nTry again with a different file name."}),
+              svc.messages.Texts());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(before, ReadFileBytes(path));
 
