@@ -275,8 +275,8 @@ bool CQuillonDoc::DoFileSave()
         AfxMessageBox(ReadOnlySaveAsText(m_strPathName), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     }
-    // a read-only file (no write permission in its mode, whoever runs the
-    // program) is not saved over: the Save As dialog asks for another name
+    // a file this user may not write (a colleague's, in a shared folder), or
+    // one not saved yet, goes to Save As
     struct stat st {};
     const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)
                           && !IsReadOnlyFile(m_strPathName) && access(m_strPathName, W_OK) == 0;
