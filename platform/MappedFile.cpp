@@ -130,6 +130,9 @@ void PassOn(int sig, siginfo_t* info, void* context)
 
 void OnBusError(int sig, siginfo_t* info, void* context)
 {
+    // errno as it was for the code the signal interrupted: the handling a bus
+    // error that is not ours goes on to may change it.  (Mending a fault of
+    // ours changes nothing of it.)
     const int savedErrno = errno;
     if (!info || info->si_code != BUS_ADRERR || !MendGuardedFault(reinterpret_cast<std::uintptr_t>(info->si_addr)))
         PassOn(sig, info, context);

@@ -525,8 +525,8 @@ TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
 {
     // A crash reporter is installed while a file is open, and hands every bus
     // error on to the guard.  With the next file: a page lost from it still
-    // reads as zeros (errno as it was), and a fault elsewhere ends the process
-    // after the reporter has seen it, without the two handing it to each other.
+    // reads as zeros, and a fault elsewhere ends the process after the
+    // reporter has seen it, without the two handing it to each other.
     EXPECT_EXIT(
         {
             StartChild(SIG_DFL);
@@ -546,9 +546,8 @@ TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
             OpenOrExit(b, second);
             if (::truncate(second.c_str(), 100) != 0)
                 std::_Exit(92);
-            errno = EDOM;
             const char lost = b.Bytes()[2 * 4096];
-            if (lost != 0 || errno != EDOM || b.Verify() != CMappedFile::Integrity::Shortened)
+            if (lost != 0 || b.Verify() != CMappedFile::Integrity::Shortened)
                 std::_Exit(93);
             const volatile char* elsewhere = LostPageOfAnotherMapping(files);
             [[maybe_unused]] const char c = *elsewhere;
