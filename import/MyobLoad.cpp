@@ -85,14 +85,18 @@ MyobLoadResult RunMyobStages(const CString& path, int nYearEnded, MyobLoadData& 
         message = MyobOpenFailedMessage();
         return MyobLoadResult::Failed;
     }
+    // A file that another program shortened or changed while it was checked
+    // (or was still writing when it was opened) is refused as that, whatever
+    // the check made of it.
     const MyobFileCheck check = CheckMyobFile(file);
-    if (check != MyobFileCheck::Accepted) {
+    std::string directory;
+    const bool directoryRead =
+        check == MyobFileCheck::Accepted && ReadDirectoryBlock(file, kMyobDirectoryOffset, directory);
+    const CMappedFile::Integrity integrity = file.Verify();
+    if (integrity == CMappedFile::Integrity::Intact && check != MyobFileCheck::Accepted) {
         message = MyobFileCheckMessage(check);
         return MyobLoadResult::Failed;
     }
-    std::string directory;
-    const bool directoryRead = ReadDirectoryBlock(file, kMyobDirectoryOffset, directory);
-    const CMappedFile::Integrity integrity = file.Verify();
     if (!directoryRead || integrity != CMappedFile::Integrity::Intact) {
         message = "The MYOB company file could not be loaded.\n\nIts table directory could not be read";
         message += integrity == CMappedFile::Integrity::Intact ? "." : ": " + ReadDamageReason(integrity) + ".";

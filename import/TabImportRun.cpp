@@ -180,16 +180,23 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<CMapped
     const int lastTransId = g_nLastTransId;
     std::vector<int> added;
     TabImportResult result;
-    try {
-        result = RunTabImportRows(bytes, added, passed);
-    } catch (const std::bad_alloc&) {
-        result = TabImportResult();
-        result.noMemory = true;
-    }
-    // A file that another program shortened or changed while it was read is
-    // damaged, whatever was made of it.
+    // A file that is not intact before its first row (another program was
+    // still writing it when it was opened) is not read: no line of it is asked
+    // about.
     if (integrity)
         result.integrity = integrity();
+    if (result.integrity == CMappedFile::Integrity::Intact) {
+        try {
+            result = RunTabImportRows(bytes, added, passed);
+        } catch (const std::bad_alloc&) {
+            result = TabImportResult();
+            result.noMemory = true;
+        }
+        // A file that another program shortened or changed while it was read
+        // is damaged, whatever was made of it.
+        if (integrity)
+            result.integrity = integrity();
+    }
     if (result.integrity != CMappedFile::Integrity::Intact)
         result.damaged = true;
     if (result.damaged || result.noMemory || result.cancelled) {

@@ -53,8 +53,9 @@ struct TabImportResult {
 // An id already in use, or of 0 or less, is given the next id above the highest
 // in use (g_nLastPayeeId).  A file that shows it is not a tab-delimited text
 // file, or that cannot be held in memory, adds nothing (damaged / noMemory).
-// `integrity`, when given, is asked once the rows are read: a file another
-// program shortened or changed while it was read is damage too.
+// `integrity`, when given, is asked before and once the rows are read: a file
+// another program shortened or changed while it was read is damage too (one
+// already so before the first row is not read).
 // A file of more than kTabProgressBytes is read under the progress window
 // ("Progress ...", "Importing payees from the file ..."); its Cancel stops the
 // run and leaves the report as it was (cancelled, nothing added).

@@ -130,6 +130,9 @@ void PassOn(int sig, siginfo_t* info, void* context)
 
 void OnBusError(int sig, siginfo_t* info, void* context)
 {
+    // errno as it was for the code the signal interrupted: the handling a bus
+    // error that is not ours goes on to may change it.  (Mending a fault of
+    // ours changes nothing of it.)
     const int savedErrno = errno;
     if (!info || info->si_code != BUS_ADRERR || !MendGuardedFault(reinterpret_cast<std::uintptr_t>(info->si_addr)))
         PassOn(sig, info, context);
@@ -207,6 +210,8 @@ void GiveBackGuardSlot(MappedFileGuardSlot* slot)
 // the stamps seen at open would leave them as they were, and the change would
 // go unseen.  So the file is read only once the coarse clock has passed its
 // stamps by a whole step: whatever writes it afterwards leaves later stamps.
+// The wait is bounded: a file that another program writes again and again
+// would otherwise hold the open for as long as it goes on.
 
 // How far `stamp` lies ahead of `now` (behind: below 0), in nanoseconds.  A
 // stamp more than an hour away counts as an hour: a stamp may lie centuries
@@ -221,11 +226,16 @@ std::int64_t NanosecondsAhead(const timespec& stamp, const timespec& now)
     return seconds * 1000000000 + (std::int64_t(stamp.tv_nsec) - now.tv_nsec);
 }
 
+// The step of tests that act as a file system of another kind (0: none).
+std::atomic<std::int64_t> g_stampStepForTests{0};
+
 // The step the file system may have cut a stamp to, guessed from the zeros
 // its nanoseconds end in: none for a stamp of the clock's own, two seconds for
 // a stamp of whole seconds.
 std::int64_t StampStep(const timespec& t)
 {
+    if (const std::int64_t step = g_stampStepForTests.load(std::memory_order_relaxed); step > 0)
+        return step;
     if (t.tv_nsec == 0)
         return 2000000000;
     std::int64_t step = 1;
@@ -253,6 +263,21 @@ std::int64_t NanosecondsUntilStampsPassed(const struct stat& st)
     return longest;
 }
 
+// How long an open waits at most for the stamps to pass, from its first look:
+// their step and a second.  A file that another program keeps writing gets
+// new stamps with every write, and the wait would start again each time.
+std::int64_t LongestWaitForStamps(const struct stat& st)
+{
+    return StampStep(st.st_ctim) + 1000000000;
+}
+
+std::int64_t MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 std::function<void(const CString&)>& OpenHook()
 {
     static std::function<void(const CString&)> hook;
@@ -264,6 +289,11 @@ std::function<void(const CString&)>& OpenHook()
 void CMappedFile::SetOpenHookForTests(std::function<void(const CString& path)> hook)
 {
     OpenHook() = std::move(hook);
+}
+
+void CMappedFile::SetStampStepForTests(std::int64_t nanoseconds)
+{
+    g_stampStepForTests.store(std::max<std::int64_t>(nanoseconds, 0), std::memory_order_relaxed);
 }
 
 CMappedFile::~CMappedFile()
@@ -289,6 +319,8 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     if (fd < 0)
         return Status::CannotOpen;
     struct stat st {};
+    std::int64_t waitEnds = -1;   // when the wait for the stamps ends at the latest (-1: not begun)
+    bool unsettled = false;       // the stamps were still too recent then
     for (;;) {
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
@@ -300,10 +332,21 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         }
         // Stamps too recent to tell a later write from: wait until they are
         // not, and look again (a write in the meantime has stamps of its own).
+        // A file still written when the wait is over is read, and counts as
+        // changed while it was read (Verify()): what is read of it may be
+        // half of one write.
         const std::int64_t wait = NanosecondsUntilStampsPassed(st);
         if (wait == 0)
             break;
-        const timespec pause{time_t(wait / 1000000000), long(wait % 1000000000)};
+        const std::int64_t now = MonotonicNanoseconds();
+        if (waitEnds < 0)
+            waitEnds = now + LongestWaitForStamps(st);
+        if (now >= waitEnds) {
+            unsettled = true;
+            break;
+        }
+        const std::int64_t pauseFor = std::min(wait, waitEnds - now);
+        const timespec pause{time_t(pauseFor / 1000000000), long(pauseFor % 1000000000)};
         ::nanosleep(&pause, nullptr);
     }
     if (st.st_size < 0 || std::uint64_t(st.st_size) > std::uint64_t(SIZE_MAX)) {
@@ -332,6 +375,7 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     // The descriptor stays open: Verify() asks it how the file is now.
     m_fd = fd;
     m_open = true;
+    m_unsettled = unsettled;
     if (OpenHook())
         OpenHook()(path);
     return Status::Ok;
@@ -348,6 +392,8 @@ CMappedFile::Integrity CMappedFile::Verify() const
         return Integrity::Changed;
     if (st.st_size < 0 || std::uint64_t(st.st_size) < std::uint64_t(m_size))
         return Integrity::Shortened;
+    if (m_unsettled)
+        return Integrity::Changed;
     return IdentityOf(st) == m_opened ? Integrity::Intact : Integrity::Changed;
 }
 
@@ -405,4 +451,5 @@ void CMappedFile::Close()
     m_size = 0;
     m_mapped = false;
     m_open = false;
+    m_unsettled = false;
 }

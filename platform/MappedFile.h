@@ -16,6 +16,9 @@
 //     with its own damage message.  File systems take their stamps from a
 //     coarse clock: Open reads nothing until that clock has passed the file's
 //     stamps, so that whatever writes the file afterwards leaves other stamps.
+//     It waits a stamp step and a second at most: a file another program
+//     keeps writing has new stamps after every write, and one whose stamps
+//     are still too recent then is Changed from the start.
 //   - A handler for the bus error, installed with the first mapping and kept
 //     for the life of the process, puts zero-filled memory in place of the
 //     lost pages of a mapping made here and notes the fault; the reader goes
@@ -62,7 +65,8 @@ public:
         Shortened,   // it lost bytes: a page of it could not be read (it reads
                      // as zeros), or it is now shorter than when opened
         Changed,     // written, replaced in place, grown, or its identity or
-                     // change time differs in any other way
+                     // change time differs in any other way; or still being
+                     // written when it was opened
     };
     // A reader that is done with the bytes asks this before it keeps anything.
     // A file that is not open is not intact (Changed).
@@ -72,6 +76,9 @@ public:
     // Tests: called with the path of every file as soon as it is open and
     // mapped, before a reader has read from it (an empty hook for none).
     static void SetOpenHookForTests(std::function<void(const CString& path)> hook);
+    // Tests: the step every file's stamps count as cut to (two seconds: as on
+    // a file system of whole-second stamps); 0 guesses it from the stamps.
+    static void SetStampStepForTests(std::int64_t nanoseconds);
 
     // For a reader that goes through the file once from start to end: the
     // system reads ahead, and ReleaseBefore(offset) gives back the memory of
@@ -93,6 +100,7 @@ private:
     size_t m_released = 0;                   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
     bool m_open = false;
+    bool m_unsettled = false;   // its stamps were still too recent when the open stopped waiting
     // What Verify() compares: the file's identity, size and change stamps (the
     // times in seconds and nanoseconds).
     struct Identity {

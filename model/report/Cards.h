@@ -12,6 +12,7 @@
 #include "platform/CString.h"
 
 #include <map>
+#include <type_traits>
 
 class CArchive;
 
@@ -192,6 +193,9 @@ public:
     CString m_strGrantYear;
     std::map<int, Ctran> m_mapTrans;   // keyed by Ctran::m_nTransId
 };
+
+// A payee is assigned, never copied (see above).
+static_assert(!std::is_copy_constructible_v<CCards>, "a copied payee would differ from an assigned one");
 
 // Changes one member of a stored transaction in place: 0 payee id (number),
 // 1 include flag (text), 2 bill tax share, 3 gross, 4 GST, 5 tax withheld

@@ -605,3 +605,23 @@ TEST_F(ReaderTest, AFileShortenedOrChangedWhileItIsReadIsRefused)
         ExpectCopiesEmpty();
     }
 }
+
+TEST_F(ReaderTest, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
+{
+    // Written every fifth of a second on a file system of whole-second stamps:
+    // the open ends, refusing the file as changed while it was read.
+    std::string whole = ExpectedHeaders(996, "FPAIVV02.0", "2023");
+    for (const std::string& r : PayeeRecords996(5))
+        whole += r;
+    whole += ExpectedFileTotal(996, 11);
+    const std::string path = WriteBytes("written.C01", whole);
+    {
+        shortened::ScopedKeptWriting writer(path);
+        Load(path);
+        EXPECT_FALSE(writer.GaveUp()) << "the open waited until the writer stopped";
+    }
+    const std::string message = std::string(kErrorInFile) + "\n\nThe file changed while it was read.";
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{message.c_str()});
+    EXPECT_TRUE(g_mapPayees.empty());
+    ExpectCopiesEmpty();
+}

@@ -422,6 +422,31 @@ TEST_F(MyobDamage, AFileShortenedOrChangedWhileItIsReadIsRefusedAndTheReportKept
     }
 }
 
+TEST_F(MyobDamage, ACompanyFileAnotherProgramKeepsWritingIsRefusedAsChanged)
+{
+    // Written every fifth of a second on a file system of whole-second stamps:
+    // the load ends, refused as a file changed while it was read, whether the
+    // writes make the file longer than its length word says or not.
+    const std::string changedAtOpenText =
+        "The MYOB company file could not be loaded.\n\nIts table directory could not be read: the file changed "
+        "while it was read.\n\nNothing from this file has been loaded into the report.";
+    using Way = shortened::ScopedKeptWriting::Way;
+    for (const Way way : {Way::Append, Way::InPlace}) {
+        SCOPED_TRACE(way == Way::Append ? "appended to" : "written in place");
+        TempCompanyFile f(SampleCompany().Build());
+        PrepareReportBeforeLoad(f.Path().c_str());
+        const std::string before = ReportFingerprint(false);
+        ScopedRecordingServices svc;
+        {
+            shortened::ScopedKeptWriting writer(f.Path(), way);
+            EXPECT_EQ(RunMyobLoad(f.Path().c_str(), 2013), MyobLoadResult::Failed);
+            EXPECT_FALSE(writer.GaveUp()) << "the load waited until the writer stopped";
+        }
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{changedAtOpenText.c_str()});
+        EXPECT_EQ(ReportFingerprint(false), before);
+    }
+}
+
 TEST_F(MyobDamage, OverlappingIndexPagesOfALargeSparseFileAreRefusedAtOnce)
 {
     // A 2 GB file, nearly all of it a hole, whose memo index is three levels of

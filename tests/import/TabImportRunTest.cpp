@@ -662,6 +662,45 @@ constexpr int kLargeRows = 30000;
 
 }   // namespace
 
+TEST_F(TabImport, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
+{
+    // Written every fifth of a second on a file system of whole-second stamps:
+    // Browse and Load end, each refusing the file as changed while it was read.
+    const std::vector<std::string> changed = {
+        "This file cannot be imported: the file changed while it was read.\n\nNo Payee data imported."};
+    ResetReport();
+    g_mapPayees[7].m_nPayeeId = 7;
+    const std::string path = dir.Write("written.txt", HeadingRows() + JoinRow(EntityRow("1")));
+
+    // At Browse: the file is not accepted.
+    svc.files.answers = {CString(path)};
+    form.Init();
+    {
+        shortened::ScopedKeptWriting writer(path);
+        form.OnBrowse();
+        EXPECT_FALSE(writer.GaveUp()) << "Browse waited until the writer stopped";
+    }
+    EXPECT_EQ(form.m_strPath, "");
+    EXPECT_EQ(Texts(), changed);
+
+    // At Load, of a file accepted at Browse: the screen closes and the file's
+    // payees are not added.
+    svc.messages.shown.clear();
+    svc.files.answers = {CString(path)};
+    form.OnBrowse();
+    ASSERT_EQ(form.m_strPath, CString(path));
+    form.m_strYear = "2019";
+    ended = 0;
+    {
+        shortened::ScopedKeptWriting writer(path);
+        EXPECT_TRUE(form.OnLoadData([this] { ++ended; }));
+        EXPECT_FALSE(writer.GaveUp()) << "Load waited until the writer stopped";
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Texts(), changed);
+    EXPECT_EQ(g_mapPayees.size(), 1u);
+}
+
 TEST_F(TabImport, SmallFileRunsWithoutTheProgressWindow)
 {
     ASSERT_TRUE(Import(JoinRow(EntityRow("1"))));

@@ -721,3 +721,39 @@ TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
         std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
     }
 }
+
+TEST_F(PayerListTest, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
+{
+    // Written every fifth of a second on a file system of whole-second stamps:
+    // the import of a list file and the load of the program's own list end,
+    // refusing the file as changed while it was read.
+    PayerMap one;
+    one["51824753556001"] = MakePayer("51824753556", "001", "Payer");
+    const std::string bytes = PayerListToBytes(one);
+
+    const CString exported = folder.File("written.mpl");
+    WriteFileBytes(exported, bytes);
+    PutTwoPayers();
+    svc.messages.shown.clear();
+    svc.files.answers = {exported};
+    {
+        shortened::ScopedKeptWriting writer(exported.GetString());
+        ImportPayerList();
+        EXPECT_FALSE(writer.GaveUp()) << "the import waited until the writer stopped";
+    }
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Unable to load Payer data from file. \n\nThe file changed while it was read."});
+    EXPECT_EQ(g_mapPayers.size(), 2u);
+
+    WriteFileBytes(folder.File("QLPayerList.mpl"), bytes);
+    svc.messages.shown.clear();
+    {
+        shortened::ScopedKeptWriting writer(folder.File("QLPayerList.mpl").GetString());
+        EXPECT_FALSE(LoadPayerList());
+        EXPECT_FALSE(writer.GaveUp()) << "the load waited until the writer stopped";
+    }
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Unable to load Payer data from file\n\nThe file changed while it was read."});
+    EXPECT_EQ(g_mapPayers.size(), 2u);
+    std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
+}

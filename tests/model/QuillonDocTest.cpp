@@ -208,6 +208,26 @@ TEST_F(QuillonDocTest, AFileShortenedOrChangedWhileItIsReadIsAFailedOpen)
     }
 }
 
+TEST_F(QuillonDocTest, AFileAnotherProgramKeepsWritingIsAFailedOpen)
+{
+    // Written every fifth of a second on a file system of whole-second stamps:
+    // the open ends, refusing the file as changed while it was read.
+    const CString path = SaveSample("Written.quillon", 2019);
+    CleanReportState();
+    doc->SetPathName("/reports/Before.quillon", false);
+    svc.messages.shown.clear();
+    {
+        shortened::ScopedKeptWriting writer(path.GetString());
+        EXPECT_FALSE(doc->OpenDocumentFile(path));
+        EXPECT_FALSE(writer.GaveUp()) << "the open waited until the writer stopped";
+    }
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"Failed to open document.\n\nThe file changed while it was read."});
+    EXPECT_EQ(0, g_nYearEnded);
+    EXPECT_EQ("untitled", doc->GetTitle());
+    EXPECT_TRUE(recent.added.empty());
+}
+
 TEST_F(QuillonDocTest, FailedOpenLeavesAnEmptyUntitledReport)
 {
     // A damaged file over a report in progress, by each of the open paths.

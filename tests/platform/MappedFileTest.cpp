@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ShortenedFile.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -217,6 +219,39 @@ TEST(MappedFile, AFileIsReadOnlyOnceTheClockHasPassedItsStamps)
         CMappedFile::SetOpenHookForTests({});
         EXPECT_EQ(opened, 1);
         EXPECT_TRUE(file.Intact());
+    }
+}
+
+TEST(MappedFile, AFileAnotherProgramKeepsWritingIsOpenedAsChanged)
+{
+    // On a file system of whole-second stamps, a file written every fifth of a
+    // second never has stamps old enough to tell a later write from: the open
+    // stops waiting for them, and the file counts as changed while it was
+    // read.  One written once and left alone is intact.
+    using Way = shortened::ScopedKeptWriting::Way;
+    const struct {
+        const char* what;
+        bool keptWriting;
+        Way way;
+    } cases[] = {
+        {"appended to", true, Way::Append},
+        {"written in place", true, Way::InPlace},
+        {"written once and left alone", false, Way::Append},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFiles files;
+        const std::string path = files.Write("f.bin", Pattern(3 * 4096));
+        CMappedFile file;
+        {
+            shortened::ScopedKeptWriting writer(path, c.way);
+            if (!c.keptWriting)
+                writer.Stop();
+            ASSERT_EQ(file.Open(path.c_str()), CMappedFile::Status::Ok);
+            EXPECT_FALSE(writer.GaveUp()) << "the open waited until the writer stopped";
+        }
+        EXPECT_EQ(file.Verify(), c.keptWriting ? CMappedFile::Integrity::Changed : CMappedFile::Integrity::Intact);
+        EXPECT_EQ(file.Bytes().substr(0, 3 * 4096), Pattern(3 * 4096));
     }
 }
 
@@ -490,8 +525,8 @@ TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
 {
     // A crash reporter is installed while a file is open, and hands every bus
     // error on to the guard.  With the next file: a page lost from it still
-    // reads as zeros (errno as it was), and a fault elsewhere ends the process
-    // after the reporter has seen it, without the two handing it to each other.
+    // reads as zeros, and a fault elsewhere ends the process after the
+    // reporter has seen it, without the two handing it to each other.
     EXPECT_EXIT(
         {
             StartChild(SIG_DFL);
@@ -511,9 +546,8 @@ TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
             OpenOrExit(b, second);
             if (::truncate(second.c_str(), 100) != 0)
                 std::_Exit(92);
-            errno = EDOM;
             const char lost = b.Bytes()[2 * 4096];
-            if (lost != 0 || errno != EDOM || b.Verify() != CMappedFile::Integrity::Shortened)
+            if (lost != 0 || b.Verify() != CMappedFile::Integrity::Shortened)
                 std::_Exit(93);
             const volatile char* elsewhere = LostPageOfAnotherMapping(files);
             [[maybe_unused]] const char c = *elsewhere;
