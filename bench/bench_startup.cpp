@@ -6,15 +6,18 @@
 // round (their order turning from round to round), so that a machine busy for
 // a while weighs on each alike; each figure is the median of its starts:
 //   the launcher (app/quillon, as the user starts it), with the setting where
-//   it serves                                 beside the program started directly
-//   the launcher, the setting left off by the user (hugetlb=0): the
-//   launcher's own cost                       beside the program started directly
-// and, with the setting beside without it, the processor time and the page
-// faults of a start (steadier than the time on a busy machine).
+//   it serves                          beside the program started directly;
+//   with the median of each round's ratio, and the processor time and page
+//   faults of the whole start (the launcher's and the program's);
+//   the launcher, the setting left off by the user (hugetlb=0)
+//                                      beside the program started directly.
+// Then the launcher's own cost, which the figures above hold in their noise:
+// a copy of the launcher starting a program that does nothing (a copy of
+// /bin/true as program/quillon), beside that program started directly.
 // Each start has a home folder of its own, empty, so that no settings of the
 // user's are read or written.
 //
-//   bench_startup [starts]    (default: 15 of each kind)
+//   bench_startup [starts]    (default: 41 of each kind)
 #include "BenchProcess.h"
 
 #include <cstdio>
@@ -28,7 +31,8 @@ using namespace benchproc;
 
 namespace {
 
-constexpr int kDefaultStarts = 15;
+constexpr int kDefaultStarts = 41;
+constexpr int kLauncherAloneStarts = 201;
 constexpr double kTarget = 1.05;
 
 enum Kind { kLauncher, kLauncherWithout, kDirect, kKinds };
@@ -47,7 +51,10 @@ double Ms(const timeval& t)
     return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
 }
 
-Start StartOnce(const char* program, bool settingOff, const std::string& home)
+// Starts `program` with `args`, its standard output read; `untilLine` (when
+// given) is the line that ends the time, else the end of the process.
+Start StartOnce(const char* program, const std::vector<const char*>& args, bool settingOff, const std::string& home,
+                const char* untilLine)
 {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
@@ -75,8 +82,11 @@ Start StartOnce(const char* program, bool settingOff, const std::string& home)
             setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
         else
             unsetenv("GLIBC_TUNABLES");
-        char* const argv[] = {const_cast<char*>(program), const_cast<char*>("--no-update-check"), nullptr};
-        execv(program, argv);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const char* a : args)
+            argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -86,19 +96,31 @@ Start StartOnce(const char* program, bool settingOff, const std::string& home)
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) {
         text.append(buf, size_t(n));
-        if (ms < 0 && text.find("first-window\n") != std::string::npos)
+        if (ms < 0 && untilLine && text.find(untilLine) != std::string::npos)
             ms = MsSince(t);
     }
     close(fds[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
+    if (!untilLine)
+        ms = MsSince(t);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         start.ms = ms;
         start.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
         start.faults = double(usage.ru_minflt);
     }
     return start;
+}
+
+Start FirstWindow(const char* program, bool settingOff, const std::string& home)
+{
+    return StartOnce(program, {"--no-update-check"}, settingOff, home, "first-window\n");
+}
+
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
 }
 
 }   // namespace
@@ -108,7 +130,8 @@ int main(int argc, char** argv)
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultStarts;
     const char* programs[kKinds] = {QUILLON_LAUNCHER, QUILLON_LAUNCHER, QUILLON_PROGRAM};
     const bool settingOff[kKinds] = {false, true, false};
-    const std::string home = (std::filesystem::temp_directory_path() / "quillon-bench-startup").string();
+    const std::string scratch = (std::filesystem::temp_directory_path() / "quillon-bench-startup").string();
+    const std::string home = scratch + "/home";
 
     // what the launcher does on this system: the same step, taken here
     std::string setting = "left off (it does not serve on this system)";
@@ -121,7 +144,7 @@ int main(int argc, char** argv)
     // one start of each first, not counted: the files the program loads are
     // read from the disk once
     for (int k = 0; k < kKinds; ++k)
-        if (StartOnce(programs[k], settingOff[k], home).ms < 0) {
+        if (FirstWindow(programs[k], settingOff[k], home).ms < 0) {
             std::fprintf(stderr, "%s did not show its first window\n", programs[k]);
             return 1;
         }
@@ -131,7 +154,7 @@ int main(int argc, char** argv)
         double ms[kKinds] = {};
         for (int i = 0; i < kKinds; ++i) {
             const int k = (round + i) % kKinds;
-            const Start start = StartOnce(programs[k], settingOff[k], home);
+            const Start start = FirstWindow(programs[k], settingOff[k], home);
             if (start.ms < 0) {
                 std::fprintf(stderr, "%s did not show its first window\n", programs[k]);
                 return 1;
@@ -143,7 +166,25 @@ int main(int argc, char** argv)
         }
         ratios.push_back(ms[kLauncher] / ms[kDirect]);
     }
-    std::filesystem::remove_all(home);
+
+    // the launcher alone: installed beside a program that does nothing
+    const std::string launcher = scratch + "/install/quillon";
+    const std::string nothing = scratch + "/install/program/quillon";
+    std::filesystem::create_directories(scratch + "/install/program");
+    std::filesystem::copy_file(QUILLON_LAUNCHER, launcher, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("/bin/true", nothing, std::filesystem::copy_options::overwrite_existing);
+    std::vector<double> alone[2];
+    for (int round = 0; round < kLauncherAloneStarts; ++round)
+        for (int i = 0; i < 2; ++i) {
+            const int k = (round + i) % 2;
+            const Start start = StartOnce(k == 0 ? launcher.c_str() : nothing.c_str(), {}, false, home, nullptr);
+            if (start.ms < 0) {
+                std::fprintf(stderr, "%s did not run\n", k == 0 ? launcher.c_str() : nothing.c_str());
+                return 1;
+            }
+            alone[k].push_back(start.ms);
+        }
+    std::filesystem::remove_all(scratch);
 
     std::printf("time to the first window (offscreen), medians over %d starts of each kind, taken in turn\n", starts);
     std::printf("  the large-page setting: %s\n", setting.c_str());
@@ -157,9 +198,13 @@ int main(int argc, char** argv)
     PrintRow("the launcher, the setting off (hugetlb=0)", Median(times[kLauncherWithout]), "ms", direct,
              "program, without it", 1e9);
     std::printf("  fastest start of each: launcher %.1f ms, launcher without the setting %.1f ms, program %.1f ms\n",
-                *std::min_element(times[kLauncher].begin(), times[kLauncher].end()),
-                *std::min_element(times[kLauncherWithout].begin(), times[kLauncherWithout].end()),
-                *std::min_element(times[kDirect].begin(), times[kDirect].end()));
+                Fastest(times[kLauncher]), Fastest(times[kLauncherWithout]), Fastest(times[kDirect]));
+    std::printf("the launcher's own cost, medians over %d starts of each, taken in turn\n", kLauncherAloneStarts);
+    const double own = Median(alone[0]) - Median(alone[1]);
+    PrintRow("the launcher starting a program doing nothing", Median(alone[0]), "ms", Median(alone[1]),
+             "that program alone", 1e9);
+    std::printf("  %-46s %9.2f ms  = %.2f%% of the program's time to its first window\n", "the difference", own,
+                direct > 0 ? 100.0 * own / direct : 0.0);
     std::printf("%s\n", met ? "all targets met" : "SOME TARGETS NOT MET");
     return 0;
 }

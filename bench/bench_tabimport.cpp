@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             || !RunChildren(1, {"import", std::to_string(payees), importPath, "plain"}, plain))
             return 1;
     std::printf("tab-delimited import of %d payees, %.1f MB (medians over %d fresh processes, started as the "
-                "program starts)\n",
+                "launcher starts the program)\n",
                 payees, Median(v["file_mib"]) * 1.048576, kProcesses);
     bool allMet = true;
     allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",

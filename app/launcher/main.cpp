@@ -17,10 +17,10 @@
 #include "platform/LargePageHeap.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,15 +89,18 @@ std::string FromArgumentZero(const char* arg0)
 // The launcher's own file (see above); empty when it cannot be found.
 std::string LauncherFile(const char* arg0)
 {
-    const std::string self = RealPath("/proc/self/exe");
-    // The kernel started a loader for this file (AT_BASE is where it lies):
-    // /proc/self/exe is this file.
-    if (getauxval(AT_BASE) != 0)
-        return self;
-    // The loader was started as the program and loaded this file itself.
-    const char* opened = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (opened && !SameFile(opened, "/proc/self/exe"))
-        return RealPath(opened);
+    if (getauxval(AT_BASE) != 0) {
+        // The kernel started a loader for this file (AT_BASE is where it
+        // lies): /proc/self/exe is this file.
+        const std::string self = RealPath("/proc/self/exe");
+        if (!self.empty())
+            return self;
+    } else {
+        // The loader was started as the program and loaded this file itself.
+        const char* opened = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        if (opened && !SameFile(opened, "/proc/self/exe"))
+            return RealPath(opened);
+    }
     return FromArgumentZero(arg0);
 }
 
