@@ -1,3 +1,4 @@
+#include "app/FirstWindowExit.h"
 #include "app/QuillonApp.h"
 #include "platform/LargePageHeap.h"
 #include "platform/ProgramVersion.h"
@@ -33,9 +34,10 @@ QIcon ProgramIcon()
 
 int main(int argc, char** argv)
 {
-    // Large working files open fast when the heap comes in large pages: the
-    // C library takes that setting only at a program's start.
-    StartWithLargePageHeap(argv);
+    // The launcher may have started the program with the heap in large pages
+    // (large working files open fast so); the programs this one starts get the
+    // user's own C library settings.
+    PutBackUserTunables();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Borsley"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     InstallQtServices();
     QtSettingsProfile profile;
     InstallProfile(&profile);
+    ExitAtFirstWindowWhenAsked(&app);
 
     StartupOptions options;
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -4,9 +4,12 @@
 // bytes as the baselines, and taking a file out of the page cache so that a
 // read is fresh.
 //
-// A child that measures the program starts as the program does (StartAsProgram:
-// the heap in large pages where that serves, platform/LargePageHeap.h); a child
-// that measures a plain program (a plain read as the baseline) starts without.
+// A child that measures the program starts as the launcher starts the program
+// (ChildOptions::asProgram: RunChild takes the launcher's step before it starts
+// the child, the heap in large pages where that serves,
+// platform/LargePageHeap.h; the child takes the program's first step,
+// StartAsProgram); a child that measures a plain program (a plain read as the
+// baseline) starts without.
 #pragma once
 
 #include "platform/LargePageHeap.h"
@@ -116,11 +119,11 @@ inline bool StartedWithLargePages()
     return false;
 }
 
-// A child that measures the program: started as the program starts.  `argv`
-// is main's.
-inline void StartAsProgram(char** argv)
+// The first step of a child that measures the program, as the program's own
+// main() takes it (the user's GLIBC_TUNABLES back for the programs it starts).
+inline void StartAsProgram()
 {
-    StartWithLargePageHeap(argv);
+    PutBackUserTunables();
 }
 
 // Resets the peak so that VmHWM afterwards is the peak from now on.
@@ -250,11 +253,16 @@ inline int FreshReadChild(const std::string& path)
 
 // How a child is run: `beforeStart` runs in the child before it starts (a limit,
 // an environment variable); a quiet child's failure is no error (a child that
-// runs out of memory on purpose).
+// runs out of memory on purpose); a child "as the program" starts as the
+// launcher starts the program (after `beforeStart`, so that a data limit set
+// there counts).
 struct ChildOptions {
     std::function<void()> beforeStart;
     bool quiet = false;
+    bool asProgram = false;
 };
+
+inline const ChildOptions kAsProgram{.beforeStart = {}, .quiet = false, .asProgram = true};
 
 // Runs this program again with `args` and reads back the figures it prints.
 inline bool RunChild(const std::vector<std::string>& args, Figures& out, const ChildOptions& options = {})
@@ -275,6 +283,8 @@ inline bool RunChild(const std::vector<std::string>& args, Figures& out, const C
         }
         if (options.beforeStart)
             options.beforeStart();
+        if (options.asProgram)
+            SetLargePageTunables();
         std::vector<char*> argv;
         static char self[] = "/proc/self/exe";
         argv.push_back(self);
@@ -333,7 +343,7 @@ inline bool PrintRow(const char* what, double value, const char* unit, double ba
     std::printf("  %-46s %9.1f %-3s | %-24s %9.1f %-3s | ratio %6.2f", what, value, unit, baseWhat, baseline, unit,
                 ratio);
     if (target < 1e8)
-        std::printf(" (target <= %.1f) %s", target, met ? "met" : "NOT MET");
+        std::printf(" (target <= %g) %s", target, met ? "met" : "NOT MET");
     std::printf("\n");
     return met;
 }

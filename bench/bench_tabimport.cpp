@@ -1,7 +1,7 @@
 // Tab-delimited import of 100,000 payees and export of 10,000, each beside
 // plain I/O of the same file measured in the same run.  The import figures are
-// medians over five fresh processes started as the program starts (the bench
-// runs itself as a child; the heap in large pages where that serves,
+// medians over five fresh processes started as the launcher starts the program
+// (the bench runs itself as a child; the heap in large pages where that serves,
 // platform/LargePageHeap.h): the first import in the process with the file out
 // of the page cache beside a fresh read right after it in a process started as
 // a plain program starts, and the same import in a process started so; the peak
@@ -105,9 +105,9 @@ int ImportChild(int payees, const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc >= 4 && std::string(argv[1]) == "import") {
-        // started as the program starts, unless told "plain"
-        if (std::string(argv[argc - 1]) != "plain")
-            StartAsProgram(argv);
+        // started as the launcher starts the program, unless told "plain"
+        // (ChildOptions::asProgram)
+        StartAsProgram();
         return ImportChild(std::atoi(argv[2]), argv[3]);
     }
     if (argc == 3 && std::string(argv[1]) == "read")
@@ -120,12 +120,12 @@ int main(int argc, char** argv)
     // Each first import beside a fresh read right after it, in a process started
     // as a plain program starts; and the import in a process started so.
     for (int i = 0; i < kProcesses; ++i)
-        if (!RunChildren(1, {"import", std::to_string(payees), importPath}, v)
+        if (!RunChildren(1, {"import", std::to_string(payees), importPath}, v, kAsProgram)
             || !RunChildren(1, {"read", importPath}, r)
             || !RunChildren(1, {"import", std::to_string(payees), importPath, "plain"}, plain))
             return 1;
     std::printf("tab-delimited import of %d payees, %.1f MB (medians over %d fresh processes, started as the "
-                "program starts)\n",
+                "launcher starts the program)\n",
                 payees, Median(v["file_mib"]) * 1.048576, kProcesses);
     bool allMet = true;
     allMet &= PrintRow("import, first in a new process (file uncached)", Median(v["first_import"]), "ms",

@@ -1,8 +1,8 @@
 // Saving and opening a large working file, beside plain I/O of the same bytes
 // measured in the same run: 20,000 payees of 25 transactions each, and 100,000
 // payees of 5 each.  Each figure is the median over five fresh processes (the
-// bench runs itself as a child), started as the program starts (the heap in
-// large pages where that serves, platform/LargePageHeap.h):
+// bench runs itself as a child), started as the launcher starts the program
+// (the heap in large pages where that serves, platform/LargePageHeap.h):
 //   save    the whole save (serialise, write atomically) beside one write +
 //           fsync, first in the process and warm;
 //   open    the first open in a new process with the file out of the page
@@ -242,6 +242,7 @@ int LargestUnderLimit(Start start, const std::string& folder, std::map<int, std:
         }
         ChildOptions options;
         options.quiet = true;   // a file too large may end its process
+        options.asProgram = start == Start::AsProgram;
         options.beforeStart = [start] {
             const rlimit limit{kDataLimit, kDataLimit};
             setrlimit(RLIMIT_DATA, &limit);
@@ -278,9 +279,9 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "save" || mode == "open" || mode == "read" || mode == "rounds" || mode == "write" || mode == "limit") {
-        // A child measures the program as it starts, unless it is told "plain".
-        if (std::string(argv[argc - 1]) != "plain" && mode != "read")
-            StartAsProgram(argv);
+        // A child that measures the program was started as the launcher starts
+        // it, unless it is told "plain" (ChildOptions::asProgram).
+        StartAsProgram();
         if (mode == "save" && argc >= 5)
             return SaveChild(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
         if (mode == "open" && argc >= 4)
@@ -308,16 +309,17 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/bench.quillon";
     bool allMet = true;
-    std::printf("working file: medians over %d fresh processes, each started as the program starts\n", kProcesses);
+    std::printf("working file: medians over %d fresh processes, each started as the launcher starts the program\n",
+                kProcesses);
     std::printf("(the baseline reads in processes of their own, started as a plain program starts)\n");
     for (const auto& [payees, each] : sizes) {
         std::map<std::string, std::vector<double>> s, o, r, plain, after, never, neverPlain;
         const std::string n = std::to_string(payees);
-        if (!RunChildren(kProcesses, {"save", n, std::to_string(each), path}, s))
+        if (!RunChildren(kProcesses, {"save", n, std::to_string(each), path}, s, kAsProgram))
             return 1;
         // Each first open beside a fresh read right after it.
         for (int i = 0; i < kProcesses; ++i)
-            if (!RunChildren(1, {"open", n, path}, o) || !RunChildren(1, {"read", path}, r)
+            if (!RunChildren(1, {"open", n, path}, o, kAsProgram) || !RunChildren(1, {"read", path}, r)
                 || !RunChildren(1, {"open", n, path, "plain"}, plain))
                 return 1;
         // Each process after an open beside one that never loaded, right after
@@ -326,7 +328,8 @@ int main(int argc, char** argv)
         // pages), in both kinds alike: the mean of the middle half of twelve.
         std::vector<double> roundRatios;
         for (int i = 0; i < kRoundProcesses; ++i) {
-            if (!RunChildren(1, {"rounds", path}, after) || !RunChildren(1, {"rounds", "-"}, never)
+            if (!RunChildren(1, {"rounds", path}, after, kAsProgram)
+                || !RunChildren(1, {"rounds", "-"}, never, kAsProgram)
                 || !RunChildren(1, {"rounds", "-", "plain"}, neverPlain))
                 return 1;
             roundRatios.push_back(after["rounds_ms"].back() / never["rounds_ms"].back());
@@ -375,13 +378,15 @@ int main(int argc, char** argv)
     };
     std::printf("largest working file of %d transactions a payee that opens under a %d MiB data limit\n",
                 kLimitTransactions, int(kDataLimit >> 20));
-    std::printf("  started as the program starts (large pages: %s)  %6d payees, %.1f MB\n",
+    std::printf("  started as the launcher starts the program (large pages: %s)  %6d payees, %.1f MB\n",
                 programLargePages ? "yes" : "no", asProgram, fileMb(asProgram));
-    std::printf("  started without large pages                      %6d payees, %.1f MB\n", plain, fileMb(plain));
+    std::printf("  started without large pages                                    %6d payees, %.1f MB\n", plain,
+                fileMb(plain));
     std::printf("  the same: %s\n", asProgram == plain ? "yes (target met)" : "NO (target NOT MET)");
     allMet &= asProgram == plain && asProgram > 0;
-    std::printf("  (the setting forced on under the limit, one run:  %6d payees, %.1f MB; large pages: %s)\n", forced,
-                fileMb(forced), forcedLargePages ? "yes" : "no");
+    std::printf(
+        "  (the setting forced on under the limit, one run:               %6d payees, %.1f MB; large pages: %s)\n",
+        forced, fileMb(forced), forcedLargePages ? "yes" : "no");
 
     std::filesystem::remove_all(folder);
     std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");

@@ -1,9 +1,9 @@
 #include "platform/LargePageHeap.h"
 
-#include "platform/AtomicFile.h"
-
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,9 +17,6 @@ namespace {
 constexpr const char* kTunablesVariable = "GLIBC_TUNABLES";
 constexpr std::string_view kHugetlbName = "glibc.malloc.hugetlb";
 constexpr std::string_view kLargePagesEntry = "glibc.malloc.hugetlb=1";
-// Set for the program started again: what GLIBC_TUNABLES was before, "-" when
-// it was not set, else "=" and its value.
-constexpr const char* kBeforeVariable = "QUILLON_TUNABLES_BEFORE";
 
 // Whether the settings ("name=value:name=value") name `name`.
 bool NamesSetting(std::string_view tunables, std::string_view name)
@@ -60,14 +57,25 @@ bool KnowsLargePageSetting(std::string_view version)
 }
 
 #ifdef QUILLON_LARGE_PAGE_HEAP
-// GLIBC_TUNABLES as it was before the start with large pages.
-void PutBackTunables(const std::string& before)
+// The start of a small system file (the transparent huge page mode); empty
+// when it cannot be read.
+std::string ReadSmallFile(const char* path)
 {
-    if (!before.empty() && before[0] == '=')
-        setenv(kTunablesVariable, before.c_str() + 1, 1);
-    else
-        unsetenv(kTunablesVariable);
-    unsetenv(kBeforeVariable);
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buf[512];
+    while (text.size() < 4096) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buf, size_t(n));
+    }
+    close(fd);
+    return text;
 }
 #endif
 
@@ -87,36 +95,39 @@ std::optional<std::string> TunablesWithLargePages(const char* tunables, const La
     return next;
 }
 
-void StartWithLargePageHeap(char** argv, const char* thpEnabledFile, const char* self)
+bool SetLargePageTunables(const char* thpEnabledFile)
 {
+    unsetenv(kTunablesBeforeVariable);   // a note is only ever the launcher's own
 #ifdef QUILLON_LARGE_PAGE_HEAP
-    if (const char* before = std::getenv(kBeforeVariable)) {
-        // This is the program started again: the C library has read its
-        // settings, and the programs this one starts get the user's own.
-        PutBackTunables(before);
-        return;
-    }
-    if (!argv || !argv[0])
-        return;
     rlimit data{};
     const bool dataLimited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
-    std::string thp;
-    ReadWholeFile(thpEnabledFile, thp);   // none read: no huge pages
+    const std::string thp = ReadSmallFile(thpEnabledFile);   // none read: no huge pages
     const char* tunables = std::getenv(kTunablesVariable);
     const std::optional<std::string> next =
         TunablesWithLargePages(tunables, {thp, gnu_get_libc_version(), dataLimited});
     if (!next)
-        return;
+        return false;
     std::string before = "-";
     if (tunables)
         before.assign("=").append(tunables);
-    if (setenv(kBeforeVariable, before.c_str(), 1) == 0 && setenv(kTunablesVariable, next->c_str(), 1) == 0)
-        execv(self, argv);
-    // Not started again: on as it is.
-    PutBackTunables(before);
+    if (setenv(kTunablesBeforeVariable, before.c_str(), 1) == 0 && setenv(kTunablesVariable, next->c_str(), 1) == 0)
+        return true;
+    PutBackUserTunables();
+    return false;
 #else
-    (void)argv;
     (void)thpEnabledFile;
-    (void)self;
+    return false;
 #endif
+}
+
+void PutBackUserTunables()
+{
+    const char* before = std::getenv(kTunablesBeforeVariable);
+    if (!before)
+        return;
+    if (before[0] == '=')
+        setenv(kTunablesVariable, before + 1, 1);
+    else
+        unsetenv(kTunablesVariable);
+    unsetenv(kTunablesBeforeVariable);
 }

@@ -11,12 +11,14 @@
 // freed memory work as they always do, during a load and after it.
 //
 // The C library reads its settings (the environment variable GLIBC_TUNABLES)
-// only when a program starts.  So main() calls StartWithLargePageHeap before
-// anything else: where the setting is missing and would serve, the program
-// starts itself again, once, with the setting added, and the same arguments
-// byte for byte.  The program started again puts GLIBC_TUNABLES back as it was,
-// so that the programs it starts in turn (a browser, a PDF viewer) do not get
-// the setting.  Where starting again fails, the program goes on as it is.
+// only when a program starts.  So the program is started by a small launcher
+// (app/launcher/), the `quillon` the user runs: it adds the setting where it
+// serves (SetLargePageTunables) and starts the program itself, which lies
+// beside it as program/quillon, with the same arguments byte for byte.  The
+// program's first step (PutBackUserTunables) gives GLIBC_TUNABLES back as the
+// user had it, so that the programs it starts in turn (a browser, a PDF viewer)
+// do not get the setting.  The program started in any other way (directly,
+// under a tool) runs as it is, with small pages.
 //
 // The setting is left alone where it would not serve or would cost:
 //   - the system gives transparent huge pages to no memory ("never"), or to
@@ -29,6 +31,9 @@
 //   - the process runs under a data limit (RLIMIT_DATA): the heap's 2 MB steps
 //     can leave up to 2 MB of the limit unused, so that near the limit a file
 //     could be refused that fits with small pages.
+//
+// This file and its .cpp use nothing but the C and C++ libraries: the launcher
+// is built of them alone.
 #pragma once
 
 #include <optional>
@@ -50,9 +55,20 @@ std::optional<std::string> TunablesWithLargePages(const char* tunables, const La
 // Where the system says whether it has transparent huge pages.
 inline constexpr const char* kThpEnabledFile = "/sys/kernel/mm/transparent_hugepage/enabled";
 
-// Starts the program again with the heap in large pages where that serves (see
-// above), or returns: the first thing main() does.  `argv` is main's, null
-// ended.  `thpEnabledFile` and `self` (the program to start) are the system's
-// own except in tests.
-void StartWithLargePageHeap(char** argv, const char* thpEnabledFile = kThpEnabledFile,
-                            const char* self = "/proc/self/exe");
+// The note the launcher leaves the program where it added the setting: what
+// GLIBC_TUNABLES was before, "-" when it was not set, else "=" and its value.
+inline constexpr const char* kTunablesBeforeVariable = "QUILLON_TUNABLES_BEFORE";
+
+// The launcher's step, just before it starts the program: where the setting
+// serves on this system (see above), adds it to GLIBC_TUNABLES in this
+// process's environment with the note of what was there before; elsewhere
+// takes away any such note it was given, so that the program changes nothing.
+// true: the setting was added.  `thpEnabledFile` is the system's own except in
+// tests.
+bool SetLargePageTunables(const char* thpEnabledFile = kThpEnabledFile);
+
+// The program's first step, and the launcher's when the program could not be
+// started: where the launcher added the setting, GLIBC_TUNABLES as the user
+// had it (and the note taken away).  The C library has read its settings by
+// then.
+void PutBackUserTunables();

@@ -9,11 +9,13 @@
 // runs them again in a build without the sanitizers.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,6 +79,48 @@ inline long ThirdBufferFaults()
     return faults;
 }
 
+// Whether the C library's heap is advised for large pages (as it is when the
+// program was started with glibc.malloc.hugetlb=1): grows the heap by some
+// megabytes of small blocks, then looks at how its pages are advised.  "yes",
+// "no", or "unknown" where the heap is not the C library's own.
+inline std::string HeapInLargePages()
+{
+    if (!CLibraryHeap())
+        return "unknown";
+    std::vector<char*> blocks;
+    for (int i = 0; i < 4096; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(4000)));
+        blocks.back()[0] = char(i);
+    }
+    std::string maps;
+    if (FILE* f = std::fopen("/proc/self/smaps", "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            maps.append(buf, n);
+        std::fclose(f);
+    }
+    bool inHeap = false, advised = false;
+    size_t at = 0;
+    while (at < maps.size()) {
+        size_t end = maps.find('\n', at);
+        if (end == std::string::npos)
+            end = maps.size();
+        const std::string line = maps.substr(at, end - at);
+        if (line.find(" [heap]") != std::string::npos) {
+            inHeap = true;
+        } else if (line.rfind("VmFlags:", 0) == 0) {
+            if (inHeap && (line + " ").find(" hg ") != std::string::npos)
+                advised = true;
+            inHeap = false;
+        }
+        at = end + 1;
+    }
+    for (char* b : blocks)
+        std::free(b);
+    return advised ? "yes" : "no";
+}
+
 // Limits the process's data (RLIMIT_DATA) to what it holds now and `headroom`
 // bytes more.
 inline bool LimitDataTo(size_t headroom)
@@ -98,27 +142,37 @@ inline bool LimitDataTo(size_t headroom)
 
 // --- in the test
 
-// What a run of a program said: each line "name value" as a pair, in order,
-// and whether it ended normally with status 0.
+// What a run of a program said: each line "name value" of its standard output
+// as a pair, in order; its standard error as it is; whether it ended normally
+// with status 0, and its exit status (-1 when it did not end normally).
 struct ProgramRun {
     bool exited = false;
+    int exitCode = -1;
     std::vector<std::pair<std::string, std::string>> lines;
+    std::string errors;
 };
 
-// Runs `program` with `args`, reading its standard output; `inChild` runs in
-// the new process before the program starts (to set its environment or limits).
+// Runs `program` with `args`, reading its standard output and error;
+// `inChild` runs in the new process before the program starts (to set its
+// environment or limits, or its folder).
 inline ProgramRun RunProgram(const char* program, const std::vector<std::string>& args,
                              const std::function<void()>& inChild = {})
 {
     ProgramRun run;
-    int fds[2];
-    if (pipe(fds) != 0)
+    int out[2], err[2];
+    if (pipe(out) != 0)
         return run;
+    if (pipe(err) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return run;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (const int fd : {out[0], out[1], err[0], err[1]})
+            close(fd);
         if (inChild)
             inChild();
         std::vector<char*> argv{const_cast<char*>(program)};
@@ -128,22 +182,49 @@ inline ProgramRun RunProgram(const char* program, const std::vector<std::string>
         execv(program, argv.data());
         _exit(127);
     }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, size_t(n));
-    close(fds[0]);
+    close(out[1]);
+    close(err[1]);
+    // both pipes at once: a program that fills one while the other is read
+    // must not wait for ever
+    std::string text;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&text, &run.errors};
+    int left = 2;
+    while (left > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --left;
+            }
+        }
+    }
+    for (const pollfd& f : fds)
+        if (f.fd >= 0)
+            close(f.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.exited = run.exitCode == 0;
     size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find('\n', at);
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
         if (end == std::string::npos)
-            end = out.size();
-        const std::string line = out.substr(at, end - at);
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
         const size_t space = line.find(' ');
         run.lines.emplace_back(line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1));
         at = end + 1;
@@ -156,6 +237,7 @@ inline ProgramRun RunProgram(const char* program, const std::vector<std::string>
 inline std::map<std::string, std::string> Run(const char* program, const std::vector<std::string>& args)
 {
     const ProgramRun run = RunProgram(program, args);
+    std::fputs(run.errors.c_str(), stderr);   // what it said of itself shows in the test's output
     std::map<std::string, std::string> said;
     if (run.exited)
         for (const auto& [name, value] : run.lines)

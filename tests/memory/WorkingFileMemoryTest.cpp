@@ -6,6 +6,7 @@
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ResetReport.h"
 #include "model/report/ReportState.h"
+#include "platform/LargePageHeap.h"
 #include "platform/RecordingServices.h"
 
 #include "LoadProbe.h"
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gnu/libc-version.h>
+#include <iterator>
 
 using testbytes::CleanReportState;
 using testbytes::TempFolder;
@@ -93,6 +98,47 @@ TEST_F(WorkingFileMemoryTest, AFileTooLargeForTheMemoryLeftIsRefusedWithItsMessa
         EXPECT_EQ(said.at("opened"), "no");
         EXPECT_EQ(said.at("payees"), "0");
         EXPECT_EQ(said.at("message"), "Not enough memory to open the file.");
+    }
+}
+
+TEST_F(WorkingFileMemoryTest, InTheProgramTheLauncherStartsTheOpenHasTheHeapInLargePages)
+{
+    // The launcher (app/launcher/) gives the program the C library's setting
+    // where the system gives large pages on advice: the heap of a large open is
+    // in large pages then, and not in the program started without it.
+    std::ifstream thp(kThpEnabledFile);
+    const std::string mode((std::istreambuf_iterator<char>(thp)), std::istreambuf_iterator<char>());
+    int major = 0, minor = 0;
+    std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor);
+    if (mode.find("[madvise]") == std::string::npos || major < 2 || (major == 2 && minor < 35))
+        GTEST_SKIP() << "this system gives no large pages on advice, or this C library has no setting for them";
+    rlimit data{};
+    if (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY)
+        GTEST_SKIP() << "under a data limit the launcher leaves the setting off";
+
+    // installed as the program is: the launcher, and the probe where the
+    // program lies beside it
+    const std::string launcher = folder_.path + "/quillon";
+    const std::string program = folder_.path + "/program/quillon";
+    std::filesystem::create_directory(folder_.path + "/program");
+    std::filesystem::copy_file(QUILLON_LAUNCHER, launcher);
+    std::filesystem::copy_file(QUILLON_WORKING_FILE_PROBE, program);
+    const CString path = SaveReport("large.quillon", 2000, 10);
+    const struct {
+        const char* what;
+        std::string start;
+        const char* heap;
+    } cases[] = {
+        {"started by the launcher", launcher, "yes"},
+        {"started directly", program, "no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto said = loadprobe::Run(c.start.c_str(), {"heap", path.ToStdString()});
+        ASSERT_FALSE(said.empty()) << "the probe did not end normally";
+        EXPECT_EQ(said.at("opened"), "yes");
+        EXPECT_EQ(said.at("payees"), "2000");
+        EXPECT_EQ(said.at("heap-in-large-pages"), c.heap);
     }
 }
 

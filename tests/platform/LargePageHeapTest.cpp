@@ -1,22 +1,26 @@
-// The start with the heap in large pages: when the program starts itself again
-// with the C library's large-page setting, what the program started again has
-// (the setting, the same arguments byte for byte, and for the programs it
-// starts the environment the user gave it), and that it goes on as it is where
-// starting again is not wanted or fails.
+// The start with the heap in large pages: where the launcher adds the C
+// library's large-page setting, and what the program it starts has (the
+// setting, the same arguments byte for byte, its own name, and for the
+// programs it starts the environment the user gave it), however it was
+// started; and what a launcher without its program says.
 #include "platform/LargePageHeap.h"
 
 #include "LoadProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
+#include <filesystem>
 #include <fstream>
 #include <gnu/libc-version.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +33,7 @@ struct DecisionCase {
     const char* thp;        // the system's transparent huge page mode
     const char* libc;       // the C library's version
     bool dataLimited;
-    const char* expected;   // GLIBC_TUNABLES for the start again, null for none
+    const char* expected;   // GLIBC_TUNABLES for the program, null for none
 };
 
 constexpr const char* kMadvise = "always [madvise] never\n";
@@ -74,45 +78,105 @@ TEST(LargePageHeapTest, TheSettingIsAddedOnlyWhereItServes)
     }
 }
 
-// --- the start itself, in a program that starts as Quillon does
+// --- the launcher and the program it starts
 
+// What the program (the probe standing for it) said of its start.
 struct ProbeRun {
     int starts = 0;
+    int exitCode = -1;
     std::vector<std::string> args;   // hex
     std::map<std::string, std::string> said;
+    std::string errors;
     bool exited = false;
+
+    std::string Said(const std::string& name) const
+    {
+        const auto it = said.find(name);
+        return it == said.end() ? "(not said)" : it->second;
+    }
 };
 
-class LargePageStartTest : public ::testing::Test {
+std::string HexOf(const std::string& s)
+{
+    std::string hex;
+    char two[3];
+    for (unsigned char c : s) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    return hex.empty() ? "-" : hex;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The dynamic loader a program names (its PT_INTERP), or the usual one.
+std::string LoaderOf(const std::string& program)
+{
+    const std::string bytes = ReadText(program);
+    Elf64_Ehdr header{};
+    if (bytes.size() >= sizeof header) {
+        std::memcpy(&header, bytes.data(), sizeof header);
+        for (int i = 0; i < header.e_phnum; ++i) {
+            const size_t at = header.e_phoff + size_t(i) * header.e_phentsize;
+            Elf64_Phdr ph{};
+            if (at + sizeof ph > bytes.size())
+                break;
+            std::memcpy(&ph, bytes.data() + at, sizeof ph);
+            if (ph.p_type == PT_INTERP && ph.p_offset + ph.p_filesz <= bytes.size())
+                return std::string(bytes.c_str() + ph.p_offset);
+        }
+    }
+    return "/lib64/ld-linux-x86-64.so.2";
+}
+
+// GLIBC_TUNABLES as the program gets it from the launcher on this system:
+// the decision (above) with this system's own facts.
+std::string StartedWithHere(const char* tunables, bool dataLimited)
+{
+    const std::string thp = ReadText(kThpEnabledFile);
+    if (!dataLimited) {
+        rlimit data{};
+        dataLimited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
+    }
+    const std::optional<std::string> next =
+        TunablesWithLargePages(tunables, {thp, gnu_get_libc_version(), dataLimited});
+    return next ? *next : tunables ? tunables : "(unset)";
+}
+
+class LauncherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/quillon-largepage-XXXXXX";
+        char tmpl[] = "/tmp/quillon-launcher-XXXXXX";
         const char* d = mkdtemp(tmpl);
         ASSERT_NE(d, nullptr);
-        dir_ = d;
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(d, real), nullptr);
+        dir_ = real;
+        // installed as it is installed: the launcher, and the program beside it
+        std::filesystem::create_directory(dir_ + "/program");
+        std::filesystem::copy_file(QUILLON_LAUNCHER, Launcher());
+        std::filesystem::copy_file(QUILLON_LARGE_PAGE_PROBE, Program());
     }
-    void TearDown() override
-    {
-        std::remove(ThpFile().c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string ThpFile() const { return dir_ + "/enabled"; }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Runs the probe with `args` after the program's name; `env` sets (or,
-    // with a null value, removes) environment variables; `thp` is the
-    // system's mode as the probe sees it.
-    ProbeRun Run(const std::vector<std::string>& args, const std::vector<std::pair<const char*, const char*>>& env,
-                 const char* thp = kMadvise, const char* self = nullptr, bool dataLimited = false)
+    std::string Launcher() const { return dir_ + "/quillon"; }
+    std::string Program() const { return dir_ + "/program/quillon"; }
+
+    // Runs `program` with `args` after its name, from the folder `folder`
+    // (null: the test's own); `env` sets (or, with a null value, removes)
+    // environment variables.
+    ProbeRun Run(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::pair<const char*, const char*>>& env = {}, bool dataLimited = false,
+                 const char* folder = nullptr)
     {
-        std::ofstream(ThpFile()) << thp;
-        const std::string thpFile = ThpFile();
-        const loadprobe::ProgramRun ran = loadprobe::RunProgram(QUILLON_LARGE_PAGE_PROBE, args, [&] {
+        const loadprobe::ProgramRun ran = loadprobe::RunProgram(program.c_str(), args, [&] {
             unsetenv("GLIBC_TUNABLES");
-            unsetenv("QUILLON_TUNABLES_BEFORE");
-            setenv("QUILLON_PROBE_THP", thpFile.c_str(), 1);
-            if (self)
-                setenv("QUILLON_PROBE_SELF", self, 1);
+            unsetenv(kTunablesBeforeVariable);
             for (const auto& [name, value] : env) {
                 if (value)
                     setenv(name, value, 1);
@@ -125,9 +189,13 @@ protected:
                 const rlimit limit{RLIM_INFINITY - 1, RLIM_INFINITY};
                 setrlimit(RLIMIT_DATA, &limit);
             }
+            if (folder && chdir(folder) != 0)
+                _exit(120);
         });
         ProbeRun run;
         run.exited = ran.exited;
+        run.exitCode = ran.exitCode;
+        run.errors = ran.errors;
         for (const auto& [name, value] : ran.lines) {
             if (name == "start")
                 ++run.starts;
@@ -142,17 +210,6 @@ protected:
     std::string dir_;
 };
 
-std::string HexOf(const std::string& s)
-{
-    std::string hex;
-    char two[3];
-    for (unsigned char c : s) {
-        std::snprintf(two, sizeof two, "%02x", c);
-        hex += two;
-    }
-    return hex.empty() ? "-" : hex;
-}
-
 // The C library knows glibc.malloc.hugetlb from 2.35 on.
 bool CLibraryKnowsTheSetting()
 {
@@ -163,121 +220,155 @@ bool CLibraryKnowsTheSetting()
 
 bool SystemGivesLargePagesOnAdvice()
 {
-    std::ifstream in(kThpEnabledFile);
-    std::string mode;
-    std::getline(in, mode);
-    return mode.find("[madvise]") != std::string::npos;
+    return ReadText(kThpEnabledFile).find("[madvise]") != std::string::npos;
 }
 
-TEST_F(LargePageStartTest, TheProgramStartsAgainOnceWithTheSettingAndTheSameArguments)
+// An empty argument, blanks, bytes that are no text, what looks like an
+// option (the loader's own among them), a file name.
+const std::vector<std::string> kOddArguments{"",        "two words", "\xff\xfe\x01",    "--no-update-check",
+                                             "--argv0", "-",         "/tmp/a b.quillon"};
+
+void ExpectArguments(const ProbeRun& run, const std::string& first)
 {
-    if (!CLibraryKnowsTheSetting())
-        GTEST_SKIP() << "this C library does not know glibc.malloc.hugetlb";
-    // an empty argument, blanks, bytes that are no text, what looks like an option
-    const std::vector<std::string> args{"", "two words", "\xff\xfe\x01", "--no-update-check", "/tmp/a b.quillon"};
-    const ProbeRun run = Run(args, {});
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.starts, 2);
-    ASSERT_EQ(run.args.size(), args.size() + 1);
-    EXPECT_EQ(run.args[0], HexOf(QUILLON_LARGE_PAGE_PROBE));
-    for (size_t i = 0; i < args.size(); ++i)
-        EXPECT_EQ(run.args[i + 1], HexOf(args[i])) << "argument " << i + 1;
-    EXPECT_EQ(run.said.at("started-with"), "glibc.malloc.hugetlb=1");
+    ASSERT_EQ(run.args.size(), kOddArguments.size() + 1);
+    EXPECT_EQ(run.args[0], HexOf(first));
+    for (size_t i = 0; i < kOddArguments.size(); ++i)
+        EXPECT_EQ(run.args[i + 1], HexOf(kOddArguments[i])) << "argument " << i + 1;
+}
+
+TEST_F(LauncherTest, TheProgramStartsWithTheSettingWhereItServesAndTheSameArguments)
+{
+    const ProbeRun run = Run(Launcher(), kOddArguments);
+    ASSERT_TRUE(run.exited) << run.errors;
+    EXPECT_EQ(run.starts, 1);
+    ExpectArguments(run, Launcher());
+    const std::string expected = StartedWithHere(nullptr, false);
+    EXPECT_EQ(run.Said("started-with"), expected);
+    if (CLibraryKnowsTheSetting() && SystemGivesLargePagesOnAdvice()) {
+        EXPECT_EQ(expected, "glibc.malloc.hugetlb=1");
+    }
     // the programs it starts get the environment the user gave it
-    EXPECT_EQ(run.said.at("tunables"), "(unset)");
-    EXPECT_EQ(run.said.at("marker"), "(unset)");
-    // and the C library has taken the setting (where the system gives large
-    // pages on advice and the heap is the C library's own)
-    const std::string heap = run.said.at("heap-in-large-pages");
-    if (SystemGivesLargePagesOnAdvice() && heap != "unknown")
+    EXPECT_EQ(run.Said("tunables"), "(unset)");
+    EXPECT_EQ(run.Said("marker"), "(unset)");
+    // and the C library has taken the setting (where the heap is the C
+    // library's own)
+    const std::string heap = run.Said("heap-in-large-pages");
+    if (expected != "(unset)" && heap != "unknown") {
         EXPECT_EQ(heap, "yes");
-}
-
-TEST_F(LargePageStartTest, TheUsersOwnSettingsComeFirstAndAreGivenBack)
-{
-    if (!CLibraryKnowsTheSetting())
-        GTEST_SKIP() << "this C library does not know glibc.malloc.hugetlb";
-    const struct {
-        const char* tunables;
-        const char* startedWith;
-    } cases[] = {
-        {"glibc.malloc.tcache_count=0", "glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tunables);
-        const ProbeRun run = Run({"file.quillon"}, {{"GLIBC_TUNABLES", c.tunables}});
-        ASSERT_TRUE(run.exited);
-        EXPECT_EQ(run.starts, 2);
-        // The C library (2.36) takes every setting but shows only the first in
-        // the environment the program started with.
-        const std::string startedWith = run.said.at("started-with");
-        if (*c.tunables)
-            EXPECT_TRUE(startedWith == c.startedWith || startedWith == c.tunables) << startedWith;
-        else
-            EXPECT_EQ(startedWith, c.startedWith);
-        const std::string heap = run.said.at("heap-in-large-pages");
-        if (SystemGivesLargePagesOnAdvice() && heap != "unknown")
-            EXPECT_EQ(heap, "yes");
-        EXPECT_EQ(run.said.at("tunables"), c.tunables);
-        EXPECT_EQ(run.said.at("marker"), "(unset)");
     }
 }
 
-TEST_F(LargePageStartTest, TheProgramGoesOnAsItIsWhereTheSettingDoesNotServe)
+TEST_F(LauncherTest, TheUsersOwnSettingsArePutBackInTheProgram)
 {
     const struct {
         const char* what;
+        bool direct;   // the program started without the launcher
         const char* tunables;
-        const char* thp;
+        const char* note;   // a note of the launcher's the launcher was given
         bool dataLimited;
     } cases[] = {
-        {"the user's own choice", "glibc.malloc.hugetlb=0", kMadvise, false},
-        {"no large pages on this system", nullptr, "always madvise [never]\n", false},
-        {"large pages everywhere already", nullptr, "[always] madvise never\n", false},
-        {"a data limit", nullptr, kMadvise, true},
+        {"none", false, nullptr, nullptr, false},
+        {"empty", false, "", nullptr, false},
+        {"another setting", false, "glibc.malloc.tcache_count=0", nullptr, false},
+        {"the user's own choice", false, "glibc.malloc.hugetlb=0", nullptr, false},
+        {"a note from elsewhere", false, "glibc.malloc.hugetlb=0", "=glibc.malloc.check=3", false},
+        {"a data limit", false, nullptr, nullptr, true},
+        {"the program started directly", true, "glibc.malloc.tcache_count=0", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProbeRun run = Run({"x"}, {{"GLIBC_TUNABLES", c.tunables}}, c.thp, nullptr, c.dataLimited);
-        ASSERT_TRUE(run.exited);
+        const ProbeRun run = Run(c.direct ? Program() : Launcher(), {"file.quillon"},
+                                 {{"GLIBC_TUNABLES", c.tunables}, {kTunablesBeforeVariable, c.note}}, c.dataLimited);
+        ASSERT_TRUE(run.exited) << run.errors;
         EXPECT_EQ(run.starts, 1);
         const std::string unchanged = c.tunables ? c.tunables : "(unset)";
-        EXPECT_EQ(run.said.at("started-with"), unchanged);
-        EXPECT_EQ(run.said.at("tunables"), unchanged);
-        EXPECT_EQ(run.said.at("marker"), "(unset)");
-        ASSERT_EQ(run.args.size(), 2u);
-        EXPECT_EQ(run.args[1], HexOf("x"));
+        const std::string expected = c.direct ? unchanged : StartedWithHere(c.tunables, c.dataLimited);
+        // The C library (2.36) takes every setting but shows only the first in
+        // the environment the program started with.
+        const std::string startedWith = run.Said("started-with");
+        EXPECT_TRUE(startedWith == expected || (!unchanged.empty() && startedWith == unchanged)) << startedWith;
+        const std::string heap = run.Said("heap-in-large-pages");
+        if (expected != unchanged && heap != "unknown") {
+            EXPECT_EQ(heap, "yes");
+        }
+        EXPECT_EQ(run.Said("tunables"), unchanged);
+        EXPECT_EQ(run.Said("marker"), "(unset)");
     }
 }
 
-TEST_F(LargePageStartTest, AStartAgainThatFailsLeavesTheProgramAsItWas)
+TEST_F(LauncherTest, TheRunningProgramIsNamedQuillon)
 {
-    const struct {
-        const char* tunables;
-        const char* expected;
-    } cases[] = {{nullptr, "(unset)"}, {"glibc.malloc.tcache_count=0", "glibc.malloc.tcache_count=0"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.expected);
-        const ProbeRun run = Run({"x"}, {{"GLIBC_TUNABLES", c.tunables}}, kMadvise, "/nonexistent/quillon");
-        ASSERT_TRUE(run.exited);
+    // as ps, a system monitor and killall see it: started by the launcher, and
+    // started directly
+    for (const std::string& program : {Launcher(), Program()}) {
+        SCOPED_TRACE(program);
+        const ProbeRun run = Run(program, kOddArguments);
+        ASSERT_TRUE(run.exited) << run.errors;
         EXPECT_EQ(run.starts, 1);
-        EXPECT_EQ(run.said.at("started-with"), c.expected);
-        EXPECT_EQ(run.said.at("tunables"), c.expected);
-        EXPECT_EQ(run.said.at("marker"), "(unset)");
+        EXPECT_EQ(run.Said("comm"), "quillon");
+        ExpectArguments(run, program);
     }
 }
 
-TEST_F(LargePageStartTest, TheNoteOfAStartAgainStopsAnother)
+TEST_F(LauncherTest, AStartThroughTheDynamicLoaderRunsTheProgram)
 {
-    // Where the system takes GLIBC_TUNABLES away on a start (as it does for a
-    // program that changes its user), the note alone stops the program from
-    // starting again and again.
-    const ProbeRun run = Run({"x"}, {{"QUILLON_TUNABLES_BEFORE", "-"}});
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.starts, 1);
-    EXPECT_EQ(run.said.at("tunables"), "(unset)");
-    EXPECT_EQ(run.said.at("marker"), "(unset)");
+    // `ld-linux-x86-64.so.2 quillon ...`: the system's own loader, from
+    // anywhere, by a relative path, and with another argv[0]
+    const std::string loader = LoaderOf(QUILLON_LAUNCHER);
+    const struct {
+        const char* what;
+        std::vector<std::string> before;   // the loader's arguments before the arguments
+        std::string folder;                // where it starts from
+        std::string first;                 // argv[0] of the program
+    } cases[] = {
+        {"by its full path", {Launcher()}, "/", Launcher()},
+        {"from its own folder", {"./quillon"}, dir_, "./quillon"},
+        {"from the program's folder", {"../quillon"}, dir_ + "/program", "../quillon"},
+        {"with another argv[0]", {"--argv0", "quillon", Launcher()}, "/", "quillon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.before;
+        args.insert(args.end(), kOddArguments.begin(), kOddArguments.end());
+        const ProbeRun run = Run(loader, args, {}, false, c.folder.c_str());
+        ASSERT_TRUE(run.exited) << run.errors;
+        EXPECT_EQ(run.starts, 1);
+        EXPECT_EQ(run.Said("comm"), "quillon");
+        ExpectArguments(run, c.first);
+        EXPECT_EQ(run.Said("tunables"), "(unset)");
+    }
+}
+
+TEST_F(LauncherTest, AProgramThatCannotBeStartedIsSaidPlainly)
+{
+    const std::string loader = LoaderOf(QUILLON_LAUNCHER);
+    const struct {
+        const char* what;
+        bool remove;   // else no longer executable
+        int exitCode;
+        const char* reason;
+    } cases[] = {
+        {"missing", true, 127, "No such file or directory"},
+        {"not executable", false, 126, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.remove)
+            std::filesystem::remove(Program());
+        else
+            std::filesystem::permissions(Program(), std::filesystem::perms(0644));
+        const std::string said = "quillon: cannot start Quillon: " + Program() + ": " + c.reason + "\n";
+        for (const bool throughLoader : {false, true}) {
+            SCOPED_TRACE(throughLoader ? "through the loader" : "directly");
+            const ProbeRun run = throughLoader ? Run(loader, {Launcher(), "file.quillon"}) : Run(Launcher(), {});
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            EXPECT_EQ(run.starts, 0);
+            EXPECT_EQ(run.errors, said);
+        }
+        std::filesystem::copy_file(QUILLON_LARGE_PAGE_PROBE, Program(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(Program(), std::filesystem::perms(0755));
+    }
 }
 
 }   // namespace

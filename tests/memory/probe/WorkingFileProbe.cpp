@@ -5,18 +5,24 @@
 //   working_file_probe limit FILE HEADROOM   the open under a data limit of what
 //                                            the process holds and HEADROOM
 //                                            bytes more
-// It says: opened yes/no, payees N, message TEXT ("(none)"), and for rounds
-// third-buffer-faults N.
+//   working_file_probe heap FILE             the open, then whether the heap is
+//                                            in large pages
+// It says: opened yes/no, payees N, message TEXT ("(none)"), for rounds
+// third-buffer-faults N, for heap heap-in-large-pages yes/no/unknown.  It
+// starts as the program does (PutBackUserTunables), so that it can stand for
+// the program the launcher starts.
 #include "LoadProbe.h"
 
 #include "model/files/QuillonDoc.h"
 #include "model/report/ReportState.h"
+#include "platform/LargePageHeap.h"
 #include "platform/RecordingServices.h"
 
 #include <string>
 
 int main(int argc, char** argv)
 {
+    PutBackUserTunables();
     if (argc < 3)
         return 2;
     const std::string mode = argv[1];
@@ -30,5 +36,7 @@ int main(int argc, char** argv)
     loadprobe::Say("message", texts.empty() ? std::string("(none)") : texts.front().ToStdString());
     if (mode == "rounds")
         loadprobe::Say("third-buffer-faults", std::to_string(loadprobe::ThirdBufferFaults()));
+    if (mode == "heap")
+        loadprobe::Say("heap-in-large-pages", loadprobe::HeapInLargePages());
     return 0;
 }

@@ -1,16 +1,19 @@
-// A program that starts as Quillon starts (StartWithLargePageHeap) and says on
-// its standard output, one "name value" a line, what it started with: the tests
-// of platform/LargePageHeap.h run it.
+// A program that stands for Quillon's own (program/quillon, which the launcher
+// starts): it takes the same first step (PutBackUserTunables) and says on its
+// standard output, one "name value" a line, what it started with: the tests of
+// the launcher and platform/LargePageHeap.h put it where the program lies and
+// run it.
 //   start                  once for every start of the program
+//   comm <name>            the process's name (/proc/self/comm)
 //   arg <hex>              each argument, its bytes in hex
 //   started-with <value>   GLIBC_TUNABLES in the environment it was started with
 //   tunables <value>       GLIBC_TUNABLES now, as the programs it starts get it
-//   marker <value>         the note of the start with large pages, now
+//   marker <value>         the launcher's note of the start with large pages, now
 //   heap-in-large-pages    yes / no: the C library's heap is advised for large
 //                          pages; unknown under another allocator
 // A value not set is "(unset)".
-// QUILLON_PROBE_THP names the file that stands for the system's transparent
-// huge page mode, QUILLON_PROBE_SELF the program started again.
+#include "LoadProbe.h"
+
 #include "platform/LargePageHeap.h"
 
 #include <cstdio>
@@ -82,67 +85,21 @@ std::string StartedWith()
     return "(unset)";
 }
 
-bool UnderSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-// Grows the heap by some megabytes of small blocks, then looks at how its
-// pages are advised.
-std::string HeapInLargePages()
-{
-    if (UnderSanitizer())
-        return "unknown";
-    std::vector<char*> blocks;
-    for (int i = 0; i < 4096; ++i) {
-        blocks.push_back(static_cast<char*>(std::malloc(4000)));
-        blocks.back()[0] = char(i);
-    }
-    const std::string maps = ReadFile("/proc/self/smaps");
-    bool inHeap = false, advised = false;
-    size_t at = 0;
-    while (at < maps.size()) {
-        size_t end = maps.find('\n', at);
-        if (end == std::string::npos)
-            end = maps.size();
-        const std::string line = maps.substr(at, end - at);
-        if (line.find(" [heap]") != std::string::npos)
-            inHeap = true;
-        else if (line.rfind("VmFlags:", 0) == 0) {
-            if (inHeap && (line + " ").find(" hg ") != std::string::npos)
-                advised = true;
-            inHeap = false;
-        }
-        at = end + 1;
-    }
-    for (char* b : blocks)
-        std::free(b);
-    return advised ? "yes" : "no";
-}
-
 }   // namespace
 
 int main(int, char** argv)
 {
     Say("start", "-");
-    const char* thp = std::getenv("QUILLON_PROBE_THP");
-    const char* self = std::getenv("QUILLON_PROBE_SELF");
-    StartWithLargePageHeap(argv, thp ? thp : kThpEnabledFile, self ? self : "/proc/self/exe");
+    PutBackUserTunables();
+    std::string comm = ReadFile("/proc/self/comm");
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    Say("comm", comm);
     for (char** a = argv; *a; ++a)
         Say("arg", Hex(*a));
     Say("started-with", StartedWith());
     Say("tunables", ValueOr(std::getenv("GLIBC_TUNABLES")));
     Say("marker", ValueOr(std::getenv("QUILLON_TUNABLES_BEFORE")));
-    Say("heap-in-large-pages", HeapInLargePages());
+    Say("heap-in-large-pages", loadprobe::HeapInLargePages());
     return 0;
 }
