@@ -6,6 +6,9 @@
 #include "app/NilReports.h"
 #include "app/Summary.h"
 #include "model/program/HelpPages.h"
+#include "screens/Add_Payer.h"
+#include "screens/Edit_Payer.h"
+#include "screens/Payer_List.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
@@ -26,7 +29,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,7 +55,7 @@ TEST_F(HelpScreensTest, F1OpensTheIndexOnlyOnItsScreens)
         QApplication::sendEvent(&screen, &f1);
         EXPECT_EQ(svc.web.opened, std::vector<CString>{index}) << id;
     }
-    for (int id : {219, 216, 209, 207}) {   // nil reports, summary, and the payer-list screens' own F1
+    for (int id : {219, 216}) {   // nil reports, summary
         svc.web.opened.clear();
         CDialog screen(id);
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -60,6 +65,46 @@ TEST_F(HelpScreensTest, F1OpensTheIndexOnlyOnItsScreens)
     svc.web.fail = true;
     EXPECT_TRUE(HandleF1(std::make_unique<CDialog>(206).get()));
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{HelpPageFailureText()});
+}
+
+// The payer list and its add and edit screens: F1 pressed in one of their
+// controls opens the help index page, once, and a browser that cannot be
+// started brings up the help page's failure message.
+TEST_F(HelpScreensTest, F1OnThePayerListScreensOpensTheIndex)
+{
+    InstallF1Help(QApplication::instance());
+    atotest::TempDir dir;
+    g_strPathPayerList = CString(dir.path().c_str());   // no payer list file yet
+    g_strC01Loaded.Empty();
+    struct Case {
+        const char* screen;
+        std::function<std::unique_ptr<CDialog>()> make;
+        int control;   // where the focus is when F1 is pressed
+    } cases[] = {
+        {"Payer_List", [] { return std::make_unique<Payer_List>(); }, Payer_List::kList},
+        {"Add_Payer", [] { return std::make_unique<Add_Payer>(); }, CPayerForm::kName},
+        {"Edit_Payer", [] { return std::make_unique<Edit_Payer>(); }, CPayerForm::kBranch},
+    };
+    for (const Case& c : cases) {
+        for (bool fail : {false, true}) {
+            SCOPED_TRACE(std::string(c.screen) + (fail ? ", no browser" : ""));
+            svc.web.opened.clear();
+            svc.messages.shown.clear();
+            svc.web.fail = fail;
+            std::unique_ptr<CDialog> screen = c.make();
+            testsupport::RunDialog(*screen, [&](CDialog& d) {
+                d.show();
+                QWidget* control = d.GetDlgItem(c.control);
+                control->setFocus();
+                QTest::keyClick(control, Qt::Key_F1);
+                EXPECT_TRUE(d.IsRunning());
+            });
+            EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(kHelpIndexPath)});
+            EXPECT_EQ(svc.messages.Texts(),
+                      fail ? std::vector<CString>{HelpPageFailureText()} : std::vector<CString>{});
+        }
+    }
+    g_strPathPayerList.Empty();
 }
 
 TEST_F(HelpScreensTest, SummaryPictureIsDrawn)
