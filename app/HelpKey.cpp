@@ -39,7 +39,21 @@ constexpr int kF1Screens[] = {
     204,   // CSupplier
     205,   // CPayer3
     206,   // CDateSet
+    207,   // Add_Payer
+    208,   // Edit_Payer
+    209,   // Payer_List
 };
+
+// Of those, the screens that open the page and then leave F1 to the dialog's
+// default handling.
+constexpr int kF1PassedOn[] = {207, 208, 209};
+
+// The screen that `target` (a screen or one of its controls) belongs to.
+CDialog* ScreenOf(QObject* target)
+{
+    auto* widget = qobject_cast<QWidget*>(target);
+    return widget ? qobject_cast<CDialog*>(widget->window()) : nullptr;
+}
 
 class F1Filter : public QObject {
 public:
@@ -51,7 +65,10 @@ public:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
-        return HandleF1(watched);
+        if (!HandleF1(watched))
+            return false;
+        // the payer-list screens' dialog then has the key as any other key
+        return !ScreenPassesF1On(ScreenOf(watched)->ResourceId());
     }
 };
 
@@ -62,13 +79,19 @@ bool ScreenOpensHelpIndexOnF1(int dialogId)
     return std::find(std::begin(kF1Screens), std::end(kF1Screens), dialogId) != std::end(kF1Screens);
 }
 
+bool ScreenPassesF1On(int dialogId)
+{
+    return std::find(std::begin(kF1PassedOn), std::end(kF1PassedOn), dialogId) != std::end(kF1PassedOn);
+}
+
 bool HandleF1(QObject* target)
 {
-    auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget)
-        return false;
-    auto* screen = qobject_cast<CDialog*>(widget->window());
+    CDialog* screen = ScreenOf(target);
     if (!screen || !ScreenOpensHelpIndexOnF1(screen->ResourceId()))
+        return false;
+    // a key the focused control leaves goes on to its parents and to the
+    // screen: a screen that passes F1 on asks for the page once, at the screen
+    if (ScreenPassesF1On(screen->ResourceId()) && target != screen)
         return false;
     OnHelpInfo();
     return true;

@@ -130,10 +130,10 @@ bool RecordingClipboard::SetText(const CString& t, CString& error)
     return true;
 }
 
-bool RecordingWeb::OpenUrl(const CString& url)
+void RecordingWeb::OpenUrl(const CString& url, std::function<void(bool)> ended)
 {
     opened.push_back(url);
-    return !fail;
+    ended(!fail);
 }
 
 ScopedRecordingServices::ScopedRecordingServices() : m_previous(GetServices())

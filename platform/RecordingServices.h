@@ -72,9 +72,10 @@ public:
     CString failText = "The clipboard is temporarily unavailable";
 };
 
+// Answers every request at once: opened, or not when `fail` is set.
 class RecordingWeb : public IWebService {
 public:
-    bool OpenUrl(const CString& url) override;
+    void OpenUrl(const CString& url, std::function<void(bool)> ended) override;
     std::vector<CString> opened;
     bool fail = false;
 };

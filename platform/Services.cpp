@@ -40,7 +40,7 @@ public:
 };
 class SilentWeb : public IWebService {
 public:
-    bool OpenUrl(const CString&) override { return false; }
+    void OpenUrl(const CString&, std::function<void(bool)> ended) override { ended(false); }
 };
 class SilentCursor : public ICursorService {
 public:

@@ -9,6 +9,7 @@
 #include "platform/CString.h"
 #include "platform/HttpService.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,8 +100,14 @@ public:
 class IWebService {
 public:
     virtual ~IWebService() = default;
-    // Opens the address in the user's browser; false when no browser could be started.
-    virtual bool OpenUrl(const CString& url) = 0;
+    // Hands the address to the user's browser.  `ended` is called once, on the
+    // window's thread, when the outcome is known: true when the page counts as
+    // opened, false when no browser could be started.  It may come before
+    // OpenUrl returns (the recording double answers at once) or later, from the
+    // event loop (the program's opener runs while the windows take input).  A
+    // request made while an earlier one is still awaited starts nothing and
+    // `ended` is never called for it.
+    virtual void OpenUrl(const CString& url, std::function<void(bool opened)> ended) = 0;
 };
 
 class ICursorService {

@@ -93,6 +93,10 @@ PayerCheckResult CPayerForm::CheckFields()
     return r;
 }
 
+// A Save that fails its checks leaves the payer step (g_strStepPayer) as it
+// was.  The Windows program set it to "0" there, because its add screen had
+// already read what was typed into the report's payer; these forms work on
+// their own copy, so the report's payer is unchanged, and so is its step.
 void CPayerForm::ShowCheckMessage()
 {
     AfxMessageBox(kPayerCheckMessage, MB_OK | MB_ICONWARNING);

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -28,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 QPoint WindowPlaceOnScreen(const QRect& frame)
 {
@@ -369,43 +369,64 @@ public:
 };
 
 int g_openerWaitMs = kBrowserOpenerWaitMs;
+bool g_openerAwaited = false;
 
-// The opener program runs with the address as its one argument.  It has
-// failed when it cannot be started, ends by a signal or ends with a status
-// other than 0 (xdg-open: 3 when no tool it needs is there, 4 when no browser
-// could be started).  While it runs the windows are still drawn but take no
-// input.  An opener still running after the wait is taken to be waiting for the
-// browser it started (xdg-open without GNOME or KDE runs the browser itself):
-// it is left to run, and the page counts as opened.
+// The opener program runs with the address as its one argument, while the
+// windows go on taking input.  It has failed when it cannot be started, ends by
+// a signal or ends with a status other than 0 (xdg-open: 3 when no tool it
+// needs is there, 4 when no browser could be started).  An opener still running
+// after the wait is taken to be waiting for the browser it started (xdg-open
+// without GNOME or KDE runs the browser itself): it is left to run, also when
+// the program ends, and the page counts as opened.
+//
+// One opener is awaited at a time, whatever its page: while one is starting the
+// browser, a request for a page (the same Help pressed again, or another page)
+// starts nothing, so that impatient presses do not start one browser each.
+// The outcome is told through the event loop, never from inside the request
+// or the process's own signals, so that the failure message (a modal box)
+// comes up from the event loop.
 class QtWeb : public IWebService {
 public:
-    bool OpenUrl(const CString& url) override
+    void OpenUrl(const CString& url, std::function<void(bool)> ended) override
     {
-        auto* opener = new QProcess;   // no parent: an opener still running outlives this call
+        if (g_openerAwaited)
+            return;
+        g_openerAwaited = true;
+        auto* opener = new QProcess;   // no parent: an opener still running outlives its request
         opener->setProgram(PathToQt(BrowserOpenerProgram()));
         opener->setArguments({ToQt(url)});
         opener->setStandardInputFile(QProcess::nullDevice());
         opener->setProcessChannelMode(QProcess::ForwardedChannels);
-        QEventLoop wait;
-        QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &wait, &QEventLoop::quit);
+        auto* wait = new QTimer(opener);
+        wait->setSingleShot(true);
+
+        // the first of: the opener's end, its failure to start, the end of the wait
+        auto told = std::make_shared<bool>(false);
+        auto tell = [told, ended = std::move(ended)](bool opened) {
+            if (*told)
+                return;
+            *told = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [ended, opened] {
+                    g_openerAwaited = false;
+                    ended(opened);
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int status, QProcess::ExitStatus how) {
+            tell(how == QProcess::NormalExit && status == 0);
+            opener->deleteLater();
+        });
+        QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;   // a crash is told by `finished`
+            tell(false);
+            opener->deleteLater();
+        });
+        QObject::connect(wait, &QTimer::timeout, opener, [tell] { tell(true); });
+        wait->start(g_openerWaitMs);
         opener->start();
-        if (!opener->waitForStarted(-1)) {
-            delete opener;
-            return false;
-        }
-        guard.start(g_openerWaitMs);
-        if (opener->state() != QProcess::NotRunning)
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-        if (opener->state() != QProcess::NotRunning) {
-            QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-            return true;
-        }
-        const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
-        delete opener;
-        return opened;
     }
 };
 
@@ -482,6 +503,11 @@ QString DefaultSuffix(const CString& defaultExt)
 void SetBrowserOpenerWaitForTests(int milliseconds)
 {
     g_openerWaitMs = milliseconds;
+}
+
+bool BrowserOpenerAwaited()
+{
+    return g_openerAwaited;
 }
 
 IWebService& QtWebService()

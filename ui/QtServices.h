@@ -15,11 +15,15 @@
 void InstallQtServices();
 
 // The web pages service: the page's address is handed to the opener program
-// (BrowserOpenerProgram(), model/program/HelpPages.h), and the page counts as
-// opened when the opener ends with status 0, or still runs after the wait.
+// (BrowserOpenerProgram(), model/program/HelpPages.h), which runs while the
+// windows take input; the page counts as opened when the opener ends with
+// status 0, or still runs after the wait.  One opener is awaited at a time: a
+// request made meanwhile starts nothing.
 IWebService& QtWebService();
 constexpr int kBrowserOpenerWaitMs = 10000;
 void SetBrowserOpenerWaitForTests(int milliseconds);
+// True from a request that started an opener until its outcome has been told.
+bool BrowserOpenerAwaited();
 
 // Where a window whose frame would be `frame` goes so that it lies wholly on the
 // available area of the screen that holds its centre (the primary screen when

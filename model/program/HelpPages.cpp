@@ -126,35 +126,31 @@ CString AtoPageFailureText()
     return FailureText("ATO Web Site");
 }
 
-bool RunWebPage(const CString& address, const CString& failureText)
+void RunWebPage(const CString& address, const CString& failureText)
 {
-    bool opened;
-    {
-        CWaitCursor wait;
-        opened = GetServices().web->OpenUrl(address);
-    }
-    if (opened)
-        return true;
-    AfxMessageBox(failureText, MB_OK);
-    return false;
+    CWaitCursor wait;
+    GetServices().web->OpenUrl(address, [failureText](bool opened) {
+        if (!opened)
+            AfxMessageBox(failureText, MB_OK);
+    });
 }
 
-bool RunHelpPage(const char* address)
+void RunHelpPage(const char* address)
 {
-    return RunWebPage(CString(address), HelpPageFailureText());
+    RunWebPage(CString(address), HelpPageFailureText());
 }
 
-bool OnDownloadUpdate()
+void OnDownloadUpdate()
 {
-    return RunWebPage(DownloadPageAddress(), UpdatesPageFailureText());
+    RunWebPage(DownloadPageAddress(), UpdatesPageFailureText());
 }
-bool OnVisitWebsite()
+void OnVisitWebsite()
 {
-    return RunWebPage(MakerWebsiteAddress(), WebsiteFailureText());
+    RunWebPage(MakerWebsiteAddress(), WebsiteFailureText());
 }
-bool OpenAtoNilReportPage()
+void OpenAtoNilReportPage()
 {
-    return RunWebPage(AtoNilReportAddress(), AtoPageFailureText());
+    RunWebPage(AtoNilReportAddress(), AtoPageFailureText());
 }
 
 const char* HelpPagePath(HelpPage page)
@@ -163,16 +159,16 @@ const char* HelpPagePath(HelpPage page)
     return i >= 0 && i < kHelpPageCount ? kPagePaths[i] : kHelpIndexPath;
 }
 
-bool OpenHelpPage(HelpPage page)
+void OpenHelpPage(HelpPage page)
 {
-    return RunHelpPage(HelpPageAddress(HelpPagePath(page)));
+    RunHelpPage(HelpPageAddress(HelpPagePath(page)));
 }
 
-bool OnHelpInfo()
+void OnHelpInfo()
 {
-    return RunHelpPage(HelpPageAddress(kHelpIndexPath));
+    RunHelpPage(HelpPageAddress(kHelpIndexPath));
 }
-bool OnHelpIndex()
+void OnHelpIndex()
 {
-    return OnHelpInfo();
+    OnHelpInfo();
 }

@@ -25,11 +25,12 @@ CString DefaultVersionPageAddress();         // default of the "Version Page" se
 CString BrowserOpenerProgram();
 
 // --- opening pages
-// Opens the address in the browser under the wait cursor; when no browser can be
-// started shows `failureText` in an OK box and returns false.
-bool RunWebPage(const CString& address, const CString& failureText);
+// Hands the address to the browser under the wait cursor and returns; when no
+// browser could be started `failureText` is shown in an OK box, at once or when
+// the opener program ends (IWebService, platform/Services.h).
+void RunWebPage(const CString& address, const CString& failureText);
 // The routine behind every Help button and F1: the page with the help failure text.
-bool RunHelpPage(const char* address);
+void RunHelpPage(const char* address);
 
 CString HelpPageFailureText();      // "An error occurred while trying to access the Quillon Help page. ..."
 CString UpdatesPageFailureText();   // the download page's
@@ -37,10 +38,10 @@ CString WebsiteFailureText();       // the maker's product page's
 CString AtoPageFailureText();       // the ATO nil-report page's
 
 // Help menu / About box: the download page and the product page.
-bool OnDownloadUpdate();
-bool OnVisitWebsite();
+void OnDownloadUpdate();
+void OnVisitWebsite();
 // Nil Reports screen's "ATO Website".
-bool OpenAtoNilReportPage();
+void OpenAtoNilReportPage();
 
 // --- the help pages
 constexpr const char* kHelpIndexPath = "/quillon/quillon5help/index.html";
@@ -80,7 +81,7 @@ inline constexpr int kHelpPageCount = int(HelpPage::AbnLookup) + 1;
 // The page's path on the help site.
 const char* HelpPagePath(HelpPage page);
 // Opens the page (a Help button).
-bool OpenHelpPage(HelpPage page);
+void OpenHelpPage(HelpPage page);
 // F1 (WM_HELP) on any screen, and the main view's Help Topics: the index page.
-bool OnHelpInfo();
-bool OnHelpIndex();
+void OnHelpInfo();
+void OnHelpIndex();

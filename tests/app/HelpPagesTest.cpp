@@ -28,8 +28,8 @@ protected:
 
 TEST_F(HelpPagesTest, F1AndHelpTopicsOpenTheIndexPage)
 {
-    EXPECT_TRUE(OnHelpInfo());
-    EXPECT_TRUE(OnHelpIndex());
+    OnHelpInfo();
+    OnHelpIndex();
     const CString index = "https://www.borsley.com.au/quillon/quillon5help/index.html";
     EXPECT_EQ(svc.web.opened, (std::vector<CString>{index, index}));
     EXPECT_TRUE(svc.messages.shown.empty());
@@ -60,7 +60,7 @@ TEST_F(HelpPagesTest, EachHelpButtonOpensItsScreensPage)
         if (!c.path)
             continue;
         svc.web.opened.clear();
-        EXPECT_TRUE(OpenHelpPage(c.screen.helpPage));
+        OpenHelpPage(c.screen.helpPage);
         EXPECT_EQ(svc.web.opened, std::vector<CString>{CString("http://127.0.0.1:8080") + c.path});
     }
 
@@ -75,17 +75,18 @@ TEST_F(HelpPagesTest, EachHelpButtonOpensItsScreensPage)
         EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(HelpPagePath(page))});
     }
     EXPECT_STREQ(HelpPagePath(HelpPage::Index), kHelpIndexPath);
+    EXPECT_TRUE(svc.messages.shown.empty());
 }
 
 TEST_F(HelpPagesTest, FailingBrowserShowsTheExactText)
 {
     svc.web.fail = true;
     WriteProfileString(kWebSection, "Support Address", "help@example.test");
-    EXPECT_FALSE(OpenHelpPage(CDateSet::Ids().helpPage));
-    EXPECT_FALSE(OnHelpInfo());
-    EXPECT_FALSE(OnDownloadUpdate());
-    EXPECT_FALSE(OnVisitWebsite());
-    EXPECT_FALSE(OpenAtoNilReportPage());
+    OpenHelpPage(CDateSet::Ids().helpPage);
+    OnHelpInfo();
+    OnDownloadUpdate();
+    OnVisitWebsite();
+    OpenAtoNilReportPage();
     const CString help = "An error occurred while trying to access the Quillon Help page.\n\r\n\rPlease send an "
                          "email to help@example.test with this message.";
     EXPECT_EQ(svc.messages.Texts(),

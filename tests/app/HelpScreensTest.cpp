@@ -6,6 +6,9 @@
 #include "app/NilReports.h"
 #include "app/Summary.h"
 #include "model/program/HelpPages.h"
+#include "screens/Add_Payer.h"
+#include "screens/Edit_Payer.h"
+#include "screens/Payer_List.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "ui/Look.h"
@@ -24,10 +27,16 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <signal.h>
+#include <sstream>
 #include <string>
+#include <sys/types.h>
 
 namespace {
 
@@ -50,7 +59,7 @@ TEST_F(HelpScreensTest, F1OpensTheIndexOnlyOnItsScreens)
         QApplication::sendEvent(&screen, &f1);
         EXPECT_EQ(svc.web.opened, std::vector<CString>{index}) << id;
     }
-    for (int id : {219, 216, 209, 207}) {   // nil reports, summary, and the payer-list screens' own F1
+    for (int id : {219, 216}) {   // nil reports, summary
         svc.web.opened.clear();
         CDialog screen(id);
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -60,6 +69,46 @@ TEST_F(HelpScreensTest, F1OpensTheIndexOnlyOnItsScreens)
     svc.web.fail = true;
     EXPECT_TRUE(HandleF1(std::make_unique<CDialog>(206).get()));
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{HelpPageFailureText()});
+}
+
+// The payer list and its add and edit screens: F1 pressed in one of their
+// controls opens the help index page, once, and a browser that cannot be
+// started brings up the help page's failure message.
+TEST_F(HelpScreensTest, F1OnThePayerListScreensOpensTheIndex)
+{
+    InstallF1Help(QApplication::instance());
+    atotest::TempDir dir;
+    g_strPathPayerList = CString(dir.path().c_str());   // no payer list file yet
+    g_strC01Loaded.Empty();
+    struct Case {
+        const char* screen;
+        std::function<std::unique_ptr<CDialog>()> make;
+        int control;   // where the focus is when F1 is pressed
+    } cases[] = {
+        {"Payer_List", [] { return std::make_unique<Payer_List>(); }, Payer_List::kList},
+        {"Add_Payer", [] { return std::make_unique<Add_Payer>(); }, CPayerForm::kName},
+        {"Edit_Payer", [] { return std::make_unique<Edit_Payer>(); }, CPayerForm::kBranch},
+    };
+    for (const Case& c : cases) {
+        for (bool fail : {false, true}) {
+            SCOPED_TRACE(std::string(c.screen) + (fail ? ", no browser" : ""));
+            svc.web.opened.clear();
+            svc.messages.shown.clear();
+            svc.web.fail = fail;
+            std::unique_ptr<CDialog> screen = c.make();
+            testsupport::RunDialog(*screen, [&](CDialog& d) {
+                d.show();
+                QWidget* control = d.GetDlgItem(c.control);
+                control->setFocus();
+                QTest::keyClick(control, Qt::Key_F1);
+                EXPECT_TRUE(d.IsRunning());
+            });
+            EXPECT_EQ(svc.web.opened, std::vector<CString>{HelpPageAddress(kHelpIndexPath)});
+            EXPECT_EQ(svc.messages.Texts(),
+                      fail ? std::vector<CString>{HelpPageFailureText()} : std::vector<CString>{});
+        }
+    }
+    g_strPathPayerList.Empty();
 }
 
 TEST_F(HelpScreensTest, SummaryPictureIsDrawn)
@@ -125,9 +174,10 @@ TEST_F(HelpScreensTest, MyobNoteAndNilReports)
 }
 
 // The web pages as the program opens them: the address goes to the opener
-// program (here a stand-in that writes down its arguments and ends with the
-// status it is given), and an opener that fails or cannot be started brings
-// up the page's own failure message.
+// program (here a stand-in script that writes down each start, its arguments
+// and its process id, and then does as the test says), which runs while the
+// windows take input; an opener that fails or cannot be started brings up the
+// page's own failure message when it ends.
 class BrowserOpenerTest : public HelpScreensTest {
 protected:
     BrowserOpenerTest() : m_previous(GetServices())
@@ -135,32 +185,74 @@ protected:
         Services s = GetServices();
         s.web = &QtWebService();
         InstallServices(s);
-        SetBrowserOpenerWaitForTests(60000);   // a hang guard only: the stand-ins end at once
+        // longer than any stand-in runs: a page counts as opened by its opener's end
+        SetBrowserOpenerWaitForTests(60000);
+        // an empty payer list, for the payer list screen
+        g_strPathPayerList = CString(payers.path().c_str());
+        g_mapPayers.clear();
+        g_strC01Loaded.Empty();
     }
     ~BrowserOpenerTest() override
     {
+        std::ofstream(Release()).put('\n');   // a held stand-in left by a failed test
+        WaitForOpener();
+        g_strPathPayerList.Empty();
         SetBrowserOpenerWaitForTests(kBrowserOpenerWaitMs);
         InstallServices(m_previous);
     }
-    // An opener that writes down its arguments and ends with `status`.
-    void UseOpener(int status)
+    // A stand-in that writes down its start and then runs `then` (shell).
+    void UseOpener(const std::string& then)
     {
-        std::filesystem::remove(Received());
+        for (const std::string& file : {Starts(), PidsFile(), Release()})
+            std::filesystem::remove(file);
         const std::string opener = dir.File("opener");
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Received() << "'\nexit " << status << "\n";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << Starts() << "'\necho $$ >> '" << PidsFile()
+                              << "'\n"
+                              << then;
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
         WriteProfileString(kWebSection, "Browser Opener", opener.c_str());
     }
-    std::string Received() const { return dir.File("received"); }
-    std::string ReceivedText() const
+    // One that ends at once with `status`.
+    void UseOpener(int status) { UseOpener("exit " + std::to_string(status) + "\n"); }
+
+    // The arguments of every start, one line each.
+    std::string Starts() const { return dir.File("starts"); }
+    std::string StartsText() const { return ReadText(Starts()); }
+    int StartCount() const
     {
-        std::ifstream in(Received(), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = StartsText();
+        return int(std::count(text.begin(), text.end(), '\n'));
+    }
+    std::vector<pid_t> Pids() const
+    {
+        std::istringstream in(ReadText(PidsFile()));
+        std::vector<pid_t> pids;
+        for (pid_t pid; in >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
+    // The file a held stand-in waits for.
+    std::string Release() const { return dir.File("release"); }
+
+    // Handles window events until `done` holds (a hang guard of 60 s).
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+    // Until the opener started last has ended, or counts as opened, and that was told.
+    static void WaitForOpener()
+    {
+        EXPECT_TRUE(WaitFor([] { return !BrowserOpenerAwaited(); }));
     }
 
     atotest::TempDir dir;
+    atotest::TempDir payers;
 
 private:
+    std::string PidsFile() const { return dir.File("pids"); }
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     Services m_previous;
 };
 
@@ -198,6 +290,16 @@ void PressAtoWebsite()
     RunScreen(nil, [](CNilReports& d) { PressButton(d, CNilReports::kAtoWebsite); });
 }
 
+void PressF1OnPayerList()
+{
+    InstallF1Help(QApplication::instance());
+    Payer_List list;
+    RunScreen(list, [](Payer_List& d) {
+        d.show();
+        QTest::keyClick(d.GetDlgItem(Payer_List::kList), Qt::Key_F1);
+    });
+}
+
 struct WebPageCase {
     const char* label;
     void (*open)();
@@ -215,6 +317,9 @@ const WebPageCase kWebPages[] = {
     {"Nil reports: ATO Website", PressAtoWebsite, "https://www.ato.gov.au/TPARnilreport/",
      "An error occurred while trying to access the ATO Web Site.\n\r\n\rPlease send an email to "
      "support@borsley.com.au with this message."},
+    {"Payer list: F1", PressF1OnPayerList, "https://www.borsley.com.au/quillon/quillon5help/index.html",
+     "An error occurred while trying to access the Quillon Help page.\n\r\n\rPlease send an email to "
+     "support@borsley.com.au with this message."},
 };
 
 TEST_F(BrowserOpenerTest, OpenerThatFailsShowsThePagesMessage)
@@ -225,13 +330,15 @@ TEST_F(BrowserOpenerTest, OpenerThatFailsShowsThePagesMessage)
             UseOpener(status);
             svc.messages.shown.clear();
             page.open();
-            EXPECT_EQ(ReceivedText(), std::string(page.address) + "\n");
+            WaitForOpener();
+            EXPECT_EQ(StartsText(), std::string(page.address) + "\n");
             EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{page.failure});
         }
         SCOPED_TRACE(std::string(page.label) + ", no opener program");
         WriteProfileString(kWebSection, "Browser Opener", dir.File("no-such-opener").c_str());
         svc.messages.shown.clear();
         page.open();
+        WaitForOpener();
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{page.failure});
     }
 }
@@ -242,9 +349,74 @@ TEST_F(BrowserOpenerTest, OpenerThatSucceedsShowsNoMessage)
         SCOPED_TRACE(page.label);
         UseOpener(0);
         page.open();
-        EXPECT_EQ(ReceivedText(), std::string(page.address) + "\n");
+        WaitForOpener();
+        EXPECT_EQ(StartsText(), std::string(page.address) + "\n");
     }
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{});
+}
+
+// While the opener runs, the windows take input: on the payer list, Help pressed
+// again and F1 (another page) start nothing more, Export is handled at once,
+// and the outcome comes when the opener ends: the page's failure message for
+// one that ends with status 3 or is ended by a signal, nothing for one that
+// ends with status 0 (after which Help starts an opener again).
+TEST_F(BrowserOpenerTest, WindowsTakeInputWhileTheOpenerRuns)
+{
+    InstallF1Help(QApplication::instance());
+    const CString noPayers = "There are no Payers to export.";
+    const CString failure = HelpPageFailureText();
+    enum class End { Released, Killed, Itself };
+    struct Case {
+        const char* label;
+        std::string then;   // what the stand-in does after writing down its start
+        End end;
+        std::vector<CString> messages;   // after Export, once the opener has ended
+    } cases[] = {
+        {"status 3 once released",
+         "while [ ! -e '" + Release() + "' ]; do sleep 0.1; done\nexit 3\n",
+         End::Released,
+         {noPayers, failure}},
+        {"hangs until ended", "exec sleep 600\n", End::Killed, {noPayers, failure}},
+        {"status 0 after a second", "sleep 1\nexit 0\n", End::Itself, {noPayers}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UseOpener(c.then);
+        svc.messages.shown.clear();
+        Payer_List list;
+        RunScreen(list, [&](Payer_List& d) {
+            PressButton(d, Payer_List::kHelp);
+            PressButton(d, Payer_List::kHelp);                              // again, during the run
+            QTest::keyClick(d.GetDlgItem(Payer_List::kList), Qt::Key_F1);   // another page, during the run
+            ASSERT_TRUE(WaitFor([&] { return StartCount() > 0; }));
+            if (c.end != End::Itself)
+                EXPECT_TRUE(BrowserOpenerAwaited()) << "the opener still runs, and is still awaited";
+            PressButton(d, Payer_List::kExport);   // handled at once
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{noPayers});
+            switch (c.end) {
+            case End::Released:
+                std::ofstream(Release()).put('\n');
+                break;
+            case End::Killed:
+                for (pid_t pid : Pids())
+                    ::kill(pid, SIGTERM);
+                break;
+            case End::Itself:
+                break;
+            }
+            WaitForOpener();
+            EXPECT_EQ(svc.messages.Texts(), c.messages);
+            EXPECT_EQ(StartsText(), HelpPageAddress(HelpPagePath(HelpPage::PayerList)).ToStdString() + "\n")
+                << "exactly one start";
+            if (c.end == End::Itself) {   // the run is over: Help starts an opener again
+                PressButton(d, Payer_List::kHelp);
+                WaitForOpener();
+                EXPECT_EQ(StartCount(), 2);
+                EXPECT_EQ(svc.messages.Texts(), c.messages);
+            }
+            d.Click(Payer_List::kClose);
+        });
+    }
 }
 
 }   // namespace

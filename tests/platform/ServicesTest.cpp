@@ -74,9 +74,12 @@ TEST(Services, DialogsClipboardWebCursorAndConnection)
     EXPECT_EQ(error, "The clipboard is temporarily unavailable");
     EXPECT_EQ(svc.clipboard.text, "a\tb\r\n");
 
-    EXPECT_TRUE(GetServices().web->OpenUrl("https://example.invalid/help"));
+    std::vector<bool> told;   // answered at once
+    GetServices().web->OpenUrl("https://example.invalid/help", [&](bool opened) { told.push_back(opened); });
+    EXPECT_EQ(told, std::vector<bool>{true});
     svc.web.fail = true;
-    EXPECT_FALSE(GetServices().web->OpenUrl("https://example.invalid/x"));
+    GetServices().web->OpenUrl("https://example.invalid/x", [&](bool opened) { told.push_back(opened); });
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
     EXPECT_EQ(svc.web.opened.size(), 2u);
 
     {

@@ -151,6 +151,7 @@ TEST_F(PayerScreensTest, AddOfAnExistingAbnAndBranchShowsTheDuplicateTextAndStor
 TEST_F(PayerScreensTest, FailedChecksLeaveTheReportsPayerAlone)
 {
     g_strPayerName = "Report payer";
+    g_strStepPayer = "2";
     RunList([&](Payer_List& list) { list.Click(Payer_List::kAdd); },
             {{Add_Payer::IDD, [](CDialog& d) {
                   d.Click(CPayerForm::kSave);   // the empty form
@@ -164,6 +165,7 @@ TEST_F(PayerScreensTest, FailedChecksLeaveTheReportsPayerAlone)
               }}});
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kPayerCheckMessage});
     EXPECT_EQ(g_strPayerName, "Report payer");
+    EXPECT_EQ(g_strStepPayer, "2");   // the step goes with the report's payer
     EXPECT_TRUE(g_mapPayers.empty());
 }
 

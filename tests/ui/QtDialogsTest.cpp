@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -266,9 +268,9 @@ TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
 
 // An opener still running after the wait is waiting for the browser it
 // started (xdg-open without GNOME or KDE runs the browser itself): the page
-// counts as opened, and the opener is left to run.  Here the opener waits
-// until the test opens its pipe for writing, which it can only do while the
-// opener still runs.
+// counts as opened, the opener is left to run, and the next request starts an
+// opener of its own.  Here the openers wait until the test opens their pipe
+// for writing, which it can only do while one still runs.
 TEST(QtWebTest, OpenerStillRunningAfterTheWaitCountsAsOpened)
 {
     ScopedMemoryProfile profile;
@@ -276,24 +278,75 @@ TEST(QtWebTest, OpenerStillRunningAfterTheWaitCountsAsOpened)
     ASSERT_TRUE(dir.isValid());
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("release")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString starts = dir.filePath(QStringLiteral("starts"));
     const QString opener = dir.filePath(QStringLiteral("opener"));
     {
         QFile script(opener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nread line < '" + fifo + "'\n");
+        script.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(starts) + "'\nread line < '" + fifo + "'\n");
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     WriteProfileString(kWebSection, "Browser Opener", FromQt(opener));
     SetBrowserOpenerWaitForTests(100);
-    EXPECT_TRUE(QtWebService().OpenUrl("https://example.test/"));
+    std::vector<bool> told;
+    QtWebService().OpenUrl("https://example.test/1", [&](bool opened) { told.push_back(opened); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 60000));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_FALSE(BrowserOpenerAwaited());
+    QtWebService().OpenUrl("https://example.test/2", [&](bool opened) { told.push_back(opened); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 60000));
+    EXPECT_EQ(told, (std::vector<bool>{true, true}));
     SetBrowserOpenerWaitForTests(kBrowserOpenerWaitMs);
+    QFile startsFile(starts);
+    ASSERT_TRUE(startsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(startsFile.readAll(), QByteArray("https://example.test/1\nhttps://example.test/2\n"));
 
-    // the opener still runs: it takes the pipe (within a 60 s hang guard) and then ends
+    // the openers still run: they take the pipe (within a 60 s hang guard) and then end
     int writer = -1;
     for (QDeadlineTimer guard(60000); writer < 0 && !guard.hasExpired(); QTest::qWait(20))
         writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(writer, 0) << "the opener was stopped";
     ::close(writer);
+}
+
+// The program ends while an opener is awaited (its window closed meanwhile):
+// it ends at once, and leaves the opener to run (it may be the user's browser).
+// The opener writes down that it started and then waits until the test opens
+// its pipe for writing, which the test can only do while it still runs.
+TEST(QtWebTest, ProgramEndsWhileAnOpenerIsAwaited)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("release")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString opener = dir.filePath(QStringLiteral("opener"));
+    {
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n: > '" + QFile::encodeName(started) + "'\nread line < '" + fifo + "'\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcess program;
+    program.setProgram(QStringLiteral(QUILLON_OPENER_EXIT_PROBE));
+    program.setArguments({opener, started});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // the still running opener's process object is left behind on purpose
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(QFile::exists(started)) << "the opener did not start";
+
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(writer, 0) << "the opener was stopped";
+    if (writer >= 0)
+        ::close(writer);   // the opener ends
 }
 
 }   // namespace
