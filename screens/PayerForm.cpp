@@ -94,9 +94,8 @@ PayerCheckResult CPayerForm::CheckFields()
 }
 
 // A Save that fails its checks leaves the payer step (g_strStepPayer) as it
-// was.  The Windows program set it to "0" there, because its add screen had
-// already read what was typed into the report's payer; these forms work on
-// their own copy, so the report's payer is unchanged, and so is its step.
+// was, not "0": these forms work on their own copy of the payer, so the
+// report's payer is unchanged by what was typed, and its step stays true.
 void CPayerForm::ShowCheckMessage()
 {
     AfxMessageBox(kPayerCheckMessage, MB_OK | MB_ICONWARNING);
