@@ -1,5 +1,7 @@
 #include "ui/DigitsValidator.h"
 
+#include "ui/BoxHint.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -7,7 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolTip>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -39,15 +41,15 @@ std::optional<QString> CDigitsValidator::Pasted(const QString& clipboard) const
     return std::nullopt;
 }
 
-void CDigitsValidator::Paste()
+void CDigitsValidator::Paste(QClipboard::Mode mode)
 {
-    const QString clipboard = QGuiApplication::clipboard()->text();
+    const QString clipboard = QGuiApplication::clipboard()->text(mode);
     const std::optional<QString> pasted = Pasted(clipboard);
     if (!pasted)
         ShowHint();
-    else if (*pasted == clipboard)
+    else if (mode == QClipboard::Clipboard && *pasted == clipboard)
         m_edit->paste();
-    else
+    else if (!pasted->isEmpty())
         m_edit->insert(*pasted);
 }
 
@@ -66,22 +68,29 @@ void CDigitsValidator::TextChanged(const QString& text)
 
 void CDigitsValidator::ShowHint() const
 {
-    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), QString::fromLatin1(kOnlyDigitsHint), m_edit);
+    CBoxHint::Show(m_edit, QString::fromLatin1(kOnlyDigitsHint));
 }
 
-// Keys and the context menu's Paste, where the text typed or pasted is known
-// whole.
+// Keys, the context menu's Paste and the middle button's paste of the
+// selection, where the text typed or pasted is known whole.
 bool CDigitsValidator::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_edit || m_edit->isReadOnly())
         return false;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
+        && QGuiApplication::clipboard()->supportsSelection()) {
+        // where the line edit pastes the selection (X11): the press has put the cursor
+        m_edit->deselect();
+        Paste(QClipboard::Selection);
+        return true;
+    }
     if (event->type() == QEvent::ContextMenu && m_edit->contextMenuPolicy() == Qt::DefaultContextMenu) {
         // the line edit's own menu, its Paste made the box's
         QMenu* menu = m_edit->createStandardContextMenu();
         for (QAction* action : menu->actions()) {
             if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
                 disconnect(action, &QAction::triggered, m_edit, nullptr);
-                connect(action, &QAction::triggered, this, &CDigitsValidator::Paste);
+                connect(action, &QAction::triggered, this, [this] { Paste(); });
             }
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -104,12 +113,12 @@ bool CDigitsValidator::eventFilter(QObject* watched, QEvent* event)
     return refused;
 }
 
-// Any other change of the user's (a paste with the middle button, a drop, an
-// input method's text) is taken when every character it puts in is one the
-// box takes: what lies between the start and the end that the text before and
-// the text after share (a change of digits alone never puts in more).  A text
-// the box held before (undo, redo) is taken back as it was.  The program's own texts are never refused: the line edit
-// takes a refused text back only after a change it had found valid.
+// Any other change of the user's (a drop, an input method's text) is taken
+// when every character it puts in is one the box takes: what lies between the
+// start and the end that the text before and the text after share (a change of
+// digits alone never puts in more).  A text the box held before (undo, redo)
+// is taken back as it was.  The program's own texts are never refused: the
+// line edit takes a refused text back only after a change it had found valid.
 QValidator::State CDigitsValidator::validate(QString& input, int& /*pos*/) const
 {
     if (ProgramSetsText() || m_held.contains(input))

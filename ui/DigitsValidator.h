@@ -2,14 +2,16 @@
 // 9 (and blanks too where the box asks for them, as an ABN shown in groups).
 // A typed character the box does not take is refused; a paste, a drop or an
 // input method's text with any such character is refused whole; each time the
-// hint "You can only type a number here." shows by the box.  A paste from the
-// clipboard (Ctrl+V or the context menu's Paste) leaves out the white space
-// around its text, such as the line break after a copied spreadsheet cell.  A
-// text the program puts in the box (setText) is shown as it is, and the user
-// can still edit it: digits go in, its other characters can be deleted, and
-// undo and redo bring back what the box held.
+// hint "You can only type a number here." shows by the box (`CBoxHint`, which
+// lets the next click through to what it covers).  A paste (Ctrl+V, the
+// context menu's Paste, or the middle button's paste of the selection on X11)
+// leaves out the white space around its text, such as the line break after a
+// copied spreadsheet cell.  A text the program puts in the box (setText) is
+// shown as it is, and the user can still edit it: digits go in, its other
+// characters can be deleted, and undo and redo bring back what the box held.
 #pragma once
 
+#include <QClipboard>
 #include <QSet>
 #include <QString>
 #include <QValidator>
@@ -37,7 +39,7 @@ private:
     bool TakesAll(const QString& text) const;
     // What a paste of `clipboard` puts in the box; nothing when it is refused.
     std::optional<QString> Pasted(const QString& clipboard) const;
-    void Paste();
+    void Paste(QClipboard::Mode mode = QClipboard::Clipboard);
     // True while the box has no undo or redo steps: setText has just cleared
     // them, so the text is the program's, not the user's.
     bool ProgramSetsText() const;

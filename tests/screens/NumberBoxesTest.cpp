@@ -3,10 +3,12 @@
 // refused whole, whatever the box held before (a text the program put there,
 // such as a phone number with blanks read from a file, included); the white
 // space around a pasted number (a copied spreadsheet cell's line break) is
-// left out.  The boxes
-// are read from the layouts themselves, so a NUMBER box added later is tested
-// too; the screens' own checks on Update are tested with each screen.
+// left out.  A refusal shows a hint by the box, which lets the user's next
+// click through to what it covers and goes when the user clicks or types.  The
+// boxes are read from the layouts themselves, so a NUMBER box added later is
+// tested too; the screens' own checks on Update are tested with each screen.
 #include "ImportScreensSupport.h"
+#include "ScreenShot.h"
 
 #include "model/report/ReportState.h"
 #include "screens/AddNewTrans.h"
@@ -17,6 +19,7 @@
 #include "screens/Payee.h"
 #include "support/ScreenTest.h"
 #include "ui/DialogTemplate.h"
+#include "ui/DigitsValidator.h"
 #include "ui/Look.h"
 
 #include <QAction>
@@ -24,10 +27,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
-#include <QToolTip>
+#include <QWindow>
 
 #include <functional>
 #include <set>
@@ -51,6 +57,14 @@ struct ScreenCase {
     void (*run)(const Step& step);
 };
 
+const ScreenCase kAddNewTrans = {CAddNewTrans::IDD, [](const Step& step) {
+                                     shelltest::AddPayee(5);
+                                     g_nCurrentPayeeId = 5;
+                                     g_nLastTransId = 10;
+                                     CAddNewTrans screen;
+                                     RunAs(screen, step);
+                                 }};
+
 const ScreenCase kScreens[] = {
     {CPayee::IDD,
      [](const Step& step) {
@@ -59,14 +73,7 @@ const ScreenCase kScreens[] = {
          CPayee screen(0);
          RunAs(screen, step);
      }},
-    {CAddNewTrans::IDD,
-     [](const Step& step) {
-         shelltest::AddPayee(5);
-         g_nCurrentPayeeId = 5;
-         g_nLastTransId = 10;
-         CAddNewTrans screen;
-         RunAs(screen, step);
-     }},
+    kAddNewTrans,
     {CSupplier::IDD,
      [](const Step& step) {
          CSupplier screen;
@@ -112,6 +119,121 @@ const Typing kTypings[] = {
     {"a paste of digits between a tab and a line break", "", "\t0889\n", true, "0889"},
     {"a paste of two lines of digits", "", "0889\n1234", true, ""},
 };
+
+// The hint on view, as a label showing it (on the screen or in a window of its
+// own); nothing when none is on view.
+QLabel* HintOnView()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label && label->isVisible() && label->text() == QLatin1String(kOnlyDigitsHint))
+            return label;
+    }
+    return nullptr;
+}
+
+QRect GlobalRect(const QWidget& w)
+{
+    return {w.mapToGlobal(QPoint(0, 0)), w.size()};
+}
+
+// A click as the window system hands it out: to the top window at that point
+// of the screen that takes input (tooltips and menus lie above the others, the
+// modal screen above the windows it blocks), and from there by Qt to the
+// widget under the point.
+void ClickAt(const QPoint& global, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWindow* target = nullptr;
+    int targetLevel = -1;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (!w->isVisible() || !w->geometry().contains(global) || w->flags().testFlag(Qt::WindowTransparentForInput))
+            continue;
+        const int level = w->type() == Qt::ToolTip || w->type() == Qt::Popup ? 2
+                          : w == QGuiApplication::modalWindow()              ? 1
+                                                                             : 0;
+        if (level > targetLevel) {
+            target = w;
+            targetLevel = level;
+        }
+    }
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, button, {}, target->mapFromGlobal(global));
+}
+
+void ClickOn(const QWidget& w, Qt::MouseButton button = Qt::LeftButton)
+{
+    ClickAt(GlobalRect(w).center(), button);
+}
+
+// A click on the screen's margin, where no control lies.
+void ClickOnTheMargin(const QWidget& screen)
+{
+    ClickAt(screen.mapToGlobal(QPoint(2, 2)));
+}
+
+// Keys as the user types them: each to the widget that has the focus.
+void TypeAsUser(const QString& keys)
+{
+    for (QChar c : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, QString(c));
+    }
+}
+
+// The context menu's Paste as the user picks it: a click with the right
+// button on the box, a click on Paste in the menu; then the window system
+// gives the screen its focus back, as it does once a menu has gone.
+void PasteFromTheMenu(QLineEdit& box, const QString& clipboard)
+{
+    QGuiApplication::clipboard()->setText(clipboard);
+    ClickOn(box, Qt::RightButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QStringLiteral("&Paste")))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    ClickAt(menu->mapToGlobal(menu->actionGeometry(paste).center()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QWindow* screen = box.window()->windowHandle();
+    screen->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(screen, 30000));
+}
+
+// Runs the case `testName` of this program once more on X11, under a virtual X
+// server (Xvfb) of its own; it must pass there.
+void RunOnVirtualX(const QString& testName)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb (scripts/deps installs it)";
+    QProcess server;
+    // the server writes its display number once it takes connections
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    ASSERT_TRUE(server.waitForStarted(30000));
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(30000))
+        display += server.readAllStandardOutput();
+    ASSERT_TRUE(display.contains('\n')) << server.readAllStandardError().toStdString();
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    const bool finished = run.waitForFinished(300000);   // a hang guard only
+    const std::string output = run.readAll().toStdString();
+    server.terminate();
+    server.waitForFinished(30000);
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
 
 class NumberBoxesTest : public ImportScreenTest {
 protected:
@@ -179,8 +301,9 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
         ASSERT_NE(phone, nullptr);
         phone->setFocus();
         QTest::keyClick(phone, Qt::Key_E);
-        EXPECT_EQ(QToolTip::text().toStdString(), "You can only type a number here.");
-        QToolTip::hideText();
+        EXPECT_NE(HintOnView(), nullptr);
+        ClickOnTheMargin(d);
+        EXPECT_EQ(HintOnView(), nullptr);
 
         d.SetDlgItemText(CSupplier::kPhone, "08 8900");
         for (const auto& [clipboard, after] :
@@ -200,8 +323,160 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
             menu->close();
             paste->trigger();
             EXPECT_EQ(phone->text().toStdString(), std::string(after));
+            if (clipboard == std::string("fax"))
+                EXPECT_NE(HintOnView(), nullptr);
         }
-        EXPECT_EQ(QToolTip::text().toStdString(), "You can only type a number here.");
+    });
+}
+
+// The reported case: a letter typed in the Trans ID box shows the hint over the
+// date box below it; the user then clicks the date box and types a date.  The
+// click reaches the date box and so does the date: the Trans ID keeps its
+// number, and the hint has gone with the click.
+TEST_F(NumberBoxesTest, TheClickAfterARefusalReachesTheBoxTheHintCovers)
+{
+    kAddNewTrans.run([](CDialog& d) {
+        d.show();
+        auto* id = d.Item<QLineEdit>(CAddNewTrans::kTransId);
+        auto* date = d.Item<QLineEdit>(CAddNewTrans::kDate);
+        ASSERT_TRUE(id && date);
+        const QString freshId = id->text();
+        ClickOn(*id);
+        TypeAsUser(QStringLiteral("x"));
+        const QLabel* hint = HintOnView();
+        ASSERT_NE(hint, nullptr);
+        screenstest::SnapScreenArea(d, "NumberHint141.png");
+        const QRect covered = GlobalRect(*hint) & GlobalRect(*date);
+        ASSERT_FALSE(covered.isEmpty()) << "the hint lies over the date box";
+
+        ClickAt(covered.center());
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        EXPECT_EQ(HintOnView(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        TypeAsUser(QStringLiteral("31/02/2026"));
+        EXPECT_EQ(date->text().toStdString(), "31/02/2026");
+        EXPECT_EQ(id->text().toStdString(), freshId.toStdString());
+    });
+}
+
+// Whatever box a refusal's hint lies over on any screen takes the user's next
+// click and what the user types then.
+TEST_F(NumberBoxesTest, EveryHintLetsTheNextClickThroughToTheBoxItCovers)
+{
+    int covering = 0;
+    for (const ScreenCase& screen : kScreens) {
+        screen.run([&](CDialog& d) {
+            d.show();
+            const std::vector<ControlDef>& controls = GetDialogDef(screen.dialog).controls;
+            for (const ControlDef& box : controls) {
+                auto* edit = box.Has("NUMBER") ? d.Item<QLineEdit>(box.id) : nullptr;
+                if (!edit || !edit->isEnabled() || edit->isReadOnly())
+                    continue;
+                for (const ControlDef& below : controls) {
+                    auto* other = below.id > 0 ? d.Item<QLineEdit>(below.id) : nullptr;
+                    if (!other || other == edit || !other->isVisible() || !other->isEnabled() || other->isReadOnly())
+                        continue;
+                    ClickOn(*edit);
+                    TypeAsUser(QStringLiteral("x"));
+                    const QLabel* hint = HintOnView();
+                    ASSERT_NE(hint, nullptr);
+                    const QRect covered = GlobalRect(*hint) & GlobalRect(*other);
+                    if (covered.isEmpty())
+                        continue;
+                    SCOPED_TRACE("dialog " + std::to_string(screen.dialog) + ": the hint of box "
+                                 + std::to_string(box.id) + " over box " + std::to_string(below.id));
+                    ++covering;
+                    const QString before = other->text();
+                    ClickAt(covered.center());
+                    EXPECT_EQ(QApplication::focusWidget(), other);
+                    other->end(false);
+                    TypeAsUser(QStringLiteral("7"));
+                    EXPECT_EQ(other->text().toStdString(), (before + "7").toStdString());
+                }
+            }
+        });
+    }
+    EXPECT_GT(covering, 0);
+}
+
+// The hint goes as soon as the user clicks or types, and with its screen; a key
+// that types nothing (Shift) leaves it.
+TEST_F(NumberBoxesTest, TheHintGoesWhenTheUserClicksOrTypesOrTheScreenCloses)
+{
+    const std::pair<const char*, std::function<void(CDialog&)>> kActions[] = {
+        {"a click on another box", [](CDialog& d) { ClickOn(*d.GetDlgItem(CAddNewTrans::kMemo)); }},
+        {"a click on the box itself", [](CDialog& d) { ClickOn(*d.GetDlgItem(CAddNewTrans::kTransId)); }},
+        {"Tab", [](CDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a digit", [](CDialog&) { TypeAsUser(QStringLiteral("4")); }},
+        {"Cancel", [](CDialog& d) { ClickOn(*d.GetDlgItem(IDCANCEL)); }},
+    };
+    for (const auto& [label, action] : kActions) {
+        SCOPED_TRACE(label);
+        kAddNewTrans.run([&action = action](CDialog& d) {
+            d.show();
+            ClickOn(*d.GetDlgItem(CAddNewTrans::kTransId));
+            TypeAsUser(QStringLiteral("x"));
+            ASSERT_NE(HintOnView(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);   // a key that types nothing
+            ASSERT_NE(HintOnView(), nullptr);
+            action(d);
+            EXPECT_EQ(HintOnView(), nullptr);
+        });
+        EXPECT_EQ(HintOnView(), nullptr);
+    }
+}
+
+// The context menu's Paste of a text with a letter is refused with the hint,
+// as the user picks it from the menu, in every box.
+TEST_F(NumberBoxesTest, TheMenusPasteOfALetterShowsTheHint)
+{
+    for (const ScreenCase& screen : kScreens) {
+        screen.run([&](CDialog& d) {
+            d.show();
+            for (const ControlDef& box : GetDialogDef(screen.dialog).controls) {
+                if (!box.Has("NUMBER") || box.Has("READONLY") || box.Has("DISABLED"))
+                    continue;
+                SCOPED_TRACE("dialog " + std::to_string(screen.dialog) + ", box " + std::to_string(box.id));
+                auto* edit = d.Item<QLineEdit>(box.id);
+                ASSERT_NE(edit, nullptr);
+                const QString before = edit->text();
+                ClickOnTheMargin(d);
+                ASSERT_EQ(HintOnView(), nullptr);
+                PasteFromTheMenu(*edit, QStringLiteral("08 8x00"));
+                EXPECT_EQ(edit->text().toStdString(), before.toStdString());
+                EXPECT_NE(HintOnView(), nullptr);
+            }
+        });
+    }
+}
+
+// The middle button pastes the selection on X11 as Ctrl+V pastes: a number goes
+// in without the white space around it; a text with a letter is refused with
+// the hint.  The offscreen platform has no selection, so the case runs on X11.
+TEST_F(NumberBoxesTest, TheMiddleButtonsPasteIsTrimmedOrRefusedAsCtrlV)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        RunOnVirtualX(QStringLiteral("NumberBoxesTest.TheMiddleButtonsPasteIsTrimmedOrRefusedAsCtrlV"));
+        return;
+    }
+    ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
+    const std::pair<const char*, const char*> kPastes[] = {
+        {"0889\n", "0889"}, {"\t0889\r\n", "0889"}, {"0889", "0889"}, {"08x9", ""}, {"0889\n1234", ""}};
+    CSupplier screen;
+    RunAs(screen, [&kPastes](CDialog& d) {
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
+        auto* postcode = d.Item<QLineEdit>(CSupplier::kStreetPostcode);
+        ASSERT_NE(postcode, nullptr);
+        for (const auto& [selection, after] : kPastes) {
+            SCOPED_TRACE(selection);
+            d.SetDlgItemText(CSupplier::kStreetPostcode, "");
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(selection), QClipboard::Selection);
+            ASSERT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(), selection);
+            ClickOn(*postcode, Qt::MiddleButton);
+            EXPECT_EQ(postcode->text().toStdString(), after);
+            EXPECT_EQ(HintOnView() != nullptr, *after == '\0');
+        }
     });
 }
 
