@@ -254,14 +254,6 @@ SaveResult Failure(int err)
     return r;
 }
 
-// Folders are split at "/" only: on this system a backslash is an ordinary
-// character of a file's name.
-CString FolderOf(const CString& path)
-{
-    const int slash = path.ReverseFind('/');
-    return slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
-}
-
 // The file a save to `path` is meant for: a symbolic link is followed to its
 // target (a relative target counts from the link's folder), so that saving over
 // a link changes the file it points at and the link stays.  A dangling link's
@@ -446,6 +438,14 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     return {};
 }
 
+// Folders are split at "/" only: on this system a backslash is an ordinary
+// character of a file's name.
+CString FolderOf(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
+}
+
 bool IsReadOnlyFile(const CString& path)
 {
     struct stat st {};
@@ -469,7 +469,7 @@ CString FolderNotWritableMessage(const CString& path)
     if (int err = 0; !FollowLinks(path, target, err))
         target = path;
     return "The file " + CString::FromUtf8(path.View())
-           + " cannot be saved: you do not have permission to add files to " + "the folder "
+           + " cannot be saved: you do not have permission to add files to the folder "
            + CString::FromUtf8(FolderOf(target).View())
            + ", and saving writes the new version there before it replaces the old file. Nothing was saved.";
 }

@@ -73,6 +73,10 @@ SaveResult WriteFileAtomicallyFrom(const CString& path, const std::function<bool
 // has no write permission for anyone: the file the user marked read-only.
 bool IsReadOnlyFile(const CString& path);
 
+// The folder of the file `path` names: "." for a bare name, "/" for a file at
+// the root.
+CString FolderOf(const CString& path);
+
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);
 // The message for a save refused with SaveError::NotWritable: it names the file.

@@ -251,8 +251,7 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
         CString name = m_strTitle;
         struct stat st {};
         if (!m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)) {
-            const int slash = m_strPathName.ReverseFind('/');
-            folder = slash < 0 ? CString(".") : slash == 0 ? CString("/") : m_strPathName.Left(slash);
+            folder = FolderOf(m_strPathName);
             name = FileTitleOfPath(m_strPathName);
         }
         FileDialogRequest req = SaveDialogRequest(name, ".quillon", "Quillon Files (*.quillon)|*.quillon||", folder);

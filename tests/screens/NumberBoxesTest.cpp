@@ -137,6 +137,15 @@ QRect GlobalRect(const QWidget& w)
     return {w.mapToGlobal(QPoint(0, 0)), w.size()};
 }
 
+// The Paste of a box's context menu; null when it has none.
+QAction* PasteActionOf(const QMenu& menu)
+{
+    for (QAction* a : menu.actions())
+        if (a->text().startsWith(QStringLiteral("&Paste")))
+            return a;
+    return nullptr;
+}
+
 // A click as the window system hands it out: to the top window at that point
 // of the screen that takes input (tooltips and menus lie above the others, the
 // modal screen above the windows it blocks), and from there by Qt to the
@@ -190,10 +199,7 @@ void PasteFromTheMenu(QLineEdit& box, const QString& clipboard)
     ClickOn(box, Qt::RightButton);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    QAction* paste = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().startsWith(QStringLiteral("&Paste")))
-            paste = a;
+    QAction* paste = PasteActionOf(*menu);
     ASSERT_NE(paste, nullptr);
     ClickAt(menu->mapToGlobal(menu->actionGeometry(paste).center()));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -315,10 +321,7 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
             QApplication::sendEvent(phone, &menuEvent);
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            QAction* paste = nullptr;
-            for (QAction* a : menu->actions())
-                if (a->text().startsWith(QStringLiteral("&Paste")))
-                    paste = a;
+            QAction* paste = PasteActionOf(*menu);
             ASSERT_NE(paste, nullptr);
             menu->close();
             paste->trigger();

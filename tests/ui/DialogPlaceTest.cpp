@@ -2,6 +2,7 @@
 // the window they belong to (with two program windows on the screen, on the
 // one the user works in), kept on the screen, and centred on the screen when
 // no window of the program is on view.
+#include "support/QtServicesInstalled.h"
 #include "ui/Dialog.h"
 #include "ui/QtServices.h"
 
@@ -59,14 +60,7 @@ void TakeFrameWhenShown(QRect& frame, const std::string& picture)
     });
 }
 
-class QtServicesInstalled {
-public:
-    QtServicesInstalled() : m_previous(GetServices()) { InstallQtServices(); }
-    ~QtServicesInstalled() { InstallServices(m_previous); }
-
-private:
-    Services m_previous;
-};
+using testsupport::QtServicesInstalled;
 
 // Two main windows, as two copies of the program stand on one screen: the
 // first near the top left corner, the second lower down to the right.

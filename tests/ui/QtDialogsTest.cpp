@@ -7,6 +7,7 @@
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "support/QtServicesInstalled.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"
 
@@ -34,14 +35,7 @@
 
 namespace {
 
-class QtServicesInstalled {
-public:
-    QtServicesInstalled() : m_previous(GetServices()) { InstallQtServices(); }
-    ~QtServicesInstalled() { InstallServices(m_previous); }
-
-private:
-    Services m_previous;
-};
+using testsupport::QtServicesInstalled;
 
 // Acts on the first visible window of type T once the event loop runs.
 template <class T> void WhenShown(std::function<void(T*)> act)
