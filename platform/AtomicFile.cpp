@@ -225,13 +225,23 @@ bool Refused(const CString& path, int mode)
     return Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
 }
 
+// Whether the file `st` describes is kept from this user by its folder's
+// sticky bit: there only the file's owner, the folder's owner and the
+// superuser may rename over it, whatever the file's own mode.
+bool StickyProtected(const CString& folder, const struct stat& st)
+{
+    struct stat dir {};
+    const uid_t me = geteuid();
+    return me != 0 && st.st_uid != me && stat(folder, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != me;
+}
+
 // Why the existing file `path` (described by `st`) in `folder` may not be
 // replaced by this user, before anything is written; None when it may.
 SaveError RefusedTarget(const CString& path, const CString& folder, const struct stat& st)
 {
     if (ReadOnlyMode(st))
         return SaveError::ReadOnly;
-    if (Refused(path, W_OK))
+    if (Refused(path, W_OK) || StickyProtected(folder, st))
         return SaveError::NotWritable;
     if (Refused(folder, W_OK | X_OK))
         return SaveError::FolderNotWritable;

@@ -478,6 +478,34 @@ TEST(AtomicFileSharedFolder, AFileThisUserMayNotWriteIsRefusedAndKept)
     EXPECT_EQ(Read(target), "saved by the superuser");
 }
 
+// In a folder with the sticky bit (as /tmp, or a shared folder set so that no
+// one removes another's files), only the file's owner, the folder's owner and
+// the superuser may rename over a file.  A colleague's file there that this
+// user may write is refused before anything is written, as one they may not
+// write; their own file is saved.
+TEST(AtomicFileSharedFolder, AColleaguesFileInAStickyFolderIsRefusedAndKept)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 01777, 0, 0);
+    const std::string theirs = office + "/theirs.quillon";
+    const std::string mine = office + "/mine.quillon";
+    SharedFolder::Put(theirs, "the colleague's report", 0666, kOwner, kSharedGroup);
+    SharedFolder::Put(mine, "my old report", 0644, kMember, kMember);
+    const auto saveAsMember = [](const std::string& path) {
+        return RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); });
+    };
+    EXPECT_EQ(saveAsMember(theirs), "not writable");
+    EXPECT_EQ(Read(theirs), "the colleague's report");
+    EXPECT_EQ(saveAsMember(mine), "saved");
+    EXPECT_EQ(Read(mine), "new bytes");
+    EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"mine.quillon", "theirs.quillon"}));
+    EXPECT_TRUE(WriteFileAtomically(CString(theirs), "saved by the superuser"));
+    EXPECT_EQ(Read(theirs), "saved by the superuser");
+}
+
 // A save makes its new file beside the old one: a file this user may write, in
 // a folder where they may not make files, is refused before anything is written
 // with a message that names the folder.  A new file there fails as the system
