@@ -70,6 +70,8 @@ void CentreOnOwner(QWidget* window)
     if (margins.isNull() && owner)
         margins = FrameMargins(owner);
     const QSize frame = window->size().grownBy(margins);
-    // the frame's top left corner (a window's position includes its frame)
-    window->move(CentredPlace(frame, owner ? owner->frameGeometry() : area, area));
+    const QPoint frameAt = CentredPlace(frame, owner ? owner->frameGeometry() : area, area);
+    // Placed by its inside: a window not framed yet is put where move() is
+    // told by its inside on some window systems (X11), by its frame on others.
+    window->setGeometry(QRect(frameAt + QPoint(margins.left(), margins.top()), window->size()));
 }
