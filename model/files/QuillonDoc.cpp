@@ -274,12 +274,12 @@ bool CQuillonDoc::DoFileSave()
         AfxMessageBox(ReadOnlySaveAsText(m_strPathName), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     }
-    // a file this user may not write (a colleague's, in a shared folder), or
-    // one not saved yet, goes to Save As
+    // A file not saved yet (or gone) goes to Save As; any other is saved in
+    // place, and a file this user may not write (a colleague's, in a shared
+    // folder) is refused by the save with its reason.
     struct stat st {};
-    const bool writable = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode)
-                          && !IsReadOnlyFile(m_strPathName) && access(m_strPathName, W_OK) == 0;
-    return DoSave(writable ? m_strPathName : CString());
+    const bool exists = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode);
+    return DoSave(exists ? m_strPathName : CString());
 }
 
 bool CQuillonDoc::SaveModified()

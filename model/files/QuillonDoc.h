@@ -33,7 +33,8 @@
 //   - OnSaveDocument(path): the document's own save: BaseSaveDocument, then
 //     g_strFileTitle, and the main view is refreshed (also on failure).
 //   - DoFileSave(): the framework's document-save step used by the unsaved-changes
-//     prompts: saves to the current path when it names an existing writable file,
+//     prompts: saves to the current path when it names an existing file (one
+//     this user may not write is refused by the save, with its reason),
 //     otherwise asks for a name (DoSave with an empty path); a read-only file
 //     is said to be one (ReadOnlySaveAsText) before the dialog opens.
 //   - DoSave(path): with an empty path shows the Save As dialog (through the

@@ -413,6 +413,38 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
     }
 }
 
+// Ctrl+S on a colleague's working file in a shared folder (another user's 0644
+// file): the save is refused at once with the reason, as every save of a file
+// this user may not write is; no Save As is offered in its place, and the file
+// is kept.
+TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileIsRefusedByName)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string path = office + "/Shared.quillon";
+    const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    SharedFolder::Put(path, before, 0644, kOwner, kOwner);
+    doc->SetPathName(CString(path), false);
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    const std::string outcome = RunAs(Member(), [&] {
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        const bool saved = doc->DoFileSave();
+        std::string out = saved ? "saved" : "not saved";
+        out += "; dialogs: " + std::to_string(svc.files.requests.size());
+        for (const CString& text : svc.messages.Texts())
+            out += "; " + text.ToStdString();
+        return out;
+    });
+    EXPECT_EQ(outcome, "not saved; dialogs: 0; " + NotWritableFileMessage(CString(path)).ToStdString());
+    EXPECT_EQ(before, ReadFileBytes(CString(path)));
+    EXPECT_EQ(std::vector<std::string>{"Shared.quillon"}, NamesIn(office));
+}
+
 TEST_F(QuillonDocTest, SaveModifiedAsksOnlyWhenModified)
 {
     EXPECT_TRUE(doc->SaveModified());
