@@ -1,6 +1,7 @@
 #include "platform/MappedFile.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -228,6 +229,20 @@ std::int64_t NanosecondsAhead(const timespec& stamp, const timespec& now)
 
 // The step of tests that act as a file system of another kind (0: none).
 std::atomic<std::int64_t> g_stampStepForTests{0};
+// How far tests set this clock behind the file's (0: none).
+std::atomic<std::int64_t> g_clockLagForTests{0};
+
+// This machine's clock `id`, less the lag of tests; false when it cannot be read.
+bool ClockNow(clockid_t id, timespec& now)
+{
+    if (clock_gettime(id, &now) != 0)
+        return false;
+    if (const std::int64_t lag = g_clockLagForTests.load(std::memory_order_relaxed); lag != 0) {
+        const std::int64_t at = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - lag;
+        now = {time_t(at / 1000000000), long(at % 1000000000)};
+    }
+    return true;
+}
 
 // The step the file system may have cut a stamp to, guessed from the zeros
 // its nanoseconds end in: none for a stamp of the clock's own, two seconds for
@@ -244,21 +259,43 @@ std::int64_t StampStep(const timespec& t)
     return step;
 }
 
+// A stamp of the file as an open first saw it, and whether the open waits
+// for this clock to pass it.
+struct SeenStamp {
+    timespec at{};
+    bool seen = false;
+    bool waited = false;
+};
+
+// How far ahead of this clock a stamp may lie and still be waited for: that of
+// a share whose clock is a little fast, which a write there soon after may
+// give again.
+constexpr std::int64_t kNearAhead = 500000000;
+
 // How long to wait before the file's stamps are safely past (0: they are).
-// A stamp ahead of this clock by more than a step and a second was set by hand
-// or by another machine's clock: a later write is not cut to it, and it is
-// not waited for.
-std::int64_t NanosecondsUntilStampsPassed(const struct stat& st)
+// Each stamp is judged when it is first seen.  One further ahead of this clock
+// was set by hand or by a share whose clock runs fast: this clock would not
+// pass it within the longest wait, and a write here gives an earlier stamp,
+// so it shows whenever it comes.  Such a stamp is not waited for, also not
+// once this clock has come near it while the open waits for the file's other
+// stamp (the wait would then end with the file counted as changed, though
+// nothing wrote it).  A new stamp (the file was written in the meantime) is
+// judged afresh.
+std::int64_t NanosecondsUntilStampsPassed(const struct stat& st, std::array<SeenStamp, 2>& seen)
 {
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+    timespec coarse{}, fine{};
+    if (!ClockNow(CLOCK_REALTIME_COARSE, coarse) || !ClockNow(CLOCK_REALTIME, fine))
         return 0;
     const std::int64_t step = StampStep(st.st_ctim);
+    const timespec stamps[2] = {st.st_mtim, st.st_ctim};
     std::int64_t longest = 0;
-    for (const timespec& stamp : {st.st_mtim, st.st_ctim}) {
-        const std::int64_t wait = NanosecondsAhead(stamp, now) + step;
-        if (wait <= step + 1000000000)
-            longest = std::max(longest, wait);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SeenStamp& stamp = seen[i];
+        if (!stamp.seen || stamp.at.tv_sec != stamps[i].tv_sec || stamp.at.tv_nsec != stamps[i].tv_nsec)
+            stamp = {stamps[i], true, NanosecondsAhead(stamps[i], fine) <= kNearAhead};
+        // The coarse clock is the one the file system stamps with.
+        if (stamp.waited)
+            longest = std::max(longest, NanosecondsAhead(stamps[i], coarse) + step);
     }
     return longest;
 }
@@ -296,6 +333,11 @@ void CMappedFile::SetStampStepForTests(std::int64_t nanoseconds)
     g_stampStepForTests.store(std::max<std::int64_t>(nanoseconds, 0), std::memory_order_relaxed);
 }
 
+void CMappedFile::SetClockLagForTests(std::int64_t nanoseconds)
+{
+    g_clockLagForTests.store(std::max<std::int64_t>(nanoseconds, 0), std::memory_order_relaxed);
+}
+
 CMappedFile::~CMappedFile()
 {
     Close();
@@ -319,8 +361,9 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     if (fd < 0)
         return Status::CannotOpen;
     struct stat st {};
-    std::int64_t waitEnds = -1;   // when the wait for the stamps ends at the latest (-1: not begun)
-    bool unsettled = false;       // the stamps were still too recent then
+    std::int64_t waitEnds = -1;        // when the wait for the stamps ends at the latest (-1: not begun)
+    bool unsettled = false;            // the stamps were still too recent then
+    std::array<SeenStamp, 2> seen{};   // the modification and change times as first seen
     for (;;) {
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
@@ -335,7 +378,7 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         // A file still written when the wait is over is read, and counts as
         // changed while it was read (Verify()): what is read of it may be
         // half of one write.
-        const std::int64_t wait = NanosecondsUntilStampsPassed(st);
+        const std::int64_t wait = NanosecondsUntilStampsPassed(st, seen);
         if (wait == 0)
             break;
         const std::int64_t now = MonotonicNanoseconds();

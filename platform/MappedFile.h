@@ -18,7 +18,10 @@
 //     stamps, so that whatever writes the file afterwards leaves other stamps.
 //     It waits a stamp step and a second at most: a file another program
 //     keeps writing has new stamps after every write, and one whose stamps
-//     are still too recent then is Changed from the start.
+//     are still too recent then is Changed from the start.  A stamp more
+//     than half a second ahead of this clock when first seen (set by hand,
+//     or by a share whose clock runs fast) is not waited for: a write here
+//     after it gives an earlier stamp, so it shows anyway.
 //   - A handler for the bus error, installed with the first mapping and kept
 //     for the life of the process, puts zero-filled memory in place of the
 //     lost pages of a mapping made here and notes the fault; the reader goes
@@ -79,6 +82,9 @@ public:
     // Tests: the step every file's stamps count as cut to (two seconds: as on
     // a file system of whole-second stamps); 0 guesses it from the stamps.
     static void SetStampStepForTests(std::int64_t nanoseconds);
+    // Tests: how far this machine's clock counts as behind the clock the
+    // file's stamps come from (as a share's clock that runs fast); 0 for none.
+    static void SetClockLagForTests(std::int64_t nanoseconds);
 
     // For a reader that goes through the file once from start to end: the
     // system reads ahead, and ReleaseBefore(offset) gives back the memory of

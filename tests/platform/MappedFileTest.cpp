@@ -255,6 +255,124 @@ TEST(MappedFile, AFileAnotherProgramKeepsWritingIsOpenedAsChanged)
     }
 }
 
+namespace {
+
+// Stamps counted as whole seconds, and this machine's clock behind the file's
+// by `lag` nanoseconds, for the life of the scope.
+class ScopedStampClock {
+public:
+    explicit ScopedStampClock(std::int64_t lag = 0)
+    {
+        CMappedFile::SetStampStepForTests(2000000000);
+        CMappedFile::SetClockLagForTests(lag);
+    }
+    ~ScopedStampClock()
+    {
+        CMappedFile::SetClockLagForTests(0);
+        CMappedFile::SetStampStepForTests(0);
+    }
+    ScopedStampClock(const ScopedStampClock&) = delete;
+    ScopedStampClock& operator=(const ScopedStampClock&) = delete;
+};
+
+// Sets the file's modification time `ahead` nanoseconds ahead of the clock,
+// as touch -d does; its change time is now.
+void SetModifiedAhead(const std::string& path, std::int64_t ahead)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t at = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + ahead;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(at / 1000000000), long(at % 1000000000)}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// What a reader finds: the file's integrity once it has read every byte, and
+// whether those bytes are `expected`.
+struct ReadOutcome {
+    CMappedFile::Integrity integrity = CMappedFile::Integrity::Changed;
+    bool whole = false;
+};
+ReadOutcome ReadThrough(const std::string& path, const std::string& expected)
+{
+    CMappedFile file;
+    if (file.Open(path.c_str()) != CMappedFile::Status::Ok)
+        return {};
+    const bool whole = file.Bytes() == expected;
+    return {file.Verify(), whole};
+}
+
+}   // namespace
+
+TEST(MappedFile, AFileStampedAheadOfTheClockIsNotWaitedForAndOpensWhole)
+{
+    // On a file system of whole-second stamps, stamps that lie ahead of this
+    // machine's clock when the file is first looked at cannot be waited for
+    // (set by hand, as touch -d does, with the change time now; or every stamp
+    // set by a share whose clock runs fast): the open decides on them at once,
+    // however near they come while it waits for the file's other stamp.  Left
+    // alone, the file is intact and whole; written while it is read, it is
+    // still refused.
+    using I = CMappedFile::Integrity;
+    constexpr std::int64_t kMs = 1000000;
+    const std::int64_t aheadMs[] = {600, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 5000};
+    const std::string bytes = Pattern(3 * 4096);
+    TempFiles files;
+
+    // Set by hand: each file opened by a reader of its own, all at once.
+    {
+        ScopedStampClock wholeSeconds;
+        std::vector<std::thread> readers;
+        for (const std::int64_t ahead : aheadMs) {
+            readers.emplace_back([&, ahead] {
+                SCOPED_TRACE("modified " + std::to_string(ahead) + " ms ahead, set by hand");
+                const std::string path = files.Write("hand" + std::to_string(ahead), bytes);
+                SetModifiedAhead(path, ahead * kMs);
+                const ReadOutcome read = ReadThrough(path, bytes);
+                EXPECT_EQ(read.integrity, I::Intact);
+                EXPECT_TRUE(read.whole);
+            });
+        }
+        for (std::thread& t : readers)
+            t.join();
+    }
+    // Stamped by a share whose clock runs fast.
+    for (const std::int64_t ahead : aheadMs) {
+        SCOPED_TRACE("every stamp " + std::to_string(ahead) + " ms ahead, from a fast clock");
+        const std::string path = files.Write("share" + std::to_string(ahead), bytes);
+        ScopedStampClock fast(ahead * kMs);
+        const ReadOutcome read = ReadThrough(path, bytes);
+        EXPECT_EQ(read.integrity, I::Intact);
+        EXPECT_TRUE(read.whole);
+    }
+
+    // Written while it is read: refused all the same.
+    std::string other = bytes;
+    other[5000] = 'z';
+    const shortened::ReadDamage rewritten{"rewritten to the same length", 0}, cut{"cut by ten bytes", -10};
+    const struct {
+        bool byHand;   // else from a fast clock
+        std::int64_t aheadMs;
+        shortened::ReadDamage damage;
+        I expected;
+    } changed[] = {
+        {true, 2000, rewritten, I::Changed},
+        {true, 3000, cut, I::Shortened},
+        {false, 2000, cut, I::Shortened},
+        {false, 3000, rewritten, I::Changed},
+    };
+    for (const auto& c : changed) {
+        SCOPED_TRACE(std::string(c.damage.what) + ", " + std::to_string(c.aheadMs) + " ms ahead"
+                     + (c.byHand ? ", set by hand" : ", from a fast clock"));
+        const std::string path = files.Write("changed", bytes);
+        ScopedStampClock clock(c.byHand ? 0 : c.aheadMs * kMs);
+        if (c.byHand)
+            SetModifiedAhead(path, c.aheadMs * kMs);
+        const auto damage = shortened::DamageOnOpen(c.damage, other);
+        EXPECT_EQ(ReadThrough(path, bytes).integrity, c.expected);
+        EXPECT_EQ(damage->cuts, 1);
+    }
+}
+
 TEST(MappedFile, ManyThreadsReadFilesShortenedUnderThem)
 {
     TempFiles files;
