@@ -1,7 +1,10 @@
 // A small windowed program that ServeVncTest serves in place of Quillon:
 //   vnc_stand_in REPORT STOP
-// Once its window is shown it writes "<Qt platform> <DISPLAY>" to REPORT (whole,
-// through a rename), and it ends when the file STOP exists.
+// Once its window is shown it writes to REPORT (whole, through a rename)
+//   <Qt platform> <DISPLAY>
+//   XAUTHORITY=<its value>
+//   XDG_RUNTIME_DIR=<its value>
+// and it ends when the file STOP exists.
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,8 @@ int main(int argc, char** argv)
         if (!part.open(QIODevice::WriteOnly))
             QApplication::exit(3);
         part.write(QGuiApplication::platformName().toLocal8Bit() + ' ' + qgetenv("DISPLAY") + '\n');
+        for (const char* name : {"XAUTHORITY", "XDG_RUNTIME_DIR"})
+            part.write(QByteArray(name) + '=' + qgetenv(name) + '\n');
         part.close();
         if (!QFile::rename(report + ".part", report))
             QApplication::exit(3);
