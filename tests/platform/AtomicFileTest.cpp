@@ -405,7 +405,8 @@ TEST(AtomicFileSaves, TheLockLastsUntilTheRenameWhereLocksAreByteRange)
 // In an office folder (mode 0775, group 4711) a save keeps the file's group
 // and mode, and its owner where the system lets (the superuser): the
 // colleague who made a 0660 file can still read it after a second member of
-// the group saved it.  What cannot be kept does not fail the save.
+// the group saved it, and a program keeps its set-id bits.  What cannot be
+// kept does not fail the save.
 TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
 {
     using namespace saveaccess;
@@ -422,6 +423,9 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
     const Case cases[] = {
         {"a second member of the file's group", Member(), 0775, 0660, kMember, kSharedGroup},
         {"the superuser", std::nullopt, 0775, 0660, kOwner, kSharedGroup},
+        // a change of owner or group clears the set-id bits: they stay only
+        // when the mode is given after the owner
+        {"the superuser, on a set-user-id and set-group-id program", std::nullopt, 0775, 06775, kOwner, kSharedGroup},
         {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOutsider, kOutsider},
     };
     SharedFolder shared;
