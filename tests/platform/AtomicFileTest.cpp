@@ -7,6 +7,7 @@
 // is written.
 #include "platform/AtomicFile.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +19,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +100,42 @@ bool IsFolder(int fd)
 std::string NameOf(const std::string& path)
 {
     return path.substr(path.rfind('/') + 1);
+}
+
+// Gives `path` the access list (of type ACL_TYPE_ACCESS or ACL_TYPE_DEFAULT)
+// written in the system's text form ("u::rw-,u:4715:r--,g::r--,m::rw-,o::---").
+bool SetAccessList(const std::string& path, acl_type_t type, const char* text)
+{
+    acl_t acl = acl_from_text(text);
+    if (!acl)
+        return false;
+    const bool set = acl_set_file(path.c_str(), type, acl) == 0;
+    acl_free(acl);
+    return set;
+}
+
+// The file's access list in the system's short text form ("" without one), to
+// show in a failure.
+std::string AccessListOf(const std::string& path)
+{
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return "";
+    std::string out;
+    if (char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE)) {
+        out = text;
+        acl_free(text);
+    }
+    acl_free(acl);
+    return out;
+}
+
+// The value of the extended attribute `name` of `path`; "(none)" without it.
+std::string Attribute(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, size_t(n));
 }
 
 }   // namespace
@@ -444,6 +483,98 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
         EXPECT_EQ(st.st_gid, c.group);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_TRUE(Read(target) == bytes);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// A save takes no right from anyone and gives none: whoever could read or
+// write the file before (its owner, the saver, the users and groups its access
+// list names, everyone else) can do just that after it, judged by opening it
+// as each of them.  The access list stays with the file, with its mask (the
+// mode's group bits); a saver who cannot keep the file's owner (anyone but the
+// superuser) keeps the owner's rights for them in the list; a folder's default
+// list, which the new file inherits, gives no one more.  The file's own
+// extended attributes (`user.*`) stay too.
+TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    enum class Saver { Owner, Member, Colleague, Superuser };
+    struct Case {
+        const char* label;
+        Saver saver;
+        bool ownerInGroup;           // the file's owner is a member of its group
+        mode_t mode;                 // with a list, its group bits are the list's mask
+        const char* list;            // the file's access list; none: its mode alone
+        const char* folderDefault;   // the folder's default list, which new files inherit
+    };
+    // the colleague may write and the reader read; the group reads, and its
+    // members may not write (the mask would let them)
+    const char* named = "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::rw-,o::---";
+    const Case cases[] = {
+        {"the owner saves a file whose list names a colleague and a reader", Saver::Owner, true, 0660, named, nullptr},
+        {"a colleague the list lets write saves it", Saver::Colleague, true, 0660, named, nullptr},
+        {"the superuser saves it", Saver::Superuser, true, 0660, named, nullptr},
+        {"a member of the group saves a file whose owner is not in it", Saver::Member, false, 0660,
+         "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---", nullptr},
+        {"a member of the group saves a file of the mode alone", Saver::Member, true, 0664, nullptr, nullptr},
+        {"the owner saves a file of the mode alone in a folder whose default list names the reader", Saver::Owner, true,
+         0640, nullptr, "u::rwx,u:4716:rw-,g::rwx,m::rwx,o::---"},
+    };
+    SharedFolder shared;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const User owner{kOwner, kOwner, c.ownerInGroup ? std::vector<gid_t>{kSharedGroup} : std::vector<gid_t>{}};
+        const std::vector<std::pair<const char*, User>> people = {
+            {"owner", owner},
+            {"member", Member()},
+            {"outsider", Outsider()},
+            {"colleague", {kColleague, kColleague, {}}},
+            {"reader", {kReader, kReader, {}}},
+        };
+        // the office: the owner's, its group's, and the colleague's by its list
+        const std::string office = shared.Folder("office" + std::to_string(++n), 0775, kOwner, kSharedGroup);
+        ASSERT_TRUE(SetAccessList(office, ACL_TYPE_ACCESS, "u::rwx,u:4715:rwx,g::rwx,m::rwx,o::r-x"));
+        const std::string target = office + "/report.quillon";
+        SharedFolder::Put(target, "the old report", c.mode, kOwner, kSharedGroup);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        if (c.folderDefault) {
+            ASSERT_TRUE(SetAccessList(office, ACL_TYPE_DEFAULT, c.folderDefault));
+        }
+        ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", c.label, std::strlen(c.label), 0), 0);
+        const auto accessOfEveryone = [&] {
+            std::string all;
+            for (const auto& [who, user] : people)
+                all += std::string(who) + " " + OpenAccess(user, target) + "; ";
+            return all;
+        };
+        const std::string before = accessOfEveryone();
+        const std::string listBefore = AccessListOf(target);
+
+        const std::string bytes = AwkwardBytes() + c.label;
+        const auto save = [&] { return Named(WriteFileAtomically(CString(target), bytes)); };
+        switch (c.saver) {
+        case Saver::Owner:
+            EXPECT_EQ(RunAs(owner, save), "saved");
+            break;
+        case Saver::Member:
+            EXPECT_EQ(RunAs(Member(), save), "saved");
+            break;
+        case Saver::Colleague:
+            EXPECT_EQ(RunAs({kColleague, kColleague, {}}, save), "saved");
+            break;
+        case Saver::Superuser:
+            EXPECT_EQ(save(), "saved");
+            break;
+        }
+        EXPECT_TRUE(Read(target) == bytes);
+        EXPECT_EQ(accessOfEveryone(), before)
+            << "list before: " << listBefore << "\nlist after: " << AccessListOf(target);
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), c.label);
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
     }
 }
