@@ -250,11 +250,6 @@ AccessList AccessList::Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid
     return Sorted(std::move(entries));
 }
 
-bool AccessList::operator==(const AccessList& other) const
-{
-    return Bytes() == other.Bytes();
-}
-
 AccessList AccessList::Sorted(std::vector<Entry> entries)
 {
     std::sort(entries.begin(), entries.end(),

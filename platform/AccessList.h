@@ -42,9 +42,7 @@ public:
     // `mode` stands for where it has none or its file system keeps none.  False
     // (errno set) when the stored list cannot be read.
     static bool Read(const CString& path, mode_t mode, AccessList& list);
-    // The stored form (the value of "system.posix_acl_access"); false when
-    // `bytes` are no valid list.
-    static bool FromBytes(const std::string& bytes, AccessList& list);
+    // The stored form (the value of "system.posix_acl_access").
     std::string Bytes() const;
 
     // Whether the list names no one (it has no mask): the mode says it all.
@@ -75,9 +73,9 @@ public:
     unsigned OwnerRights() const;
     unsigned GroupRights() const;
 
-    bool operator==(const AccessList& other) const;
-
 private:
+    // The list of the stored form `bytes`; false when they are no valid list.
+    static bool FromBytes(const std::string& bytes, AccessList& list);
     // The list with the named entries in the system's order (owner, users by
     // id, group, groups by id, mask, everyone else).
     static AccessList Sorted(std::vector<Entry> entries);

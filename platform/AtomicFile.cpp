@@ -304,7 +304,8 @@ SaveResult KeepOwnerAndAccess(int fd, const struct stat& old, const AccessList& 
         return Failure(err);
     // The file system keeps no access lists: the new file has the old one's
     // mode, and the save goes on unless the old owner or group loses a right by
-    // it (the new owner's group, unknown here, is taken to be none of theirs).
+    // it (an old owner the user database does not know is taken to be in no
+    // group).
     const AccessList plain = AccessList::FromMode(old.st_mode);
     const unsigned ownerAfter =
         plain.RightsOf(old.st_uid, ownerGroups.value_or(std::vector<gid_t>{}), mine.st_uid, mine.st_gid);

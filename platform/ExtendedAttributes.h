@@ -25,8 +25,6 @@ public:
     // capabilities) and after the bytes are written (which does too).
     void CopyTo(int fd, const Setter& set) const;
 
-    bool IsEmpty() const { return m_values.empty(); }
-
 private:
     std::vector<std::pair<std::string, std::string>> m_values;   // name, value
 };

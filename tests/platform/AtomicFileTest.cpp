@@ -465,6 +465,10 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
         // a change of owner or group clears the set-id bits: they stay only
         // when the mode is given after the owner
         {"the superuser, on a set-user-id and set-group-id program", std::nullopt, 0775, 06775, kOwner, kSharedGroup},
+        // ... and a write by anyone but the superuser: they stay only when the
+        // mode is given after the bytes
+        {"a second member of the file's group, on a set-group-id program", Member(), 0775, 02770, kMember,
+         kSharedGroup},
         {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOutsider, kOutsider},
     };
     SharedFolder shared;
@@ -500,10 +504,9 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
     using namespace saveaccess;
     if (!IsSuperuser())
         GTEST_SKIP() << "only the superuser can save as other users";
-    enum class Saver { Owner, Member, Colleague, Superuser };
     struct Case {
         const char* label;
-        Saver saver;
+        const char* saver;           // one of the people below; none: the superuser
         bool ownerInGroup;           // the file's owner is a member of its group
         mode_t mode;                 // with a list, its group bits are the list's mask
         const char* list;            // the file's access list; none: its mode alone
@@ -513,22 +516,23 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
     // members may not write (the mask would let them)
     const char* named = "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::rw-,o::---";
     const Case cases[] = {
-        {"the owner saves a file whose list names a colleague and a reader", Saver::Owner, true, 0660, named, nullptr},
-        {"a colleague the list lets write saves it", Saver::Colleague, true, 0660, named, nullptr},
-        {"the superuser saves it", Saver::Superuser, true, 0660, named, nullptr},
-        {"a member of the group saves a file whose owner is not in it", Saver::Member, false, 0660,
+        {"the owner saves a file whose list names a colleague and a reader", "owner", true, 0660, named, nullptr},
+        {"a colleague the list lets write saves it", "colleague", true, 0660, named, nullptr},
+        {"the superuser saves it", nullptr, true, 0660, named, nullptr},
+        {"a colleague saves a file whose mask lets no one but its owner read", "colleague", true, 0620,
+         "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::-w-,o::---", nullptr},
+        {"a member of the group saves a file whose owner is not in it", "member", false, 0660,
          "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---", nullptr},
-        {"a member of the group saves a file of the mode alone", Saver::Member, true, 0664, nullptr, nullptr},
-        {"the owner saves a file of the mode alone in a folder whose default list names the reader", Saver::Owner, true,
+        {"a member of the group saves a file of the mode alone", "member", true, 0664, nullptr, nullptr},
+        {"the owner saves a file of the mode alone in a folder whose default list names the reader", "owner", true,
          0640, nullptr, "u::rwx,u:4716:rw-,g::rwx,m::rwx,o::---"},
     };
     SharedFolder shared;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const User owner{kOwner, kOwner, c.ownerInGroup ? std::vector<gid_t>{kSharedGroup} : std::vector<gid_t>{}};
-        const std::vector<std::pair<const char*, User>> people = {
-            {"owner", owner},
+        const std::map<std::string, User> people = {
+            {"owner", {kOwner, kOwner, c.ownerInGroup ? std::vector<gid_t>{kSharedGroup} : std::vector<gid_t>{}}},
             {"member", Member()},
             {"outsider", Outsider()},
             {"colleague", {kColleague, kColleague, {}}},
@@ -546,37 +550,125 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
             ASSERT_TRUE(SetAccessList(office, ACL_TYPE_DEFAULT, c.folderDefault));
         }
         ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", c.label, std::strlen(c.label), 0), 0);
-        const auto accessOfEveryone = [&] {
-            std::string all;
-            for (const auto& [who, user] : people)
-                all += std::string(who) + " " + OpenAccess(user, target) + "; ";
-            return all;
-        };
-        const std::string before = accessOfEveryone();
+        std::map<std::string, std::string> before;
+        for (const auto& [who, user] : people)
+            before[who] = OpenAccess(user, target);
         const std::string listBefore = AccessListOf(target);
 
         const std::string bytes = AwkwardBytes() + c.label;
         const auto save = [&] { return Named(WriteFileAtomically(CString(target), bytes)); };
-        switch (c.saver) {
-        case Saver::Owner:
-            EXPECT_EQ(RunAs(owner, save), "saved");
-            break;
-        case Saver::Member:
-            EXPECT_EQ(RunAs(Member(), save), "saved");
-            break;
-        case Saver::Colleague:
-            EXPECT_EQ(RunAs({kColleague, kColleague, {}}, save), "saved");
-            break;
-        case Saver::Superuser:
-            EXPECT_EQ(save(), "saved");
-            break;
-        }
+        EXPECT_EQ(c.saver ? RunAs(people.at(c.saver), save) : save(), "saved");
         EXPECT_TRUE(Read(target) == bytes);
-        EXPECT_EQ(accessOfEveryone(), before)
-            << "list before: " << listBefore << "\nlist after: " << AccessListOf(target);
-        EXPECT_EQ(Attribute(target, "user.quillon.note"), c.label);
+        std::map<std::string, std::string> after;
+        for (const auto& [who, user] : people)
+            after[who] = OpenAccess(user, target);
+        EXPECT_EQ(after, before) << "list before: " << listBefore << "\nlist after: " << AccessListOf(target);
+        // an attribute the saver may not read is left out
+        const bool saverReads = !c.saver || before[c.saver][0] == 'r';
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), saverReads ? c.label : "(none)");
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
     }
+}
+
+// The system's security attributes stay where the system lets the saver set
+// them: a program's capabilities (`security.capability`), which the superuser
+// may give, outlast a save by the superuser, though writing the file clears them.
+TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilities)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can give a program capabilities";
+    SharedFolder shared;
+    const std::string target = shared.File("program");
+    SharedFolder::Put(target, "the old program", 0755, kOwner, kSharedGroup);
+    // the stored form, little-endian: version 2 with the effective flag, then
+    // the permitted and inheritable sets of two words each; permitted: binding
+    // to low ports (capability 10)
+    const unsigned char capabilities[20] = {0x01, 0, 0, 0x02, 0, 0x04};
+    ASSERT_EQ(setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0), 0);
+    const std::string before = Attribute(target, "security.capability");
+    ASSERT_NE(before, "(none)");
+    EXPECT_TRUE(WriteFileAtomically(CString(target), "the new program"));
+    EXPECT_EQ(Read(target), "the new program");
+    EXPECT_EQ(Attribute(target, "security.capability"), before);
+}
+
+// Rights a save cannot keep fail it before it replaces the file, which stays
+// as it was: where the disk keeps no access lists and the file's owner would
+// lose a right (the file would be the saver's, and its owner is in none of its
+// groups), the message says so; where the list cannot be written (a full
+// disk) the save fails with the system's reason.  Where the owner keeps their
+// rights without a list (everyone may write the file), the save goes on as
+// before.  An attribute that is no right (`user.*`) and cannot be copied does
+// not fail the save.
+TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    struct Case {
+        const char* label;
+        const char* refusedAttribute;   // the attribute whose writing fails
+        int err;                        // with this errno
+        std::optional<User> saver;      // none: the owner
+        mode_t mode;
+        const char* list;   // the file's access list; none: its mode alone
+        const char* outcome;
+    };
+    const User owner{kOwner, kOwner, {}};
+    const char* named = "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---";
+    const Case cases[] = {
+        {"a disk without access lists, a file only its owner and group may write", "system.posix_acl_access",
+         EOPNOTSUPP, Member(), 0660, nullptr, "access not kept"},
+        {"a disk without access lists, a file anyone may write", "system.posix_acl_access", EOPNOTSUPP, Member(), 0666,
+         nullptr, "saved"},
+        {"a full disk, the owner saves a file with a list", "system.posix_acl_access", ENOSPC, std::nullopt, 0660,
+         named, "failed: No space left on device"},
+        {"a full disk, a member saves a file with a list", "system.posix_acl_access", ENOSPC, Member(), 0660, named,
+         "failed: No space left on device"},
+        {"a user attribute that cannot be copied", "user.quillon.note", ENOSPC, Member(), 0660, named, "saved"},
+    };
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string target = office + "/report.quillon";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SharedFolder::Put(target, "the old report", c.mode, kOwner, kSharedGroup);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", "a note", 6, 0), 0);
+        const std::string listBefore = AccessListOf(target);
+        AtomicFileCalls failing = SystemAtomicFileCalls();
+        failing.fsetxattr = [&c](int fd, const char* name, const void* value, size_t size, int flags) {
+            if (std::strcmp(name, c.refusedAttribute) == 0) {
+                errno = c.err;
+                return -1;
+            }
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+        SetAtomicFileCalls(failing);
+        const auto save = [&] { return Named(WriteFileAtomically(CString(target), "new bytes")); };
+        EXPECT_EQ(RunAs(c.saver.value_or(owner), save), c.outcome);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        if (std::string(c.outcome) == "saved") {
+            EXPECT_EQ(Read(target), "new bytes");
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        } else {
+            EXPECT_EQ(Read(target), "the old report");
+            EXPECT_EQ(st.st_uid, kOwner);
+            EXPECT_EQ(AccessListOf(target), listBefore);
+            EXPECT_EQ(Attribute(target, "user.quillon.note"), "a note");
+        }
+    }
+    EXPECT_EQ(AccessNotKeptMessage(CString(target)),
+              CString("The file " + target
+                      + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access "
+                        "its owner or its group has to it now. Nothing was saved."));
 }
 
 // The folder's permission is all a rename needs, but a colleague's file this
