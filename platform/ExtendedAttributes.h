@@ -2,7 +2,7 @@
 // one: the user's own ("user.*": tags, comments, a file server's notes) and the
 // system's security labels ("security.*").  The access list has its own way
 // (AccessList); others ("trusted.*", the system's) stay with the old file.
-// They are no part of who may read or write the file, so an attribute this
+// They give no one a right to read or write the file, so an attribute this
 // user may not read or set is left out and the save goes on.
 #pragma once
 
