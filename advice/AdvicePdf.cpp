@@ -391,9 +391,11 @@ int WriteAdvicePdf()
     const SaveResult saved = WriteFileAtomically(path, bytes);
     if (saved)
         return 1;
-    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable) {
-        // the one file is marked read-only, or this user may not write it: the
-        // message names it; a run goes on with the others
+    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable
+        || saved.error == SaveError::AccessNotKept) {
+        // the one file is marked read-only, this user may not write it, or not
+        // without taking its owner's rights: the message names it; a run goes on
+        // with the others
         if (single) {
             g_strFolderFailure = SaveRefusalMessage(path, saved);
             return 3;

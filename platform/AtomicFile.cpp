@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/AccessList.h"
+#include "platform/ExtendedAttributes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,17 +10,23 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
+#include <optional>
+#include <pwd.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-const char kTempPrefix[] = ".quillon-saving-";      // + 6 characters of mkstemp; locked while its save runs
-const char kUnlockedPrefix[] = ".quillon-save-";    // a save that could not lock (and every save of earlier versions)
+const char kTempPrefix[] = ".quillon-saving-";     // + 6 characters of mkstemp; locked while its save runs
+const char kUnlockedPrefix[] = ".quillon-save-";   // a save that could not lock (and every save of earlier versions)
+const char kAccessListName[] = "system.posix_acl_access";
 constexpr time_t kUnlockedTempAge = 24 * 60 * 60;   // no save takes a day
 
 AtomicFileCalls& Calls()
@@ -202,18 +211,109 @@ int SyncFolder(const CString& folder, int anyFd)
     return err;
 }
 
-// Gives the temporary file `fd` the owner, group and mode of the file `old` it
-// replaces.  The owner only the superuser may give; the group any member of it;
-// what cannot be given stays this user's own, and the save goes on.  The mode
-// comes last, since a change of owner or group may clear the set-id bits.
-void KeepOwnerAndMode(int fd, const struct stat& old)
+SaveResult Refusal(SaveError error, int err)
+{
+    SaveResult r;
+    r.error = error;
+    r.sysError = err;
+    return r;
+}
+
+SaveResult Failure(int err)
+{
+    SaveResult r;
+    r.sysError = err;
+    r.error = (err == EACCES || err == EPERM || err == EROFS) ? SaveError::AccessDenied : SaveError::Other;
+    return r;
+}
+
+// The groups by which the system judges this process's access (its own among
+// them).
+std::vector<gid_t> OwnGroups()
+{
+    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
+    groups.resize(size_t(std::max(n, 0)));
+    groups.push_back(getegid());
+    return groups;
+}
+
+// The groups of the user `uid` (their own among them), where the user database
+// knows them.
+std::optional<std::vector<gid_t>> KnownGroupsOf(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found)
+        return std::nullopt;
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int count = int(groups.size());
+        if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            return groups;
+        }
+        groups.resize(std::max(size_t(count), groups.size() * 2));
+    }
+    return std::nullopt;
+}
+
+// Whether the open file `fd` has no access list of its own (its mode is all).
+bool HasNoAccessList(int fd)
+{
+    return fgetxattr(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+}
+
+// Gives the temporary file `fd` the owner and group of the file `old` it
+// replaces, and an access list that gives everyone the rights `list`, the old
+// file's, gave them; `mode` is the mode to give it once its bytes are written.
+// The owner only the superuser may give, the group any member of it; where they
+// cannot be given (the file stays this user's, or of their group), the list
+// names the old owner and group with their rights, and this user, now the
+// owner, gets the rights they had.  Before the bytes are written, so that a
+// save that cannot keep these rights writes nothing.
+SaveResult KeepOwnerAndAccess(int fd, const struct stat& old, const AccessList& list, mode_t& mode)
 {
     struct stat mine {};
     if (fstat(fd, &mine) != 0 || mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
         if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM)
             fchown(fd, uid_t(-1), old.st_gid);
     }
-    fchmod(fd, old.st_mode & 07777);
+    if (fstat(fd, &mine) != 0)
+        return Failure(errno);
+    const bool ownerKept = mine.st_uid == old.st_uid;
+    const uid_t me = geteuid();
+    // the superuser's own rights are whatever the owner's entry says
+    const unsigned newOwnerRights = !ownerKept && me != 0 && mine.st_uid == me
+                                        ? list.RightsOf(me, OwnGroups(), old.st_uid, old.st_gid)
+                                        : list.OwnerRights();
+    const std::optional<std::vector<gid_t>> ownerGroups = ownerKept ? std::nullopt : KnownGroupsOf(old.st_uid);
+    const AccessList kept =
+        list.ForNewOwnerAndGroup(old.st_uid, old.st_gid, mine.st_uid, mine.st_gid, newOwnerRights, ownerGroups);
+    mode = (old.st_mode & 07000) | kept.PermissionBits();
+    // A list the mode says all of takes the place of one the new file
+    // inherited from its folder's default list.
+    const std::string bytes = kept.Bytes();
+    if (Calls().fsetxattr(fd, kAccessListName, bytes.data(), bytes.size(), 0) == 0)
+        return {};
+    const int err = errno;
+    if (kept.IsModeAlone() && HasNoAccessList(fd))
+        return {};   // the mode, given after the bytes, is all there is
+    if (err != EOPNOTSUPP)
+        return Failure(err);
+    // The file system keeps no access lists: the new file has the old one's
+    // mode, and the save goes on unless the old owner or group loses a right by
+    // it (an old owner the user database does not know is taken to be in no
+    // group).
+    const AccessList plain = AccessList::FromMode(old.st_mode);
+    const unsigned ownerAfter =
+        plain.RightsOf(old.st_uid, ownerGroups.value_or(std::vector<gid_t>{}), mine.st_uid, mine.st_gid);
+    const unsigned groupAfter = plain.RightsOf(uid_t(-1), {old.st_gid}, mine.st_uid, mine.st_gid);
+    if (!list.IsModeAlone() || (list.OwnerRights() & ~ownerAfter) != 0 || (list.GroupRights() & ~groupAfter) != 0)
+        return Refusal(SaveError::AccessNotKept, err);
+    mode = old.st_mode & 07777;
+    return {};
 }
 
 // Whether this user (by the effective ids, as a write would be judged) is
@@ -246,22 +346,6 @@ SaveError RefusedTarget(const CString& path, const CString& folder, const struct
     if (Refused(folder, W_OK | X_OK))
         return SaveError::FolderNotWritable;
     return SaveError::None;
-}
-
-SaveResult Refusal(SaveError error, int err)
-{
-    SaveResult r;
-    r.error = error;
-    r.sysError = err;
-    return r;
-}
-
-SaveResult Failure(int err)
-{
-    SaveResult r;
-    r.sysError = err;
-    r.error = (err == EACCES || err == EPERM || err == EROFS) ? SaveError::AccessDenied : SaveError::Other;
-    return r;
 }
 
 // The file a save to `path` is meant for: a symbolic link is followed to its
@@ -305,6 +389,9 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
     calls.faccessat = [](int dirFd, const char* path, int mode, int flags) {
         return ::faccessat(dirFd, path, mode, flags);
+    };
+    calls.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+        return ::fsetxattr(fd, name, value, size, flags);
     };
     return calls;
 }
@@ -356,14 +443,21 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
-    // A file being replaced keeps its owner, group and mode; a new file gets
-    // the usual ones.  A file this user may not replace is refused first.
+    // A file being replaced keeps its owner, group, mode, access list and
+    // extended attributes; a new file gets the usual ones.  A file this user
+    // may not replace is refused first.
     struct stat st {};
     const bool replacing = stat(path, &st) == 0;
     const CString folder = FolderOf(path);
-    if (replacing)
+    AccessList list;
+    ExtendedAttributes attributes;
+    if (replacing) {
         if (const SaveError refused = RefusedTarget(path, folder, st); refused != SaveError::None)
             return Refusal(refused, EACCES);
+        if (!AccessList::Read(path, st.st_mode, list))
+            return Failure(errno);
+        attributes = ExtendedAttributes::Of(path);
+    }
     RemoveLeftoversOnce(folder);
 
     TempFile temp;
@@ -388,9 +482,11 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         }
     } cleanup{temp, renamed};
 
-    if (replacing)
-        KeepOwnerAndMode(temp.fd, st);
-    else {
+    mode_t keptMode = 0;
+    if (replacing) {
+        if (const SaveResult kept = KeepOwnerAndAccess(temp.fd, st, list, keptMode); !kept)
+            return kept;
+    } else {
         const mode_t mask = umask(0);
         umask(mask);
         fchmod(temp.fd, 0666 & ~mask);
@@ -419,6 +515,13 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     const bool produced = produce(sink);
     if (!produced || writeError != 0)
         return Failure(writeError != 0 ? writeError : ECANCELED);
+    if (replacing) {
+        // After the bytes, which clear the set-id bits of a file another than
+        // the superuser writes, and a program's capabilities whoever writes it;
+        // the mode after the owner, whose change clears them too.
+        fchmod(temp.fd, keptMode);
+        attributes.CopyTo(temp.fd, Calls().fsetxattr);
+    }
     if (const int injected = InjectedError(AtomicWriteStep::Sync, temp.path))
         return Failure(injected);
     if (Calls().fsync(temp.fd) != 0)
@@ -484,9 +587,18 @@ CString FolderNotWritableMessage(const CString& path)
            + ", and saving writes the new version there before it replaces the old file. Nothing was saved.";
 }
 
+CString AccessNotKeptMessage(const CString& path)
+{
+    return "The file " + CString::FromUtf8(path.View())
+           + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access its owner "
+             "or its group has to it now. Nothing was saved.";
+}
+
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
 {
     switch (r.error) {
+    case SaveError::AccessNotKept:
+        return AccessNotKeptMessage(path);
     case SaveError::ReadOnly:
         return ReadOnlyFileMessage(path);
     case SaveError::NotWritable:

@@ -6,10 +6,18 @@
 // was.  A path that is a symbolic link saves to the link's target; the link stays.
 //
 // The new file takes the place of the old one with its mode, its group (which any
-// member of that group may give it) and its owner (which only the superuser may
-// give): in a shared folder a colleague's file stays theirs, and stays readable to
-// their group.  What the system does not let this user keep is no reason to fail
-// the save; the file is then this user's own.
+// member of that group may give it), its owner (which only the superuser may
+// give), its access list and its other extended attributes (ExtendedAttributes):
+// in a shared folder a colleague's file stays theirs, and stays readable to
+// their group and to the users its list names.  A save takes no right from
+// anyone and gives none.  Where the owner or group cannot be kept (the file is
+// then this user's own, or of their group), the list keeps the rights of the
+// old owner and group in entries that name them, and gives the saver, now the
+// owner, the rights they had; a folder's default list, which the new file
+// inherits, gives it nothing.  Where the file system keeps no access lists and
+// the old owner or group would lose a right, the save is refused before
+// anything is written (AccessNotKept); an attribute that is not a right
+// (ExtendedAttributes) is no reason to fail it.
 //
 // Before anything is written, an existing target is refused (and stays as it
 // was) when
@@ -50,6 +58,8 @@ enum class SaveError {
     ReadOnly,            // the target file is read-only (its mode has no write permission): nothing written
     NotWritable,         // this user may not write the target file (its mode or owner): nothing written
     FolderNotWritable,   // this user may write the target but not make files in its folder: nothing written
+    AccessNotKept,       // the saved file would be this user's, and its disk cannot keep its owner's or group's rights:
+                         // nothing written
     Other,               // anything else (disk full, missing folder, failed rename, ...)
 };
 
@@ -84,6 +94,8 @@ CString NotWritableFileMessage(const CString& path);
 // The message for a save refused with SaveError::FolderNotWritable: it names
 // the file and the folder the save could not write in.
 CString FolderNotWritableMessage(const CString& path);
+// The message for a save refused with SaveError::AccessNotKept: it names the file.
+CString AccessNotKeptMessage(const CString& path);
 // The message of whichever of these refusals `result` is (each names the file);
 // empty for any other outcome, which each caller words its own way.
 CString SaveRefusalMessage(const CString& path, const SaveResult& result);
@@ -119,6 +131,7 @@ struct AtomicFileCalls {
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
     std::function<int(int dirFd, const char* path, int mode, int flags)> faccessat;
+    std::function<int(int fd, const char* name, const void* value, size_t size, int flags)> fsetxattr;
 };
 // The system's own calls.
 AtomicFileCalls SystemAtomicFileCalls();

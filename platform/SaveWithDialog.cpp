@@ -61,8 +61,8 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable)
-        return CString();   // the one file's own mark or permission
+    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable || r.error == SaveError::AccessNotKept)
+        return CString();   // the one file's own mark, permission or rights
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:

@@ -17,14 +17,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace saveaccess {
 
 // Users and a group that exist only as numbers, for the tests' files.
-constexpr uid_t kOwner = 4712;      // the colleague who made the file (own group 4712)
-constexpr uid_t kMember = 4713;     // a second member of the shared group (own group 4713)
-constexpr uid_t kOutsider = 4714;   // in no group but their own (4714)
+constexpr uid_t kOwner = 4712;       // the colleague who made the file (own group 4712)
+constexpr uid_t kMember = 4713;      // a second member of the shared group (own group 4713)
+constexpr uid_t kOutsider = 4714;    // in no group but their own (4714)
+constexpr uid_t kColleague = 4715;   // in no group but their own; a file's access list may name them
+constexpr uid_t kReader = 4716;      // the same, named by access lists to read
 constexpr gid_t kSharedGroup = 4711;
 
 struct User {
@@ -98,6 +101,22 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
     return out;
 }
 
+// What `user` may do with the file `path`, found by opening it as they would
+// (nothing is written): "rw", "r-", "-w" or "--".
+inline std::string OpenAccess(const User& user, const std::string& path)
+{
+    return RunAs(user, [&path] {
+        std::string access;
+        for (const auto& [flags, letter] : {std::pair(O_RDONLY, 'r'), std::pair(O_WRONLY, 'w')}) {
+            const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            access += fd >= 0 ? letter : '-';
+            if (fd >= 0)
+                close(fd);
+        }
+        return access;
+    });
+}
+
 // The name of a save's outcome, for comparing what a child hands back.
 inline std::string Named(const SaveResult& r)
 {
@@ -112,6 +131,8 @@ inline std::string Named(const SaveResult& r)
         return "not writable";
     case SaveError::FolderNotWritable:
         return "folder not writable";
+    case SaveError::AccessNotKept:
+        return "access not kept";
     case SaveError::Other:
         break;
     }

@@ -7,6 +7,7 @@
 // is written.
 #include "platform/AtomicFile.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +19,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +100,42 @@ bool IsFolder(int fd)
 std::string NameOf(const std::string& path)
 {
     return path.substr(path.rfind('/') + 1);
+}
+
+// Gives `path` the access list (of type ACL_TYPE_ACCESS or ACL_TYPE_DEFAULT)
+// written in the system's text form ("u::rw-,u:4715:r--,g::r--,m::rw-,o::---").
+bool SetAccessList(const std::string& path, acl_type_t type, const char* text)
+{
+    acl_t acl = acl_from_text(text);
+    if (!acl)
+        return false;
+    const bool set = acl_set_file(path.c_str(), type, acl) == 0;
+    acl_free(acl);
+    return set;
+}
+
+// The file's access list in the system's short text form ("" without one), to
+// show in a failure.
+std::string AccessListOf(const std::string& path)
+{
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return "";
+    std::string out;
+    if (char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE)) {
+        out = text;
+        acl_free(text);
+    }
+    acl_free(acl);
+    return out;
+}
+
+// The value of the extended attribute `name` of `path`; "(none)" without it.
+std::string Attribute(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, size_t(n));
 }
 
 }   // namespace
@@ -405,7 +444,8 @@ TEST(AtomicFileSaves, TheLockLastsUntilTheRenameWhereLocksAreByteRange)
 // In an office folder (mode 0775, group 4711) a save keeps the file's group
 // and mode, and its owner where the system lets (the superuser): the
 // colleague who made a 0660 file can still read it after a second member of
-// the group saved it.  What cannot be kept does not fail the save.
+// the group saved it, and a program keeps its set-id bits.  What cannot be
+// kept does not fail the save.
 TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
 {
     using namespace saveaccess;
@@ -422,6 +462,13 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
     const Case cases[] = {
         {"a second member of the file's group", Member(), 0775, 0660, kMember, kSharedGroup},
         {"the superuser", std::nullopt, 0775, 0660, kOwner, kSharedGroup},
+        // a change of owner or group clears the set-id bits: they stay only
+        // when the mode is given after the owner
+        {"the superuser, on a set-user-id and set-group-id program", std::nullopt, 0775, 06775, kOwner, kSharedGroup},
+        // ... and a write by anyone but the superuser: they stay only when the
+        // mode is given after the bytes
+        {"a second member of the file's group, on a set-group-id program", Member(), 0775, 02770, kMember,
+         kSharedGroup},
         {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOutsider, kOutsider},
     };
     SharedFolder shared;
@@ -442,6 +489,186 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
         EXPECT_TRUE(Read(target) == bytes);
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
     }
+}
+
+// A save takes no right from anyone and gives none: whoever could read or
+// write the file before (its owner, the saver, the users and groups its access
+// list names, everyone else) can do just that after it, judged by opening it
+// as each of them.  The access list stays with the file, with its mask (the
+// mode's group bits); a saver who cannot keep the file's owner (anyone but the
+// superuser) keeps the owner's rights for them in the list; a folder's default
+// list, which the new file inherits, gives no one more.  The file's own
+// extended attributes (`user.*`) stay too.
+TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        const char* saver;           // one of the people below; none: the superuser
+        bool ownerInGroup;           // the file's owner is a member of its group
+        mode_t mode;                 // with a list, its group bits are the list's mask
+        const char* list;            // the file's access list; none: its mode alone
+        const char* folderDefault;   // the folder's default list, which new files inherit
+    };
+    // the colleague may write and the reader read; the group reads, and its
+    // members may not write (the mask would let them)
+    const char* named = "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::rw-,o::---";
+    const Case cases[] = {
+        {"the owner saves a file whose list names a colleague and a reader", "owner", true, 0660, named, nullptr},
+        {"a colleague the list lets write saves it", "colleague", true, 0660, named, nullptr},
+        {"the superuser saves it", nullptr, true, 0660, named, nullptr},
+        {"a colleague saves a file whose mask lets no one but its owner read", "colleague", true, 0620,
+         "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::-w-,o::---", nullptr},
+        {"a member of the group saves a file whose owner is not in it", "member", false, 0660,
+         "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---", nullptr},
+        {"a member of the group saves a file of the mode alone", "member", true, 0664, nullptr, nullptr},
+        {"the owner saves a file of the mode alone in a folder whose default list names the reader", "owner", true,
+         0640, nullptr, "u::rwx,u:4716:rw-,g::rwx,m::rwx,o::---"},
+    };
+    SharedFolder shared;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::map<std::string, User> people = {
+            {"owner", {kOwner, kOwner, c.ownerInGroup ? std::vector<gid_t>{kSharedGroup} : std::vector<gid_t>{}}},
+            {"member", Member()},
+            {"outsider", Outsider()},
+            {"colleague", {kColleague, kColleague, {}}},
+            {"reader", {kReader, kReader, {}}},
+        };
+        // the office: the owner's, its group's, and the colleague's by its list
+        const std::string office = shared.Folder("office" + std::to_string(++n), 0775, kOwner, kSharedGroup);
+        ASSERT_TRUE(SetAccessList(office, ACL_TYPE_ACCESS, "u::rwx,u:4715:rwx,g::rwx,m::rwx,o::r-x"));
+        const std::string target = office + "/report.quillon";
+        SharedFolder::Put(target, "the old report", c.mode, kOwner, kSharedGroup);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        if (c.folderDefault) {
+            ASSERT_TRUE(SetAccessList(office, ACL_TYPE_DEFAULT, c.folderDefault));
+        }
+        ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", c.label, std::strlen(c.label), 0), 0);
+        std::map<std::string, std::string> before;
+        for (const auto& [who, user] : people)
+            before[who] = OpenAccess(user, target);
+        const std::string listBefore = AccessListOf(target);
+
+        const std::string bytes = AwkwardBytes() + c.label;
+        const auto save = [&] { return Named(WriteFileAtomically(CString(target), bytes)); };
+        EXPECT_EQ(c.saver ? RunAs(people.at(c.saver), save) : save(), "saved");
+        EXPECT_TRUE(Read(target) == bytes);
+        std::map<std::string, std::string> after;
+        for (const auto& [who, user] : people)
+            after[who] = OpenAccess(user, target);
+        EXPECT_EQ(after, before) << "list before: " << listBefore << "\nlist after: " << AccessListOf(target);
+        // an attribute the saver may not read is left out
+        const bool saverReads = !c.saver || before[c.saver][0] == 'r';
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), saverReads ? c.label : "(none)");
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// The system's security attributes stay where the system lets the saver set
+// them: a program's capabilities (`security.capability`), which the superuser
+// may give, outlast a save by the superuser, though writing the file clears them.
+TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilities)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can give a program capabilities";
+    SharedFolder shared;
+    const std::string target = shared.File("program");
+    SharedFolder::Put(target, "the old program", 0755, kOwner, kSharedGroup);
+    // the stored form, little-endian: version 2 with the effective flag, then
+    // the permitted and inheritable sets of two words each; permitted: binding
+    // to low ports (capability 10)
+    const unsigned char capabilities[20] = {0x01, 0, 0, 0x02, 0, 0x04};
+    ASSERT_EQ(setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0), 0);
+    const std::string before = Attribute(target, "security.capability");
+    ASSERT_NE(before, "(none)");
+    EXPECT_TRUE(WriteFileAtomically(CString(target), "the new program"));
+    EXPECT_EQ(Read(target), "the new program");
+    EXPECT_EQ(Attribute(target, "security.capability"), before);
+}
+
+// Rights a save cannot keep fail it before it replaces the file, which stays
+// as it was: where the disk keeps no access lists and the file's owner would
+// lose a right (the file would be the saver's, and its owner is in none of its
+// groups), the message says so; where the list cannot be written (a full
+// disk) the save fails with the system's reason.  Where the owner keeps their
+// rights without a list (everyone may write the file), the save goes on as
+// before.  An attribute that is no right (`user.*`) and cannot be copied does
+// not fail the save.
+TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    struct Case {
+        const char* label;
+        const char* refusedAttribute;   // the attribute whose writing fails
+        int err;                        // with this errno
+        std::optional<User> saver;      // none: the owner
+        mode_t mode;
+        const char* list;   // the file's access list; none: its mode alone
+        const char* outcome;
+    };
+    const User owner{kOwner, kOwner, {}};
+    const char* named = "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---";
+    const Case cases[] = {
+        {"a disk without access lists, a file only its owner and group may write", "system.posix_acl_access",
+         EOPNOTSUPP, Member(), 0660, nullptr, "access not kept"},
+        {"a disk without access lists, a file anyone may write", "system.posix_acl_access", EOPNOTSUPP, Member(), 0666,
+         nullptr, "saved"},
+        {"a full disk, the owner saves a file with a list", "system.posix_acl_access", ENOSPC, std::nullopt, 0660,
+         named, "failed: No space left on device"},
+        {"a full disk, a member saves a file with a list", "system.posix_acl_access", ENOSPC, Member(), 0660, named,
+         "failed: No space left on device"},
+        {"a user attribute that cannot be copied", "user.quillon.note", ENOSPC, Member(), 0660, named, "saved"},
+    };
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string target = office + "/report.quillon";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SharedFolder::Put(target, "the old report", c.mode, kOwner, kSharedGroup);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", "a note", 6, 0), 0);
+        const std::string listBefore = AccessListOf(target);
+        AtomicFileCalls failing = SystemAtomicFileCalls();
+        failing.fsetxattr = [&c](int fd, const char* name, const void* value, size_t size, int flags) {
+            if (std::strcmp(name, c.refusedAttribute) == 0) {
+                errno = c.err;
+                return -1;
+            }
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+        SetAtomicFileCalls(failing);
+        const auto save = [&] { return Named(WriteFileAtomically(CString(target), "new bytes")); };
+        EXPECT_EQ(RunAs(c.saver.value_or(owner), save), c.outcome);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        if (std::string(c.outcome) == "saved") {
+            EXPECT_EQ(Read(target), "new bytes");
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        } else {
+            EXPECT_EQ(Read(target), "the old report");
+            EXPECT_EQ(st.st_uid, kOwner);
+            EXPECT_EQ(AccessListOf(target), listBefore);
+            EXPECT_EQ(Attribute(target, "user.quillon.note"), "a note");
+        }
+    }
+    EXPECT_EQ(AccessNotKeptMessage(CString(target)),
+              CString("The file " + target
+                      + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access "
+                        "its owner or its group has to it now. Nothing was saved."));
 }
 
 // The folder's permission is all a rename needs, but a colleague's file this

@@ -1,0 +1,274 @@
+#include "platform/AccessList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace {
+
+const char kAccessListName[] = "system.posix_acl_access";
+constexpr std::uint32_t kStoredVersion = 2;
+constexpr std::uint32_t kNoId = 0xFFFFFFFFu;   // the id stored for an entry that names no one
+constexpr size_t kHeaderSize = 4, kEntrySize = 8;
+
+std::uint32_t Little(const std::string& bytes, size_t at, size_t size)
+{
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < size; ++i)
+        v |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+void PutLittle(std::string& bytes, std::uint32_t v, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes += char((v >> (8 * i)) & 0xFF);
+}
+
+bool IsNamed(AccessList::Tag tag)
+{
+    return tag == AccessList::Tag::User || tag == AccessList::Tag::NamedGroup;
+}
+
+// Entries the mask limits: the named ones and the group's.
+bool IsMasked(AccessList::Tag tag)
+{
+    return IsNamed(tag) || tag == AccessList::Tag::Group;
+}
+
+}   // namespace
+
+AccessList AccessList::FromMode(mode_t mode)
+{
+    return Sorted({{Tag::Owner, 0, unsigned(mode >> 6) & 7},
+                   {Tag::Group, 0, unsigned(mode >> 3) & 7},
+                   {Tag::Other, 0, unsigned(mode) & 7}});
+}
+
+bool AccessList::Read(const CString& path, mode_t mode, AccessList& list)
+{
+    // the list may change between asking its size and reading it: ask again
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t n = getxattr(path, kAccessListName, nullptr, 0);
+        std::string bytes;
+        if (n >= 0) {
+            bytes.resize(size_t(n));
+            n = getxattr(path, kAccessListName, bytes.data(), bytes.size());
+        }
+        if (n < 0) {
+            if (errno == ERANGE)
+                continue;
+            if (errno != ENODATA && errno != EOPNOTSUPP)
+                return false;
+            list = FromMode(mode);   // no list, or a file system that keeps none
+            return true;
+        }
+        bytes.resize(size_t(n));
+        if (!FromBytes(bytes, list)) {
+            errno = EINVAL;
+            return false;
+        }
+        return true;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+bool AccessList::FromBytes(const std::string& bytes, AccessList& list)
+{
+    if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0
+        || Little(bytes, 0, 4) != kStoredVersion)
+        return false;
+    std::vector<Entry> entries;
+    for (size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+        const auto tag = Tag(Little(bytes, at, 2));
+        switch (tag) {
+        case Tag::Owner:
+        case Tag::User:
+        case Tag::Group:
+        case Tag::NamedGroup:
+        case Tag::Mask:
+        case Tag::Other:
+            break;
+        default:
+            return false;
+        }
+        entries.push_back({tag, IsNamed(tag) ? Little(bytes, at + 4, 4) : 0, Little(bytes, at + 2, 2) & 7});
+    }
+    AccessList parsed = Sorted(std::move(entries));
+    const auto count = [&parsed](Tag tag) {
+        return std::count_if(parsed.m_entries.begin(), parsed.m_entries.end(),
+                             [tag](const Entry& e) { return e.tag == tag; });
+    };
+    const bool named = count(Tag::User) + count(Tag::NamedGroup) > 0;
+    if (count(Tag::Owner) != 1 || count(Tag::Group) != 1 || count(Tag::Other) != 1
+        || count(Tag::Mask) != (named ? 1 : 0))
+        return false;
+    list = std::move(parsed);
+    return true;
+}
+
+std::string AccessList::Bytes() const
+{
+    std::string bytes;
+    PutLittle(bytes, kStoredVersion, 4);
+    for (const Entry& e : m_entries) {
+        PutLittle(bytes, std::uint32_t(e.tag), 2);
+        PutLittle(bytes, e.rights, 2);
+        PutLittle(bytes, IsNamed(e.tag) ? e.id : kNoId, 4);
+    }
+    return bytes;
+}
+
+bool AccessList::IsModeAlone() const
+{
+    return Find(Tag::Mask) == nullptr;
+}
+
+mode_t AccessList::PermissionBits() const
+{
+    const Entry* mask = Find(Tag::Mask);
+    const Entry* group = mask ? mask : Find(Tag::Group);
+    return mode_t(OwnerRights() << 6 | (group ? group->rights : 0) << 3
+                  | (Find(Tag::Other) ? Find(Tag::Other)->rights : 0));
+}
+
+unsigned AccessList::OwnerRights() const
+{
+    const Entry* owner = Find(Tag::Owner);
+    return owner ? owner->rights : 0;
+}
+
+unsigned AccessList::GroupRights() const
+{
+    const Entry* group = Find(Tag::Group);
+    return group ? Limited(*group) : 0;
+}
+
+unsigned AccessList::RightsOf(uid_t uid, const std::vector<gid_t>& groups, uid_t owner, gid_t group) const
+{
+    if (uid == owner)
+        return OwnerRights();
+    if (const Entry* named = Find(Tag::User, uid))
+        return Limited(*named);
+    const auto inGroup = [&groups](gid_t g) { return std::find(groups.begin(), groups.end(), g) != groups.end(); };
+    bool matched = false;
+    unsigned rights = 0;
+    for (const Entry& e : m_entries) {
+        if ((e.tag == Tag::Group && inGroup(group)) || (e.tag == Tag::NamedGroup && inGroup(gid_t(e.id)))) {
+            matched = true;
+            rights |= Limited(e);
+        }
+    }
+    if (matched)
+        return rights;
+    const Entry* other = Find(Tag::Other);
+    return other ? other->rights : 0;
+}
+
+AccessList AccessList::ForNewOwnerAndGroup(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup,
+                                           unsigned newOwnerRights,
+                                           const std::optional<std::vector<gid_t>>& oldOwnerGroups) const
+{
+    if (newOwner == oldOwner && newGroup == oldGroup)
+        return *this;
+    // the old owner needs no entry of their own where the list without it
+    // gives them their rights already (through the file's group, say)
+    const AccessList without = Moved(oldOwner, oldGroup, newOwner, newGroup, newOwnerRights, false);
+    if (newOwner == oldOwner
+        || (oldOwnerGroups && without.RightsOf(oldOwner, *oldOwnerGroups, newOwner, newGroup) == OwnerRights()))
+        return without;
+    return Moved(oldOwner, oldGroup, newOwner, newGroup, newOwnerRights, true);
+}
+
+AccessList AccessList::Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup, unsigned newOwnerRights,
+                             bool namesOldOwner) const
+{
+    const unsigned other = Find(Tag::Other) ? Find(Tag::Other)->rights : 0;
+    const bool ownerMoves = newOwner != oldOwner, groupMoves = newGroup != oldGroup;
+    // Entries kept as they were (their rights as stored, which the old mask
+    // limits), and entries whose rights must be given whole.
+    std::vector<Entry> kept, whole;
+    for (const Entry& e : m_entries) {
+        switch (e.tag) {
+        case Tag::User:
+            // the new owner has the owner's entry; the old one gets theirs below
+            if (e.id != newOwner && !(ownerMoves && e.id == oldOwner))
+                kept.push_back(e);
+            break;
+        case Tag::Group:
+            if (!groupMoves)
+                kept.push_back(e);
+            break;
+        case Tag::NamedGroup:
+            if (!groupMoves || (e.id != newGroup && e.id != oldGroup))
+                kept.push_back(e);
+            break;
+        default:
+            break;
+        }
+    }
+    if (ownerMoves && namesOldOwner)
+        whole.push_back({Tag::User, std::uint32_t(oldOwner), OwnerRights()});
+    if (groupMoves) {
+        // the new group's members had the rights of its named entry, or else
+        // everyone else's; the old group's keep theirs by a named entry
+        const Entry* newGroupNamed = Find(Tag::NamedGroup, std::uint32_t(newGroup));
+        whole.push_back({Tag::Group, 0, newGroupNamed ? Limited(*newGroupNamed) : other});
+        const Entry* oldGroupNamed = Find(Tag::NamedGroup, std::uint32_t(oldGroup));
+        whole.push_back(
+            {Tag::NamedGroup, std::uint32_t(oldGroup), GroupRights() | (oldGroupNamed ? Limited(*oldGroupNamed) : 0)});
+    }
+
+    std::vector<Entry> entries = {{Tag::Owner, 0, ownerMoves ? newOwnerRights : OwnerRights()}, {Tag::Other, 0, other}};
+    const Entry* mask = Find(Tag::Mask);
+    const bool named = std::any_of(kept.begin(), kept.end(), [](const Entry& e) { return IsNamed(e.tag); })
+                       || std::any_of(whole.begin(), whole.end(), [](const Entry& e) { return IsNamed(e.tag); });
+    const bool maskCovers = mask && std::all_of(whole.begin(), whole.end(), [mask](const Entry& e) {
+                                return (e.rights & ~mask->rights) == 0;
+                            });
+    if (named && maskCovers) {
+        // the old mask lets every new entry through: all stays as it was
+        entries.insert(entries.end(), kept.begin(), kept.end());
+        entries.insert(entries.end(), whole.begin(), whole.end());
+        entries.push_back(*mask);
+        return Sorted(std::move(entries));
+    }
+    // a new mask: each kept entry keeps what the old one let through
+    unsigned newMask = 0;
+    for (Entry e : kept) {
+        e.rights = Limited(e);
+        newMask |= e.rights;
+        entries.push_back(e);
+    }
+    for (const Entry& e : whole) {
+        newMask |= e.rights;
+        entries.push_back(e);
+    }
+    if (named)
+        entries.push_back({Tag::Mask, 0, newMask});
+    return Sorted(std::move(entries));
+}
+
+AccessList AccessList::Sorted(std::vector<Entry> entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
+    AccessList list;
+    list.m_entries = std::move(entries);
+    return list;
+}
+
+const AccessList::Entry* AccessList::Find(Tag tag, std::uint32_t id) const
+{
+    for (const Entry& e : m_entries)
+        if (e.tag == tag && (!IsNamed(tag) || e.id == id))
+            return &e;
+    return nullptr;
+}
+
+unsigned AccessList::Limited(const Entry& e) const
+{
+    const Entry* mask = Find(Tag::Mask);
+    return mask && IsMasked(e.tag) ? e.rights & mask->rights : e.rights;
+}

@@ -1,0 +1,88 @@
+// A file's POSIX access list (the extended attribute "system.posix_acl_access"),
+// or the list its mode alone stands for.  Its entries give the rights (read,
+// write, execute: 4, 2, 1) of the file's owner, of named users, of the file's
+// group, of named groups, and of everyone else; where it names anyone, its
+// mask limits every entry but the owner's and everyone else's, and the mode's
+// group bits are that mask.
+//
+// A save that cannot give its new file the old file's owner (only the
+// superuser may) or group (only a member of it may) asks `ForNewOwnerAndGroup`
+// for a list that gives everyone the rights they had: the old owner and group
+// get named entries, the new owner the rights the saver had.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class AccessList {
+public:
+    // The entry kinds, with the system's own numbers.
+    enum class Tag : std::uint16_t {
+        Owner = 0x01,
+        User = 0x02,
+        Group = 0x04,
+        NamedGroup = 0x08,
+        Mask = 0x10,
+        Other = 0x20
+    };
+    struct Entry {
+        Tag tag;
+        std::uint32_t id;   // the user or group of a named entry; unused for the others
+        unsigned rights;    // 4 read, 2 write, 1 execute
+    };
+
+    // The list the permission bits of `mode` stand for.
+    static AccessList FromMode(mode_t mode);
+    // The access list of the file `path`: its stored list, or the one its
+    // `mode` stands for where it has none or its file system keeps none.  False
+    // (errno set) when the stored list cannot be read.
+    static bool Read(const CString& path, mode_t mode, AccessList& list);
+    // The stored form (the value of "system.posix_acl_access").
+    std::string Bytes() const;
+
+    // Whether the list names no one (it has no mask): the mode says it all.
+    bool IsModeAlone() const;
+    // The permission bits of the mode this list goes with (the group's are the
+    // mask where there is one).
+    mode_t PermissionBits() const;
+
+    // The rights of a user `uid` in `groups` (their own group among them) to
+    // a file of this list owned by `owner` and `group`, as the system judges
+    // them.  Where several of their groups match, each right one of them gives
+    // counts.
+    unsigned RightsOf(uid_t uid, const std::vector<gid_t>& groups, uid_t owner, gid_t group) const;
+
+    // The list that gives a file owned by `newOwner` and `newGroup` the rights
+    // this list gives it owned by `oldOwner` and `oldGroup`: the new owner gets
+    // `newOwnerRights` (those they had), the old owner a named entry with the
+    // owner's rights unless `oldOwnerGroups` (their groups, where known) show
+    // they keep these rights without one, the old group a named entry with
+    // its rights, and the new group those it had (of its named entry, or else
+    // everyone else's).  Entries the mask limited keep only what it let
+    // through where the mask must grow.
+    AccessList ForNewOwnerAndGroup(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup,
+                                   unsigned newOwnerRights,
+                                   const std::optional<std::vector<gid_t>>& oldOwnerGroups) const;
+
+    // The rights of the owner entry, and of the group entry as the mask lets them.
+    unsigned OwnerRights() const;
+    unsigned GroupRights() const;
+
+private:
+    // The list of the stored form `bytes`; false when they are no valid list.
+    static bool FromBytes(const std::string& bytes, AccessList& list);
+    // The list with the named entries in the system's order (owner, users by
+    // id, group, groups by id, mask, everyone else).
+    static AccessList Sorted(std::vector<Entry> entries);
+    const Entry* Find(Tag tag, std::uint32_t id = 0) const;
+    unsigned Limited(const Entry& e) const;   // an entry's rights as the mask lets them
+    AccessList Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup, unsigned newOwnerRights,
+                     bool namesOldOwner) const;
+
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,56 @@
+#include "platform/ExtendedAttributes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/xattr.h>
+
+namespace {
+
+bool Carried(const char* name)
+{
+    return std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "security.", 9) == 0;
+}
+
+// The bytes `get` hands back, asking again while they grow; false when they
+// cannot be read.
+template <typename Get> bool ReadGrowing(std::string& bytes, const Get& get)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t n = get(nullptr, 0);
+        if (n >= 0) {
+            bytes.resize(size_t(n));
+            n = n == 0 ? 0 : get(bytes.data(), bytes.size());
+        }
+        if (n >= 0) {
+            bytes.resize(size_t(n));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+}   // namespace
+
+ExtendedAttributes ExtendedAttributes::Of(const CString& path)
+{
+    ExtendedAttributes attributes;
+    std::string names;
+    if (!ReadGrowing(names, [&path](char* buf, size_t size) { return listxattr(path, buf, size); }))
+        return attributes;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value;
+        if (Carried(name)
+            && ReadGrowing(value, [&path, name](char* buf, size_t size) { return getxattr(path, name, buf, size); }))
+            attributes.m_values.emplace_back(name, std::move(value));
+    }
+    return attributes;
+}
+
+void ExtendedAttributes::CopyTo(int fd, const Setter& set) const
+{
+    for (const auto& [name, value] : m_values)
+        set(fd, name.c_str(), value.data(), value.size(), 0);
+}

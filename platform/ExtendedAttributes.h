@@ -1,0 +1,30 @@
+// The extended attributes a save carries from the file it replaces to the new
+// one: the user's own ("user.*": tags, comments, a file server's notes) and the
+// system's security labels ("security.*").  The access list has its own way
+// (AccessList); others ("trusted.*", the system's) stay with the old file.
+// They give no one a right to read or write the file, so an attribute this
+// user may not read or set is left out and the save goes on.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ExtendedAttributes {
+public:
+    // Sets one attribute of an open file, as fsetxattr does (0, or -1 and errno).
+    using Setter = std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>;
+
+    // The attributes of the file `path` (through links) this user may read.
+    static ExtendedAttributes Of(const CString& path);
+    // Gives them to the open file `fd` through `set`; those the system refuses
+    // are left out.  After a change of owner (which clears a program's
+    // capabilities) and after the bytes are written (which does too).
+    void CopyTo(int fd, const Setter& set) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_values;   // name, value
+};
