@@ -391,9 +391,10 @@ int WriteAdvicePdf()
     const SaveResult saved = WriteFileAtomically(path, bytes);
     if (saved)
         return 1;
-    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable) {
-        // the one file is marked read-only, or this user may not write it: the
-        // message names it; a run goes on with the others
+    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable
+        || saved.error == SaveError::OwnerOnlyFolder) {
+        // the one file is marked read-only, or this user may not write or
+        // replace it: the message names it; a run goes on with the others
         if (single) {
             g_strFolderFailure = SaveRefusalMessage(path, saved);
             return 3;
