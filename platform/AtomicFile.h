@@ -59,8 +59,8 @@ enum class SaveError {
     AccessDenied,        // the system refused access (permissions, read-only folder)
     ReadOnly,            // the target file is read-only (its mode has no write permission): nothing written
     NotWritable,         // this user may not write the target file (its mode or owner): nothing written
-    OwnerOnlyFolder,     // another's file in a folder with the sticky bit, which only its owner may replace: nothing
-                         // written
+    OwnerOnlyFolder,     // another's file in a folder with the sticky bit (there only its owner may replace it):
+                         // nothing written
     ReadOnlyDisk,        // the file (or the folder of a new one) is on a disk mounted read-only: nothing written
     FolderNotWritable,   // this user may write the target but not make files in its folder: nothing written
     Other,               // anything else (disk full, missing folder, failed rename, ...)
