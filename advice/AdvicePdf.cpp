@@ -392,10 +392,10 @@ int WriteAdvicePdf()
     if (saved)
         return 1;
     if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable
-        || saved.error == SaveError::AccessNotKept) {
-        // the one file is marked read-only, this user may not write it, or not
-        // without taking its owner's rights: the message names it; a run goes on
-        // with the others
+        || saved.error == SaveError::OwnerOnlyFolder || saved.error == SaveError::AccessNotKept) {
+        // the one file is marked read-only, this user may not write or replace
+        // it, or not without taking its owner's rights: the message names it; a
+        // run goes on with the others
         if (single) {
             g_strFolderFailure = SaveRefusalMessage(path, saved);
             return 3;

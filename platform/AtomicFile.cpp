@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -223,7 +224,9 @@ SaveResult Failure(int err)
 {
     SaveResult r;
     r.sysError = err;
-    r.error = (err == EACCES || err == EPERM || err == EROFS) ? SaveError::AccessDenied : SaveError::Other;
+    r.error = err == EROFS                      ? SaveError::ReadOnlyDisk
+              : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
+                                                : SaveError::Other;
     return r;
 }
 
@@ -317,12 +320,32 @@ SaveResult KeepOwnerAndAccess(int fd, const struct stat& old, const AccessList& 
 }
 
 // Whether this user (by the effective ids, as a write would be judged) is
-// refused `mode` access to `path`: only a refusal of permission counts; any
-// other answer (a read-only disk, a file gone meanwhile) is left for the save
-// itself to meet.
-bool Refused(const CString& path, int mode)
+// refused `mode` access to `path`: EACCES when the permission is refused,
+// EROFS when the disk is read-only, else 0 (any other answer, such as a file
+// gone meanwhile, is left for the save itself to meet).  A sandbox may refuse
+// the check itself (EPERM: a seccomp profile that does not know faccessat2,
+// where the C library does not fall back; ENOSYS): a regular file is then
+// opened for writing, which writes nothing and is judged by the same rights (a
+// file the system keeps from every write, such as an immutable one, answers
+// EPERM there too); a folder is left for the save, whose new file there the
+// system refuses the same way.
+int AccessRefusal(const CString& path, int mode, bool regularFile)
 {
-    return Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+    if (Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EACCES || err == EROFS)
+        return err;
+    if ((err != EPERM && err != ENOSYS) || !regularFile)
+        return 0;
+    const int fd = Calls().open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        Calls().close(fd);
+        return 0;
+    }
+    if (errno == EACCES || errno == EPERM)
+        return EACCES;
+    return errno == EROFS ? EROFS : 0;
 }
 
 // Whether the file `st` describes is kept from this user by its folder's
@@ -341,11 +364,24 @@ SaveError RefusedTarget(const CString& path, const CString& folder, const struct
 {
     if (ReadOnlyMode(st))
         return SaveError::ReadOnly;
-    if (Refused(path, W_OK) || StickyProtected(folder, st))
+    switch (AccessRefusal(path, W_OK, S_ISREG(st.st_mode))) {
+    case EROFS:
+        return SaveError::ReadOnlyDisk;
+    case EACCES:
         return SaveError::NotWritable;
-    if (Refused(folder, W_OK | X_OK))
+    default:
+        break;
+    }
+    if (StickyProtected(folder, st))
+        return SaveError::OwnerOnlyFolder;
+    switch (AccessRefusal(folder, W_OK | X_OK, false)) {
+    case EROFS:
+        return SaveError::ReadOnlyDisk;
+    case EACCES:
         return SaveError::FolderNotWritable;
-    return SaveError::None;
+    default:
+        return SaveError::None;
+    }
 }
 
 // The file a save to `path` is meant for: a symbolic link is followed to its
@@ -453,7 +489,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     ExtendedAttributes attributes;
     if (replacing) {
         if (const SaveError refused = RefusedTarget(path, folder, st); refused != SaveError::None)
-            return Refusal(refused, EACCES);
+            return Refusal(refused, refused == SaveError::ReadOnlyDisk ? EROFS : EACCES);
         if (!AccessList::Read(path, st.st_mode, list))
             return Failure(errno);
         attributes = ExtendedAttributes::Of(path);
@@ -537,17 +573,13 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     // can bring the old file back.
     if (const int err = SyncFolder(folder, temp.fd))
         return Failure(err);
-    // The bytes are on disk (the flush above said so), but a system that
-    // reports an error on the close is not trusted with them: the save fails,
-    // as a failed flush of the folder does, and the user saves again.
-    const int injected = InjectedError(AtomicWriteStep::Close, temp.path);
-    const int closed = Calls().close(temp.fd);
-    const int err = errno;
-    temp.fd = -1;   // closed whatever the outcome
-    if (injected)
-        return Failure(injected);
-    if (closed != 0)
-        return Failure(err);
+    // The file is saved: its bytes were flushed before the rename, and the
+    // folder holding its new name after it.  The close only gives the
+    // descriptor back, which it does whatever it answers; an error it reports
+    // loses nothing of a file already flushed.
+    InjectedError(AtomicWriteStep::Close, temp.path);
+    Calls().close(temp.fd);
+    temp.fd = -1;
     return {};
 }
 
@@ -565,49 +597,84 @@ bool IsReadOnlyFile(const CString& path)
     return stat(path, &st) == 0 && ReadOnlyMode(st);
 }
 
+bool IsOnReadOnlyDisk(const CString& path)
+{
+    struct statvfs fs {};
+    return statvfs(path, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+SaveError SaveRefusalOf(const CString& linkOrPath)
+{
+    CString path;
+    struct stat st {};
+    if (int err = 0; !FollowLinks(linkOrPath, path, err) || stat(path, &st) != 0)
+        return SaveError::None;
+    return RefusedTarget(path, FolderOf(path), st);
+}
+
+CString SaveRefusalReason(const CString& path, SaveError error)
+{
+    const CString cannot = "The file " + CString::FromUtf8(path.View()) + " cannot be saved: ";
+    switch (error) {
+    case SaveError::ReadOnly:
+        return "The file " + CString::FromUtf8(path.View()) + " is read-only.";
+    case SaveError::ReadOnlyDisk:
+        return cannot + "the disk is read-only.";
+    case SaveError::NotWritable:
+        return cannot + "you do not have permission to change it.";
+    case SaveError::OwnerOnlyFolder:
+        return cannot + "in its folder only the file's owner may replace it.";
+    case SaveError::FolderNotWritable: {
+        CString target;
+        if (int err = 0; !FollowLinks(path, target, err))
+            target = path;
+        return cannot + "you do not have permission to add files to the folder "
+               + CString::FromUtf8(FolderOf(target).View())
+               + ", and saving writes the new version there before it replaces the old file.";
+    }
+    case SaveError::AccessNotKept:
+        return "The file " + CString::FromUtf8(path.View())
+               + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access its "
+                 "owner or its group has to it now.";
+    default:
+        return CString();
+    }
+}
+
 CString ReadOnlyFileMessage(const CString& path)
 {
-    return "The file " + CString::FromUtf8(path.View()) + " is read-only. Nothing was saved.";
+    return SaveRefusalReason(path, SaveError::ReadOnly) + " Nothing was saved.";
+}
+
+CString ReadOnlyDiskMessage(const CString& path)
+{
+    return SaveRefusalReason(path, SaveError::ReadOnlyDisk) + " Nothing was saved.";
 }
 
 CString NotWritableFileMessage(const CString& path)
 {
-    return "The file " + CString::FromUtf8(path.View())
-           + " cannot be saved: you do not have permission to change it. Nothing was saved.";
+    return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
+}
+
+CString OwnerOnlyFolderMessage(const CString& path)
+{
+    return SaveRefusalReason(path, SaveError::OwnerOnlyFolder) + " Nothing was saved.";
 }
 
 CString FolderNotWritableMessage(const CString& path)
 {
-    CString target;
-    if (int err = 0; !FollowLinks(path, target, err))
-        target = path;
-    return "The file " + CString::FromUtf8(path.View())
-           + " cannot be saved: you do not have permission to add files to the folder "
-           + CString::FromUtf8(FolderOf(target).View())
-           + ", and saving writes the new version there before it replaces the old file. Nothing was saved.";
+    return SaveRefusalReason(path, SaveError::FolderNotWritable) + " Nothing was saved.";
 }
 
 CString AccessNotKeptMessage(const CString& path)
 {
-    return "The file " + CString::FromUtf8(path.View())
-           + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access its owner "
-             "or its group has to it now. Nothing was saved.";
+    return SaveRefusalReason(path, SaveError::AccessNotKept) + " Nothing was saved.";
 }
 
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
 {
-    switch (r.error) {
-    case SaveError::AccessNotKept:
-        return AccessNotKeptMessage(path);
-    case SaveError::ReadOnly:
-        return ReadOnlyFileMessage(path);
-    case SaveError::NotWritable:
-        return NotWritableFileMessage(path);
-    case SaveError::FolderNotWritable:
-        return FolderNotWritableMessage(path);
-    default:
-        return CString();
-    }
+    const CString reason = SaveRefusalReason(path, r.error);
+    return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
 }
 
 bool ReadWholeFile(const CString& path, std::string& bytes)

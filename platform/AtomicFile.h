@@ -23,12 +23,22 @@
 // was) when
 //   - its mode has no write permission for anyone: the user's read-only file,
 //     refused whoever runs the program (ReadOnly);
+//   - it lies on a disk mounted read-only (ReadOnlyDisk);
 //   - this user may not write it (its mode or owner do not let them; the
 //     superuser may write any file that is not read-only) (NotWritable);
+//   - it is another user's file in a folder with the sticky bit, where only
+//     its owner may replace it (OwnerOnlyFolder);
 //   - this user may not make files in its folder, where the save puts the new
 //     file before it replaces the old one (FolderNotWritable).
-// A new file in a folder this user may not write fails as the system refuses
-// it (AccessDenied).
+// The system's access check (faccessat with the effective ids) decides whether
+// the user may write the file; where a sandbox refuses that check itself
+// (EPERM, ENOSYS), an open of the file for writing that writes nothing decides
+// instead.  A new file in a folder this user may not write fails as the system
+// refuses it (AccessDenied); a new file on a read-only disk is ReadOnlyDisk.
+//
+// A save is done once the bytes are flushed, renamed into place and the folder
+// flushed: a close of the file that fails after that loses nothing, and the
+// save counts as done.
 //
 // A save that is killed midway cannot remove its temporary file.  Temporary
 // files are therefore named ".quillon-saving-XXXXXX" and locked (flock) through
@@ -57,6 +67,9 @@ enum class SaveError {
     AccessDenied,        // the system refused access (permissions, read-only folder)
     ReadOnly,            // the target file is read-only (its mode has no write permission): nothing written
     NotWritable,         // this user may not write the target file (its mode or owner): nothing written
+    OwnerOnlyFolder,     // another's file in a folder with the sticky bit (there only its owner may replace it):
+                         // nothing written
+    ReadOnlyDisk,        // the file (or the folder of a new one) is on a disk mounted read-only: nothing written
     FolderNotWritable,   // this user may write the target but not make files in its folder: nothing written
     AccessNotKept,       // the saved file would be this user's, and its disk cannot keep its owner's or group's rights:
                          // nothing written
@@ -96,9 +109,27 @@ CString NotWritableFileMessage(const CString& path);
 CString FolderNotWritableMessage(const CString& path);
 // The message for a save refused with SaveError::AccessNotKept: it names the file.
 CString AccessNotKeptMessage(const CString& path);
+// The message for a save refused with SaveError::OwnerOnlyFolder: it names the file.
+CString OwnerOnlyFolderMessage(const CString& path);
+// The message for a save refused with SaveError::ReadOnlyDisk: it names the file.
+CString ReadOnlyDiskMessage(const CString& path);
 // The message of whichever of these refusals `result` is (each names the file);
 // empty for any other outcome, which each caller words its own way.
 CString SaveRefusalMessage(const CString& path, const SaveResult& result);
+// Why a save of `error` refused the file `path`, in one sentence that names it
+// (the refusal's message without "Nothing was saved."); empty for an outcome
+// that is no such refusal.
+CString SaveRefusalReason(const CString& path, SaveError error);
+
+// What a save over the existing file `path` (through links) would be refused
+// as before anything is written (ReadOnly, ReadOnlyDisk, NotWritable,
+// OwnerOnlyFolder, FolderNotWritable); None when the file does not exist or
+// the save would go ahead.
+SaveError SaveRefusalOf(const CString& path);
+
+// True when `path` (through links) names an existing file on a disk mounted
+// read-only.
+bool IsOnReadOnlyDisk(const CString& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const CString& path, std::string& bytes);
@@ -109,9 +140,8 @@ int RemoveSaveLeftovers(const CString& folder);
 
 // Test seam: when set, asked before each of these steps of a save; a nonzero
 // errno makes the step fail with it as the system's call would (a failed Close
-// still closes the file).  Close comes after the rename: a failure there fails
-// the save, as a failed flush of the folder does, though the file already holds
-// the new bytes.
+// still closes the file).  Close comes after the rename and the flush of the
+// folder: the file is saved by then, and a failure there does not fail the save.
 enum class AtomicWriteStep { Write, Sync, Close };
 void SetAtomicWriteErrorHook(std::function<int(AtomicWriteStep step, const CString& tempPath)> hook);
 

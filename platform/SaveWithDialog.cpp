@@ -31,16 +31,30 @@ CString ReadOnlyRefusalText(const CString& path)
     return CString::FromUtf8(path.View()) + "\nThis file is read-only.\nTry again with a different file name.";
 }
 
+CString ReadOnlyDiskRefusalText(const CString& path)
+{
+    return CString::FromUtf8(path.View())
+           + "\nThis file is on a read-only disk.\nTry again with a different file name.";
+}
+
 CString ReadOnlySaveAsText(const CString& path)
 {
-    return "The file " + CString::FromUtf8(path.View()) + " is read-only. Save it under a different file name.";
+    return RefusedSaveAsText(path, SaveError::ReadOnly);
+}
+
+CString RefusedSaveAsText(const CString& path, SaveError error)
+{
+    return SaveRefusalReason(path, error) + " Save it under a different file name.";
 }
 
 bool RefuseReadOnlyFile(const CString& path)
 {
-    if (!IsReadOnlyFile(path))
+    if (IsReadOnlyFile(path))
+        AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
+    else if (IsOnReadOnlyDisk(path))
+        AfxMessageBox(ReadOnlyDiskRefusalText(path), MB_OK | MB_ICONWARNING);
+    else
         return false;
-    AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -61,8 +75,9 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable || r.error == SaveError::AccessNotKept)
-        return CString();   // the one file's own mark, permission or rights
+    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable
+        || r.error == SaveError::OwnerOnlyFolder || r.error == SaveError::AccessNotKept)
+        return CString();   // the one file's own mark, permission, owner or rights
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:

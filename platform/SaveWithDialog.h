@@ -14,8 +14,8 @@ struct SaveMessages {
     CString saved;           // after a completed save
     CString accessDenied;    // the system refused access (permissions, read-only folder)
                              // (a file refused before anything was written, because it is read-only,
-                             // this user may not write it or not make files in its folder, shows
-                             // SaveRefusalMessage, platform/AtomicFile.h)
+                             // on a read-only disk, this user may not write or replace it or not make
+                             // files in its folder, shows SaveRefusalMessage, platform/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
     CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;          // any other failure (missing folder, failed rename, ...)
@@ -47,9 +47,15 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
 // What a save dialog that refuses read-only files says when one is chosen
 // (the dialog then asks again).
 CString ReadOnlyRefusalText(const CString& path);
+// The same for a file on a disk mounted read-only, which such a dialog refuses too.
+CString ReadOnlyDiskRefusalText(const CString& path);
 // What a save of a read-only working file says before its Save As dialog opens.
 CString ReadOnlySaveAsText(const CString& path);
-// True, after ReadOnlyRefusalText is shown, when `path` is a read-only file.
+// What a save of a working file refused as `error` says before its Save As
+// dialog opens: the reason, and that it may be saved under another name.
+CString RefusedSaveAsText(const CString& path, SaveError error);
+// True, after ReadOnlyRefusalText (or ReadOnlyDiskRefusalText) is shown, when
+// `path` is a read-only file or a file on a read-only disk.
 bool RefuseReadOnlyFile(const CString& path);
 // For the file dialogs: the same where `request` refuses read-only files.
 bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path);

@@ -1,20 +1,27 @@
 // Saves as other users and into folders of other users: a forked child that
 // becomes another user (only the superuser can make one, so such tests skip
-// themselves otherwise), a shared folder that other users can reach, and a
-// stand-in for the save's access check that refuses one path.
+// themselves otherwise), a shared folder that other users can reach, a
+// stand-in for the save's access check that refuses one path, and a sandbox
+// that refuses the access check itself.
 #pragma once
 
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -129,6 +136,10 @@ inline std::string Named(const SaveResult& r)
         return "read-only";
     case SaveError::NotWritable:
         return "not writable";
+    case SaveError::OwnerOnlyFolder:
+        return "owner only";
+    case SaveError::ReadOnlyDisk:
+        return "read-only disk";
     case SaveError::FolderNotWritable:
         return "folder not writable";
     case SaveError::AccessNotKept:
@@ -201,16 +212,17 @@ inline std::vector<std::string> NamesIn(const std::string& folder)
 }
 
 // While it lives, the save's access check (faccessat) says EACCES for `path`,
-// as the system says to a user who may not write it; every other path gets the
-// system's answer.  The system's calls are back in place afterwards.
+// as the system says to a user who may not write it (or another errno: EROFS,
+// as for a file on a read-only disk); every other path gets the system's
+// answer.  The system's calls are back in place afterwards.
 class RefusedAccess {
 public:
-    explicit RefusedAccess(std::string path)
+    explicit RefusedAccess(std::string path, int err = EACCES)
     {
         AtomicFileCalls calls = SystemAtomicFileCalls();
-        calls.faccessat = [refused = std::move(path)](int dirFd, const char* p, int mode, int flags) {
+        calls.faccessat = [refused = std::move(path), err](int dirFd, const char* p, int mode, int flags) {
             if (refused == p) {
-                errno = EACCES;
+                errno = err;
                 return -1;
             }
             return ::faccessat(dirFd, p, mode, flags);
@@ -221,5 +233,56 @@ public:
     RefusedAccess(const RefusedAccess&) = delete;
     RefusedAccess& operator=(const RefusedAccess&) = delete;
 };
+
+// The refusals the tests of each save path make through RefusedAccess: the
+// file itself (one this user may not write; one on a read-only disk) and its
+// folder (where this user may not make files), each with the message the
+// save shows for it.
+struct Refusal {
+    std::string refused;   // the path the access check refuses
+    int err;               // and how
+    CString message;
+};
+inline std::vector<Refusal> RefusalsOf(const CString& path, const std::string& folder)
+{
+    return {{path.ToStdString(), EACCES, NotWritableFileMessage(path)},
+            {path.ToStdString(), EROFS, ReadOnlyDiskMessage(path)},
+            {folder, EACCES, FolderNotWritableMessage(path)}};
+}
+
+// Puts this process in a sandbox that refuses the system call faccessat2 with
+// EPERM, as older container profiles do (the C library's faccessat with
+// AT_EACCESS then answers EPERM without a fallback); every other call is let
+// through.  For a forked child only: nothing takes the filter off again.
+// False when the filter could not be installed.
+inline bool RefuseFaccessat2()
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#else
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#endif
+#ifndef __NR_faccessat2
+    constexpr unsigned kFaccessat2 = 439;   // the same number on every architecture
+#else
+    constexpr unsigned kFaccessat2 = __NR_faccessat2;
+#endif
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFaccessat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+#else
+    return false;
+#endif
+}
 
 }   // namespace saveaccess

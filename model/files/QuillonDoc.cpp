@@ -269,14 +269,22 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 
 bool CQuillonDoc::DoFileSave()
 {
-    if (IsReadOnlyFile(m_strPathName)) {
-        // the user is told why the file is not saved in place before Save As asks
-        AfxMessageBox(ReadOnlySaveAsText(m_strPathName), MB_OK | MB_ICONEXCLAMATION);
+    // A file that cannot be saved in place (read-only, on a read-only disk,
+    // one this user may not write or, in a folder with the sticky bit, may not
+    // replace) goes to Save As at the file itself; the user is told why first.
+    switch (const SaveError refused = SaveRefusalOf(m_strPathName)) {
+    case SaveError::ReadOnly:
+    case SaveError::ReadOnlyDisk:
+    case SaveError::NotWritable:
+    case SaveError::OwnerOnlyFolder:
+        AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
+    default:
+        break;
     }
     // A file not saved yet (or gone) goes to Save As; any other is saved in
-    // place, and a file this user may not write (a colleague's, in a shared
-    // folder) is refused by the save with its reason.
+    // place (one in a folder where this user may not make files is refused by
+    // the save with its reason).
     struct stat st {};
     const bool exists = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode);
     return DoSave(exists ? m_strPathName : CString());

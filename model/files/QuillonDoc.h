@@ -33,10 +33,12 @@
 //   - OnSaveDocument(path): the document's own save: BaseSaveDocument, then
 //     g_strFileTitle, and the main view is refreshed (also on failure).
 //   - DoFileSave(): the framework's document-save step used by the unsaved-changes
-//     prompts: saves to the current path when it names an existing file (one
-//     this user may not write is refused by the save, with its reason),
-//     otherwise asks for a name (DoSave with an empty path); a read-only file
-//     is said to be one (ReadOnlySaveAsText) before the dialog opens.
+//     prompts: saves to the current path when it names an existing file,
+//     otherwise asks for a name (DoSave with an empty path).  A file the save
+//     would refuse for itself (read-only, on a read-only disk, one this user
+//     may not write, or another's in a folder with the sticky bit) also goes
+//     to the dialog, at the file itself, after a message that says why
+//     (RefusedSaveAsText).
 //   - DoSave(path): with an empty path shows the Save As dialog (through the
 //     platform file-dialog service) starting at the working file, in its folder,
 //     when it exists, else at the title in the saved-files folder; the dialog

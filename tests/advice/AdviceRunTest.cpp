@@ -471,26 +471,26 @@ TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
 
 }   // namespace
 
-// A single advice over a file this user may not write, or in a folder where
-// they may not make files, is refused with a message that names the file (and
-// the folder); the file stays.
+// A single advice over a file this user may not write, one on a read-only
+// disk, or one in a folder where they may not make files, is refused with a
+// message that says why (naming the file, and the folder); the file stays.
 TEST_F(AdviceRunTest, AnAdviceFileOrFolderThatCannotBeWrittenIsNamed)
 {
     Payee(1, "Mary", "Jones");
     g_strAdviceDate = "05/07/2024";
     const std::string path = out.File("Advice.pdf");
     std::ofstream(path) << "the user's own file";
-    for (const std::string& refused : {path, out.path()}) {
-        SCOPED_TRACE(refused);
-        const saveaccess::RefusedAccess refuse(refused);
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str(), out.path())) {
+        SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
+        const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();
         g_strAdviceSingle = "Yes";
         g_strAdvicePath = path.c_str();
         CreatePayeePdfAdvice(1);
+        // a read-only disk keeps every further advice from its folder: it is said as the folder's cause
         EXPECT_EQ(svc.messages.Texts(),
                   std::vector<CString>{"Failed to create PDF for Mary Jones.\n\n"
-                                       + (refused == path ? NotWritableFileMessage(path.c_str())
-                                                          : FolderNotWritableMessage(path.c_str()))});
+                                       + (refusal.err == EROFS ? CString("The disk is read-only.") : refusal.message)});
         std::ifstream in(path);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
                   "the user's own file");

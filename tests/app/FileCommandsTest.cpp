@@ -13,12 +13,16 @@
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 
+#include "ReadOnlyMount.h"
+#include "SaveAccess.h"
+
 #include <QAction>
 #include <QDialog>
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace shelltest;
@@ -829,6 +833,88 @@ TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(path, after));
     EXPECT_EQ(after, before);
+}
+
+// Ctrl+S in the main window on a working file that cannot be saved in place -
+// one on a read-only disk (its folder mounted read-only), or a colleague's
+// that this user may not write (the access check refuses it) - says why and
+// opens Save As at the file itself; Enter on the offered name is refused
+// (the dialog refuses a file on a read-only disk as it does a read-only file;
+// the save refuses the colleague's file), and nothing is written.  Closing
+// the window then asks to save, and Yes leads the same way to Save As, where
+// a name in another folder saves the report and the window closes.
+TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
+{
+    enum class Why { ReadOnlyDisk, NotWritable };
+    int n = 0;
+    for (const Why why : {Why::NotWritable, Why::ReadOnlyDisk}) {   // the mount last: it may skip
+        SCOPED_TRACE(why == Why::ReadOnlyDisk ? "a read-only disk" : "a file this user may not write");
+        const std::string office = File(("office" + std::to_string(++n)).c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(office));
+        const CString path = (office + "/report1.quillon").c_str();
+        const CString elsewhere = File(("elsewhere" + std::to_string(n) + ".quillon").c_str()).c_str();
+        BuildSmallReport();
+        svc.files.requests.clear();
+        svc.files.answers = {path};
+        CQuillonApp::OnSaveFile();
+        ASSERT_EQ(GetActiveDocument()->GetPathName(), path);
+        std::string before;
+        ASSERT_TRUE(ReadWholeFile(path, before));
+
+        std::optional<ReadOnlyMount> readOnly;
+        std::optional<saveaccess::RefusedAccess> refused;
+        CString reason, enterRefused;
+        if (why == Why::ReadOnlyDisk) {
+            readOnly.emplace(office);
+            if (!readOnly->Mounted())
+                GTEST_SKIP() << readOnly->WhyNot();
+            reason = "The file " + path + " cannot be saved: the disk is read-only.";
+            enterRefused = path + "\nThis file is on a read-only disk.\nTry again with a different file name.";
+        } else {
+            refused.emplace(path.ToStdString());
+            reason = "The file " + path + " cannot be saved: you do not have permission to change it.";
+            enterRefused = reason + " Nothing was saved.";
+        }
+        const std::vector<std::string> filesBefore = EverythingUnder(office);
+
+        // Ctrl+S, Enter on the name the Save As dialog offers (then Cancel where the dialog asks again)
+        g_strPayerName = "Changed Payer";
+        GetActiveDocument()->SetModifiedFlag(true);
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        svc.files.answers = {RecordingFiles::kEnter, ""};
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(svc.files.requests.size(), 1u);
+        EXPECT_FALSE(svc.files.requests[0].open);
+        EXPECT_EQ(svc.files.requests[0].initialFolder, CString(office));
+        EXPECT_EQ(svc.files.requests[0].fileName, "report1.quillon");
+        EXPECT_EQ(svc.messages.Texts(),
+                  (std::vector<CString>{reason + " Save it under a different file name.", enterRefused}));
+        EXPECT_TRUE(GetActiveDocument()->IsModified());
+        EXPECT_EQ(GetActiveDocument()->GetPathName(), path);
+        EXPECT_EQ(EverythingUnder(office), filesBefore);
+
+        // closing: Yes to closing the program and to saving the changes, then another folder in Save As
+        svc.messages.shown.clear();
+        svc.messages.answers = {IDYES, IDYES};
+        svc.files.requests.clear();
+        svc.files.answers = {elsewhere};
+        EXPECT_TRUE(frame.close());
+        ASSERT_EQ(svc.files.requests.size(), 1u);
+        EXPECT_EQ(svc.files.requests[0].initialFolder, CString(office));
+        ASSERT_EQ(svc.messages.Texts().size(), 3u);
+        EXPECT_EQ(svc.messages.Texts()[2], reason + " Save it under a different file name.");
+        EXPECT_FALSE(GetActiveDocument()->IsModified());
+        EXPECT_EQ(GetActiveDocument()->GetPathName(), elsewhere);
+        EXPECT_TRUE(Exists(elsewhere.ToStdString()));
+        EXPECT_EQ(EverythingUnder(office), filesBefore);
+        std::string after;
+        ASSERT_TRUE(ReadWholeFile(path, after));
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(FileCommandsTest, CtrlNAndCtrlORunNewAndOpen)

@@ -387,21 +387,21 @@ TEST_F(WriterTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(kept, "the lodged file");
 }
 
-// A report file this user may not write, or one in a folder where they may not
-// make files, is not replaced: the message names the file (and the folder).
+// A report file this user may not write, one on a read-only disk, or one in a
+// folder where they may not make files, is not replaced: the message names the
+// file (and the folder) and says why.
 TEST_F(WriterTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     const CString path = SavePath().c_str();
     ASSERT_TRUE(WriteFileAtomically(path, "the lodged file"));
-    for (const std::string& refused : {SavePath(), saveDir.path()}) {
-        SCOPED_TRACE(refused);
-        const saveaccess::RefusedAccess refuse(refused);
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path, saveDir.path())) {
+        SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
+        const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();
         svc.files.answers = {path};
         WriteReportFile996();
         ASSERT_EQ(svc.messages.shown.size(), 2u);   // the totals, then the refusal
-        EXPECT_EQ(svc.messages.shown[1].text,
-                  refused == saveDir.path() ? FolderNotWritableMessage(path) : NotWritableFileMessage(path));
+        EXPECT_EQ(svc.messages.shown[1].text, refusal.message);
         EXPECT_EQ(g_bC01Written, 0);
         EXPECT_EQ(ReadSaved(), "the lodged file");
         EXPECT_EQ(saveDir.CountFiles(), 1u);

@@ -290,22 +290,22 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(bytes, "a summary");
 }
 
-// A summary file this user may not write, or one in a folder where they may
-// not make files, is not replaced: the message names the file (and the folder).
+// A summary file this user may not write, one on a read-only disk, or one in a
+// folder where they may not make files, is not replaced: the message names the
+// file (and the folder) and says why.
 TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     g_strC01Summary = "a summary";
     g_bC01Written = 1;
     const std::string path = dir.File("TPARSummary.txt");
     ASSERT_TRUE(WriteFileAtomically(path.c_str(), "the summary kept"));
-    for (const std::string& refused : {path, dir.path()}) {
-        SCOPED_TRACE(refused);
-        const saveaccess::RefusedAccess refuse(refused);
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str(), dir.path())) {
+        SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
+        const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();
         svc.files.answers = {path.c_str()};
         SaveC01Summary();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused == path ? NotWritableFileMessage(path.c_str())
-                                                                             : FolderNotWritableMessage(path.c_str())});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(path.c_str(), bytes));
         EXPECT_EQ(bytes, "the summary kept");

@@ -245,22 +245,20 @@ TEST_F(TabExport, AReadOnlyFileIsKeptAndNamed)
     EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
 }
 
-// An export chosen over a file this user may not write, or in a folder where
-// they may not make files, is refused with a message that names the file (and
-// the folder); the file stays.
+// An export chosen over a file this user may not write, one on a read-only
+// disk, or one in a folder where they may not make files, is refused with a
+// message that names the file (and the folder) and says why; the file stays.
 TEST_F(TabExport, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     AddPayee(1, "Acme");
     const std::string path = dir.Write("kept.txt", "previous export\r\n");
-    for (const std::string& refused : {path, dir.Path()}) {
-        SCOPED_TRACE(refused);
-        const saveaccess::RefusedAccess refuse(refused);
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(CString(path), dir.Path())) {
+        SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
+        const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();
         svc.files.answers = {CString(path)};
         EXPECT_FALSE(ExportTabPayees(1));
-        EXPECT_EQ(Texts(), std::vector<std::string>{(refused == path ? NotWritableFileMessage(CString(path))
-                                                                     : FolderNotWritableMessage(CString(path)))
-                                                        .ToStdString()});
+        EXPECT_EQ(Texts(), std::vector<std::string>{refusal.message.ToStdString()});
         EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
     }
 }

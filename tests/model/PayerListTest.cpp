@@ -205,9 +205,9 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
 }
 
-// A payer list file, or an export, that this user may not write, or that lies
-// in a folder where they may not make files, is not replaced: the message
-// names the file (and the folder).
+// A payer list file, or an export, that this user may not write, that lies on
+// a read-only disk, or in a folder where they may not make files, is not
+// replaced: the message names the file (and the folder) and says why.
 TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
 {
     PutTwoPayers();
@@ -218,9 +218,9 @@ TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
     const std::string listBefore = ReadFileBytes(list);
     g_mapPayers.erase("51824753556001");
     for (const CString& path : {list, exported}) {
-        for (const std::string& refused : {path.ToStdString(), folder.path}) {
-            SCOPED_TRACE(refused + " for " + path.ToStdString());
-            const saveaccess::RefusedAccess refuse(refused);
+        for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path, folder.path)) {
+            SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err) + " for " + path.ToStdString());
+            const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
             svc.messages.shown.clear();
             if (path == list) {
                 EXPECT_FALSE(SavePayerList());
@@ -228,9 +228,7 @@ TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
                 svc.files.answers = {exported};
                 ExportPayerList();
             }
-            EXPECT_EQ(svc.messages.Texts(),
-                      std::vector<CString>{refused == folder.path ? FolderNotWritableMessage(path)
-                                                                  : NotWritableFileMessage(path)});
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
         }
     }
     EXPECT_EQ(listBefore, ReadFileBytes(list));

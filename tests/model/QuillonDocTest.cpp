@@ -390,9 +390,12 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
     EXPECT_EQ(before, ReadFileBytes(path));
 }
 
-// A working file this user may not write, or one in a folder where they may
-// not make files (a save makes its new file there), is not saved over: the
-// message names the file (and the folder), and the report stays unsaved.
+// A working file the save would refuse for itself (one this user may not
+// write, or one on a read-only disk) is not saved over: Ctrl+S says why and
+// opens Save As at the file itself (its folder and its name).  One in a
+// folder where they may not make files (a save makes its new file there) is
+// refused with a message that names the file and the folder.  The document's
+// own save to the path says why in each case.  The report stays unsaved.
 TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
 {
     const CString path = SaveSample("Shared.quillon", 2019);
@@ -400,13 +403,39 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
     doc->SetPathName(path, false);
     g_mapPayees[5].m_nPayeeId = 5;
     doc->SetModifiedFlag();
-    for (const std::string& refused : {path.ToStdString(), folder.path}) {
-        SCOPED_TRACE(refused);
-        const saveaccess::RefusedAccess refuse(refused);
+    struct Case {
+        std::string refused;
+        int err;
+        CString ctrlS;   // what Ctrl+S says (before Save As, where it opens)
+        bool saveAs;
+        CString direct;   // what the save to the path says
+    };
+    const Case cases[] = {
+        {path.ToStdString(), EACCES,
+         "The file " + path
+             + " cannot be saved: you do not have permission to change it. Save it under a "
+               "different file name.",
+         true, NotWritableFileMessage(path)},
+        {path.ToStdString(), EROFS,
+         "The file " + path + " cannot be saved: the disk is read-only. Save it under a different file name.", true,
+         ReadOnlyDiskMessage(path)},
+        {folder.path, EACCES, FolderNotWritableMessage(path), false, FolderNotWritableMessage(path)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused + " " + std::to_string(c.err));
+        const saveaccess::RefusedAccess refuse(c.refused, c.err);
         svc.messages.shown.clear();
-        EXPECT_FALSE(doc->DoFileSave());
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused == folder.path ? FolderNotWritableMessage(path)
-                                                                                    : NotWritableFileMessage(path)});
+        svc.files.requests.clear();
+        EXPECT_FALSE(doc->DoFileSave());   // Save As cancelled, where it opens
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.ctrlS});
+        ASSERT_EQ(svc.files.requests.size(), c.saveAs ? 1u : 0u);
+        if (c.saveAs) {
+            EXPECT_EQ(svc.files.requests[0].initialFolder, CString(folder.path));
+            EXPECT_EQ(svc.files.requests[0].fileName, "Shared.quillon");
+        }
+        svc.messages.shown.clear();
+        EXPECT_FALSE(doc->OnSaveDocument(path));
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.direct});
         EXPECT_TRUE(doc->IsModified());
         EXPECT_EQ(before, ReadFileBytes(path));
         EXPECT_EQ(std::vector<std::string>{"Shared.quillon"}, saveaccess::NamesIn(folder.path));
@@ -414,35 +443,74 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
 }
 
 // Ctrl+S on a colleague's working file in a shared folder (another user's 0644
-// file): the save is refused at once with the reason, as every save of a file
-// this user may not write is; no Save As is offered in its place, and the file
-// is kept.
-TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileIsRefusedByName)
+// file), and on a colleague's file this user may write in a folder with the
+// sticky bit (there only its owner may replace it): the reason, then Save As
+// at the file itself, where another name saves the report; the colleague's
+// file is kept.
+TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
 {
     using namespace saveaccess;
     if (!IsSuperuser())
         GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        mode_t folderMode;
+        mode_t fileMode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file this user may not write", 0775, 0644, "you do not have permission to change it"},
+        {"a colleague's file in a sticky folder", 01777, 0666, "in its folder only the file's owner may replace it"},
+    };
     SharedFolder shared;
-    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
-    const std::string path = office + "/Shared.quillon";
     const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
-    SharedFolder::Put(path, before, 0644, kOwner, kOwner);
-    doc->SetPathName(CString(path), false);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string office = shared.Folder("office" + std::to_string(++n), c.folderMode, kOwner, kSharedGroup);
+        const std::string path = office + "/Shared.quillon";
+        const std::string copy = office + "/Mine.quillon";
+        SharedFolder::Put(path, before, c.fileMode, kOwner, kOwner);
+        doc->SetPathName(CString(path), false);
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        const std::string outcome = RunAs(Member(), [&] {
+            svc.messages.shown.clear();
+            svc.files.requests.clear();
+            svc.files.answers = {CString(copy)};
+            const bool saved = doc->DoFileSave();
+            std::string out = saved ? "saved" : "not saved";
+            for (const FileDialogRequest& r : svc.files.requests)
+                out += "; Save As at " + r.initialFolder.ToStdString() + "/" + r.fileName.ToStdString();
+            for (const CString& text : svc.messages.Texts())
+                out += "; " + text.ToStdString();
+            return out + "; now " + doc->GetPathName().ToStdString() + (doc->IsModified() ? ", modified" : "");
+        });
+        EXPECT_EQ(outcome, "saved; Save As at " + path + "; The file " + path + " cannot be saved: " + c.reason
+                               + ". Save it under a different file name.; now " + copy);
+        EXPECT_EQ(before, ReadFileBytes(CString(path)));
+        EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"Mine.quillon", "Shared.quillon"}));
+    }
+}
+
+// A close of the saved file that fails after the bytes were flushed, renamed
+// into place and the folder flushed loses nothing: the working file is saved,
+// without a word, and the report is no longer modified.
+TEST_F(QuillonDocTest, AFailedCloseAfterTheSaveIsASave)
+{
+    const CString path = SaveSample("Closed.quillon", 2019);
+    doc->SetPathName(path, false);
     g_mapPayees[5].m_nPayeeId = 5;
     doc->SetModifiedFlag();
-    const std::string outcome = RunAs(Member(), [&] {
-        svc.messages.shown.clear();
-        svc.files.requests.clear();
-        const bool saved = doc->DoFileSave();
-        std::string out = saved ? "saved" : "not saved";
-        out += "; dialogs: " + std::to_string(svc.files.requests.size());
-        for (const CString& text : svc.messages.Texts())
-            out += "; " + text.ToStdString();
-        return out;
-    });
-    EXPECT_EQ(outcome, "not saved; dialogs: 0; " + NotWritableFileMessage(CString(path)).ToStdString());
-    EXPECT_EQ(before, ReadFileBytes(CString(path)));
-    EXPECT_EQ(std::vector<std::string>{"Shared.quillon"}, NamesIn(office));
+    const std::string expected = doc->SaveToBytes();
+    SetAtomicWriteErrorHook(
+        [](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Close ? EIO : 0; });
+    const bool saved = doc->DoFileSave();
+    SetAtomicWriteErrorHook(nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(expected, ReadFileBytes(path));
 }
 
 TEST_F(QuillonDocTest, SaveModifiedAsksOnlyWhenModified)

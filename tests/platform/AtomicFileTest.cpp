@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ConcurrentSaves.h"
+#include "ReadOnlyMount.h"
 #include "SaveAccess.h"
 
 namespace {
@@ -708,8 +709,8 @@ TEST(AtomicFileSharedFolder, AFileThisUserMayNotWriteIsRefusedAndKept)
 // In a folder with the sticky bit (as /tmp, or a shared folder set so that no
 // one removes another's files), only the file's owner, the folder's owner and
 // the superuser may rename over a file.  A colleague's file there that this
-// user may write is refused before anything is written, as one they may not
-// write; their own file is saved.
+// user may write is refused before anything is written, with a message that
+// says only its owner may replace it there; their own file is saved.
 TEST(AtomicFileSharedFolder, AColleaguesFileInAStickyFolderIsRefusedAndKept)
 {
     using namespace saveaccess;
@@ -724,8 +725,15 @@ TEST(AtomicFileSharedFolder, AColleaguesFileInAStickyFolderIsRefusedAndKept)
     const auto saveAsMember = [](const std::string& path) {
         return RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); });
     };
-    EXPECT_EQ(saveAsMember(theirs), "not writable");
+    EXPECT_EQ(saveAsMember(theirs), "owner only");
     EXPECT_EQ(Read(theirs), "the colleague's report");
+    EXPECT_EQ(RunAs(Member(),
+                    [&] {
+                        return SaveRefusalMessage(CString(theirs), WriteFileAtomically(CString(theirs), "new bytes"))
+                            .ToStdString();
+                    }),
+              "The file " + theirs
+                  + " cannot be saved: in its folder only the file's owner may replace it. Nothing was saved.");
     EXPECT_EQ(saveAsMember(mine), "saved");
     EXPECT_EQ(Read(mine), "new bytes");
     EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"mine.quillon", "theirs.quillon"}));
@@ -768,4 +776,123 @@ TEST(AtomicFileSharedFolder, AWritableFileInAFolderThisUserMayNotWriteIsRefusedA
                           + ", and saving writes the new version there before it replaces the old file. Nothing was "
                             "saved."));
     }
+}
+
+// A sandbox may refuse the access check itself: older container profiles
+// answer EPERM to faccessat2, and the C library then does not fall back.  That
+// answer is no refusal of the file: the save judges it by opening it for
+// writing (which writes nothing), so that whoever may write a file saves it,
+// the superuser included, and whoever may not is still refused.  The same for
+// a system without the call (ENOSYS).  Run through the stand-in for the check
+// and under a real seccomp filter, each in a child as the user.
+TEST(AtomicFileSharedFolder, AnAccessCheckTheSandboxRefusesIsJudgedByTheFile)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        std::optional<User> saver;   // none: the superuser
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        const char* folder;   // "office" (0775, the shared group's) or "theirs" (0755, the colleague's)
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"the superuser, a colleague's file", std::nullopt, 0644, kOwner, kOwner, "office", "saved"},
+        {"the superuser, a read-only file", std::nullopt, 0444, kOwner, kOwner, "office", "read-only"},
+        {"a member, a file the group may write", Member(), 0664, kOwner, kSharedGroup, "office", "saved"},
+        {"a member, their own file", Member(), 0644, kMember, kMember, "office", "saved"},
+        {"a member, a colleague's file", Member(), 0644, kOwner, kOwner, "office", "not writable"},
+        {"an outsider, a file the group may write", Outsider(), 0664, kOwner, kSharedGroup, "office", "not writable"},
+        {"a member, a file in a colleague's folder", Member(), 0666, kOwner, kOwner, "theirs", "folder not writable"},
+    };
+    enum class Sandbox { CheckSaysEPERM, CheckSaysENOSYS, SeccompFilter };
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
+    for (const Sandbox sandbox : {Sandbox::CheckSaysEPERM, Sandbox::CheckSaysENOSYS, Sandbox::SeccompFilter}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + ", sandbox " + std::to_string(int(sandbox)));
+            const std::string target = (std::string(c.folder) == "office" ? office : theirs) + "/report.quillon";
+            SharedFolder::Put(target, "the old report", c.mode, c.owner, c.group);
+            const auto save = [&]() -> std::string {
+                if (sandbox == Sandbox::SeccompFilter) {
+                    if (!RefuseFaccessat2())
+                        return "(no seccomp filter)";
+                    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno != EPERM)
+                        return "(the filter let the access check through)";
+                } else {
+                    AtomicFileCalls calls = SystemAtomicFileCalls();
+                    calls.faccessat = [err = sandbox == Sandbox::CheckSaysEPERM ? EPERM : ENOSYS](int, const char*, int,
+                                                                                                  int) {
+                        errno = err;
+                        return -1;
+                    };
+                    SetAtomicFileCalls(calls);
+                }
+                return Named(WriteFileAtomically(CString(target), "new bytes"));
+            };
+            EXPECT_EQ(RunAs(c.saver ? *c.saver : User{0, 0, {}}, save), c.outcome);
+            const bool saved = std::string(c.outcome) == "saved";
+            EXPECT_EQ(Read(target), saved ? "new bytes" : "the old report");
+            EXPECT_EQ(NamesIn(std::string(c.folder) == "office" ? office : theirs),
+                      std::vector<std::string>{"report.quillon"});
+            unlink(target.c_str());
+        }
+    }
+}
+
+// A disk mounted read-only (here a folder mounted read-only over itself): a
+// file there, through a link too, is refused before anything is written with a
+// message that says the disk is read-only, and so is a new file there; a file
+// the user marked read-only is still called read-only.  The same where a
+// sandbox refuses the access check itself.
+TEST(AtomicFileSaves, AFileOnAReadOnlyDiskIsRefusedAndKept)
+{
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string marked = dir.File("marked.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "the old report"));
+    ASSERT_TRUE(WriteFileAtomically(CString(marked), "marked read-only"));
+    ASSERT_EQ(chmod(marked.c_str(), 0444), 0);
+    ASSERT_EQ(symlink("report.quillon", dir.File("link.quillon").c_str()), 0);
+    const std::vector<std::string> names = dir.Names();
+    EXPECT_FALSE(IsOnReadOnlyDisk(CString(target)));
+    const ReadOnlyMount readOnly(dir.Path());
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << readOnly.WhyNot();
+    EXPECT_TRUE(IsOnReadOnlyDisk(CString(target)));
+    struct Case {
+        std::string path;
+        const char* outcome;
+    };
+    const Case cases[] = {{target, "read-only disk"},
+                          {dir.File("link.quillon"), "read-only disk"},
+                          {dir.File("new.quillon"), "read-only disk"},
+                          {marked, "read-only"}};
+    for (const bool sandboxed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path + (sandboxed ? " (sandboxed)" : ""));
+            const std::string outcome = saveaccess::RunAs({0, 0, {}}, [&]() -> std::string {
+                if (sandboxed && !saveaccess::RefuseFaccessat2())
+                    return "(no seccomp filter)";
+                const SaveResult r = WriteFileAtomically(CString(c.path), "new bytes");
+                return saveaccess::Named(r)
+                       + (r.error == SaveError::ReadOnlyDisk && r.sysError != EROFS ? " (no EROFS)" : "");
+            });
+            EXPECT_EQ(outcome, c.outcome);
+        }
+    }
+    EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::ReadOnlyDisk);
+    EXPECT_EQ(SaveRefusalOf(CString(dir.File("new.quillon"))), SaveError::None);
+    EXPECT_EQ(Read(target), "the old report");
+    EXPECT_EQ(dir.Names(), names);
+    SaveResult r;
+    r.error = SaveError::ReadOnlyDisk;
+    r.sysError = EROFS;
+    EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+              CString("The file " + target + " cannot be saved: the disk is read-only. Nothing was saved."));
+    EXPECT_EQ(ReadOnlyDiskMessage(CString(target)), SaveRefusalMessage(CString(target), r));
 }

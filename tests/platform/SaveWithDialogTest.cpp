@@ -3,6 +3,7 @@
 
 #include "platform/RecordingServices.h"
 
+#include "ReadOnlyMount.h"
 #include "SaveAccess.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,17 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
     EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{"write failed", "failed"}));
     SetAtomicWriteFailHook(nullptr);
 
+    // a close that fails once the file is flushed, renamed and its folder flushed: saved
+    svc.messages.shown.clear();
+    SetAtomicWriteErrorHook(
+        [](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Close ? EIO : 0; });
+    const SaveOutcome closedBadly = SaveAndReport(
+        path, [](const CString&) { return std::string("closed"); }, Texts());
+    SetAtomicWriteErrorHook(nullptr);
+    EXPECT_EQ(closedBadly, SaveOutcome::Saved);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"saved"});
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "closed");
+
     // a missing folder is a failure of its own kind
     svc.messages.shown.clear();
     EXPECT_EQ(SaveAndReport((dir / "missing" / "a.txt").string().c_str(),
@@ -174,11 +186,12 @@ TEST_F(SaveWithDialogTest, AReadOnlyFileIsRefusedAndKept)
     EXPECT_EQ(FolderFailureCause(readOnlyResult), "");
 }
 
-// In a shared folder: a colleague's file this user may not write, and a file
-// they may write in a folder where they may not make files, are refused before
-// anything is written, each with a message that names the file (and the
-// folder) in place of the caller's text; a new file in that folder shows the
-// caller's text for access refused.
+// In a shared folder: a colleague's file this user may not write, a
+// colleague's file they may write in a folder with the sticky bit (which only
+// its owner may replace), and a file they may write in a folder where they may
+// not make files, are refused before anything is written, each with a message
+// that names the file (and the folder) and says why in place of the caller's
+// text; a new file in that folder shows the caller's text for access refused.
 TEST_F(SaveWithDialogTest, AFileOrFolderThisUserMayNotWriteIsNamed)
 {
     using namespace saveaccess;
@@ -187,10 +200,13 @@ TEST_F(SaveWithDialogTest, AFileOrFolderThisUserMayNotWriteIsNamed)
     SharedFolder shared;
     const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
     const std::string locked = shared.Folder("locked", 0755, kOwner, kOwner);
+    const std::string sticky = shared.Folder("sticky", 01777, kOwner, kSharedGroup);
     const std::string theirs = office + "/theirs.txt";
     const std::string mine = locked + "/mine.txt";
+    const std::string kept = sticky + "/kept.txt";
     SharedFolder::Put(theirs, "their text", 0644, kOwner, kOwner);
     SharedFolder::Put(mine, "my text", 0666, kOwner, kOwner);
+    SharedFolder::Put(kept, "their kept text", 0666, kOwner, kOwner);
     const auto shown = [this](const std::string& path) {
         return RunAs(Member(), [&] {
             svc.messages.shown.clear();
@@ -208,6 +224,10 @@ TEST_F(SaveWithDialogTest, AFileOrFolderThisUserMayNotWriteIsNamed)
                                + " cannot be saved: you do not have permission to add files to the folder " + locked
                                + ", and saving writes the new version there before it replaces the old file. "
                                  "Nothing was saved.");
+    EXPECT_EQ(shown(kept), "The file " + kept
+                               + " cannot be saved: in its folder only the file's owner may replace it. Nothing was "
+                                 "saved.");
+    EXPECT_EQ(ReadAll(kept), "their kept text");
     EXPECT_EQ(shown(locked + "/new.txt"), "denied");
     EXPECT_EQ(ReadAll(theirs), "their text");
     EXPECT_EQ(ReadAll(mine), "my text");
@@ -219,8 +239,53 @@ TEST_F(SaveWithDialogTest, AFileOrFolderThisUserMayNotWriteIsNamed)
     r.sysError = EACCES;
     r.error = SaveError::NotWritable;
     EXPECT_EQ(FolderFailureCause(r), "");
+    r.error = SaveError::OwnerOnlyFolder;
+    EXPECT_EQ(FolderFailureCause(r), "");
     r.error = SaveError::FolderNotWritable;
     EXPECT_EQ(FolderFailureCause(r), "You do not have permission to write in this folder.");
+}
+
+// A disk mounted read-only (here the folder mounted read-only over itself): a
+// dialog that refuses read-only files refuses a file there too, saying why, and
+// asks again; a save there, over a file or as a new one, says the disk is
+// read-only in place of the caller's text for access refused.
+TEST_F(SaveWithDialogTest, AFileOnAReadOnlyDiskIsRefusedAndKept)
+{
+    const std::string inside = (dir / "disk").string();
+    fs::create_directories(inside);
+    const std::string kept = inside + "/kept.txt";
+    const std::string other = (dir / "other.txt").string();
+    std::ofstream(kept) << "kept";
+    const ReadOnlyMount readOnly(inside);
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << readOnly.WhyNot();
+    const auto bytes = [](const CString&) { return std::string("new"); };
+
+    FileDialogRequest refusing = SaveDialogRequest("kept", "txt", "Text (*.txt)|*.txt||", inside.c_str());
+    refusing.refuseReadOnly = true;
+    svc.files.answers = {kept.c_str(), other.c_str()};
+    EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts()), SaveOutcome::Saved);
+    EXPECT_EQ(
+        svc.messages.Texts(),
+        (std::vector<CString>{
+            (kept + "\nThis file is on a read-only disk.\nTry again with a different file name.").c_str(), "saved"}));
+    EXPECT_EQ(ReadAll(other), "new");
+
+    for (const std::string& path : {kept, inside + "/new.txt"}) {
+        SCOPED_TRACE(path);
+        svc.messages.shown.clear();
+        EXPECT_EQ(SaveAndReport(path.c_str(), bytes, Texts()), SaveOutcome::Failed);
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{
+                      ("The file " + path + " cannot be saved: the disk is read-only. Nothing was saved.").c_str()});
+    }
+    EXPECT_EQ(ReadAll(kept), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(inside), fs::directory_iterator()), 1);
+
+    SaveResult r;
+    r.error = SaveError::ReadOnlyDisk;
+    r.sysError = EROFS;
+    EXPECT_EQ(FolderFailureCause(r), "The disk is read-only.");
 }
 
 }   // namespace

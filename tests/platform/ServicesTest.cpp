@@ -473,25 +473,25 @@ int OpenDescriptors()
 }
 
 // A failure before the rename leaves the old file as it was.  The close comes
-// after the rename (the file stays locked until it has its name): a failed
-// close fails the save though the file already holds the new bytes, so that
-// the user saves again.
+// after the rename and the flush of the folder (the file stays locked until it
+// has its name): the file is saved by then, and a close that fails loses
+// nothing, so the save is done.
 TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
 {
     struct Case {
         const char* label;
         AtomicWriteStep step;
         int err;
-        SaveError error;
-        const char* left;   // the target's bytes after the failed save
+        SaveError error;    // None: saved
+        const char* left;   // the target's bytes after the save
     };
     const Case cases[] = {
         {"disk full while writing", AtomicWriteStep::Write, ENOSPC, SaveError::Other, "old"},
         {"quota while writing", AtomicWriteStep::Write, EDQUOT, SaveError::Other, "old"},
         {"flush to disk failed", AtomicWriteStep::Sync, EIO, SaveError::Other, "old"},
         {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, SaveError::Other, "old"},
-        {"close failed", AtomicWriteStep::Close, EIO, SaveError::Other, "new"},
-        {"access refused on close", AtomicWriteStep::Close, EACCES, SaveError::AccessDenied, "new"},
+        {"close failed", AtomicWriteStep::Close, EIO, SaveError::None, "new"},
+        {"access refused on close", AtomicWriteStep::Close, EACCES, SaveError::None, "new"},
     };
     TempFolder dir;
     const CString path(dir.File("TPAR.C01"));
@@ -502,8 +502,8 @@ TEST(AtomicFile, FailedSavesCloseTheirFilesAndSayTheSystemsError)
         const int open = OpenDescriptors();
         for (int i = 0; i < 50; ++i) {
             const SaveResult r = WriteFileAtomically(path, "new");
-            EXPECT_FALSE(r);
-            EXPECT_EQ(r.sysError, c.err);
+            EXPECT_EQ(bool(r), c.error == SaveError::None);
+            EXPECT_EQ(r.sysError, c.error == SaveError::None ? 0 : c.err);
             EXPECT_EQ(r.error, c.error);
         }
         SetAtomicWriteErrorHook(nullptr);
