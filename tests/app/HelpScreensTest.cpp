@@ -277,13 +277,14 @@ protected:
     atotest::TempDir payers;
     testsupport::StartedProcessGuard started;
 
-private:
-    std::string PidsFile() const { return dir.File("pids"); }
     static std::string ReadText(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+
+private:
+    std::string PidsFile() const { return dir.File("pids"); }
 
     Services m_previous;
 };
@@ -495,17 +496,20 @@ TEST_F(BrowserOpenerTest, HeldOpenersEndWithACaseThatFails)
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string said = dir.File("held-pids");
+    // its output to a file: an opener left running keeps what it was given open
+    const std::string output = dir.File("output");
     const testsupport::Ran ran = testsupport::RunShell(
         std::string(kHeldOpenersVariable) + "=" + testsupport::Quote(said) + " " + testsupport::Quote(self)
-        + " --gtest_filter=BrowserOpenerTest.HeldOpenersEndWithACaseThatFails");
-    EXPECT_NE(ran.code, 0) << "the case did not fail:\n" << ran.output;
+        + " --gtest_filter=BrowserOpenerTest.HeldOpenersEndWithACaseThatFails > " + testsupport::Quote(output)
+        + " 2>&1");
+    EXPECT_NE(ran.code, 0) << "the case did not fail:\n" << ReadText(output);
     std::vector<pid_t> held;
     {
         std::ifstream in(said);
         for (pid_t pid; in >> pid;)
             held.push_back(pid);
     }
-    ASSERT_EQ(held.size(), 2u) << ran.output;
+    ASSERT_EQ(held.size(), 2u) << ReadText(output);
     for (pid_t pid : held) {
         // still running: not gone, and no zombie left for its new parent
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
