@@ -15,12 +15,15 @@
 // a copy of the launcher starting a program that does nothing (a copy of
 // /bin/true as program/quillon), beside that program started directly.
 // Each start has a home folder of its own, empty, so that no settings of the
-// user's are read or written.
+// user's are read or written; the run keeps its files in a folder of its own
+// in the temporary folder (TMPDIR), made for it and removed at its end, so
+// that runs at the same time do not meet.
 //
 //   bench_startup [starts]    (default: 41 of each kind)
 #include "BenchProcess.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -123,6 +126,30 @@ double Fastest(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
+// The run's own folder in the temporary folder, removed with everything in it
+// when the run ends, however it ends.
+class RunFolder {
+public:
+    RunFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillon-bench-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~RunFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;   // empty when none could be made
+};
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +157,12 @@ int main(int argc, char** argv)
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultStarts;
     const char* programs[kKinds] = {QUILLON_LAUNCHER, QUILLON_LAUNCHER, QUILLON_PROGRAM};
     const bool settingOff[kKinds] = {false, true, false};
-    const std::string scratch = (std::filesystem::temp_directory_path() / "quillon-bench-startup").string();
+    const RunFolder folder;
+    if (folder.Path().empty()) {
+        std::perror("bench_startup: cannot make its folder in the temporary folder");
+        return 1;
+    }
+    const std::string& scratch = folder.Path();
     const std::string home = scratch + "/home";
 
     // what the launcher does on this system: the same step, taken here
@@ -184,7 +216,6 @@ int main(int argc, char** argv)
             }
             alone[k].push_back(start.ms);
         }
-    std::filesystem::remove_all(scratch);
 
     std::printf("time to the first window (offscreen), medians over %d starts of each kind, taken in turn\n", starts);
     std::printf("  the large-page setting: %s\n", setting.c_str());

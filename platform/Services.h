@@ -105,8 +105,8 @@ public:
     // opened, false when no browser could be started.  It may come before
     // OpenUrl returns (the recording double answers at once) or later, from the
     // event loop (the program's opener runs while the windows take input).  A
-    // request made while an earlier one is still awaited starts nothing and
-    // `ended` is never called for it.
+    // request for an address whose earlier request is still awaited starts
+    // nothing and `ended` is never called for it; another address is opened.
     virtual void OpenUrl(const CString& url, std::function<void(bool opened)> ended) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/CentreOnOwner.h"
 #include "ui/DatePicker.h"
 #include "ui/DigitsValidator.h"
+#include "ui/ProgramCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -440,9 +441,9 @@ int CDialog::DoModal()
     }
     if (m_running) {
         // a wait cursor of the caller does not stay over the screen
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        PushProgramCursor(Qt::ArrowCursor);
         exec();
-        QApplication::restoreOverrideCursor();
+        PopProgramCursor();
     }
     m_running = false;
     return m_result == -1 ? IDCANCEL : m_result;

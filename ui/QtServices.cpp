@@ -7,6 +7,7 @@
 #include "platform/SaveWithDialog.h"
 #include "ui/CentreOnOwner.h"
 #include "ui/Look.h"
+#include "ui/ProgramCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <set>
 
 QPoint WindowPlaceOnScreen(const QRect& frame)
 {
@@ -101,9 +103,9 @@ public:
         box.setDefaultButton(order[defIndex]);
         if (escape)
             box.setEscapeButton(escape);
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        PushProgramCursor(Qt::ArrowCursor);
         box.exec();
-        QApplication::restoreOverrideCursor();
+        PopProgramCursor();
         auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
         if (!clicked)
             return escape ? escape->property("answer").toInt() : IDCANCEL;
@@ -150,9 +152,9 @@ public:
         if (!request.fileName.IsEmpty())
             dialog.selectFile(PathToQt(request.fileName));
         dialog.setOption(QFileDialog::DontConfirmOverwrite, request.open || !request.overwritePrompt);
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        PushProgramCursor(Qt::ArrowCursor);
         const int result = dialog.exec();
-        QApplication::restoreOverrideCursor();
+        PopProgramCursor();
         if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         path = PathFromQt(dialog.selectedFiles().first());
@@ -179,9 +181,9 @@ public:
         dialog.setWindowTitle(lineEnd < 0 ? text : text.left(lineEnd).trimmed());
         if (lineEnd >= 0)
             AddNote(dialog, text);
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        PushProgramCursor(Qt::ArrowCursor);
         const int result = dialog.exec();
-        QApplication::restoreOverrideCursor();
+        PopProgramCursor();
         if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         folder = PathFromQt(dialog.selectedFiles().first());
@@ -369,7 +371,8 @@ public:
 };
 
 int g_openerWaitMs = kBrowserOpenerWaitMs;
-bool g_openerAwaited = false;
+// The addresses whose opener is awaited.
+std::set<QString> g_awaitedPages;
 
 // The opener program runs with the address as its one argument, while the
 // windows go on taking input.  It has failed when it cannot be started, ends by
@@ -379,9 +382,11 @@ bool g_openerAwaited = false;
 // without GNOME or KDE runs the browser itself): it is left to run, also when
 // the program ends, and the page counts as opened.
 //
-// One opener is awaited at a time, whatever its page: while one is starting the
-// browser, a request for a page (the same Help pressed again, or another page)
-// starts nothing, so that impatient presses do not start one browser each.
+// Each page has its own opener: a request for another page while one runs
+// opens that page too, and only a request for a page whose opener is still
+// awaited starts nothing (impatient presses of the same Help do not start one
+// browser each).  While any opener is awaited the busy cursor shows: the
+// browser is on its way, and the user may go on working.
 // The outcome is told through the event loop, never from inside the request
 // or the process's own signals, so that the failure message (a modal box)
 // comes up from the event loop.
@@ -389,12 +394,14 @@ class QtWeb : public IWebService {
 public:
     void OpenUrl(const CString& url, std::function<void(bool)> ended) override
     {
-        if (g_openerAwaited)
+        const QString page = ToQt(url);
+        if (!g_awaitedPages.insert(page).second)
             return;
-        g_openerAwaited = true;
+        if (g_awaitedPages.size() == 1)
+            BackgroundWorkBegan();
         auto* opener = new QProcess;   // no parent: an opener still running outlives its request
         opener->setProgram(PathToQt(BrowserOpenerProgram()));
-        opener->setArguments({ToQt(url)});
+        opener->setArguments({page});
         opener->setStandardInputFile(QProcess::nullDevice());
         opener->setProcessChannelMode(QProcess::ForwardedChannels);
         auto* wait = new QTimer(opener);
@@ -402,14 +409,16 @@ public:
 
         // the first of: the opener's end, its failure to start, the end of the wait
         auto told = std::make_shared<bool>(false);
-        auto tell = [told, ended = std::move(ended)](bool opened) {
+        auto tell = [told, page, ended = std::move(ended)](bool opened) {
             if (*told)
                 return;
             *told = true;
             QMetaObject::invokeMethod(
                 qApp,
-                [ended, opened] {
-                    g_openerAwaited = false;
+                [page, ended, opened] {
+                    g_awaitedPages.erase(page);
+                    if (g_awaitedPages.empty())
+                        BackgroundWorkEnded();
                     ended(opened);
                 },
                 Qt::QueuedConnection);
@@ -432,8 +441,8 @@ public:
 
 class QtCursor : public ICursorService {
 public:
-    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void EndWait() override { QApplication::restoreOverrideCursor(); }
+    void BeginWait() override { PushProgramCursor(Qt::WaitCursor); }
+    void EndWait() override { PopProgramCursor(); }
 };
 
 // Connected, as the system's own test has it, when some network interface other
@@ -507,13 +516,19 @@ void SetBrowserOpenerWaitForTests(int milliseconds)
 
 bool BrowserOpenerAwaited()
 {
-    return g_openerAwaited;
+    return !g_awaitedPages.empty();
 }
 
 IWebService& QtWebService()
 {
     static QtWeb web;
     return web;
+}
+
+ICursorService& QtCursorService()
+{
+    static QtCursor cursor;
+    return cursor;
 }
 
 void InstallQtServices()
@@ -523,7 +538,6 @@ void InstallQtServices()
     static QtFolders folders;
     static QtProgress progress;
     static QtClipboard clipboard;
-    static QtCursor cursor;
     static QtConnection connection;
     static CurlHttpService http;
     Services s;
@@ -533,7 +547,7 @@ void InstallQtServices()
     s.progress = &progress;
     s.clipboard = &clipboard;
     s.web = &QtWebService();
-    s.cursor = &cursor;
+    s.cursor = &QtCursorService();
     s.connection = &connection;
     s.http = &http;
     InstallServices(s);

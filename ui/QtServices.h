@@ -17,13 +17,18 @@ void InstallQtServices();
 // The web pages service: the page's address is handed to the opener program
 // (BrowserOpenerProgram(), model/program/HelpPages.h), which runs while the
 // windows take input; the page counts as opened when the opener ends with
-// status 0, or still runs after the wait.  One opener is awaited at a time: a
-// request made meanwhile starts nothing.
+// status 0, or still runs after the wait.  Each page has an opener of its own:
+// a request for a page whose opener is still awaited starts nothing.  While
+// any opener is awaited the busy cursor shows (ui/ProgramCursor.h).
 IWebService& QtWebService();
 constexpr int kBrowserOpenerWaitMs = 10000;
 void SetBrowserOpenerWaitForTests(int milliseconds);
-// True from a request that started an opener until its outcome has been told.
+// True from a request that started an opener until the outcome of every
+// opener started has been told.
 bool BrowserOpenerAwaited();
+
+// The wait cursor service (CWaitCursor), through ui/ProgramCursor.h.
+ICursorService& QtCursorService();
 
 // Where a window whose frame would be `frame` goes so that it lies wholly on the
 // available area of the screen that holds its centre (the primary screen when

@@ -25,7 +25,8 @@ CString DefaultVersionPageAddress();         // default of the "Version Page" se
 CString BrowserOpenerProgram();
 
 // --- opening pages
-// Hands the address to the browser under the wait cursor and returns; when no
+// Hands the address to the browser under the wait cursor and returns (the
+// program's opener then runs in the background under the busy cursor); when no
 // browser could be started `failureText` is shown in an OK box, at once or when
 // the opener program ends (IWebService, platform/Services.h).
 void RunWebPage(const CString& address, const CString& failureText);

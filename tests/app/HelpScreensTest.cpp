@@ -11,6 +11,8 @@
 #include "screens/Payer_List.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
+#include "support/ShellCommand.h"
+#include "support/StartedProcessGuard.h"
 #include "ui/Look.h"
 #include "ui/QtServices.h"
 
@@ -28,6 +30,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +188,7 @@ protected:
     {
         Services s = GetServices();
         s.web = &QtWebService();
+        s.cursor = &QtCursorService();
         InstallServices(s);
         // longer than any stand-in runs: a page counts as opened by its opener's end
         SetBrowserOpenerWaitForTests(60000);
@@ -194,7 +199,7 @@ protected:
     }
     ~BrowserOpenerTest() override
     {
-        std::ofstream(Release()).put('\n');   // a held stand-in left by a failed test
+        started.EndAll();   // held stand-ins left by a failed case, and their own
         WaitForOpener();
         g_strPathPayerList.Empty();
         SetBrowserOpenerWaitForTests(kBrowserOpenerWaitMs);
@@ -231,6 +236,32 @@ protected:
             pids.push_back(pid);
         return pids;
     }
+    // The pages started, one for each start, sorted.
+    std::vector<std::string> StartedPages() const
+    {
+        std::istringstream in(StartsText());
+        std::vector<std::string> pages;
+        for (std::string line; std::getline(in, line);)
+            pages.push_back(line);
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    }
+    // The cursor the program shows over its windows: "none" (each window's
+    // own), "busy", "wait" or another shape's number.
+    static std::string ShownCursor()
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (!cursor)
+            return "none";
+        switch (cursor->shape()) {
+        case Qt::BusyCursor:
+            return "busy";
+        case Qt::WaitCursor:
+            return "wait";
+        default:
+            return std::to_string(int(cursor->shape()));
+        }
+    }
     // The file a held stand-in waits for.
     std::string Release() const { return dir.File("release"); }
 
@@ -244,14 +275,16 @@ protected:
 
     atotest::TempDir dir;
     atotest::TempDir payers;
+    testsupport::StartedProcessGuard started;
 
-private:
-    std::string PidsFile() const { return dir.File("pids"); }
     static std::string ReadText(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+
+private:
+    std::string PidsFile() const { return dir.File("pids"); }
 
     Services m_previous;
 };
@@ -355,28 +388,38 @@ TEST_F(BrowserOpenerTest, OpenerThatSucceedsShowsNoMessage)
     EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{});
 }
 
-// While the opener runs, the windows take input: on the payer list, Help pressed
-// again and F1 (another page) start nothing more, Export is handled at once,
-// and the outcome comes when the opener ends: the page's failure message for
-// one that ends with status 3 or is ended by a signal, nothing for one that
-// ends with status 0 (after which Help starts an opener again).
+// While openers run, the windows take input: on the payer list, Help pressed
+// again starts nothing more while its page's opener runs, F1 (another page,
+// the index) starts an opener of its own, Export is handled at once, and the
+// busy cursor shows until the last opener has ended.  Each opener's outcome
+// comes when it ends: the page's failure message for one that ends with status
+// 3 or is ended by a signal, nothing for one that ends with status 0 (after
+// which Help starts an opener again).
 TEST_F(BrowserOpenerTest, WindowsTakeInputWhileTheOpenerRuns)
 {
     InstallF1Help(QApplication::instance());
     const CString noPayers = "There are no Payers to export.";
     const CString failure = HelpPageFailureText();
+    const std::string helpPage = HelpPageAddress(HelpPagePath(HelpPage::PayerList)).ToStdString();
+    const std::string indexPage = HelpPageAddress(kHelpIndexPath).ToStdString();
+    // one start for each page, in whichever order the openers wrote them down
+    const std::vector<std::string> bothPages = [&] {
+        std::vector<std::string> pages{helpPage, indexPage};
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    }();
     enum class End { Released, Killed, Itself };
     struct Case {
         const char* label;
         std::string then;   // what the stand-in does after writing down its start
         End end;
-        std::vector<CString> messages;   // after Export, once the opener has ended
+        std::vector<CString> messages;   // after Export, once the openers have ended
     } cases[] = {
         {"status 3 once released",
          "while [ ! -e '" + Release() + "' ]; do sleep 0.1; done\nexit 3\n",
          End::Released,
-         {noPayers, failure}},
-        {"hangs until ended", "exec sleep 600\n", End::Killed, {noPayers, failure}},
+         {noPayers, failure, failure}},
+        {"hangs until ended", "exec sleep 600\n", End::Killed, {noPayers, failure, failure}},
         {"status 0 after a second", "sleep 1\nexit 0\n", End::Itself, {noPayers}},
     };
     for (const Case& c : cases) {
@@ -388,34 +431,94 @@ TEST_F(BrowserOpenerTest, WindowsTakeInputWhileTheOpenerRuns)
             PressButton(d, Payer_List::kHelp);
             PressButton(d, Payer_List::kHelp);                              // again, during the run
             QTest::keyClick(d.GetDlgItem(Payer_List::kList), Qt::Key_F1);   // another page, during the run
-            ASSERT_TRUE(WaitFor([&] { return StartCount() > 0; }));
-            if (c.end != End::Itself)
-                EXPECT_TRUE(BrowserOpenerAwaited()) << "the opener still runs, and is still awaited";
+            ASSERT_TRUE(WaitFor([&] { return StartCount() == 2 && Pids().size() == 2; }));
+            if (c.end != End::Itself) {
+                EXPECT_TRUE(BrowserOpenerAwaited()) << "the openers still run, and are still awaited";
+                EXPECT_EQ(ShownCursor(), "busy") << "while the openers run";
+            }
             PressButton(d, Payer_List::kExport);   // handled at once
             EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{noPayers});
             switch (c.end) {
             case End::Released:
                 std::ofstream(Release()).put('\n');
                 break;
-            case End::Killed:
-                for (pid_t pid : Pids())
-                    ::kill(pid, SIGTERM);
+            case End::Killed: {
+                // the busy cursor stays while one of them still runs
+                const std::vector<pid_t> pids = Pids();
+                ::kill(pids[0], SIGTERM);
+                ASSERT_TRUE(WaitFor([&] { return svc.messages.shown.size() == 2; }));
+                EXPECT_TRUE(BrowserOpenerAwaited());
+                EXPECT_EQ(ShownCursor(), "busy") << "while the other opener runs";
+                ::kill(pids[1], SIGTERM);
                 break;
+            }
             case End::Itself:
                 break;
             }
             WaitForOpener();
             EXPECT_EQ(svc.messages.Texts(), c.messages);
-            EXPECT_EQ(StartsText(), HelpPageAddress(HelpPagePath(HelpPage::PayerList)).ToStdString() + "\n")
-                << "exactly one start";
+            EXPECT_EQ(StartedPages(), bothPages) << "exactly one start for each page";
+            EXPECT_EQ(ShownCursor(), "none") << "once the openers have ended";
             if (c.end == End::Itself) {   // the run is over: Help starts an opener again
                 PressButton(d, Payer_List::kHelp);
                 WaitForOpener();
-                EXPECT_EQ(StartCount(), 2);
+                EXPECT_EQ(StartCount(), 3);
                 EXPECT_EQ(svc.messages.Texts(), c.messages);
+                EXPECT_EQ(ShownCursor(), "none");
             }
             d.Click(Payer_List::kClose);
         });
+    }
+}
+
+// A case that fails while its stand-in openers are held still ends them: its
+// teardown kills and reaps every process the case started.  The test runs such
+// a case (it fails on purpose, with one opener waiting for a file that never
+// comes and one asleep) in a run of this program of its own, and then looks
+// for its openers.
+constexpr const char* kHeldOpenersVariable = "QUILLON_TEST_HELD_OPENERS";
+
+TEST_F(BrowserOpenerTest, HeldOpenersEndWithACaseThatFails)
+{
+    if (const char* said = std::getenv(kHeldOpenersVariable)) {   // the case that fails
+        UseOpener("case \"$1\" in\n*/waits) while [ ! -e '" + Release()
+                  + "' ]; do sleep 0.1; done ;;\n*) exec sleep 600 ;;\nesac\n");
+        QtWebService().OpenUrl("https://example.test/waits", [](bool) {});
+        QtWebService().OpenUrl("https://example.test/sleeps", [](bool) {});
+        ASSERT_TRUE(WaitFor([&] { return Pids().size() == 2; }));
+        std::ofstream out(said);
+        for (pid_t pid : Pids())
+            out << pid << "\n";
+        out.close();
+        ADD_FAILURE() << "fails on purpose while its openers are held";
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string said = dir.File("held-pids");
+    // its output to a file: an opener left running keeps what it was given open
+    const std::string output = dir.File("output");
+    const testsupport::Ran ran = testsupport::RunShell(
+        std::string(kHeldOpenersVariable) + "=" + testsupport::Quote(said) + " " + testsupport::Quote(self)
+        + " --gtest_filter=BrowserOpenerTest.HeldOpenersEndWithACaseThatFails > " + testsupport::Quote(output)
+        + " 2>&1");
+    EXPECT_NE(ran.code, 0) << "the case did not fail:\n" << ReadText(output);
+    std::vector<pid_t> held;
+    {
+        std::ifstream in(said);
+        for (pid_t pid; in >> pid;)
+            held.push_back(pid);
+    }
+    ASSERT_EQ(held.size(), 2u) << ReadText(output);
+    for (pid_t pid : held) {
+        // still running: not gone, and no zombie left for its new parent
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t name = text.rfind(')');
+        const bool running = name != std::string::npos && text.size() > name + 2 && text[name + 2] != 'Z';
+        EXPECT_FALSE(running) << "a held opener still runs after its failed case: " << text;
+        if (running)
+            ::kill(pid, SIGKILL);
     }
 }
 

@@ -262,8 +262,8 @@ TEST(QtDialogsTest, FolderPickerShowsItsNoteWhole)
 
 // An opener still running after the wait is waiting for the browser it
 // started (xdg-open without GNOME or KDE runs the browser itself): the page
-// counts as opened, the opener is left to run, and the next request starts an
-// opener of its own.  Here the openers wait until the test opens their pipe
+// counts as opened, the busy cursor goes, the opener is left to run, and the
+// next request starts an opener of its own.  Here the openers wait until the test opens their pipe
 // for writing, which it can only do while one still runs.
 TEST(QtWebTest, OpenerStillRunningAfterTheWaitCountsAsOpened)
 {
@@ -284,9 +284,12 @@ TEST(QtWebTest, OpenerStillRunningAfterTheWaitCountsAsOpened)
     SetBrowserOpenerWaitForTests(100);
     std::vector<bool> told;
     QtWebService().OpenUrl("https://example.test/1", [&](bool opened) { told.push_back(opened); });
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "no busy cursor while the opener is awaited";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 60000));
     EXPECT_EQ(told, std::vector<bool>{true});
     EXPECT_FALSE(BrowserOpenerAwaited());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays after the wait";
     QtWebService().OpenUrl("https://example.test/2", [&](bool opened) { told.push_back(opened); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 60000));
     EXPECT_EQ(told, (std::vector<bool>{true, true}));
