@@ -1,8 +1,9 @@
 // Under a window manager the user sees a screen by its frame (title bar and
 // border): Startup Options opens at start-up with its frame centred on the main
 // window's frame, each screen of a chain opened one from another on the frame of
-// the screen it was opened from, and a screen by the screen's corner keeps its
-// whole frame on the screen's available area.  Each case runs itself again on
+// the screen it was opened from, a screen by the screen's corner keeps its
+// whole frame on the screen's available area, and a screen moved once it is
+// open stays where it was put.  Each case runs itself again on
 // X11 under an Xvfb of its own with openbox (as scripts/serve-vnc serves the
 // program), opens its screens ten times, and reads the frames as the X server
 // has them (xwininfo).  Set QUILLON_SCREENSHOTS=<folder> for pictures of the
@@ -151,6 +152,11 @@ void Measure(CDialog& screen, QWidget& owner, std::vector<Placed>& placed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, 30000));
     WaitForTheWindowManager(screen);
     placed.push_back({screen.ResourceId(), XFrame(screen.winId()), XFrame(owner.winId())});
+}
+
+std::string Text(const QPoint& p)
+{
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
 }
 
 double CentreX(const QRect& r)
@@ -320,6 +326,46 @@ TEST_F(DialogFramesTest, AScreenByTheScreensCornerKeepsItsWholeFrameOnTheScreen)
         EXPECT_EQ(p.frame.right(), area.right());
         EXPECT_EQ(p.frame.bottom(), area.bottom());
     }
+}
+
+// A screen moved after it opened (as the user drags it by its title bar) stays
+// where it was put: a screen opened from it and closed again, which uncovers
+// it, leaves it there.
+TEST_F(DialogFramesTest, AScreenMovedAfterItOpenedStaysWhereItWasPut)
+{
+    if (!OnX11()) {
+        RunUnderOpenbox("AScreenMovedAfterItOpenedStaysWhereItWasPut");
+        return;
+    }
+    const QRect area = Area();
+    QMainWindow owner;
+    owner.setWindowTitle(QStringLiteral("owner"));
+    owner.setGeometry(QRect(area.center() - QPoint(300, 200), QSize(600, 400)));
+    owner.show();
+    WaitForTheWindowManager(owner);
+    std::vector<Placed> placed;
+    QWidget* opener = &owner;
+    QRect moved;
+    QRect afterwards;
+    OnEachScreen watch([&](CDialog& screen) {
+        Measure(screen, *opener, placed);
+        if (opener == &owner && placed.size() == 1 && !placed[0].frame.isEmpty()) {
+            opener = &screen;
+            screen.windowHandle()->setFramePosition(placed[0].frame.topLeft() - QPoint(150, 100));
+            WaitForTheWindowManager(screen);
+            moved = XFrame(screen.winId());
+            CDialog over(206);
+            over.DoModal();
+            WaitForTheWindowManager(screen);
+            afterwards = XFrame(screen.winId());
+        }
+        QTest::keyClick(&screen, Qt::Key_Escape);
+    });
+    CDialog screen(206);
+    screen.DoModal();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(Text(moved.topLeft()), Text(placed[0].frame.topLeft() - QPoint(150, 100)));
+    EXPECT_EQ(Text(afterwards.topLeft()), Text(moved.topLeft()));
 }
 
 }   // namespace
