@@ -3,11 +3,11 @@
 // window's frame, each screen of a chain opened one from another on the frame of
 // the screen it was opened from, a screen by the screen's corner keeps its
 // whole frame on the screen's available area, and a screen moved once it is
-// open stays where it was put.  Each case runs itself again on
-// X11 under an Xvfb of its own with openbox (as scripts/serve-vnc serves the
-// program), opens its screens ten times, and reads the frames as the X server
-// has them (xwininfo).  Set QUILLON_SCREENSHOTS=<folder> for pictures of the
-// screen (Startup Options over the main window, the last screen of a chain).
+// open stays where it was put.  Each case runs itself again on X11 under an
+// Xvfb of its own with openbox (as scripts/serve-vnc serves the program), opens
+// its screens ten times, and reads the frames as the X server has them
+// (xwininfo).  Set QUILLON_SCREENSHOTS=<folder> for pictures of the screen
+// (Startup Options over the main window, the last screen of a chain).
 #include "ShellTestSupport.h"
 
 #include "app/MainFrame.h"
