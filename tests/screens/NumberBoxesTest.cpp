@@ -18,6 +18,7 @@
 #include "screens/Edit_Payer.h"
 #include "screens/Payee.h"
 #include "support/ScreenTest.h"
+#include "support/VirtualX.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DigitsValidator.h"
 #include "ui/Look.h"
@@ -30,8 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -206,39 +205,6 @@ void PasteFromTheMenu(QLineEdit& box, const QString& clipboard)
     QWindow* screen = box.window()->windowHandle();
     screen->requestActivate();
     EXPECT_TRUE(QTest::qWaitForWindowActive(screen, 30000));
-}
-
-// Runs the case `testName` of this program once more on X11, under a virtual X
-// server (Xvfb) of its own; it must pass there.
-void RunOnVirtualX(const QString& testName)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "no Xvfb (scripts/deps installs it)";
-    QProcess server;
-    // the server writes its display number once it takes connections
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-    ASSERT_TRUE(server.waitForStarted(30000));
-    QByteArray display;
-    while (!display.contains('\n') && server.waitForReadyRead(30000))
-        display += server.readAllStandardOutput();
-    ASSERT_TRUE(display.contains('\n')) << server.readAllStandardError().toStdString();
-
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    const bool finished = run.waitForFinished(300000);   // a hang guard only
-    const std::string output = run.readAll().toStdString();
-    server.terminate();
-    server.waitForFinished(30000);
-    ASSERT_TRUE(finished) << output;
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
 class NumberBoxesTest : public ImportScreenTest {
@@ -459,7 +425,7 @@ TEST_F(NumberBoxesTest, TheMenusPasteOfALetterShowsTheHint)
 TEST_F(NumberBoxesTest, TheMiddleButtonsPasteIsTrimmedOrRefusedAsCtrlV)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        RunOnVirtualX(QStringLiteral("NumberBoxesTest.TheMiddleButtonsPasteIsTrimmedOrRefusedAsCtrlV"));
+        testsupport::RunOnVirtualX(QStringLiteral("NumberBoxesTest.TheMiddleButtonsPasteIsTrimmedOrRefusedAsCtrlV"));
         return;
     }
     ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
