@@ -271,20 +271,22 @@ bool CQuillonDoc::DoFileSave()
 {
     // A file that cannot be saved in place (read-only, on a read-only disk,
     // one this user may not write or, in a folder with the sticky bit, may not
-    // replace) goes to Save As at the file itself; the user is told why first.
+    // replace, or one in a folder where this user may not make the new
+    // version) goes to Save As at the file itself; the user is told why first
+    // (where the folder is the reason, they pick another there).
     switch (const SaveError refused = SaveRefusalOf(m_strPathName)) {
     case SaveError::ReadOnly:
     case SaveError::ReadOnlyDisk:
     case SaveError::NotWritable:
     case SaveError::OwnerOnlyFolder:
+    case SaveError::FolderNotWritable:
         AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     default:
         break;
     }
     // A file not saved yet (or gone) goes to Save As; any other is saved in
-    // place (one in a folder where this user may not make files is refused by
-    // the save with its reason).
+    // place.
     struct stat st {};
     const bool exists = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode);
     return DoSave(exists ? m_strPathName : CString());

@@ -392,9 +392,9 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
 
 // A working file the save would refuse for itself (one this user may not
 // write, or one on a read-only disk) is not saved over: Ctrl+S says why and
-// opens Save As at the file itself (its folder and its name).  One in a
-// folder where they may not make files (a save makes its new file there) is
-// refused with a message that names the file and the folder.  The document's
+// opens Save As at the file itself (its folder and its name).  So does one in
+// a folder where they may not make files (a save makes its new file there),
+// with a message that names the file and the folder.  The document's
 // own save to the path says why in each case.  The report stays unsaved.
 TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
 {
@@ -419,7 +419,12 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
         {path.ToStdString(), EROFS,
          "The file " + path + " cannot be saved: the disk is read-only. Save it under a different file name.", true,
          ReadOnlyDiskMessage(path)},
-        {folder.path, EACCES, FolderNotWritableMessage(path), false, FolderNotWritableMessage(path)},
+        {folder.path, EACCES,
+         "The file " + path + " cannot be saved: you do not have permission to add files to the folder "
+             + CString(folder.path)
+             + ", and saving writes the new version there before it replaces the old file. Save it under a "
+               "different file name.",
+         true, FolderNotWritableMessage(path)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused + " " + std::to_string(c.err));
