@@ -389,8 +389,9 @@ TEST_F(BrowserOpenerTest, WindowsTakeInputWhileTheOpenerRuns)
             PressButton(d, Payer_List::kHelp);                              // again, during the run
             QTest::keyClick(d.GetDlgItem(Payer_List::kList), Qt::Key_F1);   // another page, during the run
             ASSERT_TRUE(WaitFor([&] { return StartCount() > 0; }));
-            if (c.end != End::Itself)
+            if (c.end != End::Itself) {
                 EXPECT_TRUE(BrowserOpenerAwaited()) << "the opener still runs, and is still awaited";
+            }
             PressButton(d, Payer_List::kExport);   // handled at once
             EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{noPayers});
             switch (c.end) {
