@@ -95,15 +95,19 @@ void CString::SetHeap(char* p, size_t n, size_t cap)
     p[n] = '\0';
 }
 
+void CString::SetHeapSize(char* p, size_t n)
+{
+    const uint32_t len = uint32_t(n);
+    std::memcpy(m_b + 8, &len, 4);
+    p[n] = '\0';
+}
+
 void CString::SetSize(size_t n)
 {
-    if (IsHeap()) {
-        const uint32_t len = uint32_t(n);
-        std::memcpy(m_b + 8, &len, 4);
-        HeapPtr()[n] = '\0';
-    } else {
+    if (IsHeap())
+        SetHeapSize(HeapPtr(), n);
+    else
         SetInline(n);
-    }
 }
 
 void CString::Init(const char* s, size_t n)
@@ -133,8 +137,12 @@ void CString::Assign(const char* s, size_t n)
         }
         SetInline(n);
     } else if (IsHeap() && n <= HeapCap()) {
-        std::memmove(HeapPtr(), s, n);
-        SetSize(n);
+        // the text stays on the heap: its length is set there (SetSize would
+        // ask again, after a move the compiler cannot tell from one into the
+        // object itself, and GCC then warns of an inline length past the object)
+        char* p = HeapPtr();
+        std::memmove(p, s, n);
+        SetHeapSize(p, n);
     } else {
         char* p = Allocate(n);
         std::memcpy(p, s, n);

@@ -219,6 +219,8 @@ private:
         m_b[15] = char(kInline - int(n));
     }
     void SetHeap(char* p, size_t n, size_t cap);
+    // The heap text at `p` (this text's own) is n bytes long; the NUL follows.
+    void SetHeapSize(char* p, size_t n);
     // The length changes to n (n <= Capacity()); the NUL follows.
     void SetSize(size_t n);
 

@@ -210,7 +210,7 @@ QVariant CSortListModel::headerData(int section, Qt::Orientation orientation, in
 
 bool CSortListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole && role != Qt::DisplayRole || section < 0
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0
         || size_t(section) >= m_columns.size())
         return false;
     m_columns[size_t(section)].caption = FromQt(value.toString());

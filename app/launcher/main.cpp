@@ -1,8 +1,14 @@
 // The `quillon` the user starts: a small launcher, without Qt, that starts the
-// program itself (program/quillon beside it) with the C library's large-page
-// heap setting where that serves (platform/LargePageHeap.h), and the same
-// arguments byte for byte.  The program is named `quillon` as well, so that
-// the running process is `quillon` to ps, a system monitor and killall.
+// program itself with the C library's large-page heap setting where that
+// serves (platform/LargePageHeap.h), and the same arguments byte for byte.  The
+// program is named `quillon` as well, so that the running process is `quillon`
+// to ps, a system monitor and killall.
+//
+// The program lies where the launcher's folder says: in the build, and in any
+// folder laid out as the build is (a folder `program` beside the launcher),
+// it is program/quillon beside it; installed, it is where the install puts it
+// (QUILLON_INSTALLED_PROGRAM, relative to the launcher's folder: for instance
+// bin/quillon starts ../libexec/quillon/quillon).
 //
 // The launcher finds its own folder in the kernel's record of the running
 // file (/proc/self/exe).  Started through the dynamic loader
@@ -19,6 +25,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/auxv.h>
@@ -27,8 +34,10 @@
 
 namespace {
 
-// The program, relative to the launcher's folder.
-constexpr const char* kProgram = "/program/quillon";
+// The program, relative to the launcher's folder: in the build's layout, and
+// installed.
+constexpr const char* kBuildProgram = "program/quillon";
+constexpr const char* kInstalledProgram = QUILLON_INSTALLED_PROGRAM;
 
 void SayError(const std::string& text)
 {
@@ -104,6 +113,18 @@ std::string LauncherFile(const char* arg0)
     return FromArgumentZero(arg0);
 }
 
+// The program for a launcher in `folder` (see above).  The folder is the
+// launcher's real one (every link resolved), so ".." in the installed path
+// is its parent folder and is written as such.
+std::string ProgramFor(const std::string& folder)
+{
+    struct stat st {};
+    const std::string build = folder + "/program";
+    if (stat(build.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return folder + "/" + kBuildProgram;
+    return std::filesystem::path(folder + "/" + kInstalledProgram).lexically_normal().string();
+}
+
 }   // namespace
 
 int main(int, char** argv)
@@ -119,7 +140,7 @@ int main(int, char** argv)
         SayError("cannot start Quillon: the folder it is installed in cannot be found");
         return 127;
     }
-    const std::string program = launcher.substr(0, slash) + kProgram;
+    const std::string program = ProgramFor(launcher.substr(0, slash));
 
     SetLargePageTunables();
     execv(program.c_str(), argv);

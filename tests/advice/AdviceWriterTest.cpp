@@ -118,7 +118,7 @@ TEST_F(AdviceWriterTest, LongTextsStayInsideTheirBoxes)
 {
     std::string words200;
     for (int i = 0; words200.size() < 200; ++i)
-        words200 += (i ? " " : "") + std::string("Westfield") + std::to_string(i);
+        words200.append(i ? " " : "").append("Westfield").append(std::to_string(i));
     words200.resize(200);
     CCards& payee = Payee(7, "Mary", "Jones", "GRANT", "yes");
     payee.m_strIndividual = "no";

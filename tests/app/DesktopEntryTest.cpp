@@ -2,16 +2,23 @@
 // res/quillon-mime.xml, res/quillon.svg, scripts/install-desktop): the files
 // are valid, the install puts them in the user's data folder and, where the
 // system's tools are there, a "*.quillon" file then has Quillon's type and
-// opening it starts the program with the file.
+// opening it starts the program with the file.  And the install of this build
+// (`cmake --install`, and the Debian package `cpack -G DEB` makes of the same
+// files): the program starts through the installed `quillon`, with the same
+// desktop files.
 #include "ShellTestSupport.h"
 
 #include "support/ProjectVersion.h"
 #include "support/ShellCommand.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace shelltest;
@@ -341,6 +348,157 @@ TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
     std::filesystem::permissions(folder + "/quillon", std::filesystem::perms::owner_all);
     EXPECT_NE(Install(folder + "/quillon").code, 0);
     EXPECT_FALSE(std::filesystem::exists(DataHome() + "/applications/quillon.desktop"));
+}
+
+// --- the install of this build
+
+// The files an install puts under its prefix, with their contents where they
+// come from res/ as they are; the installed program is where the launcher
+// finds it from bin/.
+struct InstalledFile {
+    std::string path;     // from the prefix
+    std::string sameAs;   // the file of res/ it is, or empty
+};
+
+std::vector<InstalledFile> InstalledFiles()
+{
+    const std::string program = std::filesystem::path("bin/" QUILLON_INSTALLED_PROGRAM).lexically_normal().string();
+    return {
+        {"bin/quillon", ""},
+        {program, ""},
+        {"share/applications/quillon.desktop", Res("quillon.desktop")},
+        {"share/mime/packages/quillon.xml", Res("quillon-mime.xml")},
+        {"share/icons/hicolor/scalable/apps/quillon.svg", Res("quillon.svg")},
+    };
+}
+
+class InstallTest : public ShellTest {
+protected:
+    // `command` with the user's folders in the test's own folder, the
+    // sanitizers' settings of the test's run, and a guard against a hang.
+    Ran AsUser(const std::string& command, const std::string& extra = "")
+    {
+        const char* path = std::getenv("PATH");
+        std::string environment = "env -i PATH=" + Quote(path ? path : "/usr/bin:/bin") + " HOME=" + Quote(home.path())
+                                  + " XDG_DATA_HOME=" + Quote(home.File("data"))
+                                  + " XDG_CONFIG_HOME=" + Quote(home.File("config"))
+                                  + " XDG_CACHE_HOME=" + Quote(home.File("cache")) + " XDG_CURRENT_DESKTOP= ";
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                environment += std::string(name) + "=" + Quote(value) + " ";
+        }
+        return RunShell("cd / && " + environment + extra + " timeout -k 5 120 " + command);
+    }
+    // The installed program started from PATH by its name, as the desktop
+    // entry's Exec line starts it, to its first window (offscreen).
+    Ran StartInstalled(const std::string& bin)
+    {
+        const char* path = std::getenv("PATH");
+        return AsUser("quillon --no-update-check", "PATH=" + Quote(bin + ":" + (path ? path : "/usr/bin:/bin"))
+                                                       + " QT_QPA_PLATFORM=offscreen QUILLON_EXIT_AT_FIRST_WINDOW=1");
+    }
+    void ExpectDesktopEntryValid(const std::string& entry)
+    {
+        const Ran valid = RunShell("desktop-file-validate " + Quote(entry));
+        EXPECT_EQ(valid.code, 0) << valid.output;
+        EXPECT_EQ(valid.output, "");
+        EXPECT_EQ(EntryValue(ReadAll(entry), "Exec"), "quillon %f");
+    }
+    atotest::TempDir home;
+};
+
+// `cmake --install BUILD --prefix P`: the launcher and the program, the
+// desktop files; the installed `quillon` starts to its first window; with P's
+// share/ among the system's data folders a saved file has Quillon's type and
+// Quillon is its program (the install brought the prefix's caches up to date).
+TEST_F(InstallTest, InstallIntoAPrefixStartsAndRegistersTheFileType)
+{
+    for (const char* tool : {"desktop-file-validate", "xdg-mime", "timeout"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
+    atotest::TempDir prefixDir;
+    const std::string prefix = prefixDir.File("prefix");
+    const Ran install = RunShell(Quote(QUILLON_CMAKE_COMMAND) + " --install " + Quote(QUILLON_BINARY_DIR) + " --prefix "
+                                 + Quote(prefix));
+    ASSERT_EQ(install.code, 0) << install.output;
+    for (const InstalledFile& f : InstalledFiles()) {
+        SCOPED_TRACE(f.path);
+        const std::filesystem::path file = prefix + "/" + f.path;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        if (f.sameAs.empty())
+            EXPECT_EQ(access(file.c_str(), X_OK), 0);
+        else
+            EXPECT_EQ(ReadAll(file), ReadAll(f.sameAs));
+    }
+    ExpectDesktopEntryValid(prefix + "/share/applications/quillon.desktop");
+
+    const Ran started = StartInstalled(prefix + "/bin");
+    EXPECT_EQ(started.code, 0) << started.output;
+    EXPECT_NE(started.output.find("first-window\n"), std::string::npos) << started.output;
+
+    const std::string saved = File("my report.quillon");
+    AddPayee(1);
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(saved)));
+    const std::string dataDirs = "XDG_DATA_DIRS=" + Quote(prefix + "/share");
+    const Ran type = AsUser("xdg-mime query filetype " + Quote(saved), dataDirs);
+    EXPECT_EQ(Trimmed(type.output), "application/x-quillon");
+    const Ran program = AsUser("xdg-mime query default application/x-quillon", dataDirs);
+    EXPECT_EQ(Trimmed(program.output), "quillon.desktop");
+}
+
+// `cpack -G DEB` on this build: the package holds the same files under /usr
+// (and none of the caches an install into a prefix refreshes), names the
+// shared libraries and the fonts the program needs among its dependencies,
+// and its `quillon`, unpacked, starts to its first window.
+TEST_F(InstallTest, DebianPackageHoldsTheInstallAndNamesWhatItNeeds)
+{
+    for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "timeout"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
+    namespace fs = std::filesystem;
+    atotest::TempDir out;
+    const Ran packed =
+        RunShell(Quote(QUILLON_CPACK_COMMAND) + " -G DEB --config "
+                 + Quote(std::string(QUILLON_BINARY_DIR) + "/CPackConfig.cmake") + " -B " + Quote(out.path()));
+    ASSERT_EQ(packed.code, 0) << packed.output;
+    std::vector<std::string> packages;
+    for (const auto& e : fs::directory_iterator(out.path()))
+        if (e.path().extension() == ".deb")
+            packages.push_back(e.path());
+    ASSERT_EQ(packages.size(), 1u) << packed.output;
+    const std::string deb = packages[0];
+
+    // its files: every line of the listing that is not a folder
+    const Ran listing = RunShell("dpkg-deb -c " + Quote(deb));
+    ASSERT_EQ(listing.code, 0) << listing.output;
+    std::vector<std::string> files;
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != 'd')
+            files.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    std::vector<std::string> expected;
+    for (const InstalledFile& f : InstalledFiles())
+        expected.push_back("./usr/" + f.path);
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected) << listing.output;
+
+    const Ran depends = RunShell("dpkg-deb -f " + Quote(deb) + " Depends");
+    ASSERT_EQ(depends.code, 0) << depends.output;
+    for (const char* needed : {"libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libcurl4", "libpodofo",
+                               "libpugixml", "fonts-liberation", "ca-certificates"})
+        EXPECT_NE(depends.output.find(needed), std::string::npos) << needed << " in " << depends.output;
+
+    const Ran unpacked = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(out.File("root")));
+    ASSERT_EQ(unpacked.code, 0) << unpacked.output;
+    for (const InstalledFile& f : InstalledFiles()) {
+        if (!f.sameAs.empty()) {
+            EXPECT_EQ(ReadAll(out.File("root/usr/" + f.path)), ReadAll(f.sameAs)) << f.path;
+        }
+    }
+    ExpectDesktopEntryValid(out.File("root/usr/share/applications/quillon.desktop"));
+    const Ran started = StartInstalled(out.File("root/usr/bin"));
+    EXPECT_EQ(started.code, 0) << started.output;
+    EXPECT_NE(started.output.find("first-window\n"), std::string::npos) << started.output;
 }
 
 }   // namespace

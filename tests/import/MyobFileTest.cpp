@@ -198,7 +198,7 @@ TEST(MyobIndexWalk, SameRecordsFromTreesOfZeroToThreeLevels)
     for (int levels = 0; levels <= 3; ++levels) {
         MyobFileBuilder b;
         for (int i = 0; i < 12; ++i)
-            b.memo().records.push_back(MemoRecord(100 + i, "m" + std::to_string(i)));
+            b.memo().records.push_back(MemoRecord(100 + i, std::string("m").append(std::to_string(i))));
         // 12 records: 1 leaf; 4 leaves under 1 page; 6 leaves, 2 pages, 1 root;
         // 12 leaves, 4 pages, 2 pages, 1 root.
         const int leafCap[] = {252, 3, 2, 1};
@@ -375,7 +375,7 @@ TEST(MyobIndexWalk, PagesAtAnyOffsetAreRead)
             MyobFileBuilder b;
             b.pageGap = gap;
             for (int i = 0; i < 12; ++i)
-                b.memo().records.push_back(MemoRecord(100 + i, "m" + std::to_string(i)));
+                b.memo().records.push_back(MemoRecord(100 + i, std::string("m").append(std::to_string(i))));
             const int leafCap[] = {252, 3, 2, 1};
             const int indexCap[] = {252, 4, 3, 3};
             b.memo().levels = levels;

@@ -51,6 +51,13 @@ enum Col {
 };
 
 // An entity paid 1100 with 100 GST and no tax withheld.
+//
+// GCC 12, where this is inlined with optimisation (bench_tabimport), warns that
+// the standard library's copy of a short literal into an empty std::string
+// "may overlap" (-Wrestrict): a false positive of that compiler in
+// basic_string's assignment (GCC bug 105329), not of these lines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 inline Row EntityRow(const std::string& id, const std::string& name = "Acme Pty Ltd")
 {
     Row r;
@@ -78,6 +85,7 @@ inline Row EntityRow(const std::string& id, const std::string& name = "Acme Pty 
     r[kTax] = "0";
     return r;
 }
+#pragma GCC diagnostic pop
 
 inline std::string JoinRow(const Row& r, const char* lineEnd = "\r\n")
 {

@@ -356,8 +356,9 @@ TEST(FinancialYear, YearTexts)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseYearText(c.text, c.first, c.last), c.year) << '"' << c.text << '"';
-        if (c.first == 0 && c.last == 9999)
+        if (c.first == 0 && c.last == 9999) {
             EXPECT_EQ(ParseYearText(c.text), c.year) << '"' << c.text << '"';
+        }
     }
 
     // a report year: exactly the years ReportYearChoices() offers

@@ -339,6 +339,59 @@ TEST_F(LauncherTest, AStartThroughTheDynamicLoaderRunsTheProgram)
     }
 }
 
+// Installed as `cmake --install` lays it out: the launcher in bin/ with no
+// folder "program" beside it, the program where the install puts it
+// (QUILLON_INSTALLED_PROGRAM from the launcher's folder, as the build says).
+// Started by its path, through a symbolic link in another folder (a user's own
+// bin/), and through the dynamic loader; without its program it names the
+// file it looked for.
+TEST_F(LauncherTest, AnInstalledLauncherStartsTheProgramWhereTheInstallPutsIt)
+{
+    namespace fs = std::filesystem;
+    const std::string bin = dir_ + "/prefix/bin";
+    const std::string launcher = bin + "/quillon";
+    const std::string program = fs::path(bin + "/" + QUILLON_INSTALLED_PROGRAM).lexically_normal().string();
+    ASSERT_EQ(program.rfind(dir_ + "/prefix/", 0), 0u) << program;
+    fs::create_directories(bin);
+    fs::create_directories(fs::path(program).parent_path());
+    fs::copy_file(QUILLON_LAUNCHER, launcher);
+    fs::copy_file(QUILLON_LARGE_PAGE_PROBE, program);
+    fs::create_directory(dir_ + "/links");
+    const std::string link = dir_ + "/links/quillon";
+    fs::create_symlink(launcher, link);
+
+    const std::string loader = LoaderOf(QUILLON_LAUNCHER);
+    const struct {
+        const char* what;
+        std::string started;               // the file run
+        std::vector<std::string> before;   // its arguments before the arguments
+        std::string first;                 // argv[0] of the program
+    } cases[] = {
+        {"by its path", launcher, {}, launcher},
+        {"through a link", link, {}, link},
+        {"through the loader", loader, {launcher}, launcher},
+        {"through the loader and a link", loader, {link}, link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.before;
+        args.insert(args.end(), kOddArguments.begin(), kOddArguments.end());
+        const ProbeRun run = Run(c.started, args, {}, false, "/");
+        ASSERT_TRUE(run.exited) << run.errors;
+        EXPECT_EQ(run.starts, 1);
+        EXPECT_EQ(run.Said("comm"), "quillon");
+        ExpectArguments(run, c.first);
+        EXPECT_EQ(run.Said("started-with"), StartedWithHere(nullptr, false));
+        EXPECT_EQ(run.Said("tunables"), "(unset)");
+    }
+
+    fs::remove(program);
+    const ProbeRun run = Run(link, {"file.quillon"});
+    EXPECT_EQ(run.exitCode, 127);
+    EXPECT_EQ(run.starts, 0);
+    EXPECT_EQ(run.errors, "quillon: cannot start Quillon: " + program + ": No such file or directory\n");
+}
+
 TEST_F(LauncherTest, AProgramThatCannotBeStartedIsSaidPlainly)
 {
     const std::string loader = LoaderOf(QUILLON_LAUNCHER);

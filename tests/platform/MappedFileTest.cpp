@@ -379,7 +379,7 @@ TEST(MappedFile, ManyThreadsReadFilesShortenedUnderThem)
     const std::string bytes = Pattern(8 * 4096);
     std::vector<std::string> paths;
     for (int i = 0; i < 8; ++i)
-        paths.push_back(files.Write("f" + std::to_string(i), bytes));
+        paths.push_back(files.Write(std::string("f").append(std::to_string(i)), bytes));
     std::atomic<int> notIntact{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 8; ++i) {

@@ -292,8 +292,9 @@ TEST_F(NumberBoxesTest, RefusalIsExplainedAndTheMenusPasteRefusesLetters)
             menu->close();
             paste->trigger();
             EXPECT_EQ(phone->text().toStdString(), std::string(after));
-            if (clipboard == std::string("fax"))
+            if (clipboard == std::string("fax")) {
                 EXPECT_NE(HintOnView(), nullptr);
+            }
         }
     });
 }

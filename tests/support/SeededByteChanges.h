@@ -47,7 +47,10 @@ void ForSeededByteChanges(const std::string& good, unsigned seed, int rounds, co
                 break;
             }
             damaged[pos] = b;
-            changes += " " + std::to_string(pos) + "=" + std::to_string(int(static_cast<unsigned char>(b)));
+            changes.append(" ")
+                .append(std::to_string(pos))
+                .append("=")
+                .append(std::to_string(int(static_cast<unsigned char>(b))));
         }
         check(damaged, "changed" + changes);
         if (::testing::Test::HasFailure())   // stop at the first damaged input that fails
