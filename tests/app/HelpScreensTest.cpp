@@ -12,6 +12,7 @@
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 #include "support/ShellCommand.h"
+#include "support/ShownCursor.h"
 #include "support/StartedProcessGuard.h"
 #include "ui/Look.h"
 #include "ui/QtServices.h"
@@ -245,22 +246,6 @@ protected:
             pages.push_back(line);
         std::sort(pages.begin(), pages.end());
         return pages;
-    }
-    // The cursor the program shows over its windows: "none" (each window's
-    // own), "busy", "wait" or another shape's number.
-    static std::string ShownCursor()
-    {
-        const QCursor* cursor = QApplication::overrideCursor();
-        if (!cursor)
-            return "none";
-        switch (cursor->shape()) {
-        case Qt::BusyCursor:
-            return "busy";
-        case Qt::WaitCursor:
-            return "wait";
-        default:
-            return std::to_string(int(cursor->shape()));
-        }
     }
     // The file a held stand-in waits for.
     std::string Release() const { return dir.File("release"); }

@@ -6,6 +6,7 @@
 // never the large-page setting the launcher added for the program alone.
 #include "atofile/ReportFixture.h"
 #include "platform/LargePageHeap.h"
+#include "support/StartEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,7 @@ std::string ReadText(const std::string& path)
 // it was not set).
 std::string StartedWith(pid_t pid, const std::string& name)
 {
-    const std::string env = ReadText("/proc/" + std::to_string(pid) + "/environ");
-    const std::string key = name + "=";
-    for (size_t at = 0; at < env.size();) {
-        size_t end = env.find('\0', at);
-        if (end == std::string::npos)
-            end = env.size();
-        if (env.compare(at, key.size(), key) == 0)
-            return env.substr(at + key.size(), end - at - key.size());
-        at = end + 1;
-    }
-    return "(unset)";
+    return StartEnvironmentValue(ReadText("/proc/" + std::to_string(pid) + "/environ"), name);
 }
 
 // GLIBC_TUNABLES as the launcher hands it to the program on this system, when

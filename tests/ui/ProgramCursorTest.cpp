@@ -4,6 +4,7 @@
 // is, and each goes when the one that asked for it is done, in whatever order
 // the opener and the windows end.
 #include "ui/ProgramCursor.h"
+#include "support/ShownCursor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,23 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string Shown()
-{
-    const QCursor* cursor = QApplication::overrideCursor();
-    if (!cursor)
-        return "none";
-    switch (cursor->shape()) {
-    case Qt::BusyCursor:
-        return "busy";
-    case Qt::WaitCursor:
-        return "wait";
-    case Qt::ArrowCursor:
-        return "arrow";
-    default:
-        return std::to_string(int(cursor->shape()));
-    }
-}
 
 struct Step {
     const char* what;
@@ -85,9 +69,9 @@ TEST(ProgramCursorTest, TheBusyCursorShowsWhileWorkRunsInTheBackground)
         SCOPED_TRACE(c.label);
         for (const Step& step : c.steps) {
             step.act();
-            EXPECT_EQ(Shown(), step.shown) << "after: " << step.what;
+            EXPECT_EQ(ShownCursor(), step.shown) << "after: " << step.what;
         }
-        ASSERT_EQ(Shown(), "none") << "left over";
+        ASSERT_EQ(ShownCursor(), "none") << "left over";
     }
 }
 

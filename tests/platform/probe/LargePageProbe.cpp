@@ -15,6 +15,7 @@
 #include "LoadProbe.h"
 
 #include "platform/LargePageHeap.h"
+#include "support/StartEnvironment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,18 +72,7 @@ std::string ReadFile(const char* path)
 // GLIBC_TUNABLES as the program was started with it.
 std::string StartedWith()
 {
-    const std::string env = ReadFile("/proc/self/environ");
-    const std::string key = "GLIBC_TUNABLES=";
-    size_t at = 0;
-    while (at < env.size()) {
-        size_t end = env.find('\0', at);
-        if (end == std::string::npos)
-            end = env.size();
-        if (env.compare(at, key.size(), key) == 0)
-            return env.substr(at + key.size(), end - at - key.size());
-        at = end + 1;
-    }
-    return "(unset)";
+    return StartEnvironmentValue(ReadFile("/proc/self/environ"), "GLIBC_TUNABLES");
 }
 
 }   // namespace
