@@ -497,11 +497,9 @@ TEST_F(BrowserOpenerTest, HeldOpenersEndWithACaseThatFails)
     ASSERT_EQ(held.size(), 2u) << ReadText(output);
     for (pid_t pid : held) {
         // still running: not gone, and no zombie left for its new parent
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t name = text.rfind(')');
-        const bool running = name != std::string::npos && text.size() > name + 2 && text[name + 2] != 'Z';
-        EXPECT_FALSE(running) << "a held opener still runs after its failed case: " << text;
+        const testsupport::StartedProcessGuard::Stat stat = testsupport::StartedProcessGuard::ReadStat(pid);
+        const bool running = stat.state != 0 && stat.state != 'Z';
+        EXPECT_FALSE(running) << "a held opener still runs after its failed case: state " << stat.state;
         if (running)
             ::kill(pid, SIGKILL);
     }

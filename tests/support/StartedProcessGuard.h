@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -83,15 +81,22 @@ public:
         return found;
     }
 
-private:
     struct Stat {
         char state = 0;   // 0: no such process
         pid_t parent = 0;
     };
+    // A process's state and parent, from /proc/<pid>/stat.
     static Stat ReadStat(pid_t pid)
     {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // (read plainly: a process that ends during the read makes the read
+        // fail, which a stream reports by throwing)
+        std::string text;
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+            char buf[512];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                text.append(buf, n);
+            std::fclose(f);
+        }
         Stat stat;
         const size_t name = text.rfind(')');   // the name may hold blanks and parentheses
         int parent = 0;
@@ -99,6 +104,8 @@ private:
             stat.parent = parent;
         return stat;
     }
+
+private:
     // Gone, or dead and left for another parent to reap; this process's own
     // children are reaped by whoever started them (a QProcess).
     static bool Ended(pid_t pid)
