@@ -392,10 +392,11 @@ int WriteAdvicePdf()
     if (saved)
         return 1;
     if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable
-        || saved.error == SaveError::OwnerOnlyFolder || saved.error == SaveError::AccessNotKept) {
-        // the one file is marked read-only, this user may not write or replace
-        // it, or not without taking its owner's rights: the message names it; a
-        // run goes on with the others
+        || saved.error == SaveError::WriteOnly || saved.error == SaveError::NotConfirmed
+        || saved.error == SaveError::NotPutBack) {
+        // the one file is marked read-only or this user may not write it, or
+        // it was written but not confirmed on disk, or left incomplete: the
+        // message names it; a run goes on with the others
         if (single) {
             g_strFolderFailure = SaveRefusalMessage(path, saved);
             return 3;
@@ -404,9 +405,7 @@ int WriteAdvicePdf()
         g_bAdviceFailed = 1;
         return 0;
     }
-    // this user may not make files in the folder: the message names it
-    g_strFolderFailure =
-        saved.error == SaveError::FolderNotWritable ? SaveRefusalMessage(path, saved) : FolderFailureCause(saved);
+    g_strFolderFailure = FolderFailureCause(saved);
     if (g_strFolderFailure.IsEmpty())
         return Failed(single);
     if (!single)

@@ -28,11 +28,11 @@ CString FindAdviceFont();
 // (its message shown; the caller ends its run); 3 the folder itself failed (the
 // disk is full, the folder is gone, no permission): nothing shown, g_bAdviceFailed
 // set in the all-payee run, AdviceFolderFailure() says why, and the caller ends
-// its run, since every further advice there would fail the same way (where the
-// user may not make files in the folder, AdviceFolderFailure() names the file and
-// the folder).  A target file that is read-only, or that the user may not write,
-// gives 3 in the single-payee run, AdviceFolderFailure() naming the file; in the
-// all-payee run 0, after "Failed to create PDF for <name>." and the same sentence.
+// its run, since every further advice there would fail the same way.  A target
+// file that is read-only, or that the user may not write, or one written but not
+// confirmed on disk or left incomplete, gives 3 in the single-payee run,
+// AdviceFolderFailure() naming the file; in the all-payee run 0, after "Failed
+// to create PDF for <name>." and the same sentence.
 //   single-payee run (g_strAdviceSingle "Yes"): to g_strAdvicePath;
 //   all-payee run: to the first free name of g_strAdviceFileName + ".pdf",
 //   "_00.pdf" ... "_06.pdf" in g_strChosenFolder.

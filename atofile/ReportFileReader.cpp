@@ -11,6 +11,7 @@
 #include "model/report/Tran.h"
 #include "platform/DateTime.h"
 #include "platform/MappedFile.h"
+#include "platform/SaveCopy.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -319,6 +320,8 @@ bool LoadTparFile()
                           "*.*", true, path))
         return false;
 
+    if (!SaveCopy::ConfirmOpen(path))
+        return false;
     CString text;
     int recordLength = 0;
     try {

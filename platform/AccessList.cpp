@@ -100,9 +100,12 @@ bool AccessList::FromBytes(const std::string& bytes, AccessList& list)
         return std::count_if(parsed.m_entries.begin(), parsed.m_entries.end(),
                              [tag](const Entry& e) { return e.tag == tag; });
     };
+    // A list that names anyone has a mask; one that names no one may keep
+    // its mask too (left when the last named entry was taken out, or
+    // inherited so from a folder's default list), and the system holds it so.
     const bool named = count(Tag::User) + count(Tag::NamedGroup) > 0;
-    if (count(Tag::Owner) != 1 || count(Tag::Group) != 1 || count(Tag::Other) != 1
-        || count(Tag::Mask) != (named ? 1 : 0))
+    if (count(Tag::Owner) != 1 || count(Tag::Group) != 1 || count(Tag::Other) != 1 || count(Tag::Mask) > 1
+        || (named && count(Tag::Mask) != 1))
         return false;
     list = std::move(parsed);
     return true;

@@ -2,18 +2,18 @@
 
 #include "platform/AccessList.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/SaveCopy.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <mutex>
-#include <optional>
-#include <pwd.h>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -155,11 +155,11 @@ void Discard(int fd, const std::string& path)
 // once the lock is held the file's name is checked, and a file that lost it is
 // made again.  Where the lock cannot be taken at all the file is made under the
 // unlocked form's name instead.  False on failure (errno set).
-bool CreateTemp(const CString& folder, TempFile& temp)
+bool CreateTemp(const CString& folder, mode_t mode, TempFile& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = (folder + "/" + kTempPrefix + "XXXXXX").ToStdString();
-        const int fd = Calls().mkostemp(path.data(), O_CLOEXEC);
+        const int fd = Calls().mkostemp(path.data(), O_CLOEXEC, mode);
         if (fd < 0)
             return false;
         int locked;
@@ -171,7 +171,7 @@ bool CreateTemp(const CString& folder, TempFile& temp)
             // this name for a leftover, so the save uses the name it leaves alone.
             Discard(fd, path);
             std::string unlocked = (folder + "/" + kUnlockedPrefix + "XXXXXX").ToStdString();
-            const int unlockedFd = Calls().mkostemp(unlocked.data(), O_CLOEXEC);
+            const int unlockedFd = Calls().mkostemp(unlocked.data(), O_CLOEXEC, mode);
             if (unlockedFd < 0)
                 return false;
             temp = {unlockedFd, CString(unlocked)};
@@ -230,93 +230,67 @@ SaveResult Failure(int err)
     return r;
 }
 
-// The groups by which the system judges this process's access (its own among
-// them).
-std::vector<gid_t> OwnGroups()
-{
-    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
-    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
-    groups.resize(size_t(std::max(n, 0)));
-    groups.push_back(getegid());
-    return groups;
-}
-
-// The groups of the user `uid` (their own among them), where the user database
-// knows them.
-std::optional<std::vector<gid_t>> KnownGroupsOf(uid_t uid)
-{
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found)
-        return std::nullopt;
-    std::vector<gid_t> groups(64);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int count = int(groups.size());
-        if (getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(size_t(count));
-            return groups;
-        }
-        groups.resize(std::max(size_t(count), groups.size() * 2));
-    }
-    return std::nullopt;
-}
-
 // Whether the open file `fd` has no access list of its own (its mode is all).
 bool HasNoAccessList(int fd)
 {
     return fgetxattr(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
 }
 
+// Whether this process is a member of the group `gid` (its own group among
+// them).
+bool InOwnGroups(gid_t gid)
+{
+    if (getegid() == gid)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
+    groups.resize(size_t(std::max(n, 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// How the new file of a save by rename takes the old one's place.
+enum class Carried {
+    All,      // it has the old file's owner, group and access list
+    NotAll,   // something of them cannot be given to a new file: the save writes in place instead
+    Failed,   // the system failed (errno in the result)
+};
+
 // Gives the temporary file `fd` the owner and group of the file `old` it
-// replaces, and an access list that gives everyone the rights `list`, the old
-// file's, gave them; `mode` is the mode to give it once its bytes are written.
-// The owner only the superuser may give, the group any member of it; where they
-// cannot be given (the file stays this user's, or of their group), the list
-// names the old owner and group with their rights, and this user, now the
-// owner, gets the rights they had.  Before the bytes are written, so that a
-// save that cannot keep these rights writes nothing.
-SaveResult KeepOwnerAndAccess(int fd, const struct stat& old, const AccessList& list, mode_t& mode)
+// replaces (only the superuser may give another's) and its access list
+// `list`; `mode` is the mode to give it once its bytes are written.  Before
+// the bytes are written, so that a save that cannot keep them writes nothing
+// it would have to take back.
+Carried CarryOwnerAndAccess(int fd, const struct stat& old, const AccessList& list, mode_t& mode, int& err)
 {
     struct stat mine {};
-    if (fstat(fd, &mine) != 0 || mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM)
-            fchown(fd, uid_t(-1), old.st_gid);
+    if (fstat(fd, &mine) != 0) {
+        err = errno;
+        return Carried::Failed;
     }
-    if (fstat(fd, &mine) != 0)
-        return Failure(errno);
-    const bool ownerKept = mine.st_uid == old.st_uid;
-    const uid_t me = geteuid();
-    // the superuser's own rights are whatever the owner's entry says
-    const unsigned newOwnerRights = !ownerKept && me != 0 && mine.st_uid == me
-                                        ? list.RightsOf(me, OwnGroups(), old.st_uid, old.st_gid)
-                                        : list.OwnerRights();
-    const std::optional<std::vector<gid_t>> ownerGroups = ownerKept ? std::nullopt : KnownGroupsOf(old.st_uid);
-    const AccessList kept =
-        list.ForNewOwnerAndGroup(old.st_uid, old.st_gid, mine.st_uid, mine.st_gid, newOwnerRights, ownerGroups);
-    mode = (old.st_mode & 07000) | kept.PermissionBits();
+    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+        return Carried::NotAll;   // an owner or group this user may not give, or one the system cannot name
+    if (fstat(fd, &mine) != 0) {
+        err = errno;
+        return Carried::Failed;
+    }
+    if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)
+        return Carried::NotAll;
+    mode = old.st_mode & 07777;
     // A list the mode says all of takes the place of one the new file
     // inherited from its folder's default list.
-    const std::string bytes = kept.Bytes();
+    const std::string bytes = list.Bytes();
     if (Calls().fsetxattr(fd, kAccessListName, bytes.data(), bytes.size(), 0) == 0)
-        return {};
-    const int err = errno;
-    if (kept.IsModeAlone() && HasNoAccessList(fd))
-        return {};   // the mode, given after the bytes, is all there is
-    if (err != EOPNOTSUPP)
-        return Failure(err);
-    // The file system keeps no access lists: the new file has the old one's
-    // mode, and the save goes on unless the old owner or group loses a right by
-    // it (an old owner the user database does not know is taken to be in no
-    // group).
-    const AccessList plain = AccessList::FromMode(old.st_mode);
-    const unsigned ownerAfter =
-        plain.RightsOf(old.st_uid, ownerGroups.value_or(std::vector<gid_t>{}), mine.st_uid, mine.st_gid);
-    const unsigned groupAfter = plain.RightsOf(uid_t(-1), {old.st_gid}, mine.st_uid, mine.st_gid);
-    if (!list.IsModeAlone() || (list.OwnerRights() & ~ownerAfter) != 0 || (list.GroupRights() & ~groupAfter) != 0)
-        return Refusal(SaveError::AccessNotKept, err);
-    mode = old.st_mode & 07777;
-    return {};
+        return Carried::All;
+    err = errno;
+    if (list.IsModeAlone() && HasNoAccessList(fd))
+        return Carried::All;   // the mode, given after the bytes, is all there is
+    // A list the new file cannot take: one that names users or groups this
+    // system cannot name (a namespace that maps only some of them: EINVAL),
+    // or that this user may not set (EPERM), or a disk that keeps none.  The
+    // old file keeps its own when written in place.
+    if (err == EINVAL || err == EPERM || err == EOPNOTSUPP)
+        return Carried::NotAll;
+    return Carried::Failed;
 }
 
 // Whether this user (by the effective ids, as a write would be judged) is
@@ -338,7 +312,7 @@ int AccessRefusal(const CString& path, int mode, bool regularFile)
         return err;
     if ((err != EPERM && err != ENOSYS) || !regularFile)
         return 0;
-    const int fd = Calls().open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = Calls().open(path, ((mode & W_OK) ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         Calls().close(fd);
         return 0;
@@ -348,18 +322,28 @@ int AccessRefusal(const CString& path, int mode, bool regularFile)
     return errno == EROFS ? EROFS : 0;
 }
 
-// Whether the file `st` describes is kept from this user by its folder's
-// sticky bit: there only the file's owner, the folder's owner and the
-// superuser may rename over it, whatever the file's own mode.
-bool StickyProtected(const CString& folder, const struct stat& st)
+// Whether a new file renamed over the existing file `st` in `folder` could not
+// be what the old one was, so that the save writes into the file itself:
+//   - the file has a second name (a hard link), which would keep the old bytes;
+//   - it is another user's (only the superuser may give a file another's
+//     owner) or of a group this user is not in (only its members may give it);
+//   - this user may not make files in its folder, or, in a folder with the
+//     sticky bit, may not replace another's file there.
+// An access list the new file cannot take is found when it is given (a save
+// by rename that meets one writes in place then).
+bool WritesInPlace(const CString& folder, const struct stat& st)
 {
-    struct stat dir {};
-    const uid_t me = geteuid();
-    return me != 0 && st.st_uid != me && stat(folder, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != me;
+    if (st.st_nlink > 1)
+        return true;
+    if (geteuid() != 0 && (st.st_uid != geteuid() || !InOwnGroups(st.st_gid)))
+        return true;
+    return AccessRefusal(folder, W_OK | X_OK, false) != 0;
 }
 
 // Why the existing file `path` (described by `st`) in `folder` may not be
-// replaced by this user, before anything is written; None when it may.
+// saved by this user, before anything is written; None when it may.  A save
+// in place reads the file first, for its copy: a file this user may write but
+// not read is refused where the save would be one (WriteOnly).
 SaveError RefusedTarget(const CString& path, const CString& folder, const struct stat& st)
 {
     if (ReadOnlyMode(st))
@@ -372,16 +356,9 @@ SaveError RefusedTarget(const CString& path, const CString& folder, const struct
     default:
         break;
     }
-    if (StickyProtected(folder, st))
-        return SaveError::OwnerOnlyFolder;
-    switch (AccessRefusal(folder, W_OK | X_OK, false)) {
-    case EROFS:
-        return SaveError::ReadOnlyDisk;
-    case EACCES:
-        return SaveError::FolderNotWritable;
-    default:
-        return SaveError::None;
-    }
+    if (WritesInPlace(folder, st) && AccessRefusal(path, R_OK, S_ISREG(st.st_mode)) == EACCES)
+        return SaveError::WriteOnly;
+    return SaveError::None;
 }
 
 // The file a save to `path` is meant for: a symbolic link is followed to its
@@ -411,12 +388,40 @@ bool FollowLinks(const CString& path, CString& target, int& err)
     return false;
 }
 
+// mkostemp with the mode of the new file's own choosing: the system gives it
+// what a plain create with `mode` gives in its folder (less the umask, or as
+// the folder's default access list says).
+int MakeTemp(char* pathTemplate, int flags, mode_t mode)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const size_t length = std::strlen(pathTemplate);
+    if (length < 6 || std::strcmp(pathTemplate + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    static std::mt19937_64 random{std::random_device{}() ^ std::uint64_t(getpid()) << 32};
+    static std::mutex mutex;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            std::uint64_t bits = random();
+            for (size_t i = length - 6; i < length; ++i, bits /= 62)
+                pathTemplate[i] = letters[bits % 62];
+        }
+        const int fd = ::open(pathTemplate, O_RDWR | O_CREAT | O_EXCL | flags, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }   // namespace
 
 AtomicFileCalls SystemAtomicFileCalls()
 {
     AtomicFileCalls calls;
-    calls.mkostemp = [](char* pathTemplate, int flags) { return ::mkostemp(pathTemplate, flags); };
+    calls.mkostemp = [](char* pathTemplate, int flags, mode_t mode) { return MakeTemp(pathTemplate, flags, mode); };
     calls.open = [](const char* path, int flags) { return ::open(path, flags); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
     calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
@@ -474,14 +479,155 @@ SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& byt
     return WriteFileAtomicallyFrom(linkOrPath, [&bytes](const AtomicSink& sink) { return sink(bytes); });
 }
 
+namespace {
+
+constexpr size_t kInPlacePiece = 1 << 16;   // the bytes of one write into a file in place
+constexpr int kLockWaitTenths = 300;        // how long a save in place waits for another's to end
+
+// Takes the lock that keeps two saves in place of one file from interleaving,
+// waiting up to 30 s for a save that holds it.  A file system that cannot lock
+// (a share without a lock service) leaves the save without one.  EWOULDBLOCK
+// when another save held it all the while, else 0.
+int LockForWriting(int fd)
+{
+    for (int tenths = 0;; ++tenths) {
+        if (Calls().flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK && errno != EAGAIN)
+            return 0;   // no locks here
+        if (tenths >= kLockWaitTenths)
+            return EWOULDBLOCK;
+        usleep(100000);
+    }
+}
+
+// Writes `bytes` into the open file `fd` from its start, cuts it to their
+// length and flushes it: 0, or the errno of the step that failed.  The room
+// for the new length is reserved first, so that a full disk refuses before a
+// byte of the file is overwritten, where the file system can reserve it.
+int OverwriteWith(int fd, const CString& path, const std::string& bytes)
+{
+    if (!bytes.empty()) {
+        const int reserved = posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            return reserved;
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return errno;
+    for (size_t done = 0; done < bytes.size();) {
+        if (const int injected = InjectedError(AtomicWriteStep::Write, path))
+            return injected;
+        const ssize_t n = Calls().write(fd, bytes.data() + done, std::min(kInPlacePiece, bytes.size() - done));
+        if (n < 0) {
+            if (errno != EINTR)
+                return errno;
+            continue;
+        }
+        if (n == 0)
+            return EIO;
+        done += size_t(n);
+    }
+    while (ftruncate(fd, off_t(bytes.size())) != 0)
+        if (errno != EINTR)
+            return errno;
+    if (const int injected = InjectedError(AtomicWriteStep::Sync, path))
+        return injected;
+    if (Calls().fsync(fd) != 0)
+        return errno;
+    if (FailHook() && !FailHook()(path))
+        return EIO;
+    return 0;
+}
+
+// The save of a file that a new file renamed over it could not keep as it was
+// (WritesInPlace): the new bytes go into the file itself, so that it keeps its
+// inode, and with it its owner, group, mode, access list, attributes and
+// other names.  First a copy of the old bytes, flushed (SaveCopy); then the
+// new bytes; then the copy goes.  A write that fails midway puts the old
+// bytes back from the copy.  The file is locked while it is written.
+SaveResult SaveInPlace(const CString& path, const std::function<bool(const AtomicSink&)>& produce)
+{
+    // the new bytes whole, before the file is touched: a producer that gives
+    // up leaves it as it was
+    std::string bytes;
+    const AtomicSink sink = [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    };
+    if (!produce(sink))
+        return Failure(ECANCELED);
+
+    const int fd = Calls().open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EROFS)
+            return Refusal(SaveError::ReadOnlyDisk, err);
+        if (err == EACCES || err == EPERM)
+            return Refusal(SaveError::NotWritable, err);
+        return Failure(err);
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { Calls().close(fd); }   // and the lock goes with it
+    } closer{fd};
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return Failure(errno);
+    if (!S_ISREG(st.st_mode))
+        return Failure(EINVAL);
+    if (const int err = LockForWriting(fd))
+        return Failure(err);
+    // (the file as it is now, which another save may have changed meanwhile)
+    if (fstat(fd, &st) != 0)
+        return Failure(errno);
+    const ExtendedAttributes attributes = ExtendedAttributes::Of(path);
+
+    SaveCopy copy;
+    if (!copy.Make(fd, path, st))
+        return Failure(errno);
+    if (const int err = OverwriteWith(fd, path, bytes)) {
+        if (!copy.PutBack(fd, Calls().write)) {
+            SaveResult r = Refusal(SaveError::NotPutBack, err);
+            r.copy = copy.Path();
+            return r;   // the copy stays: it is the file as it was
+        }
+        copy.Remove();
+        return Failure(err);
+    }
+    // A write by anyone but the superuser clears the set-id bits, and a
+    // write by anyone a program's capabilities: given back where this user
+    // may (the file's owner, the superuser).
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
+        fchmod(fd, st.st_mode & 07777);
+    attributes.CopyTo(fd, Calls().fsetxattr);
+    copy.Remove();
+    InjectedError(AtomicWriteStep::Close, path);
+    return {};
+}
+
+}   // namespace
+
+CString SaveTargetOf(const CString& path)
+{
+    CString target;
+    if (int err = 0; !FollowLinks(path, target, err))
+        return path;
+    return target;
+}
+
 SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::function<bool(const AtomicSink&)>& produce)
 {
     CString path;
     if (int err = 0; !FollowLinks(linkOrPath, path, err))
         return Failure(err);
     // A file being replaced keeps its owner, group, mode, access list and
-    // extended attributes; a new file gets the usual ones.  A file this user
-    // may not replace is refused first.
+    // extended attributes; a new file gets what a plain create gives it there.
+    // A file this user may not write is refused first, and one a new file
+    // could not stand in for is written in place.
     struct stat st {};
     const bool replacing = stat(path, &st) == 0;
     const CString folder = FolderOf(path);
@@ -490,17 +636,25 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     if (replacing) {
         if (const SaveError refused = RefusedTarget(path, folder, st); refused != SaveError::None)
             return Refusal(refused, refused == SaveError::ReadOnlyDisk ? EROFS : EACCES);
-        if (!AccessList::Read(path, st.st_mode, list))
+        if (WritesInPlace(folder, st))
+            return SaveInPlace(path, produce);
+        if (!AccessList::Read(path, st.st_mode, list)) {
+            if (errno == EINVAL)
+                return SaveInPlace(path, produce);   // a list this program cannot read: the file keeps it
             return Failure(errno);
+        }
         attributes = ExtendedAttributes::Of(path);
     }
     RemoveLeftoversOnce(folder);
 
+    // A new file is made as a plain create would make it (0666 less the umask,
+    // or as the folder's default access list says); the one that will replace
+    // a file is this user's alone until it has the old file's access.
     TempFile temp;
-    if (!CreateTemp(folder, temp)) {
+    if (!CreateTemp(folder, replacing ? 0600 : 0666, temp)) {
         const int err = errno;
         if (replacing && (err == EACCES || err == EPERM))
-            return Refusal(SaveError::FolderNotWritable, err);
+            return SaveInPlace(path, produce);   // the folder takes no new file after all
         return Failure(err);
     }
     // Every way out closes the file; the temporary file goes unless it became
@@ -511,7 +665,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         bool& renamed;
         ~Cleanup()
         {
-            if (!renamed)
+            if (!renamed && !temp.path.IsEmpty())
                 unlink(temp.path);
             if (temp.fd >= 0)
                 Calls().close(temp.fd);
@@ -520,12 +674,18 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
 
     mode_t keptMode = 0;
     if (replacing) {
-        if (const SaveResult kept = KeepOwnerAndAccess(temp.fd, st, list, keptMode); !kept)
-            return kept;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(temp.fd, 0666 & ~mask);
+        int err = 0;
+        switch (CarryOwnerAndAccess(temp.fd, st, list, keptMode, err)) {
+        case Carried::All:
+            break;
+        case Carried::NotAll:
+            unlink(temp.path);
+            Calls().close(temp.fd);
+            temp = {};
+            return SaveInPlace(path, produce);
+        case Carried::Failed:
+            return Failure(err);
+        }
     }
 
     int writeError = 0;
@@ -570,9 +730,11 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         return Failure(errno);
     renamed = true;
     // The new name is on disk only once its folder is: until then a power cut
-    // can bring the old file back.
+    // can bring the old file back.  The file is written by now, and the old
+    // one gone: a failure here is no failure to save, but the save is not
+    // known to be on disk.
     if (const int err = SyncFolder(folder, temp.fd))
-        return Failure(err);
+        return Refusal(SaveError::NotConfirmed, err);
     // The file is saved: its bytes were flushed before the rename, and the
     // folder holding its new name after it.  The close only gives the
     // descriptor back, which it does whatever it answers; an error it reports
@@ -622,20 +784,10 @@ CString SaveRefusalReason(const CString& path, SaveError error)
         return cannot + "the disk is read-only.";
     case SaveError::NotWritable:
         return cannot + "you do not have permission to change it.";
-    case SaveError::OwnerOnlyFolder:
-        return cannot + "in its folder only the file's owner may replace it.";
-    case SaveError::FolderNotWritable: {
-        CString target;
-        if (int err = 0; !FollowLinks(path, target, err))
-            target = path;
-        return cannot + "you do not have permission to add files to the folder "
-               + CString::FromUtf8(FolderOf(target).View())
-               + ", and saving writes the new version there before it replaces the old file.";
-    }
-    case SaveError::AccessNotKept:
-        return "The file " + CString::FromUtf8(path.View())
-               + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access its "
-                 "owner or its group has to it now.";
+    case SaveError::WriteOnly:
+        return cannot
+               + "you have permission to change it but not to read it, and saving it keeps a copy of it until "
+                 "the new version is written.";
     default:
         return CString();
     }
@@ -656,23 +808,21 @@ CString NotWritableFileMessage(const CString& path)
     return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
 }
 
-CString OwnerOnlyFolderMessage(const CString& path)
-{
-    return SaveRefusalReason(path, SaveError::OwnerOnlyFolder) + " Nothing was saved.";
-}
-
-CString FolderNotWritableMessage(const CString& path)
-{
-    return SaveRefusalReason(path, SaveError::FolderNotWritable) + " Nothing was saved.";
-}
-
-CString AccessNotKeptMessage(const CString& path)
-{
-    return SaveRefusalReason(path, SaveError::AccessNotKept) + " Nothing was saved.";
-}
-
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
 {
+    const CString shown = CString::FromUtf8(path.View());
+    switch (r.error) {
+    case SaveError::NotConfirmed:
+        return "The file " + shown + " was written, but the system could not confirm that it reached the disk ("
+               + CString(std::strerror(r.sysError)) + ").";
+    case SaveError::NotPutBack:
+        return "The file " + shown + " could not be saved (" + CString(std::strerror(r.sysError))
+               + "), and it could not be put back as it was: it may be incomplete. The file as it was before this "
+                 "save lies at "
+               + CString::FromUtf8(r.copy.View()) + ".";
+    default:
+        break;
+    }
     const CString reason = SaveRefusalReason(path, r.error);
     return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
 }

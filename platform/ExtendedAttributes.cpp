@@ -6,9 +6,19 @@
 
 namespace {
 
+// The integrity measures of the old bytes (IMA's hash or signature, EVM's
+// signature over the file's attributes) describe those bytes alone: given to
+// new ones they would make a kernel that appraises files refuse the saved file.
+// The kernel makes them afresh for the new bytes where it keeps them.
+bool DescribesTheOldBytes(const char* name)
+{
+    return std::strcmp(name, "security.ima") == 0 || std::strcmp(name, "security.evm") == 0;
+}
+
 bool Carried(const char* name)
 {
-    return std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "security.", 9) == 0;
+    return (std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "security.", 9) == 0)
+           && !DescribesTheOldBytes(name);
 }
 
 // The bytes `get` hands back, asking again while they grow; false when they

@@ -1,6 +1,7 @@
 // The extended attributes a save carries from the file it replaces to the new
 // one: the user's own ("user.*": tags, comments, a file server's notes) and the
-// system's security labels ("security.*").  The access list has its own way
+// system's security labels ("security.*", but for the integrity measures of
+// the old bytes, "security.ima" and "security.evm").  The access list has its own way
 // (AccessList); others ("trusted.*", the system's) stay with the old file.
 // They give no one a right to read or write the file, so an attribute this
 // user may not read or set is left out and the save goes on.

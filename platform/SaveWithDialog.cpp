@@ -75,9 +75,9 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable
-        || r.error == SaveError::OwnerOnlyFolder || r.error == SaveError::AccessNotKept)
-        return CString();   // the one file's own mark, permission, owner or rights
+    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable || r.error == SaveError::WriteOnly
+        || r.error == SaveError::NotConfirmed || r.error == SaveError::NotPutBack)
+        return CString();   // the one file's own mark or permission, or what became of it
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:

@@ -59,7 +59,9 @@ inline bool IsSuperuser()
 
 // Runs `body` in a child process that has become `user` and hands back the
 // text it returns; a child that could not become the user, or ended otherwise,
-// gives a text that says so.  The child ends with _exit.
+// gives a text that says so.  The child has a data folder of its own
+// (XDG_DATA_HOME, removed after `body`), as a user's home would give them.
+// The child ends with _exit.
 inline std::string RunAs(const User& user, const std::function<std::string()>& body)
 {
     int fds[2];
@@ -78,8 +80,14 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
         if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0
             || geteuid() != user.uid || getegid() != user.gid)
             out = std::string("(could not become the user: ") + std::strerror(errno) + ")";
-        else
+        else {
+            char data[] = "/tmp/quillon-user-data-XXXXXX";
+            if (mkdtemp(data))
+                setenv("XDG_DATA_HOME", data, 1);
             out = body();
+            std::error_code ec;
+            std::filesystem::remove_all(data, ec);
+        }
         for (size_t done = 0; done < out.size();) {
             const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
             if (n <= 0)
@@ -109,12 +117,14 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
 }
 
 // What `user` may do with the file `path`, found by opening it as they would
-// (nothing is written): "rw", "r-", "-w" or "--".
+// (nothing is written): read, write, and both at once through one descriptor
+// ("rwb", "r--", "-w-", "---", ...).
 inline std::string OpenAccess(const User& user, const std::string& path)
 {
     return RunAs(user, [&path] {
         std::string access;
-        for (const auto& [flags, letter] : {std::pair(O_RDONLY, 'r'), std::pair(O_WRONLY, 'w')}) {
+        for (const auto& [flags, letter] :
+             {std::pair(O_RDONLY, 'r'), std::pair(O_WRONLY, 'w'), std::pair(O_RDWR, 'b')}) {
             const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
             access += fd >= 0 ? letter : '-';
             if (fd >= 0)
@@ -136,14 +146,14 @@ inline std::string Named(const SaveResult& r)
         return "read-only";
     case SaveError::NotWritable:
         return "not writable";
-    case SaveError::OwnerOnlyFolder:
-        return "owner only";
     case SaveError::ReadOnlyDisk:
         return "read-only disk";
-    case SaveError::FolderNotWritable:
-        return "folder not writable";
-    case SaveError::AccessNotKept:
-        return "access not kept";
+    case SaveError::WriteOnly:
+        return "write-only";
+    case SaveError::NotConfirmed:
+        return std::string("not confirmed: ") + std::strerror(r.sysError);
+    case SaveError::NotPutBack:
+        return std::string("not put back: ") + std::strerror(r.sysError);
     case SaveError::Other:
         break;
     }
@@ -235,19 +245,18 @@ public:
 };
 
 // The refusals the tests of each save path make through RefusedAccess: the
-// file itself (one this user may not write; one on a read-only disk) and its
-// folder (where this user may not make files), each with the message the
-// save shows for it.
+// file itself (one this user may not write; one on a read-only disk), each
+// with the message the save shows for it.  (A folder where this user may not
+// make files refuses no file they may write: that is saved in place.)
 struct Refusal {
     std::string refused;   // the path the access check refuses
     int err;               // and how
     CString message;
 };
-inline std::vector<Refusal> RefusalsOf(const CString& path, const std::string& folder)
+inline std::vector<Refusal> RefusalsOf(const CString& path)
 {
     return {{path.ToStdString(), EACCES, NotWritableFileMessage(path)},
-            {path.ToStdString(), EROFS, ReadOnlyDiskMessage(path)},
-            {folder, EACCES, FolderNotWritableMessage(path)}};
+            {path.ToStdString(), EROFS, ReadOnlyDiskMessage(path)}};
 }
 
 // Puts this process in a sandbox that refuses the system call faccessat2 with

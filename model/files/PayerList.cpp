@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/Profile.h"
+#include "platform/SaveCopy.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
@@ -112,6 +113,11 @@ std::function<PayerMap(std::string_view)>& ListReader()
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
+    // declined where a save of the list was killed midway: nothing is read
+    if (!SaveCopy::ConfirmOpen(path)) {
+        missing = true;
+        return LoadFailure::None;
+    }
     CMappedFile file;
     switch (file.Open(path)) {
     case CMappedFile::Status::Ok:

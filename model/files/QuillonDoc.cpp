@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
+#include "platform/SaveCopy.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
 
@@ -162,6 +163,11 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
 {
     CWaitCursor wait;
     g_astrSenderC01[0].Empty();
+    // A save of this file that was killed midway may have left it part new
+    // and part old: the user hears of it, and of the copy of the file as it
+    // was, before anything is read.
+    if (!SaveCopy::ConfirmOpen(path))
+        return FailOpen(CString());
     // The file is read in place: memory follows what the report takes from it,
     // and a file that is not a working file is refused at its first bytes.
     CMappedFile file;
@@ -269,17 +275,15 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
 
 bool CQuillonDoc::DoFileSave()
 {
-    // A file that cannot be saved in place (read-only, on a read-only disk,
-    // one this user may not write or, in a folder with the sticky bit, may not
-    // replace, or one in a folder where this user may not make the new
-    // version) goes to Save As at the file itself; the user is told why first
-    // (where the folder is the reason, they pick another there).
+    // A file that cannot be saved where it is (read-only, on a read-only
+    // disk, one this user may not write, or may write but not read where its
+    // save keeps a copy of it) goes to Save As at the file
+    // itself; the user is told why first.
     switch (const SaveError refused = SaveRefusalOf(m_strPathName)) {
     case SaveError::ReadOnly:
     case SaveError::ReadOnlyDisk:
     case SaveError::NotWritable:
-    case SaveError::OwnerOnlyFolder:
-    case SaveError::FolderNotWritable:
+    case SaveError::WriteOnly:
         AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     default:

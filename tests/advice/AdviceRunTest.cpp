@@ -471,16 +471,16 @@ TEST_F(AdviceRunTest, FormLabelsEndBeforeTheValues)
 
 }   // namespace
 
-// A single advice over a file this user may not write, one on a read-only
-// disk, or one in a folder where they may not make files, is refused with a
-// message that says why (naming the file, and the folder); the file stays.
+// A single advice over a file this user may not write, or one on a read-only
+// disk, is refused with a message that says why (naming the file); the file
+// stays.
 TEST_F(AdviceRunTest, AnAdviceFileOrFolderThatCannotBeWrittenIsNamed)
 {
     Payee(1, "Mary", "Jones");
     g_strAdviceDate = "05/07/2024";
     const std::string path = out.File("Advice.pdf");
     std::ofstream(path) << "the user's own file";
-    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str(), out.path())) {
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str())) {
         SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
         const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();

@@ -387,14 +387,13 @@ TEST_F(WriterTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(kept, "the lodged file");
 }
 
-// A report file this user may not write, one on a read-only disk, or one in a
-// folder where they may not make files, is not replaced: the message names the
-// file (and the folder) and says why.
+// A report file this user may not write, or one on a read-only disk, is not
+// replaced: the message names the file and says why.
 TEST_F(WriterTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     const CString path = SavePath().c_str();
     ASSERT_TRUE(WriteFileAtomically(path, "the lodged file"));
-    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path, saveDir.path())) {
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path)) {
         SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
         const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();

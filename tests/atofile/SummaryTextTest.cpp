@@ -290,16 +290,15 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(bytes, "a summary");
 }
 
-// A summary file this user may not write, one on a read-only disk, or one in a
-// folder where they may not make files, is not replaced: the message names the
-// file (and the folder) and says why.
+// A summary file this user may not write, or one on a read-only disk, is not
+// replaced: the message names the file and says why.
 TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     g_strC01Summary = "a summary";
     g_bC01Written = 1;
     const std::string path = dir.File("TPARSummary.txt");
     ASSERT_TRUE(WriteFileAtomically(path.c_str(), "the summary kept"));
-    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str(), dir.path())) {
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path.c_str())) {
         SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
         const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();

@@ -245,14 +245,14 @@ TEST_F(TabExport, AReadOnlyFileIsKeptAndNamed)
     EXPECT_EQ(ScratchDir::Read(path), "previous export\r\n");
 }
 
-// An export chosen over a file this user may not write, one on a read-only
-// disk, or one in a folder where they may not make files, is refused with a
-// message that names the file (and the folder) and says why; the file stays.
+// An export chosen over a file this user may not write, or one on a read-only
+// disk, is refused with a message that names the file and says why; the file
+// stays.
 TEST_F(TabExport, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     AddPayee(1, "Acme");
     const std::string path = dir.Write("kept.txt", "previous export\r\n");
-    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(CString(path), dir.Path())) {
+    for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(CString(path))) {
         SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err));
         const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
         svc.messages.shown.clear();

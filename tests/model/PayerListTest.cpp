@@ -205,9 +205,8 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(profile.profile.Has("User Preferences", "Set1"));
 }
 
-// A payer list file, or an export, that this user may not write, that lies on
-// a read-only disk, or in a folder where they may not make files, is not
-// replaced: the message names the file (and the folder) and says why.
+// A payer list file, or an export, that this user may not write, or that lies
+// on a read-only disk, is not replaced: the message names the file and says why.
 TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
 {
     PutTwoPayers();
@@ -218,7 +217,7 @@ TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
     const std::string listBefore = ReadFileBytes(list);
     g_mapPayers.erase("51824753556001");
     for (const CString& path : {list, exported}) {
-        for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path, folder.path)) {
+        for (const saveaccess::Refusal& refusal : saveaccess::RefusalsOf(path)) {
             SCOPED_TRACE(refusal.refused + " " + std::to_string(refusal.err) + " for " + path.ToStdString());
             const saveaccess::RefusedAccess refuse(refusal.refused, refusal.err);
             svc.messages.shown.clear();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "AccessLists.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
 
@@ -392,9 +393,7 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
 
 // A working file the save would refuse for itself (one this user may not
 // write, or one on a read-only disk) is not saved over: Ctrl+S says why and
-// opens Save As at the file itself (its folder and its name).  So does one in
-// a folder where they may not make files (a save makes its new file there),
-// with a message that names the file and the folder.  The document's
+// opens Save As at the file itself (its folder and its name).  The document's
 // own save to the path says why in each case.  The report stays unsaved.
 TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
 {
@@ -419,12 +418,6 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
         {path.ToStdString(), EROFS,
          "The file " + path + " cannot be saved: the disk is read-only. Save it under a different file name.", true,
          ReadOnlyDiskMessage(path)},
-        {folder.path, EACCES,
-         "The file " + path + " cannot be saved: you do not have permission to add files to the folder "
-             + CString(folder.path)
-             + ", and saving writes the new version there before it replaces the old file. Save it under a "
-               "different file name.",
-         true, FolderNotWritableMessage(path)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused + " " + std::to_string(c.err));
@@ -447,11 +440,9 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
     }
 }
 
-// Ctrl+S on a colleague's working file in a shared folder (another user's 0644
-// file), and on a colleague's file this user may write in a folder with the
-// sticky bit (there only its owner may replace it): the reason, then Save As
-// at the file itself, where another name saves the report; the colleague's
-// file is kept.
+// Ctrl+S on a colleague's working file this user may not write (another
+// user's 0644 file in a shared folder): the reason, then Save As at the file
+// itself, where another name saves the report; the colleague's file is kept.
 TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
 {
     using namespace saveaccess;
@@ -465,7 +456,6 @@ TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
     };
     const Case cases[] = {
         {"a file this user may not write", 0775, 0644, "you do not have permission to change it"},
-        {"a colleague's file in a sticky folder", 01777, 0666, "in its folder only the file's owner may replace it"},
     };
     SharedFolder shared;
     const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
@@ -495,6 +485,73 @@ TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
                                + ". Save it under a different file name.; now " + copy);
         EXPECT_EQ(before, ReadFileBytes(CString(path)));
         EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"Mine.quillon", "Shared.quillon"}));
+    }
+}
+
+// Ctrl+S on a colleague's working file that this user may write, where a new
+// file could not stand in for it: in a folder with the sticky bit (only its
+// owner may replace it there), in a folder where this user may not make
+// files (a 2775 folder of a group they are not in, the file's access list
+// granting them write), and in an office folder of their group.  The report
+// is saved into the file itself, with no word: the file is still the
+// colleague's, with its mode and list, and no other file is left.
+TEST_F(QuillonDocTest, AColleaguesWorkingFileThisUserMayWriteIsSavedAndStaysTheirs)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool namedInList;   // the file's access list names the member with rw-
+    };
+    const Case cases[] = {
+        {"a sticky folder", 01777, 0666, false},
+        {"a folder of another group, the list granting write", 02775, 0640, true},
+        {"an office folder of the member's group", 0775, 0660, false},
+    };
+    SharedFolder shared;
+    const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const gid_t folderGroup = c.namedInList ? kOwner : kSharedGroup;
+        const std::string office = shared.Folder("office" + std::to_string(++n), c.folderMode, kOwner, folderGroup);
+        const std::string path = office + "/Shared.quillon";
+        SharedFolder::Put(path, before, c.fileMode, kOwner, folderGroup);
+        if (c.namedInList) {
+            const std::string list = "u::rw-,u:" + std::to_string(kMember) + ":rw-,g::r--,m::rw-,o::---";
+            ASSERT_TRUE(accesslists::SetAccessList(path, ACL_TYPE_ACCESS, list.c_str()));
+        }
+        struct stat was {};
+        ASSERT_EQ(stat(path.c_str(), &was), 0);
+        doc->SetPathName(CString(path), false);
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        std::string expected;
+        const std::string outcome = RunAs(Member(), [&] {
+            svc.messages.shown.clear();
+            svc.files.requests.clear();
+            expected = doc->SaveToBytes();
+            const bool saved = doc->DoFileSave();
+            std::string out = saved ? "saved" : "not saved";
+            out += "; " + std::to_string(svc.files.requests.size()) + " dialogs";
+            for (const CString& text : svc.messages.Texts())
+                out += "; " + text.ToStdString();
+            return out + (doc->IsModified() ? ", modified" : "") + "|" + expected;
+        });
+        const size_t bar = outcome.find('|');
+        EXPECT_EQ(outcome.substr(0, bar), "saved; 0 dialogs");
+        EXPECT_EQ(ReadFileBytes(CString(path)), outcome.substr(bar + 1));
+        EXPECT_NE(ReadFileBytes(CString(path)), before);
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+        EXPECT_EQ(now.st_uid, kOwner);
+        EXPECT_EQ(now.st_gid, folderGroup);
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"Shared.quillon"});
     }
 }
 

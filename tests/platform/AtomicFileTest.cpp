@@ -7,28 +7,38 @@
 // is written.
 #include "platform/AtomicFile.h"
 
-#include <acl/libacl.h>
+#include "platform/AccessList.h"
+#include "platform/SaveCopy.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <string>
-#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AccessLists.h"
 #include "ConcurrentSaves.h"
 #include "ReadOnlyMount.h"
 #include "SaveAccess.h"
+
+using accesslists::AccessListOf;
+using accesslists::SetAccessList;
 
 namespace {
 
@@ -103,34 +113,6 @@ std::string NameOf(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
-// Gives `path` the access list (of type ACL_TYPE_ACCESS or ACL_TYPE_DEFAULT)
-// written in the system's text form ("u::rw-,u:4715:r--,g::r--,m::rw-,o::---").
-bool SetAccessList(const std::string& path, acl_type_t type, const char* text)
-{
-    acl_t acl = acl_from_text(text);
-    if (!acl)
-        return false;
-    const bool set = acl_set_file(path.c_str(), type, acl) == 0;
-    acl_free(acl);
-    return set;
-}
-
-// The file's access list in the system's short text form ("" without one), to
-// show in a failure.
-std::string AccessListOf(const std::string& path)
-{
-    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-    if (!acl)
-        return "";
-    std::string out;
-    if (char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE)) {
-        out = text;
-        acl_free(text);
-    }
-    acl_free(acl);
-    return out;
-}
-
 // The value of the extended attribute `name` of `path`; "(none)" without it.
 std::string Attribute(const std::string& path, const char* name)
 {
@@ -183,13 +165,15 @@ TEST(AtomicFileSaves, WriteSyncRenameThenSyncTheFolder)
     EXPECT_TRUE(Read(target) == AwkwardBytes());
 }
 
-// A folder that cannot be flushed fails the save with the system's reason.
-TEST(AtomicFileSaves, AFolderThatCannotBeSyncedFailsTheSave)
+// A folder that cannot be flushed after the rename leaves the new file in
+// place, but not known to be on disk: the save says so, with the system's
+// reason, and does not say that nothing was saved.
+TEST(AtomicFileSaves, AFolderThatCannotBeSyncedIsNotConfirmed)
 {
     SystemCallsAfter restore;
     Folder dir;
     const std::string target = dir.File("TPAR.C01");
-    for (const int err : {EIO, ENOSPC, EDQUOT}) {
+    for (const int err : {EIO, ENOSPC, EDQUOT, EROFS}) {
         SCOPED_TRACE(std::strerror(err));
         AtomicFileCalls failing = SystemAtomicFileCalls();
         failing.fsync = [err](int fd) {
@@ -200,12 +184,18 @@ TEST(AtomicFileSaves, AFolderThatCannotBeSyncedFailsTheSave)
             return ::fsync(fd);
         };
         SetAtomicFileCalls(failing);
-        const SaveResult r = WriteFileAtomically(CString(target), "bytes");
+        const std::string bytes = "bytes " + std::to_string(err);
+        const SaveResult r = WriteFileAtomically(CString(target), bytes);
         SetAtomicFileCalls(SystemAtomicFileCalls());
         EXPECT_FALSE(r);
-        EXPECT_EQ(r.error, SaveError::Other);
+        EXPECT_EQ(r.error, SaveError::NotConfirmed);
         EXPECT_EQ(r.sysError, err);
+        EXPECT_EQ(Read(target), bytes);
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"TPAR.C01"});   // no temporary file stays
+        EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+                  CString("The file " + target
+                          + " was written, but the system could not confirm that it reached the disk ("
+                          + std::strerror(err) + ")."));
     }
     // A file system that cannot flush folders at all says EINVAL: there the
     // file's own flush is all there is, and the save stands.
@@ -300,8 +290,8 @@ TEST(AtomicFileSaves, ASweepBeforeTheLockCostsNoSave)
     ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
     AtomicFileCalls sweepInTheWindow = SystemAtomicFileCalls();
     int made = 0, swept = 0;
-    sweepInTheWindow.mkostemp = [&](char* pathTemplate, int flags) {
-        const int fd = ::mkostemp(pathTemplate, flags);
+    sweepInTheWindow.mkostemp = [&](char* pathTemplate, int flags, mode_t mode) {
+        const int fd = SystemAtomicFileCalls().mkostemp(pathTemplate, flags, mode);
         if (fd >= 0 && ++made == 1)
             swept = RemoveSaveLeftovers(CString(dir.Path()));
         return fd;
@@ -442,11 +432,12 @@ TEST(AtomicFileSaves, TheLockLastsUntilTheRenameWhereLocksAreByteRange)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
 }
 
-// In an office folder (mode 0775, group 4711) a save keeps the file's group
-// and mode, and its owner where the system lets (the superuser): the
-// colleague who made a 0660 file can still read it after a second member of
-// the group saved it, and a program keeps its set-id bits.  What cannot be
-// kept does not fail the save.
+// In an office folder (mode 0775, group 4711) a save keeps the file's owner,
+// group and mode, whoever saves it: the superuser gives the new file the old
+// one's owner, and a colleague's save writes into the file itself, which
+// stays the colleague's.  A program keeps its set-id bits where its owner or
+// the superuser saves it; a write by anyone else clears them, as the system
+// does for every such write.
 TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
 {
     using namespace saveaccess;
@@ -459,18 +450,21 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
         mode_t mode;
         uid_t owner;   // the saved file's
         gid_t group;
+        mode_t after = 0;   // its mode; 0: `mode`
     };
     const Case cases[] = {
-        {"a second member of the file's group", Member(), 0775, 0660, kMember, kSharedGroup},
+        {"a second member of the file's group", Member(), 0775, 0660, kOwner, kSharedGroup},
         {"the superuser", std::nullopt, 0775, 0660, kOwner, kSharedGroup},
         // a change of owner or group clears the set-id bits: they stay only
         // when the mode is given after the owner
         {"the superuser, on a set-user-id and set-group-id program", std::nullopt, 0775, 06775, kOwner, kSharedGroup},
         // ... and a write by anyone but the superuser: they stay only when the
         // mode is given after the bytes
-        {"a second member of the file's group, on a set-group-id program", Member(), 0775, 02770, kMember,
+        {"the owner, on a set-group-id program", User{kOwner, kOwner, {kSharedGroup}}, 0775, 02770, kOwner,
          kSharedGroup},
-        {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOutsider, kOutsider},
+        {"a second member of the file's group, on a set-group-id program", Member(), 0775, 02770, kOwner, kSharedGroup,
+         0770},
+        {"a user in none of its groups, on a file anyone may write", Outsider(), 0777, 0666, kOwner, kSharedGroup},
     };
     SharedFolder shared;
     int n = 0;
@@ -486,7 +480,7 @@ TEST(AtomicFileSharedFolder, ASaveKeepsTheFilesOwnerGroupAndMode)
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, c.owner);
         EXPECT_EQ(st.st_gid, c.group);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_mode & 07777, c.after ? c.after : c.mode);
         EXPECT_TRUE(Read(target) == bytes);
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
     }
@@ -512,6 +506,8 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
         mode_t mode;                 // with a list, its group bits are the list's mask
         const char* list;            // the file's access list; none: its mode alone
         const char* folderDefault;   // the folder's default list, which new files inherit
+        const char* outcome = "saved";
+        bool fileInherits = false;   // the file was made under the folder's default list
     };
     // the colleague may write and the reader read; the group reads, and its
     // members may not write (the mask would let them)
@@ -520,13 +516,22 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
         {"the owner saves a file whose list names a colleague and a reader", "owner", true, 0660, named, nullptr},
         {"a colleague the list lets write saves it", "colleague", true, 0660, named, nullptr},
         {"the superuser saves it", nullptr, true, 0660, named, nullptr},
+        // (a save in place must read the file for its copy: one the saver may
+        // not read is refused, and kept as it was)
         {"a colleague saves a file whose mask lets no one but its owner read", "colleague", true, 0620,
-         "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::-w-,o::---", nullptr},
+         "u::rw-,u:4715:rw-,u:4716:r--,g::r--,m::-w-,o::---", nullptr, "write-only"},
         {"a member of the group saves a file whose owner is not in it", "member", false, 0660,
          "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---", nullptr},
         {"a member of the group saves a file of the mode alone", "member", true, 0664, nullptr, nullptr},
         {"the owner saves a file of the mode alone in a folder whose default list names the reader", "owner", true,
          0640, nullptr, "u::rwx,u:4716:rw-,g::rwx,m::rwx,o::---"},
+        // a list with a mask and no named entry, as a file made under such a
+        // default list has it (and as one is left where its last named entry
+        // is taken out)
+        {"the owner saves a file whose list has a mask and names no one", "owner", true, 0640, nullptr,
+         "u::rwx,g::rwx,m::r-x,o::---", "saved", true},
+        {"a member of the group saves a file whose list has a mask and names no one", "member", true, 0660, nullptr,
+         "u::rwx,g::rwx,m::rwx,o::---", "saved", true},
     };
     SharedFolder shared;
     int n = 0;
@@ -543,12 +548,21 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
         const std::string office = shared.Folder("office" + std::to_string(++n), 0775, kOwner, kSharedGroup);
         ASSERT_TRUE(SetAccessList(office, ACL_TYPE_ACCESS, "u::rwx,u:4715:rwx,g::rwx,m::rwx,o::r-x"));
         const std::string target = office + "/report.quillon";
+        if (c.folderDefault && c.fileInherits) {
+            ASSERT_TRUE(SetAccessList(office, ACL_TYPE_DEFAULT, c.folderDefault));
+        }
         SharedFolder::Put(target, "the old report", c.mode, kOwner, kSharedGroup);
         if (c.list) {
             ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
         }
         if (c.folderDefault) {
             ASSERT_TRUE(SetAccessList(office, ACL_TYPE_DEFAULT, c.folderDefault));
+        }
+        if (c.fileInherits) {
+            // the list the system keeps: owner, group, mask, everyone else
+            ASSERT_EQ(getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 4 + 4 * 8);
+            AccessList read;
+            EXPECT_TRUE(AccessList::Read(CString(target), c.mode, read));
         }
         ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", c.label, std::strlen(c.label), 0), 0);
         std::map<std::string, std::string> before;
@@ -558,15 +572,14 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
 
         const std::string bytes = AwkwardBytes() + c.label;
         const auto save = [&] { return Named(WriteFileAtomically(CString(target), bytes)); };
-        EXPECT_EQ(c.saver ? RunAs(people.at(c.saver), save) : save(), "saved");
-        EXPECT_TRUE(Read(target) == bytes);
+        EXPECT_EQ(c.saver ? RunAs(people.at(c.saver), save) : save(), c.outcome);
+        EXPECT_TRUE(Read(target) == (std::string(c.outcome) == "saved" ? bytes : "the old report"));
         std::map<std::string, std::string> after;
         for (const auto& [who, user] : people)
             after[who] = OpenAccess(user, target);
         EXPECT_EQ(after, before) << "list before: " << listBefore << "\nlist after: " << AccessListOf(target);
-        // an attribute the saver may not read is left out
-        const bool saverReads = !c.saver || before[c.saver][0] == 'r';
-        EXPECT_EQ(Attribute(target, "user.quillon.note"), saverReads ? c.label : "(none)");
+        EXPECT_EQ(AccessListOf(target), listBefore);
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), c.label);
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
     }
 }
@@ -574,7 +587,10 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
 // The system's security attributes stay where the system lets the saver set
 // them: a program's capabilities (`security.capability`), which the superuser
 // may give, outlast a save by the superuser, though writing the file clears them.
-TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilities)
+// The integrity measures of the old bytes (`security.ima`, `security.evm`)
+// are not given to the new ones, which a kernel that appraises files would
+// then refuse.
+TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilitiesButNotTheOldBytesMeasures)
 {
     using namespace saveaccess;
     if (!IsSuperuser())
@@ -589,20 +605,249 @@ TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilities)
     ASSERT_EQ(setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0), 0);
     const std::string before = Attribute(target, "security.capability");
     ASSERT_NE(before, "(none)");
+    // IMA's hash form (a SHA-256 of the old bytes, here zeros) and an EVM
+    // signature's header; a kernel that keeps them itself may refuse them
+    const std::string ima = std::string("\x04\x04", 2) + std::string(32, '\0');
+    const std::string evm = std::string("\x03\x02", 2) + std::string(20, '\0');
+    const bool measured = setxattr(target.c_str(), "security.ima", ima.data(), ima.size(), 0) == 0
+                          && setxattr(target.c_str(), "security.evm", evm.data(), evm.size(), 0) == 0;
     EXPECT_TRUE(WriteFileAtomically(CString(target), "the new program"));
     EXPECT_EQ(Read(target), "the new program");
     EXPECT_EQ(Attribute(target, "security.capability"), before);
+    if (!measured)
+        GTEST_SKIP() << "the system keeps the integrity measures itself";
+    EXPECT_EQ(Attribute(target, "security.ima"), "(none)");
+    EXPECT_EQ(Attribute(target, "security.evm"), "(none)");
 }
 
-// Rights a save cannot keep fail it before it replaces the file, which stays
-// as it was: where the disk keeps no access lists and the file's owner would
-// lose a right (the file would be the saver's, and its owner is in none of its
-// groups), the message says so; where the list cannot be written (a full
-// disk) the save fails with the system's reason.  Where the owner keeps their
-// rights without a list (everyone may write the file), the save goes on as
-// before.  An attribute that is no right (`user.*`) and cannot be copied does
-// not fail the save.
-TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
+// A new file gets the mode and access list a plain create with mode 0666
+// gets in its folder: the folder's default list where it has one (a colleague
+// named with rw-, everyone else nothing), else the umask.  Judged against a
+// file the test makes there with creat(..., 0666).
+TEST(AtomicFileSaves, ANewFileGetsWhatAPlainCreateGetsThere)
+{
+    struct Case {
+        const char* label;
+        const char* folderDefault;   // none: the umask decides
+        mode_t umask;
+    };
+    const Case cases[] = {
+        {"a default list naming a colleague, giving others nothing", "u::rwx,u:4715:rw-,g::r-x,m::rwx,o::---", 022},
+        {"a default list with a mask and no named entry", "u::rwx,g::rwx,m::r-x,o::---", 022},
+        {"no default list, umask 027", nullptr, 027},
+        {"no default list, umask 002", nullptr, 002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Folder dir;
+        if (c.folderDefault) {
+            ASSERT_TRUE(SetAccessList(dir.Path(), ACL_TYPE_DEFAULT, c.folderDefault));
+        }
+        const mode_t before = umask(c.umask);
+        const int fd = creat(dir.File("plain").c_str(), 0666);
+        const SaveResult r = WriteFileAtomically(CString(dir.File("saved.quillon")), "bytes");
+        umask(before);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        EXPECT_TRUE(r);
+        struct stat plain {
+        }, saved{};
+        ASSERT_EQ(stat(dir.File("plain").c_str(), &plain), 0);
+        ASSERT_EQ(stat(dir.File("saved.quillon").c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, plain.st_mode & 07777);
+        EXPECT_EQ(AccessListOf(dir.File("saved.quillon")), AccessListOf(dir.File("plain")));
+    }
+}
+
+// A save in place writes into the file itself, the old bytes copied aside
+// first: a write that fails midway (the second piece, the flush, or the check
+// after the whole was written) puts the old bytes back, reports the system's
+// reason and leaves no copy; where putting them back fails too, the save says
+// the file may be incomplete and where the copy of the file as it was lies,
+// and the copy stays.  (A second name of the file makes the save one in
+// place, for any user.)
+TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
+{
+    SystemCallsAfter restore;
+    struct Case {
+        const char* label;
+        AtomicWriteStep step;   // the step that fails
+        int nth;                // the how-manieth of it
+        bool failsAfter;        // the check after the whole was written fails
+        bool putBackFails;      // every write after the failure fails too
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"the second piece", AtomicWriteStep::Write, 2, false, false, "failed: No space left on device"},
+        {"the flush", AtomicWriteStep::Sync, 1, false, false, "failed: No space left on device"},
+        {"after the whole was written", AtomicWriteStep::Close, 0, true, false, "failed: Input/output error"},
+        {"the second piece, and putting back", AtomicWriteStep::Write, 2, false, true,
+         "not put back: No space left on device"},
+    };
+    std::string old(300000, 'o');
+    for (size_t i = 0; i < old.size(); i += 97)
+        old[i] = char('a' + i % 26);
+    const std::string fresh(250000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Folder dir;
+        const std::string target = dir.File("report.quillon");
+        ASSERT_TRUE(WriteFileAtomically(CString(target), old));
+        ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+        struct stat was {};
+        ASSERT_EQ(stat(target.c_str(), &was), 0);
+        int seen = 0;
+        bool failed = false;
+        SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) {
+            if (step == c.step && ++seen == c.nth) {
+                failed = true;
+                return ENOSPC;
+            }
+            return 0;
+        });
+        if (c.failsAfter)
+            SetAtomicWriteFailHook([](const CString&) { return false; });
+        if (c.putBackFails) {
+            AtomicFileCalls calls = SystemAtomicFileCalls();
+            calls.write = [&failed](int fd, const void* bytes, size_t count) -> ssize_t {
+                if (failed) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return ::write(fd, bytes, count);
+            };
+            SetAtomicFileCalls(calls);
+        }
+        const SaveResult r = WriteFileAtomically(CString(target), fresh);
+        SetAtomicWriteErrorHook(nullptr);
+        SetAtomicWriteFailHook(nullptr);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(saveaccess::Named(r), c.outcome);
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, was.st_ino);
+        if (!c.putBackFails) {
+            EXPECT_TRUE(Read(target) == old);
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"report.quillon", "second name"}));
+            continue;
+        }
+        // the copy stays beside the file, with the old bytes, and is named
+        const std::vector<CString> left = SaveCopy::Left(CString(target));
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(r.copy, left[0]);
+        EXPECT_TRUE(Read(left[0].ToStdString()) == old);
+        EXPECT_EQ(dir.Names().size(), 3u);
+        EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+                  CString("The file " + target
+                          + " could not be saved (No space left on device), and it could not be put back as it was: "
+                            "it may be incomplete. The file as it was before this save lies at "
+                          + left[0].ToStdString() + "."));
+    }
+}
+
+// Two saves in place of one file never interleave: the file is locked while
+// it is written, and a save that finds it locked waits for the lock and
+// writes nothing before it has it.
+TEST(AtomicFileSaves, ASaveInPlaceWaitsForTheFilesLock)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), "the old report"));
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    const int held = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);   // another save in place of the file, in another program
+    std::promise<void> refused;
+    std::atomic<bool> told{false};
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.flock = [&](int fd, int operation) {
+        const int r = ::flock(fd, operation);
+        if (r != 0 && errno == EWOULDBLOCK && !told.exchange(true))
+            refused.set_value();
+        return r;
+    };
+    SetAtomicFileCalls(calls);
+    std::future<SaveResult> save =
+        std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
+    ASSERT_EQ(refused.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(Read(target), "the old report");   // nothing written while the other holds the lock
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"report.quillon", "second name"}));
+    close(held);
+    EXPECT_TRUE(save.get());
+    EXPECT_EQ(Read(target), "the new report");
+}
+
+// Inside a user namespace that maps only this user's own id (a desktop
+// sandbox, a rootless container), the ids of other users read back unmapped
+// and cannot be written back: the user's own file whose list names two
+// colleagues, and a colleague's file anyone may write, are saved into the
+// files themselves, which keep their owners and lists.
+TEST(AtomicFileSharedFolder, InsideANamespaceMappingOnlyTheSaverAFileKeepsItsList)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    struct Case {
+        const char* label;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"the saver's own file, its list naming two colleagues", kMember, kMember, 0660,
+         "u::rw-,u:4715:rw-,u:4716:r--,g::rw-,m::rw-,o::---"},
+        {"a colleague's file anyone may write", kOwner, kOwner, 0666, nullptr},
+    };
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0777, kOwner, kSharedGroup);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string target = office + "/report.quillon";
+        SharedFolder::Put(target, "the old report", c.mode, c.owner, c.group);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        const std::string listBefore = AccessListOf(target);
+        const std::string outcome = RunAs(User{kMember, kMember, {}}, [&]() -> std::string {
+            const auto put = [](const char* file, const std::string& text) {
+                const int fd = open(file, O_WRONLY | O_CLOEXEC);
+                const bool written = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+                if (fd >= 0)
+                    close(fd);
+                return written;
+            };
+            const std::string own = std::to_string(kMember) + " " + std::to_string(kMember) + " 1\n";
+            // (a process that changed its ids is not dumpable, and its /proc
+            // files not its own, until it says otherwise)
+            if (prctl(PR_SET_DUMPABLE, 1) != 0 || unshare(CLONE_NEWUSER) != 0 || !put("/proc/self/setgroups", "deny")
+                || !put("/proc/self/uid_map", own) || !put("/proc/self/gid_map", own))
+                return std::string("(no user namespace: ") + std::strerror(errno) + ")";
+            return Named(WriteFileAtomically(CString(target), "new bytes"));
+        });
+        if (outcome.rfind("(no user namespace", 0) == 0)
+            GTEST_SKIP() << outcome;
+        EXPECT_EQ(outcome, "saved");
+        EXPECT_EQ(Read(target), "new bytes");
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(AccessListOf(target), listBefore);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// Where the new file of a save by rename cannot take the old one's access list
+// (a disk that keeps none, a list naming users this system cannot name, which
+// a namespace answers with EINVAL, a list this user may not set), the save
+// writes into the file itself: the file keeps its inode, owner, mode and list,
+// and nobody loses or gains a right.  A list that cannot be written for want
+// of room fails the owner's save before it replaces the file, which stays as
+// it was.  An attribute that is no right (`user.*`) and cannot be copied does
+// not fail a save.
+TEST(AtomicFileSharedFolder, AListTheNewFileCannotTakeIsKeptInPlace)
 {
     using namespace saveaccess;
     if (!IsSuperuser())
@@ -616,19 +861,24 @@ TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
         mode_t mode;
         const char* list;   // the file's access list; none: its mode alone
         const char* outcome;
+        bool inPlace;   // the file keeps its inode
     };
-    const User owner{kOwner, kOwner, {}};
+    const User owner{kOwner, kOwner, {kSharedGroup}};
     const char* named = "u::rw-,u:4716:r--,g::rw-,m::rw-,o::---";
     const Case cases[] = {
-        {"a disk without access lists, a file only its owner and group may write", "system.posix_acl_access",
-         EOPNOTSUPP, Member(), 0660, nullptr, "access not kept"},
-        {"a disk without access lists, a file anyone may write", "system.posix_acl_access", EOPNOTSUPP, Member(), 0666,
-         nullptr, "saved"},
+        {"a disk without access lists, a member saves a file only its owner and group may write",
+         "system.posix_acl_access", EOPNOTSUPP, Member(), 0660, nullptr, "saved", true},
+        {"a disk without access lists, the owner saves a file of the mode alone", "system.posix_acl_access", EOPNOTSUPP,
+         std::nullopt, 0660, nullptr, "saved", false},
+        {"a list naming a user this system cannot name, the owner saves it", "system.posix_acl_access", EINVAL,
+         std::nullopt, 0660, named, "saved", true},
+        {"a list the owner may not set", "system.posix_acl_access", EPERM, std::nullopt, 0660, named, "saved", true},
         {"a full disk, the owner saves a file with a list", "system.posix_acl_access", ENOSPC, std::nullopt, 0660,
-         named, "failed: No space left on device"},
+         named, "failed: No space left on device", true},
         {"a full disk, a member saves a file with a list", "system.posix_acl_access", ENOSPC, Member(), 0660, named,
-         "failed: No space left on device"},
-        {"a user attribute that cannot be copied", "user.quillon.note", ENOSPC, Member(), 0660, named, "saved"},
+         "saved", true},
+        {"a user attribute that cannot be copied", "user.quillon.note", ENOSPC, std::nullopt, 0660, named, "saved",
+         false},
     };
     SharedFolder shared;
     const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
@@ -641,6 +891,8 @@ TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
         }
         ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", "a note", 6, 0), 0);
         const std::string listBefore = AccessListOf(target);
+        struct stat was {};
+        ASSERT_EQ(stat(target.c_str(), &was), 0);
         AtomicFileCalls failing = SystemAtomicFileCalls();
         failing.fsetxattr = [&c](int fd, const char* name, const void* value, size_t size, int flags) {
             if (std::strcmp(name, c.refusedAttribute) == 0) {
@@ -656,20 +908,16 @@ TEST(AtomicFileSharedFolder, ASaveThatCannotKeepTheRightsFailsAndKeepsTheFile)
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
-        if (std::string(c.outcome) == "saved") {
-            EXPECT_EQ(Read(target), "new bytes");
-            EXPECT_EQ(st.st_mode & 07777, c.mode);
-        } else {
-            EXPECT_EQ(Read(target), "the old report");
-            EXPECT_EQ(st.st_uid, kOwner);
-            EXPECT_EQ(AccessListOf(target), listBefore);
+        EXPECT_EQ(Read(target), std::string(c.outcome) == "saved" ? "new bytes" : "the old report");
+        EXPECT_EQ(st.st_ino == was.st_ino, c.inPlace);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kSharedGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(AccessListOf(target), listBefore);
+        if (std::strcmp(c.refusedAttribute, "user.quillon.note") != 0) {
             EXPECT_EQ(Attribute(target, "user.quillon.note"), "a note");
         }
     }
-    EXPECT_EQ(AccessNotKeptMessage(CString(target)),
-              CString("The file " + target
-                      + " cannot be saved by you: the saved file would be yours, and its disk cannot keep the access "
-                        "its owner or its group has to it now. Nothing was saved."));
 }
 
 // The folder's permission is all a rename needs, but a colleague's file this
@@ -706,46 +954,19 @@ TEST(AtomicFileSharedFolder, AFileThisUserMayNotWriteIsRefusedAndKept)
     EXPECT_EQ(Read(target), "saved by the superuser");
 }
 
-// In a folder with the sticky bit (as /tmp, or a shared folder set so that no
-// one removes another's files), only the file's owner, the folder's owner and
-// the superuser may rename over a file.  A colleague's file there that this
-// user may write is refused before anything is written, with a message that
-// says only its owner may replace it there; their own file is saved.
-TEST(AtomicFileSharedFolder, AColleaguesFileInAStickyFolderIsRefusedAndKept)
-{
-    using namespace saveaccess;
-    if (!IsSuperuser())
-        GTEST_SKIP() << "only the superuser can save as other users";
-    SharedFolder shared;
-    const std::string office = shared.Folder("office", 01777, 0, 0);
-    const std::string theirs = office + "/theirs.quillon";
-    const std::string mine = office + "/mine.quillon";
-    SharedFolder::Put(theirs, "the colleague's report", 0666, kOwner, kSharedGroup);
-    SharedFolder::Put(mine, "my old report", 0644, kMember, kMember);
-    const auto saveAsMember = [](const std::string& path) {
-        return RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); });
-    };
-    EXPECT_EQ(saveAsMember(theirs), "owner only");
-    EXPECT_EQ(Read(theirs), "the colleague's report");
-    EXPECT_EQ(RunAs(Member(),
-                    [&] {
-                        return SaveRefusalMessage(CString(theirs), WriteFileAtomically(CString(theirs), "new bytes"))
-                            .ToStdString();
-                    }),
-              "The file " + theirs
-                  + " cannot be saved: in its folder only the file's owner may replace it. Nothing was saved.");
-    EXPECT_EQ(saveAsMember(mine), "saved");
-    EXPECT_EQ(Read(mine), "new bytes");
-    EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"mine.quillon", "theirs.quillon"}));
-    EXPECT_TRUE(WriteFileAtomically(CString(theirs), "saved by the superuser"));
-    EXPECT_EQ(Read(theirs), "saved by the superuser");
-}
-
-// A save makes its new file beside the old one: a file this user may write, in
-// a folder where they may not make files, is refused before anything is written
-// with a message that names the folder.  A new file there fails as the system
+// Where a new file renamed over the old one could not be what the old one
+// was, the save writes into the file itself, which keeps its inode: a
+// colleague's file in a folder with the sticky bit (where only its owner may
+// replace it), in a folder where this user may not make files (one nobody may
+// write, a colleague's, a 2775 folder of a group this user is not in whose
+// file's list lets them write), a file with a second name (both names then
+// hold the new bytes), and a colleague's file in an office folder (which
+// stays the colleague's).  The copy of the old bytes goes where the folder
+// takes it, else into this user's data folder, and is gone once the save is
+// done.  The user's own file in a folder they may write is still saved by a
+// rename; a new file where this user may not make files fails as the system
 // refuses it.
-TEST(AtomicFileSharedFolder, AWritableFileInAFolderThisUserMayNotWriteIsRefusedAndKept)
+TEST(AtomicFileSharedFolder, AFileARenameCannotKeepIsWrittenInPlace)
 {
     using namespace saveaccess;
     if (!IsSuperuser())
@@ -754,27 +975,73 @@ TEST(AtomicFileSharedFolder, AWritableFileInAFolderThisUserMayNotWriteIsRefusedA
         const char* label;
         mode_t folderMode;
         uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        const char* list;   // the file's access list; none: its mode alone
+        bool secondName;    // the file has a second hard link
+        bool inPlace;
     };
-    const Case cases[] = {{"a folder nobody may write", 0555, kMember}, {"a colleague's folder", 0755, kOwner}};
+    const std::string memberMayWrite = "u::rw-,u:" + std::to_string(kMember) + ":rw-,g::r--,m::rw-,o::---";
+    const Case cases[] = {
+        {"a colleague's file in a sticky folder", 01777, 0, 0, 0666, kOwner, kSharedGroup, nullptr, false, true},
+        {"a folder nobody may write", 0555, kMember, kMember, 0666, kOwner, kOwner, nullptr, false, true},
+        {"a colleague's folder", 0755, kOwner, kOwner, 0666, kOwner, kOwner, nullptr, false, true},
+        {"a folder of another group, the file's list granting write", 02775, kOwner, kOwner, 0640, kOwner, kOwner,
+         memberMayWrite.c_str(), false, true},
+        {"the member's own file with a second name", 0775, kOwner, kSharedGroup, 0644, kMember, kMember, nullptr, true,
+         true},
+        {"a colleague's file in an office folder", 0775, kOwner, kSharedGroup, 0660, kOwner, kSharedGroup, nullptr,
+         false, true},
+        {"the member's own file in an office folder", 0775, kOwner, kSharedGroup, 0644, kMember, kMember, nullptr,
+         false, false},
+    };
     SharedFolder shared;
+    const std::string data = shared.Folder("member-data", 0700, kMember, kMember);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string folder = shared.Folder("folder" + std::to_string(++n), c.folderMode, c.folderOwner, kOwner);
+        const std::string folder = shared.Folder("folder" + std::to_string(++n), 0700, c.folderOwner, c.folderGroup);
         const std::string target = folder + "/report.quillon";
-        SharedFolder::Put(target, "the old report", 0666, kOwner, kOwner);
-        const auto saveAs = [](const std::string& path) {
-            return RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(path), "new bytes")); });
-        };
-        EXPECT_EQ(saveAs(target), "folder not writable");
-        EXPECT_EQ(Read(target), "the old report");
-        EXPECT_EQ(saveAs(folder + "/new.quillon"), "access denied");
-        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
-        EXPECT_EQ(FolderNotWritableMessage(CString(target)),
-                  CString("The file " + target
-                          + " cannot be saved: you do not have permission to add files to the folder " + folder
-                          + ", and saving writes the new version there before it replaces the old file. Nothing was "
-                            "saved."));
+        SharedFolder::Put(target, "the old report", c.mode, c.owner, c.group);
+        if (c.list) {
+            ASSERT_TRUE(SetAccessList(target, ACL_TYPE_ACCESS, c.list));
+        }
+        const std::string other = shared.File("other-name" + std::to_string(n));
+        if (c.secondName) {
+            ASSERT_EQ(link(target.c_str(), other.c_str()), 0);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        const std::vector<std::string> names = NamesIn(folder);
+        struct stat was {};
+        ASSERT_EQ(stat(target.c_str(), &was), 0);
+        const std::string listBefore = AccessListOf(target);
+        const std::string bytes = AwkwardBytes() + c.label;
+        EXPECT_EQ(RunAs(Member(),
+                        [&] {
+                            setenv("XDG_DATA_HOME", data.c_str(), 1);
+                            return Named(WriteFileAtomically(CString(target), bytes));
+                        }),
+                  "saved");
+        EXPECT_TRUE(Read(target) == bytes);
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino == was.st_ino, c.inPlace);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode, was.st_mode);
+        EXPECT_EQ(AccessListOf(target), listBefore);
+        if (c.secondName) {
+            EXPECT_TRUE(Read(other) == bytes);
+            EXPECT_EQ(st.st_nlink, 2u);
+        }
+        EXPECT_EQ(NamesIn(folder), names);
+        EXPECT_EQ(NamesIn(data + "/quillon/unfinished-saves"), std::vector<std::string>{});
+        if (c.inPlace && !c.secondName && c.folderMode != 01777 && c.folderMode != 0775) {
+            EXPECT_EQ(RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(folder + "/new"), "x")); }),
+                      "access denied");
+        }
     }
 }
 
@@ -806,7 +1073,7 @@ TEST(AtomicFileSharedFolder, AnAccessCheckTheSandboxRefusesIsJudgedByTheFile)
         {"a member, their own file", Member(), 0644, kMember, kMember, "office", "saved"},
         {"a member, a colleague's file", Member(), 0644, kOwner, kOwner, "office", "not writable"},
         {"an outsider, a file the group may write", Outsider(), 0664, kOwner, kSharedGroup, "office", "not writable"},
-        {"a member, a file in a colleague's folder", Member(), 0666, kOwner, kOwner, "theirs", "folder not writable"},
+        {"a member, a file in a colleague's folder", Member(), 0666, kOwner, kOwner, "theirs", "saved"},
     };
     enum class Sandbox { CheckSaysEPERM, CheckSaysENOSYS, SeccompFilter };
     SharedFolder shared;

@@ -535,9 +535,8 @@ TEST(AtomicFile, MissingFolderIsAnError)
 }
 
 // In a folder this user may not write, a new file is refused by the system
-// (AccessDenied); a file there that could be written is refused before
-// anything is written, the save needing the folder (FolderNotWritable).
-TEST(AtomicFile, ReadOnlyFolderIsRefused)
+// (AccessDenied); a file there that can be written is saved into itself.
+TEST(AtomicFile, ReadOnlyFolderTakesNoNewFile)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
@@ -548,11 +547,11 @@ TEST(AtomicFile, ReadOnlyFolderIsRefused)
     const SaveResult r = WriteFileAtomically(path, "new");
     const SaveResult added = WriteFileAtomically(CString(dir.File("new.txt")), "new");
     chmod(dir.Path().c_str(), 0700);
-    EXPECT_EQ(r.error, SaveError::FolderNotWritable);
+    EXPECT_TRUE(r);
     EXPECT_EQ(added.error, SaveError::AccessDenied);
     std::string back;
     ASSERT_TRUE(ReadWholeFile(path, back));
-    EXPECT_EQ(back, "old");
+    EXPECT_EQ(back, "new");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"kept.txt"});
 }
 
