@@ -231,6 +231,20 @@ std::int64_t NanosecondsAhead(const timespec& stamp, const timespec& now)
 std::atomic<std::int64_t> g_stampStepForTests{0};
 // How far tests set this clock behind the file's (0: none).
 std::atomic<std::int64_t> g_clockLagForTests{0};
+// Tests read every stamp as whole seconds.
+std::atomic<bool> g_wholeSecondStampsForTests{false};
+
+// fstat, with the stamps cut to whole seconds for tests that act as a share
+// that keeps no finer stamps.
+int StatOf(int fd, struct stat& st)
+{
+    const int r = ::fstat(fd, &st);
+    if (r == 0 && g_wholeSecondStampsForTests.load(std::memory_order_relaxed)) {
+        st.st_mtim.tv_nsec = 0;
+        st.st_ctim.tv_nsec = 0;
+    }
+    return r;
+}
 
 // This machine's clock `id`, less the lag of tests; false when it cannot be read.
 bool ClockNow(clockid_t id, timespec& now)
@@ -267,16 +281,18 @@ struct SeenStamp {
     bool waited = false;
 };
 
-// How far ahead of this clock a stamp may lie and still be waited for: that of
-// a share whose clock is a little fast, which a write there soon after may
-// give again.
-constexpr std::int64_t kNearAhead = 500000000;
+// How far ahead of this clock a stamp may lie and still be waited for: a
+// second, that of a share whose clock is a little fast.  With whole-second
+// stamps, a write there by another program in the same second gives the same
+// stamps again, and only the wait tells it from the stamps seen at the open.
+constexpr std::int64_t kNearAhead = 1000000000;
 
 // How long to wait before the file's stamps are safely past (0: they are).
 // Each stamp is judged when it is first seen.  One further ahead of this clock
-// was set by hand or by a share whose clock runs fast: this clock would not
-// pass it within the longest wait, and a write here gives an earlier stamp,
-// so it shows whenever it comes.  Such a stamp is not waited for, also not
+// was set by hand or by a share whose clock runs well off: waiting for this
+// clock to pass it would hold the open for as long as it lies ahead, and a
+// write here gives an earlier stamp, so it shows whenever it comes.  Such a
+// stamp stays as the last change made it and is not waited for, also not
 // once this clock has come near it while the open waits for the file's other
 // stamp (the wait would then end with the file counted as changed, though
 // nothing wrote it).  A new stamp (the file was written in the meantime) is
@@ -300,12 +316,14 @@ std::int64_t NanosecondsUntilStampsPassed(const struct stat& st, std::array<Seen
     return longest;
 }
 
-// How long an open waits at most for the stamps to pass, from its first look:
-// their step and a second.  A file that another program keeps writing gets
-// new stamps with every write, and the wait would start again each time.
-std::int64_t LongestWaitForStamps(const struct stat& st)
+// How long an open waits at most for the stamps to pass, from its first look
+// (which found `firstWait` to go): their step, or that first wait where it is
+// longer (a stamp ahead of this clock), and a second.  A file that another
+// program keeps writing gets new stamps with every write, and the wait would
+// start again each time.
+std::int64_t LongestWaitForStamps(const struct stat& st, std::int64_t firstWait)
 {
-    return StampStep(st.st_ctim) + 1000000000;
+    return std::max(StampStep(st.st_ctim), firstWait) + 1000000000;
 }
 
 std::int64_t MonotonicNanoseconds()
@@ -338,6 +356,11 @@ void CMappedFile::SetClockLagForTests(std::int64_t nanoseconds)
     g_clockLagForTests.store(std::max<std::int64_t>(nanoseconds, 0), std::memory_order_relaxed);
 }
 
+void CMappedFile::SetWholeSecondStampsForTests(bool on)
+{
+    g_wholeSecondStampsForTests.store(on, std::memory_order_relaxed);
+}
+
 CMappedFile::~CMappedFile()
 {
     Close();
@@ -365,7 +388,7 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     bool unsettled = false;            // the stamps were still too recent then
     std::array<SeenStamp, 2> seen{};   // the modification and change times as first seen
     for (;;) {
-        if (::fstat(fd, &st) != 0) {
+        if (StatOf(fd, st) != 0) {
             ::close(fd);
             return Status::CannotOpen;
         }
@@ -383,7 +406,7 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
             break;
         const std::int64_t now = MonotonicNanoseconds();
         if (waitEnds < 0)
-            waitEnds = now + LongestWaitForStamps(st);
+            waitEnds = now + LongestWaitForStamps(st, wait);
         if (now >= waitEnds) {
             unsettled = true;
             break;
@@ -431,7 +454,7 @@ CMappedFile::Integrity CMappedFile::Verify() const
     if (m_slot && m_slot->faulted.load(std::memory_order_relaxed) != 0)
         return Integrity::Shortened;
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (m_fd < 0 || StatOf(m_fd, st) != 0)
         return Integrity::Changed;
     if (st.st_size < 0 || std::uint64_t(st.st_size) < std::uint64_t(m_size))
         return Integrity::Shortened;

@@ -16,11 +16,14 @@
 //     with its own damage message.  File systems take their stamps from a
 //     coarse clock: Open reads nothing until that clock has passed the file's
 //     stamps, so that whatever writes the file afterwards leaves other stamps.
-//     It waits a stamp step and a second at most: a file another program
-//     keeps writing has new stamps after every write, and one whose stamps
-//     are still too recent then is Changed from the start.  A stamp more
-//     than half a second ahead of this clock when first seen (set by hand,
-//     or by a share whose clock runs fast) is not waited for: a write here
+//     It waits a stamp step and a second at most (longer by as much as a
+//     stamp lies ahead of this clock): a file another program keeps writing
+//     has new stamps after every write, and one whose stamps are still too
+//     recent then is Changed from the start.  A stamp up to a second ahead
+//     of this clock when first seen (a share whose clock runs a little fast)
+//     is waited for: a write there by another program in the same second
+//     gives the same whole-second stamp.  One further ahead (set by hand, or
+//     by a share whose clock runs well off) is not waited for: a write here
 //     after it gives an earlier stamp, so it shows anyway.
 //   - A handler for the bus error, installed with the first mapping and kept
 //     for the life of the process, puts zero-filled memory in place of the
@@ -85,6 +88,9 @@ public:
     // Tests: how far this machine's clock counts as behind the clock the
     // file's stamps come from (as a share's clock that runs fast); 0 for none.
     static void SetClockLagForTests(std::int64_t nanoseconds);
+    // Tests: every file's stamps read as whole seconds, as from a share that
+    // keeps no finer (false: as the file system gives them).
+    static void SetWholeSecondStampsForTests(bool on);
 
     // For a reader that goes through the file once from start to end: the
     // system reads ahead, and ReleaseBefore(offset) gives back the memory of

@@ -258,16 +258,20 @@ TEST(MappedFile, AFileAnotherProgramKeepsWritingIsOpenedAsChanged)
 namespace {
 
 // Stamps counted as whole seconds, and this machine's clock behind the file's
-// by `lag` nanoseconds, for the life of the scope.
+// by `lag` nanoseconds, for the life of the scope.  With `cut`, the stamps
+// also read as whole seconds, as a share gives them; else they keep the
+// fractions this machine gives them.
 class ScopedStampClock {
 public:
-    explicit ScopedStampClock(std::int64_t lag = 0)
+    explicit ScopedStampClock(std::int64_t lag = 0, bool cut = false)
     {
         CMappedFile::SetStampStepForTests(2000000000);
         CMappedFile::SetClockLagForTests(lag);
+        CMappedFile::SetWholeSecondStampsForTests(cut);
     }
     ~ScopedStampClock()
     {
+        CMappedFile::SetWholeSecondStampsForTests(false);
         CMappedFile::SetClockLagForTests(0);
         CMappedFile::SetStampStepForTests(0);
     }
@@ -305,16 +309,16 @@ ReadOutcome ReadThrough(const std::string& path, const std::string& expected)
 
 TEST(MappedFile, AFileStampedAheadOfTheClockIsNotWaitedForAndOpensWhole)
 {
-    // On a file system of whole-second stamps, stamps that lie ahead of this
-    // machine's clock when the file is first looked at cannot be waited for
-    // (set by hand, as touch -d does, with the change time now; or every stamp
-    // set by a share whose clock runs fast): the open decides on them at once,
-    // however near they come while it waits for the file's other stamp.  Left
-    // alone, the file is intact and whole; written while it is read, it is
-    // still refused.
+    // On a file system of whole-second stamps, stamps that lie more than a
+    // second ahead of this machine's clock when the file is first looked at
+    // are not waited for (set by hand, as touch -d does, with the change time
+    // now; or every stamp set by a share whose clock runs well off): the open
+    // decides on them at once, however near they come while it waits for the
+    // file's other stamp.  Left alone, the file is intact and whole; written
+    // while it is read, it is still refused.
     using I = CMappedFile::Integrity;
     constexpr std::int64_t kMs = 1000000;
-    const std::int64_t aheadMs[] = {600, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 5000};
+    const std::int64_t aheadMs[] = {1500, 2000, 2500, 3000, 3500, 4000, 5000};
     const std::string bytes = Pattern(3 * 4096);
     TempFiles files;
 
@@ -370,6 +374,78 @@ TEST(MappedFile, AFileStampedAheadOfTheClockIsNotWaitedForAndOpensWhole)
         const auto damage = shortened::DamageOnOpen(c.damage, other);
         EXPECT_EQ(ReadThrough(path, bytes).integrity, c.expected);
         EXPECT_EQ(damage->cuts, 1);
+    }
+}
+
+namespace {
+
+// Waits until this machine's clock has begun its next second, and the coarse
+// clock the file system stamps with too.
+void WaitForTheNextSecond()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t until = 1000000000 - now.tv_nsec + 20000000;
+    const timespec pause{time_t(until / 1000000000), long(until % 1000000000)};
+    ::nanosleep(&pause, nullptr);
+}
+
+}   // namespace
+
+TEST(MappedFile, AFileStampedUpToASecondAheadOfTheClockIsWaitedFor)
+{
+    // On a file system of whole-second stamps, a stamp up to a second ahead of
+    // this machine's clock when the file is first looked at is waited for, as
+    // any recent stamp: a share whose clock runs that much fast gives a write
+    // by another program in the same second as the stamps seen at the open
+    // those same stamps, and only after the wait does such a write show.  Two
+    // files are opened at once, each by a reader of its own: one left alone is
+    // intact and whole; the other is written over in place while it is read.
+    // On the share, both are written at the start of a second of its clock,
+    // and the stamps are read as it keeps them, whole seconds: the write during
+    // the read comes in that same second unless the open waits.
+    using I = CMappedFile::Integrity;
+    constexpr std::int64_t kMs = 1000000;
+    const struct {
+        bool byHand;   // the modification time set ahead, as touch -d does; else every stamp from a fast share
+        std::int64_t aheadMs;
+    } clocks[] = {{true, 600}, {true, 1000}, {false, 600}, {false, 1000}};
+    const std::string bytes = Pattern(3 * 4096);
+    std::string other = bytes;
+    other[5000] = 'z';
+    TempFiles files;
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(std::to_string(c.aheadMs) + " ms ahead" + (c.byHand ? ", set by hand" : ", on a fast share"));
+        const std::string name = (c.byHand ? "hand" : "share") + std::to_string(c.aheadMs);
+        ScopedStampClock clock(c.byHand ? 0 : c.aheadMs * kMs, !c.byHand);
+        if (!c.byHand)
+            WaitForTheNextSecond();
+        const std::string alone = files.Write(name + "-alone", bytes);
+        const std::string written = files.Write(name + "-written", bytes);
+        if (c.byHand) {
+            SetModifiedAhead(alone, c.aheadMs * kMs);
+            SetModifiedAhead(written, c.aheadMs * kMs);
+        }
+        std::atomic<int> writes{0};
+        CMappedFile::SetOpenHookForTests([&](const CString& path) {
+            if (path.GetString() != written)
+                return;
+            const int fd = ::open(written.c_str(), O_WRONLY);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(::pwrite(fd, other.data(), other.size(), 0), ssize_t(other.size()));
+            ::close(fd);
+            ++writes;
+        });
+        ReadOutcome aloneRead, writtenRead;
+        std::thread aloneReader([&] { aloneRead = ReadThrough(alone, bytes); });
+        std::thread writtenReader([&] { writtenRead = ReadThrough(written, bytes); });
+        aloneReader.join();
+        writtenReader.join();
+        CMappedFile::SetOpenHookForTests({});
+        EXPECT_EQ(aloneRead.integrity, I::Intact);
+        EXPECT_TRUE(aloneRead.whole);
+        EXPECT_EQ(writes.load(), 1);
+        EXPECT_EQ(writtenRead.integrity, I::Changed);
     }
 }
 
