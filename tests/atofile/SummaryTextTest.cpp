@@ -290,9 +290,10 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(bytes, "a summary");
 }
 
-// A summary file this user may not write, one on a read-only disk, or one in a
-// folder where they may not make files, is not replaced: the message names the
-// file (and the folder) and says why.
+// A summary file this user may not write, or one on a read-only disk, is
+// refused by the save dialog, which says why and asks again; one in a folder
+// where they may not make files is not replaced: the message names the file
+// and the folder and says why.
 TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     g_strC01Summary = "a summary";
@@ -305,7 +306,8 @@ TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
         svc.messages.shown.clear();
         svc.files.answers = {path.c_str()};
         SaveC01Summary();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{refusal.inDialog.IsEmpty() ? refusal.message : refusal.inDialog});
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(path.c_str(), bytes));
         EXPECT_EQ(bytes, "the summary kept");

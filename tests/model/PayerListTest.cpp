@@ -207,7 +207,8 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
 
 // A payer list file, or an export, that this user may not write, that lies on
 // a read-only disk, or in a folder where they may not make files, is not
-// replaced: the message names the file (and the folder) and says why.
+// replaced: the message names the file (and the folder) and says why.  The
+// export's save dialog refuses the first two itself, says why and asks again.
 TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
 {
     PutTwoPayers();
@@ -228,7 +229,8 @@ TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
                 svc.files.answers = {exported};
                 ExportPayerList();
             }
-            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
+            const bool inDialog = path == exported && !refusal.inDialog.IsEmpty();
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{inDialog ? refusal.inDialog : refusal.message});
         }
     }
     EXPECT_EQ(listBefore, ReadFileBytes(list));
