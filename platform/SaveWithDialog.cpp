@@ -1,6 +1,10 @@
 #include "platform/SaveWithDialog.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +37,65 @@ CString ReadOnlyRefusalText(const CString& path)
 
 CString ReadOnlyDiskRefusalText(const CString& path)
 {
+    return CString::FromUtf8(path.View()) + "\nThis file is on a read-only disk.\nTry again on another disk.";
+}
+
+CString NotWritableRefusalText(const CString& path)
+{
     return CString::FromUtf8(path.View())
-           + "\nThis file is on a read-only disk.\nTry again with a different file name.";
+           + "\nYou do not have permission to change this file.\nTry again with a different file name.";
+}
+
+CString ReadOnlyDiskFolderRefusalText(const CString& folder)
+{
+    return CString::FromUtf8(folder.View()) + "\nThis folder is on a read-only disk.\nTry again on another disk.";
+}
+
+CString FolderNotWritableRefusalText(const CString& folder)
+{
+    return CString::FromUtf8(folder.View())
+           + "\nYou do not have permission to add files to this folder.\nTry again in another folder.";
+}
+
+CString SaveChoiceRefusal(const CString& path)
+{
+    if (path.IsEmpty())
+        return CString();
+    struct stat st {};
+    if (stat(path, &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return CString();   // a folder or device: the dialog or the save deals with it
+        if (IsReadOnlyFile(path))
+            return ReadOnlyRefusalText(path);
+        if (IsOnReadOnlyDisk(path))
+            return ReadOnlyDiskRefusalText(path);
+        // The save's own judgement of the file; its folder is no reason here,
+        // since a file this user may write is saved by writing into it.
+        switch (SaveRefusalOf(path)) {
+        case SaveError::ReadOnly:
+            return ReadOnlyRefusalText(path);
+        case SaveError::ReadOnlyDisk:
+            return ReadOnlyDiskRefusalText(path);
+        case SaveError::NotWritable:
+            return NotWritableRefusalText(path);
+        default:
+            return CString();
+        }
+    }
+    // A new file: its folder must take it.  A dangling link, or a path that
+    // cannot be looked at, is left to the save, which says what it finds.
+    if (struct stat link{}; errno != ENOENT || lstat(path, &link) == 0)
+        return CString();
+    const CString folder = FolderOf(path);
+    if (struct statvfs disk{}; statvfs(folder, &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+        return ReadOnlyDiskFolderRefusalText(folder);
+    if (faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES)
+            return FolderNotWritableRefusalText(folder);
+        if (errno == EROFS)
+            return ReadOnlyDiskFolderRefusalText(folder);
+    }
+    return CString();
 }
 
 CString ReadOnlySaveAsText(const CString& path)
@@ -44,17 +105,16 @@ CString ReadOnlySaveAsText(const CString& path)
 
 CString RefusedSaveAsText(const CString& path, SaveError error)
 {
-    return SaveRefusalReason(path, error) + " Save it under a different file name.";
+    return SaveRefusalReason(path, error)
+           + (error == SaveError::ReadOnlyDisk ? " Save it on another disk." : " Save it under a different file name.");
 }
 
 bool RefuseReadOnlyFile(const CString& path)
 {
-    if (IsReadOnlyFile(path))
-        AfxMessageBox(ReadOnlyRefusalText(path), MB_OK | MB_ICONWARNING);
-    else if (IsOnReadOnlyDisk(path))
-        AfxMessageBox(ReadOnlyDiskRefusalText(path), MB_OK | MB_ICONWARNING);
-    else
+    const CString refusal = SaveChoiceRefusal(path);
+    if (refusal.IsEmpty())
         return false;
+    AfxMessageBox(refusal, MB_OK | MB_ICONWARNING);
     return true;
 }
 

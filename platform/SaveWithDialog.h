@@ -26,7 +26,8 @@ struct SaveMessages {
 
 // A save dialog's request: start name, default extension, filter (file-dialog
 // form) and folder; it asks before replacing a file.  Set refuseReadOnly for a
-// dialog that refuses read-only files.
+// dialog that refuses read-only files, and every other choice that cannot be
+// saved (see SaveChoiceRefusal).
 FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
                                     const CString& initialFolder);
 
@@ -44,18 +45,32 @@ SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor&
 // The same without a dialog, for a path the caller already has.
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages);
 
-// What a save dialog that refuses read-only files says when one is chosen
-// (the dialog then asks again).
+// What a save dialog that refuses read-only files says when it refuses the
+// path chosen (the dialog then asks again), each naming the file or folder and
+// saying why:
+// a read-only file;
 CString ReadOnlyRefusalText(const CString& path);
-// The same for a file on a disk mounted read-only, which such a dialog refuses too.
+// a file on a disk mounted read-only;
 CString ReadOnlyDiskRefusalText(const CString& path);
+// a file this user may not write at all;
+CString NotWritableRefusalText(const CString& path);
+// a new file in a folder on a disk mounted read-only;
+CString ReadOnlyDiskFolderRefusalText(const CString& folder);
+// a new file in a folder where this user may not make files.
+CString FolderNotWritableRefusalText(const CString& folder);
+// Which of those texts such a dialog shows for `path`; empty when it takes the
+// path.  An existing file is judged by itself: one this user may write is
+// taken whatever its folder allows, for the save then writes into it.
+CString SaveChoiceRefusal(const CString& path);
 // What a save of a read-only working file says before its Save As dialog opens.
 CString ReadOnlySaveAsText(const CString& path);
 // What a save of a working file refused as `error` says before its Save As
-// dialog opens: the reason, and that it may be saved under another name.
+// dialog opens: the reason, and where it may be saved instead (on another disk
+// for a read-only disk, otherwise under another name).
 CString RefusedSaveAsText(const CString& path, SaveError error);
-// True, after ReadOnlyRefusalText (or ReadOnlyDiskRefusalText) is shown, when
-// `path` is a read-only file or a file on a read-only disk.
+// True, after the text of SaveChoiceRefusal is shown, when `path` is refused
+// (a read-only file, a file on a read-only disk, a file this user may not
+// write, a new file where it cannot be made).
 bool RefuseReadOnlyFile(const CString& path);
 // For the file dialogs: the same where `request` refuses read-only files.
 bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path);

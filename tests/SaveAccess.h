@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/AtomicFile.h"
+#include "platform/SaveWithDialog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -246,17 +247,20 @@ public:
 
 // The refusals the tests of each save path make through RefusedAccess: the
 // file itself (one this user may not write; one on a read-only disk), each
-// with the message the save shows for it.  (A folder where this user may not
+// with the message the save shows for it, and what a save dialog that refuses
+// read-only files says when the file is chosen there (empty where it takes
+// the file, which the save then judges).  (A folder where this user may not
 // make files refuses no file they may write: that is saved in place.)
 struct Refusal {
     std::string refused;   // the path the access check refuses
     int err;               // and how
     CString message;
+    CString inDialog;
 };
 inline std::vector<Refusal> RefusalsOf(const CString& path)
 {
-    return {{path.ToStdString(), EACCES, NotWritableFileMessage(path)},
-            {path.ToStdString(), EROFS, ReadOnlyDiskMessage(path)}};
+    return {{path.ToStdString(), EACCES, NotWritableFileMessage(path), NotWritableRefusalText(path)},
+            {path.ToStdString(), EROFS, ReadOnlyDiskMessage(path), ReadOnlyDiskRefusalText(path)}};
 }
 
 // Puts this process in a sandbox that refuses the system call faccessat2 with

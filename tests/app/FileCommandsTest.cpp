@@ -837,12 +837,13 @@ TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
 
 // Ctrl+S in the main window on a working file that cannot be saved in place -
 // one on a read-only disk (its folder mounted read-only), or a colleague's
-// that this user may not write (the access check refuses it) - says why and
-// opens Save As at the file itself; Enter on the offered name is refused
-// (the dialog refuses a file on a read-only disk as it does a read-only file;
-// the save refuses the colleague's file), and nothing is written.  Closing
-// the window then asks to save, and Yes leads the same way to Save As, where
-// a name in another folder saves the report and the window closes.
+// that this user may not write (the access check refuses it) - says why (for
+// the disk: that the file must go on another disk) and opens Save As at the
+// file itself; the dialog refuses Enter on the offered name, and on the disk
+// a new name there too, each saying why, and asks again; nothing is written.
+// Closing the window then asks to save, and Yes leads the same way to Save
+// As, where a new name on the read-only disk is refused again and a name in
+// another folder saves the report, and the window closes.
 TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
 {
     enum class Why { ReadOnlyDisk, NotWritable };
@@ -863,26 +864,37 @@ TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
 
         std::optional<ReadOnlyMount> readOnly;
         std::optional<saveaccess::RefusedAccess> refused;
-        CString reason, enterRefused;
+        CString reason, enterRefused, sameDiskName, sameDiskRefused;
         if (why == Why::ReadOnlyDisk) {
             readOnly.emplace(office);
             if (!readOnly->Mounted())
                 GTEST_SKIP() << readOnly->WhyNot();
-            reason = "The file " + path + " cannot be saved: the disk is read-only.";
-            enterRefused = path + "\nThis file is on a read-only disk.\nTry again with a different file name.";
+            reason = "The file " + path + " cannot be saved: the disk is read-only. Save it on another disk.";
+            enterRefused = path + "\nThis file is on a read-only disk.\nTry again on another disk.";
+            sameDiskName = (office + "/report2.quillon").c_str();
+            sameDiskRefused = (office + "\nThis folder is on a read-only disk.\nTry again on another disk.").c_str();
         } else {
             refused.emplace(path.ToStdString());
-            reason = "The file " + path + " cannot be saved: you do not have permission to change it.";
-            enterRefused = reason + " Nothing was saved.";
+            reason =
+                "The file " + path
+                + " cannot be saved: you do not have permission to change it. Save it under a different file name.";
+            enterRefused =
+                path + "\nYou do not have permission to change this file.\nTry again with a different file name.";
         }
         const std::vector<std::string> filesBefore = EverythingUnder(office);
 
-        // Ctrl+S, Enter on the name the Save As dialog offers (then Cancel where the dialog asks again)
+        // Ctrl+S, Enter on the name the Save As dialog offers, on the disk a new name there, then Cancel
         g_strPayerName = "Changed Payer";
         GetActiveDocument()->SetModifiedFlag(true);
         svc.messages.shown.clear();
         svc.files.requests.clear();
-        svc.files.answers = {RecordingFiles::kEnter, ""};
+        svc.files.answers = {RecordingFiles::kEnter};
+        std::vector<CString> told = {reason, enterRefused};
+        if (!sameDiskName.IsEmpty()) {
+            svc.files.answers.push_back(sameDiskName);
+            told.push_back(sameDiskRefused);
+        }
+        svc.files.answers.push_back("");
         frame.show();
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -891,22 +903,29 @@ TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
         EXPECT_FALSE(svc.files.requests[0].open);
         EXPECT_EQ(svc.files.requests[0].initialFolder, CString(office));
         EXPECT_EQ(svc.files.requests[0].fileName, "report1.quillon");
-        EXPECT_EQ(svc.messages.Texts(),
-                  (std::vector<CString>{reason + " Save it under a different file name.", enterRefused}));
+        EXPECT_EQ(svc.messages.Texts(), told);
+        EXPECT_TRUE(svc.files.answers.empty());
         EXPECT_TRUE(GetActiveDocument()->IsModified());
         EXPECT_EQ(GetActiveDocument()->GetPathName(), path);
         EXPECT_EQ(EverythingUnder(office), filesBefore);
 
-        // closing: Yes to closing the program and to saving the changes, then another folder in Save As
+        // closing: Yes to closing the program and to saving the changes, then (on the disk
+        // a new name there, refused) another folder in Save As
         svc.messages.shown.clear();
         svc.messages.answers = {IDYES, IDYES};
         svc.files.requests.clear();
-        svc.files.answers = {elsewhere};
+        svc.files.answers.clear();
+        if (!sameDiskName.IsEmpty())
+            svc.files.answers.push_back(sameDiskName);
+        svc.files.answers.push_back(elsewhere);
         EXPECT_TRUE(frame.close());
         ASSERT_EQ(svc.files.requests.size(), 1u);
         EXPECT_EQ(svc.files.requests[0].initialFolder, CString(office));
-        ASSERT_EQ(svc.messages.Texts().size(), 3u);
-        EXPECT_EQ(svc.messages.Texts()[2], reason + " Save it under a different file name.");
+        ASSERT_EQ(svc.messages.Texts().size(), sameDiskName.IsEmpty() ? 3u : 4u);
+        EXPECT_EQ(svc.messages.Texts()[2], reason);
+        if (!sameDiskName.IsEmpty()) {
+            EXPECT_EQ(svc.messages.Texts()[3], sameDiskRefused);
+        }
         EXPECT_FALSE(GetActiveDocument()->IsModified());
         EXPECT_EQ(GetActiveDocument()->GetPathName(), elsewhere);
         EXPECT_TRUE(Exists(elsewhere.ToStdString()));

@@ -387,8 +387,8 @@ TEST_F(WriterTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(kept, "the lodged file");
 }
 
-// A report file this user may not write, or one on a read-only disk, is not
-// replaced: the message names the file and says why.
+// A report file this user may not write, or one on a read-only disk, is
+// refused by the save dialog, which says why and asks again; the file stays.
 TEST_F(WriterTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     const CString path = SavePath().c_str();
@@ -400,7 +400,7 @@ TEST_F(WriterTest, AFileOrFolderThatCannotBeWrittenIsNamed)
         svc.files.answers = {path};
         WriteReportFile996();
         ASSERT_EQ(svc.messages.shown.size(), 2u);   // the totals, then the refusal
-        EXPECT_EQ(svc.messages.shown[1].text, refusal.message);
+        EXPECT_EQ(svc.messages.shown[1].text, refusal.inDialog.IsEmpty() ? refusal.message : refusal.inDialog);
         EXPECT_EQ(g_bC01Written, 0);
         EXPECT_EQ(ReadSaved(), "the lodged file");
         EXPECT_EQ(saveDir.CountFiles(), 1u);

@@ -290,8 +290,8 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     EXPECT_EQ(bytes, "a summary");
 }
 
-// A summary file this user may not write, or one on a read-only disk, is not
-// replaced: the message names the file and says why.
+// A summary file this user may not write, or one on a read-only disk, is
+// refused by the save dialog, which says why and asks again; the file stays.
 TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
 {
     g_strC01Summary = "a summary";
@@ -304,7 +304,8 @@ TEST_F(SummaryTest, AFileOrFolderThatCannotBeWrittenIsNamed)
         svc.messages.shown.clear();
         svc.files.answers = {path.c_str()};
         SaveC01Summary();
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{refusal.inDialog.IsEmpty() ? refusal.message : refusal.inDialog});
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(path.c_str(), bytes));
         EXPECT_EQ(bytes, "the summary kept");

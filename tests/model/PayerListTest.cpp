@@ -206,7 +206,8 @@ TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)
 }
 
 // A payer list file, or an export, that this user may not write, or that lies
-// on a read-only disk, is not replaced: the message names the file and says why.
+// on a read-only disk, is not replaced: the message names the file and says
+// why.  The export's save dialog refuses them itself, says why and asks again.
 TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
 {
     PutTwoPayers();
@@ -227,7 +228,8 @@ TEST_F(PayerListTest, AListFileOrExportThatCannotBeWrittenIsNamed)
                 svc.files.answers = {exported};
                 ExportPayerList();
             }
-            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refusal.message});
+            const bool inDialog = path == exported && !refusal.inDialog.IsEmpty();
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{inDialog ? refusal.inDialog : refusal.message});
         }
     }
     EXPECT_EQ(listBefore, ReadFileBytes(list));

@@ -416,7 +416,7 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
                "different file name.",
          true, NotWritableFileMessage(path)},
         {path.ToStdString(), EROFS,
-         "The file " + path + " cannot be saved: the disk is read-only. Save it under a different file name.", true,
+         "The file " + path + " cannot be saved: the disk is read-only. Save it on another disk.", true,
          ReadOnlyDiskMessage(path)},
     };
     for (const Case& c : cases) {

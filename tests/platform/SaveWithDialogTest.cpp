@@ -259,10 +259,9 @@ TEST_F(SaveWithDialogTest, AFileOnAReadOnlyDiskIsRefusedAndKept)
     refusing.refuseReadOnly = true;
     svc.files.answers = {kept.c_str(), other.c_str()};
     EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts()), SaveOutcome::Saved);
-    EXPECT_EQ(
-        svc.messages.Texts(),
-        (std::vector<CString>{
-            (kept + "\nThis file is on a read-only disk.\nTry again with a different file name.").c_str(), "saved"}));
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{(kept + "\nThis file is on a read-only disk.\nTry again on another disk.").c_str(),
+                                    "saved"}));
     EXPECT_EQ(ReadAll(other), "new");
 
     for (const std::string& path : {kept, inside + "/new.txt"}) {
@@ -280,6 +279,80 @@ TEST_F(SaveWithDialogTest, AFileOnAReadOnlyDiskIsRefusedAndKept)
     r.error = SaveError::ReadOnlyDisk;
     r.sysError = EROFS;
     EXPECT_EQ(FolderFailureCause(r), "The disk is read-only.");
+}
+
+// A dialog that refuses read-only files refuses, saying why, every place that
+// cannot take the file, and asks again, where the next choice is saved: a new
+// name on a read-only disk (also for the superuser), a new name in a folder
+// where this user may not make files, and a file this user may not write.  A
+// file this user may write is taken whatever its folder allows (the save
+// writes into it), and the superuser may make files in any folder not on a
+// read-only disk.
+TEST_F(SaveWithDialogTest, APlaceThatCannotTakeTheFileIsRefusedAndAskedAgain)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users and mount a folder read-only";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0775, kOwner, kSharedGroup);
+    const std::string locked = shared.Folder("locked", 0755, kOwner, kOwner);
+    const std::string disk = shared.Folder("disk", 0777, kOwner, kOwner);
+    SharedFolder::Put(office + "/theirs.txt", "their text", 0644, kOwner, kOwner);
+    SharedFolder::Put(locked + "/mine.txt", "my text", 0666, kOwner, kOwner);
+    SharedFolder::Put(disk + "/kept.txt", "kept", 0666, kOwner, kOwner);
+    const ReadOnlyMount readOnly(disk);
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << readOnly.WhyNot();
+
+    struct Case {
+        const char* label;
+        bool asMember;         // a member of the office's group; otherwise the superuser
+        std::string chosen;    // the first choice
+        std::string refusal;   // what the dialog says of it; empty: taken
+    };
+    const std::string diskRefusal = disk + "\nThis folder is on a read-only disk.\nTry again on another disk.";
+    const Case cases[] = {
+        {"a new name on a read-only disk", true, disk + "/new.txt", diskRefusal},
+        {"a new name on a read-only disk, for the superuser", false, disk + "/new.txt", diskRefusal},
+        {"a file on a read-only disk", true, disk + "/kept.txt",
+         disk + "/kept.txt\nThis file is on a read-only disk.\nTry again on another disk."},
+        {"a new name in a folder this user may not make files in", true, locked + "/new.txt",
+         locked + "\nYou do not have permission to add files to this folder.\nTry again in another folder."},
+        {"a file this user may not write", true, office + "/theirs.txt",
+         office
+             + "/theirs.txt\nYou do not have permission to change this file.\nTry again with a different file name."},
+        {"a file this user may write, in a folder where they may not make files", true, locked + "/mine.txt", ""},
+        {"a new name in that folder, for the superuser", false, locked + "/root.txt", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string again = office + "/again" + std::to_string(++n) + ".txt";
+        const auto choose = [&] {
+            svc.messages.shown.clear();
+            svc.files.answers = {c.chosen.c_str(), again.c_str()};
+            FileDialogRequest request = SaveDialogRequest("new", "txt", "Text (*.txt)|*.txt||", office.c_str());
+            request.refuseReadOnly = true;
+            CString chosen;
+            const SaveOutcome outcome = SaveWithDialog(
+                request, [](const CString&) { return std::string("new"); }, Texts(), &chosen);
+            if (chosen.ToStdString() != again)
+                return "took " + chosen.ToStdString();   // its save is the save's own business
+            std::string out = outcome == SaveOutcome::Saved ? "saved there" : "not saved there";
+            for (const ShownMessage& m : svc.messages.shown)
+                out += "; " + m.text.ToStdString() + (m.type == unsigned(MB_OK | MB_ICONWARNING) ? "" : " (info)");
+            return out;
+        };
+        const std::string outcome = c.asMember ? RunAs(Member(), choose) : choose();
+        EXPECT_EQ(outcome, c.refusal.empty() ? "took " + c.chosen : "saved there; " + c.refusal + "; saved (info)");
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(ReadAll(again), "new");
+        }
+    }
+    EXPECT_EQ(NamesIn(disk), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(ReadAll(disk + "/kept.txt"), "kept");
+    EXPECT_EQ(ReadAll(office + "/theirs.txt"), "their text");
+    EXPECT_EQ(NamesIn(locked), (std::vector<std::string>{"mine.txt", "root.txt"}));
 }
 
 }   // namespace
