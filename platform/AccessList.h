@@ -5,10 +5,11 @@
 // mask limits every entry but the owner's and everyone else's, and the mode's
 // group bits are that mask.
 //
-// A save that cannot give its new file the old file's owner (only the
-// superuser may) or group (only a member of it may) asks `ForNewOwnerAndGroup`
-// for a list that gives everyone the rights they had: the old owner and group
-// get named entries, the new owner the rights the saver had.
+// The copy a save in place makes of a file's old bytes (SaveCopy) is the
+// saver's own file; where it cannot be given the file's owner (only the
+// superuser may) or group (only a member of it may), `ForNewOwnerAndGroup`
+// gives a list that gives everyone the rights they had to the file: the old
+// owner and group get named entries, the new owner the rights the saver had.
 #pragma once
 
 #include "platform/CString.h"

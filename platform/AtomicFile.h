@@ -4,6 +4,8 @@
 // so that a save reported done survives a power cut.  On any failure before the
 // rename the temporary file is removed and the old file stays byte for byte as it
 // was.  A path that is a symbolic link saves to the link's target; the link stays.
+// (Where a rename cannot keep the file as it was, the save writes into the
+// file itself and keeps it whole by a copy of its old bytes: see below.)
 //
 // The new file takes the place of the old one with its mode, its group, its
 // owner (which only the superuser may give), its access list and its other

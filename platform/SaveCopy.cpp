@@ -134,8 +134,9 @@ void GiveTheFilesAccess(int fd, const CString& path, const struct stat& st)
         fchmod(fd, kept.PermissionBits());
 }
 
-// Copies `size` bytes of `from` (from its start) to `to` at its start.
-bool CopyBytes(int from, int to, off_t size)
+// Copies `size` bytes of `from`, from its start, to `to` through `write` (as
+// write(2), at the file's offset).
+bool CopyBytes(int from, int to, off_t size, const SaveCopy::Writer& write)
 {
     char buf[1 << 16];
     for (off_t at = 0; at < size;) {
@@ -148,7 +149,7 @@ bool CopyBytes(int from, int to, off_t size)
             return false;
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = pwrite(to, buf + done, size_t(n - done), at + done);
+            const ssize_t w = write(to, buf + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
@@ -261,7 +262,7 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st)
             return false;
         }
     }
-    if (!CopyBytes(fd, copy, st.st_size) || ftruncate(copy, st.st_size) != 0 || !SyncFd(copy)
+    if (!CopyBytes(fd, copy, st.st_size, ::write) || ftruncate(copy, st.st_size) != 0 || !SyncFd(copy)
         || !SyncFolderNamed(m_folder.ToStdString())) {
         const int err = errno;
         Remove();
@@ -274,31 +275,8 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st)
 bool SaveCopy::PutBack(int fd, const Writer& write) const
 {
     struct stat st {};
-    if (fstat(m_fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+    if (fstat(m_fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0 || !CopyBytes(m_fd, fd, st.st_size, write))
         return false;
-    char buf[1 << 16];
-    for (off_t at = 0; at < st.st_size;) {
-        const ssize_t n = pread(m_fd, buf, size_t(std::min<off_t>(off_t(sizeof buf), st.st_size - at)), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(fd, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = EIO;
-                return false;
-            }
-            done += w;
-        }
-        at += n;
-    }
     while (ftruncate(fd, st.st_size) != 0)
         if (errno != EINTR)
             return false;

@@ -78,6 +78,10 @@ CString SaveChoiceRefusal(const CString& path)
             return ReadOnlyDiskRefusalText(path);
         case SaveError::NotWritable:
             return NotWritableRefusalText(path);
+        case SaveError::WriteOnly:
+            return CString::FromUtf8(path.View())
+                   + "\nYou have permission to change this file but not to read it.\nTry again with a different file "
+                     "name.";
         default:
             return CString();
         }

@@ -7,6 +7,7 @@
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
+#include "platform/SaveCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "AccessLists.h"
+#include "KilledSave.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
 
@@ -553,6 +555,37 @@ TEST_F(QuillonDocTest, AColleaguesWorkingFileThisUserMayWriteIsSavedAndStaysThei
         EXPECT_EQ(now.st_mode, was.st_mode);
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"Shared.quillon"});
     }
+}
+
+// A working file whose last save was killed midway: its open says so, and where
+// the file as it was lies, before it reads anything; No leaves the file unread
+// (no report, no other message), Yes reads it as it is.
+TEST_F(QuillonDocTest, OpeningAFileWhoseLastSaveDidNotFinishSaysSoFirst)
+{
+    const CString path = SaveSample("Report.quillon", 2019);
+    const std::string before = ReadFileBytes(path);
+    ASSERT_EQ(link(path, folder.File("Second name.quillon")), 0);   // a save in place
+    g_mapPayees[7].m_nPayeeId = 7;
+    ASSERT_TRUE(killedsave::KillSaveMidway(path.ToStdString(), doc->SaveToBytes(), killedsave::KillAt::Flush));
+    const std::vector<CString> copies = SaveCopy::Left(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(before, ReadFileBytes(copies[0]));
+    CleanReportState();
+
+    svc.messages.answers = {IDNO};
+    EXPECT_FALSE(doc->OnOpenDocument(path));
+    ASSERT_EQ(svc.messages.shown.size(), 1u);
+    const CString asked = svc.messages.shown[0].text;
+    EXPECT_EQ(asked.Find("The last save of " + path + " did not finish: "), 0) << asked.ToStdString();
+    EXPECT_NE(asked.Find("The file as it was before that save lies at " + copies[0] + "."), -1) << asked.ToStdString();
+    EXPECT_EQ(svc.messages.shown[0].type & 0xF, unsigned(MB_YESNO));
+    EXPECT_TRUE(g_mapPayees.empty());
+
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDYES};
+    EXPECT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
+    EXPECT_EQ(g_mapPayees.size(), 2u);   // the new version, whole here: the kill came after its last byte
 }
 
 // A close of the saved file that fails after the bytes were flushed, renamed
