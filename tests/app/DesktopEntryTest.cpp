@@ -238,7 +238,7 @@ TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
     // installing again replaces the files in place
     const Ran again = Install(program);
     EXPECT_EQ(again.code, 0) << again.output;
-    EXPECT_EQ(ReadAll(entryPath).find("Exec="), ReadAll(entryPath).rfind("Exec="));
+    EXPECT_EQ(ReadAll(entryPath).find("\nExec="), ReadAll(entryPath).rfind("\nExec="));
 }
 
 // The Exec line names the program as it is unless its path holds a character
@@ -336,6 +336,64 @@ TEST_F(DesktopInstallTest, GenericXdgOpenStartsTheProgramWithTheFile)
     EXPECT_EQ(open.code, 0) << open.output
                             << "\nExec=" << EntryValue(ReadAll(DataHome() + "/applications/quillon.desktop"), "Exec");
     EXPECT_EQ(ReadAll(argsFile), "1\n" + saved + "\n");
+}
+
+// A clone registered for this user shadows an installed Quillon's entry of
+// the same name only while the clone's program is there: the user's entry
+// names it as its TryExec, and once it is gone GLib's lookup (gio, as GNOME's
+// and most file managers open a file) passes over the entry to the installed
+// one.  The clone's folder has a blank and a backslash.
+TEST_F(DesktopInstallTest, AClonesEntryGivesWayToTheInstalledOneOnceItsProgramIsGone)
+{
+    namespace fs = std::filesystem;
+    for (const char* tool : {"gio", "update-mime-database", "timeout"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
+    // each program, the clone's and the installed one, writes down who it is
+    // and the arguments it was started with
+    const std::string ran = home.File("ran");
+    const auto program = [&](const std::string& path, const char* who) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' " << who << " \"$@\" > " << Quote(ran + ".part") << " && mv "
+                            << Quote(ran + ".part") << " " << Quote(ran) << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    const std::string clone = home.File("my clone\\x/build/run/app/quillon");
+    program(clone, "clone");
+    program(home.File("bin/quillon"), "installed");
+    // the installed package's files, in a system data folder
+    const std::string system = home.File("system-data");
+    fs::create_directories(system + "/applications");
+    fs::create_directories(system + "/mime/packages");
+    fs::copy_file(Res("quillon.desktop"), system + "/applications/quillon.desktop");
+    fs::copy_file(Res("quillon-mime.xml"), system + "/mime/packages/quillon.xml");
+    ASSERT_EQ(RunShell("update-mime-database " + Quote(system + "/mime")).code, 0);
+
+    const Ran install = Install(clone);
+    ASSERT_EQ(install.code, 0) << install.output;
+    const std::string entry = ReadAll(DataHome() + "/applications/quillon.desktop");
+    EXPECT_EQ(EntryValue(entry, "TryExec"), home.File("my clone\\\\x/build/run/app/quillon"));
+
+    const std::string saved = File("my report.quillon");
+    AddPayee(1);
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(saved)));
+    const char* path = std::getenv("PATH");
+    const auto open = [&] {
+        fs::remove(ran);
+        const Ran opened =
+            RunShell("env -i PATH=" + Quote(home.File("bin") + ":" + (path ? path : "/usr/bin:/bin"))
+                     + " HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome())
+                     + " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " XDG_DATA_DIRS=" + Quote(system)
+                     + " XDG_CONFIG_DIRS=" + Quote(home.File("system-config")) + " DBUS_SESSION_BUS_ADDRESS="
+                     + Quote("unix:path=" + home.File("no-bus")) + " timeout -k 5 120 gio open " + Quote(saved));
+        EXPECT_EQ(opened.code, 0) << opened.output;
+        // (the opener starts the program and ends; a hang guard only)
+        for (int i = 0; i < 1200 && !fs::exists(ran); ++i)
+            usleep(50000);
+        return ReadAll(ran);
+    };
+    EXPECT_EQ(open(), "clone\n" + saved + "\n");
+    fs::remove_all(home.File("my clone\\x"));
+    EXPECT_EQ(open(), "installed\n" + saved + "\n");
 }
 
 TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
