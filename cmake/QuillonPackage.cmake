@@ -13,8 +13,11 @@ set(CPACK_PACKAGE_NAME quillon)
 set(CPACK_PACKAGE_VENDOR Borsley)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Prepare the Taxable Payments Annual Report (TPAR) for the ATO")
+# (its lines as the package shows them: under 80 characters each)
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quillon collects the payer, the sender and the payees with their payments, checks every field against the ATO's rules, and writes the electronic report file TPAR.C01 with a plain-text summary.")
+    "Quillon collects the payer, the sender and the payees with their payments,
+checks every field against the ATO's rules, and writes the electronic report
+file TPAR.C01 with a plain-text summary.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -238,7 +238,7 @@ TEST_F(DesktopInstallTest, SavedFileOpensTheProgramFromTheDesktop)
     // installing again replaces the files in place
     const Ran again = Install(program);
     EXPECT_EQ(again.code, 0) << again.output;
-    EXPECT_EQ(ReadAll(entryPath).find("Exec="), ReadAll(entryPath).rfind("Exec="));
+    EXPECT_EQ(ReadAll(entryPath).find("\nExec="), ReadAll(entryPath).rfind("\nExec="));
 }
 
 // The Exec line names the program as it is unless its path holds a character
@@ -338,6 +338,64 @@ TEST_F(DesktopInstallTest, GenericXdgOpenStartsTheProgramWithTheFile)
     EXPECT_EQ(ReadAll(argsFile), "1\n" + saved + "\n");
 }
 
+// A clone registered for this user shadows an installed Quillon's entry of
+// the same name only while the clone's program is there: the user's entry
+// names it as its TryExec, and once it is gone GLib's lookup (gio, as GNOME's
+// and most file managers open a file) passes over the entry to the installed
+// one.  The clone's folder has a blank and a backslash.
+TEST_F(DesktopInstallTest, AClonesEntryGivesWayToTheInstalledOneOnceItsProgramIsGone)
+{
+    namespace fs = std::filesystem;
+    for (const char* tool : {"gio", "update-mime-database", "timeout"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
+    // each program, the clone's and the installed one, writes down who it is
+    // and the arguments it was started with
+    const std::string ran = home.File("ran");
+    const auto program = [&](const std::string& path, const char* who) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' " << who << " \"$@\" > " << Quote(ran + ".part") << " && mv "
+                            << Quote(ran + ".part") << " " << Quote(ran) << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    const std::string clone = home.File("my clone\\x/build/run/app/quillon");
+    program(clone, "clone");
+    program(home.File("bin/quillon"), "installed");
+    // the installed package's files, in a system data folder
+    const std::string system = home.File("system-data");
+    fs::create_directories(system + "/applications");
+    fs::create_directories(system + "/mime/packages");
+    fs::copy_file(Res("quillon.desktop"), system + "/applications/quillon.desktop");
+    fs::copy_file(Res("quillon-mime.xml"), system + "/mime/packages/quillon.xml");
+    ASSERT_EQ(RunShell("update-mime-database " + Quote(system + "/mime")).code, 0);
+
+    const Ran install = Install(clone);
+    ASSERT_EQ(install.code, 0) << install.output;
+    const std::string entry = ReadAll(DataHome() + "/applications/quillon.desktop");
+    EXPECT_EQ(EntryValue(entry, "TryExec"), home.File("my clone\\\\x/build/run/app/quillon"));
+
+    const std::string saved = File("my report.quillon");
+    AddPayee(1);
+    ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(saved)));
+    const char* path = std::getenv("PATH");
+    const auto open = [&] {
+        fs::remove(ran);
+        const Ran opened =
+            RunShell("env -i PATH=" + Quote(home.File("bin") + ":" + (path ? path : "/usr/bin:/bin"))
+                     + " HOME=" + Quote(home.path()) + " XDG_DATA_HOME=" + Quote(DataHome())
+                     + " XDG_CONFIG_HOME=" + Quote(home.File("config")) + " XDG_DATA_DIRS=" + Quote(system)
+                     + " XDG_CONFIG_DIRS=" + Quote(home.File("system-config")) + " DBUS_SESSION_BUS_ADDRESS="
+                     + Quote("unix:path=" + home.File("no-bus")) + " timeout -k 5 120 gio open " + Quote(saved));
+        EXPECT_EQ(opened.code, 0) << opened.output;
+        // (the opener starts the program and ends; a hang guard only)
+        for (int i = 0; i < 1200 && !fs::exists(ran); ++i)
+            usleep(50000);
+        return ReadAll(ran);
+    };
+    EXPECT_EQ(open(), "clone\n" + saved + "\n");
+    fs::remove_all(home.File("my clone\\x"));
+    EXPECT_EQ(open(), "installed\n" + saved + "\n");
+}
+
 TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
 {
     EXPECT_NE(Install(home.File("missing/quillon")).code, 0);
@@ -353,11 +411,12 @@ TEST_F(DesktopInstallTest, RefusesWhatIsNoProgram)
 // --- the install of this build
 
 // The files an install puts under its prefix, with their contents where they
-// come from res/ as they are; the installed program is where the launcher
-// finds it from bin/.
+// come from res/ as they are, or compressed as Debian compresses (gzip -9n);
+// the installed program is where the launcher finds it from bin/.
 struct InstalledFile {
-    std::string path;     // from the prefix
-    std::string sameAs;   // the file of res/ it is, or empty
+    std::string path;       // from the prefix
+    std::string sameAs;     // the file it is, or empty
+    bool gzipped = false;   // sameAs compressed
 };
 
 std::vector<InstalledFile> InstalledFiles()
@@ -369,7 +428,34 @@ std::vector<InstalledFile> InstalledFiles()
         {"share/applications/quillon.desktop", Res("quillon.desktop")},
         {"share/mime/packages/quillon.xml", Res("quillon-mime.xml")},
         {"share/icons/hicolor/scalable/apps/quillon.svg", Res("quillon.svg")},
+        {"share/metainfo/au.com.borsley.quillon.metainfo.xml", Res("package/au.com.borsley.quillon.metainfo.xml")},
+        {"share/doc/quillon/copyright", Res("package/copyright")},
+        {"share/doc/quillon/changelog.gz", std::string(QUILLON_BINARY_DIR) + "/app/package/changelog", true},
+        {"share/man/man1/quillon.1.gz", Res("package/quillon.1"), true},
     };
+}
+
+// An installed file as InstalledFiles() says it is.  A compressed one holds
+// no name and no time stamp (a gzip header's FNAME flag and MTIME), so that
+// the same sources give the same bytes.
+void ExpectInstalledAsListed(const std::string& root, const InstalledFile& f)
+{
+    SCOPED_TRACE(f.path);
+    const std::string file = root + "/" + f.path;
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    if (f.sameAs.empty()) {
+        EXPECT_EQ(access(file.c_str(), X_OK), 0);
+    } else if (!f.gzipped) {
+        EXPECT_EQ(ReadAll(file), ReadAll(f.sameAs));
+    } else {
+        const Ran unzipped = RunShell("gzip -dc " + Quote(file));
+        EXPECT_EQ(unzipped.code, 0);
+        EXPECT_EQ(unzipped.output, ReadAll(f.sameAs));
+        const std::string header = ReadAll(file).substr(0, 8);
+        ASSERT_EQ(header.size(), 8u);
+        EXPECT_EQ(header[3] & 0x08, 0) << "the file's name is in it";
+        EXPECT_EQ(header.substr(4, 4), std::string(4, '\0')) << "a time stamp is in it";
+    }
 }
 
 class InstallTest : public ShellTest {
@@ -420,15 +506,8 @@ TEST_F(InstallTest, InstallIntoAPrefixStartsAndRegistersTheFileType)
     const Ran install = RunShell(Quote(QUILLON_CMAKE_COMMAND) + " --install " + Quote(QUILLON_BINARY_DIR) + " --prefix "
                                  + Quote(prefix));
     ASSERT_EQ(install.code, 0) << install.output;
-    for (const InstalledFile& f : InstalledFiles()) {
-        SCOPED_TRACE(f.path);
-        const std::filesystem::path file = prefix + "/" + f.path;
-        ASSERT_TRUE(std::filesystem::is_regular_file(file));
-        if (f.sameAs.empty())
-            EXPECT_EQ(access(file.c_str(), X_OK), 0);
-        else
-            EXPECT_EQ(ReadAll(file), ReadAll(f.sameAs));
-    }
+    for (const InstalledFile& f : InstalledFiles())
+        ExpectInstalledAsListed(prefix, f);
     ExpectDesktopEntryValid(prefix + "/share/applications/quillon.desktop");
 
     const Ran started = StartInstalled(prefix + "/bin");
@@ -448,10 +527,13 @@ TEST_F(InstallTest, InstallIntoAPrefixStartsAndRegistersTheFileType)
 // `cpack -G DEB` on this build: the package holds the same files under /usr
 // (and none of the caches an install into a prefix refreshes), names the
 // shared libraries and the fonts the program needs among its dependencies,
-// and its `quillon`, unpacked, starts to its first window.
+// passes Debian's own checks (lintian: no error, no warning) with its
+// AppStream metainfo valid (checked offline), and its `quillon`, unpacked,
+// starts to its first window.
 TEST_F(InstallTest, DebianPackageHoldsTheInstallAndNamesWhatItNeeds)
 {
-    for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "timeout"})
+    for (const char* tool :
+         {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "timeout", "gzip", "lintian", "appstreamcli"})
         ASSERT_TRUE(HaveTool(tool)) << tool << " is missing (scripts/deps installs it)";
     namespace fs = std::filesystem;
     atotest::TempDir out;
@@ -490,12 +572,27 @@ TEST_F(InstallTest, DebianPackageHoldsTheInstallAndNamesWhatItNeeds)
 
     const Ran unpacked = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(out.File("root")));
     ASSERT_EQ(unpacked.code, 0) << unpacked.output;
-    for (const InstalledFile& f : InstalledFiles()) {
-        if (!f.sameAs.empty()) {
-            EXPECT_EQ(ReadAll(out.File("root/usr/" + f.path)), ReadAll(f.sameAs)) << f.path;
-        }
-    }
+    for (const InstalledFile& f : InstalledFiles())
+        ExpectInstalledAsListed(out.File("root/usr"), f);
     ExpectDesktopEntryValid(out.File("root/usr/share/applications/quillon.desktop"));
+
+    // (lintian prints its findings one a line, "E: ", "W: ", "I: " ...)
+    const Ran lintian = RunShell("lintian --no-cfg " + Quote(deb));
+    std::string errorsAndWarnings;
+    std::istringstream findings(lintian.output);
+    for (std::string line; std::getline(findings, line);) {
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0)
+            errorsAndWarnings += line + "\n";
+    }
+    EXPECT_EQ(errorsAndWarnings, "") << lintian.output;
+    EXPECT_NE(lintian.code, -1) << lintian.output;
+
+    const std::string metainfo = out.File("root/usr/share/metainfo/au.com.borsley.quillon.metainfo.xml");
+    const Ran valid = RunShell("appstreamcli validate --no-net --strict " + Quote(metainfo));
+    EXPECT_EQ(valid.code, 0) << valid.output;
+    EXPECT_NE(ReadAll(metainfo).find("<launchable type=\"desktop-id\">quillon.desktop</launchable>"),
+              std::string::npos);
+
     const Ran started = StartInstalled(out.File("root/usr/bin"));
     EXPECT_EQ(started.code, 0) << started.output;
     EXPECT_NE(started.output.find("first-window\n"), std::string::npos) << started.output;

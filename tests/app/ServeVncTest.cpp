@@ -38,7 +38,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -52,6 +54,8 @@ extern char** environ;
 namespace {
 
 using testsupport::HaveTool;
+using testsupport::Quote;
+using testsupport::Ran;
 using testsupport::RunShell;
 
 // A hang guard only: every wait below ends as soon as what it waits for is there.
@@ -460,6 +464,8 @@ struct Shown {
     int display = -1;
     std::string xauthority;
     std::string runtimeDir;
+    std::string window;   // its X id, in decimal
+    std::string umask;    // as /proc/<pid>/status says it: "0022"
 };
 
 // One start of scripts/serve-vnc on the stand-in, with no display named, as
@@ -467,10 +473,11 @@ struct Shown {
 // whose controlling terminal is a pseudo-terminal and runs the script as its
 // foreground job (a process group of its own, given the terminal); once the
 // job ends it takes the terminal back and ends with the job's exit code (128 +
-// the signal that ended it).  What the script prints goes to a file.
+// the signal that ended it).  What the script prints goes to a file.  The
+// shell has the umask `shellUmask`.
 class Serving {
 public:
-    Serving(const atotest::TempDir& dir, int index)
+    Serving(const atotest::TempDir& dir, int index, mode_t shellUmask = 022)
         : m_out(dir.File("output" + std::to_string(index))), m_report(dir.File("shown" + std::to_string(index))),
           m_stop(dir.File("stop" + std::to_string(index)))
     {
@@ -517,6 +524,7 @@ public:
             sigemptyset(&ttou);
             sigaddset(&ttou, SIGTTOU);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::umask(shellUmask);
             ::setsid();
             const int tty = ::open(terminal, O_RDWR);   // the session's controlling terminal
             const int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -587,6 +595,10 @@ public:
                 shown.xauthority = value;
             else if (line.rfind("XDG_RUNTIME_DIR=", 0) == 0)
                 shown.runtimeDir = value;
+            else if (line.rfind("WINDOW=", 0) == 0)
+                shown.window = value;
+            else if (line.rfind("UMASK=", 0) == 0)
+                shown.umask = value;
         }
         return shown;
     }
@@ -676,7 +688,8 @@ TEST(ServeVnc, TheServedWindowIsThisUsersAlone)
     EXPECT_EQ(cookie.size(), 16u);
 
     // every socket the X server listens on, told apart as X or VNC; nothing
-    // the script started listens on the network
+    // the script started listens on TCP, not even on this machine's own
+    // addresses
     const std::vector<Process> processes = WithChildren(run.Pid());
     std::set<pid_t> started, xServer;
     for (const Process& p : processes) {
@@ -689,10 +702,8 @@ TEST(ServeVnc, TheServedWindowIsThisUsersAlone)
     std::vector<Listener> xEndpoints, vncEndpoints;
     for (const Listener& l : Listeners()) {
         for (pid_t pid : l.pids) {
-            if (l.tcp && started.count(pid)) {
-                EXPECT_EQ(l.address, "127.0.0.1") << Named(l);
-                EXPECT_NE(l.port, 6000 + shown.display) << "the X display on TCP";
-            }
+            if (l.tcp && started.count(pid))
+                ADD_FAILURE() << "a TCP listener: " << Named(l);
         }
         if (l.pids.count(*xServer.begin()))
             (!l.tcp && std::regex_match(l.address, xPath) ? xEndpoints : vncEndpoints).push_back(l);
@@ -871,6 +882,221 @@ TEST(ServeVnc, EndsWithTheProgramLeavingNothingBehind)
                 EXPECT_EQ(output.find(xError), std::string::npos) << output;
         }
     }
+}
+
+// What xwininfo says of the window the stand-in showed, asked on its display
+// with the run's cookie; `options` "-tree" adds its parent.
+std::string WindowInfo(const Shown& shown, const char* options)
+{
+    return RunShell("env DISPLAY=:" + std::to_string(shown.display) + " XAUTHORITY=" + Quote(shown.xauthority)
+                    + " xwininfo " + options + " -id " + shown.window)
+        .output;
+}
+
+// Whether the window is mapped and in a frame of the window manager's (its
+// parent is not the root window).
+bool FramedAndOnView(const Shown& shown)
+{
+    if (WindowInfo(shown, "").find("Map State: IsViewable") == std::string::npos)
+        return false;
+    std::istringstream tree(WindowInfo(shown, "-tree"));
+    for (std::string line; std::getline(tree, line);) {
+        if (line.find("Parent window id:") != std::string::npos)
+            return line.find("(the root window)") == std::string::npos;
+    }
+    return false;
+}
+
+// The program's first window, shown at once, comes on view in the window
+// manager's frame, start after start: the program starts only once the window
+// manager has taken the display (a window mapped in the moment before may stay
+// unmapped, the program waiting on a window nobody sees).
+TEST(ServeVnc, TheProgramsFirstWindowIsFramedAndOnView)
+{
+    std::string why;
+    if (ServingToolsMissing(&why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(HaveTool("xwininfo")) << "xwininfo (x11-utils) is missing";
+    atotest::TempDir dir;
+    for (int start = 0; start < 6; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        Serving run(dir, start);
+        ASSERT_GT(run.Pid(), 0);
+        ASSERT_TRUE(run.WaitUntilShown()) << run.Output();
+        const Shown shown = run.WhatWasShown();
+        ASSERT_FALSE(shown.window.empty()) << ReadAll(dir.File("shown" + std::to_string(start)));
+        EXPECT_TRUE(WaitFor([&] { return FramedAndOnView(shown); }))
+            << WindowInfo(shown, "-tree") << WindowInfo(shown, "");
+        run.StopProgram();
+        EXPECT_EQ(run.WaitForEnd(), 0) << run.Output();
+    }
+}
+
+// The script makes its own files with umask 077; the program has the umask of
+// the shell that started the script, and the run's folder stays the user's
+// alone.
+TEST(ServeVnc, TheProgramHasTheUmaskOfTheShellThatStartedTheScript)
+{
+    std::string why;
+    if (ServingToolsMissing(&why))
+        GTEST_SKIP() << why;
+    atotest::TempDir dir;
+    struct Case {
+        mode_t shell;
+        const char* program;
+    };
+    const Case cases[] = {{022, "0022"}, {027, "0027"}};
+    std::vector<std::unique_ptr<Serving>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs.push_back(std::make_unique<Serving>(dir, int(i), cases[i].shell));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].program);
+        Serving& run = *runs[i];
+        ASSERT_GT(run.Pid(), 0);
+        ASSERT_TRUE(run.WaitUntilShown()) << run.Output();
+        EXPECT_EQ(run.WhatWasShown().umask, cases[i].program) << ReadAll(dir.File("shown" + std::to_string(i)));
+        struct stat folder {};
+        ASSERT_EQ(::stat(run.RunFolder().c_str(), &folder), 0) << run.Output();
+        EXPECT_EQ(folder.st_mode & 07777, 0700u);
+        run.StopProgram();
+        EXPECT_EQ(run.WaitForEnd(), 0) << run.Output();
+    }
+}
+
+std::string PidNamespaceOf(pid_t pid)
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", ec).string();
+}
+
+// The processes of a pid namespace, each by its number there (the last of
+// NSpid) with its number here.
+std::map<pid_t, pid_t> NamespaceProcesses(const std::string& ns)
+{
+    std::map<pid_t, pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos || PidNamespaceOf(std::stoi(name)) != ns)
+            continue;
+        std::istringstream status(ReadAll("/proc/" + name + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("NSpid:", 0) == 0) {
+                std::istringstream numbers(line.substr(6));
+                pid_t inner = 0;
+                for (pid_t n; numbers >> n;)
+                    inner = n;
+                found[inner] = pid_t(std::stoi(name));
+            }
+        }
+    }
+    return found;
+}
+
+// A pid namespace's processes all end with its first.
+struct NamespaceEnder {
+    pid_t first = 0;
+    ~NamespaceEnder()
+    {
+        if (first > 0)
+            ::kill(first, SIGKILL);
+    }
+};
+
+// The window manager ends during the run, the number it had goes to another
+// process, and then the program ends: the script's cleanup ends the X server
+// and leaves that process alone.  The script runs in a pid namespace of its
+// own, where the next number given can be chosen (ns_last_pid), with
+// stand-ins for the servers that write down their numbers and wait.
+TEST(ServeVnc, CleanupLeavesAloneAProcessThatTookAnEndedServersNumber)
+{
+    if (!saveaccess::IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a pid namespace and choose its next process number";
+    for (const char* tool : {"unshare", "nsenter", "xauth", "tigervncpasswd", "mcookie", "setpriv", "setsid"}) {
+        if (!HaveTool(tool))
+            GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
+    }
+    namespace fs = std::filesystem;
+    atotest::TempDir dir;
+    const std::string bin = dir.File("bin");
+    fs::create_directories(bin);
+    const auto standIn = [&](const char* name, const std::string& body) {
+        std::ofstream(bin + "/" + name) << "#!/bin/sh\n" << body;
+        fs::permissions(bin + "/" + name, fs::perms::owner_all);
+    };
+    const auto writesItsNumber = [&](const char* name) {
+        return "echo $$ > " + Quote(dir.File(std::string(name) + ".pid")) + "\nexec sleep 600\n";
+    };
+    standIn("Xvnc", "echo 99 >&3\n" + writesItsNumber("Xvnc"));
+    standIn("openbox", writesItsNumber("openbox"));
+    standIn("xprop", "echo '_NET_SUPPORTING_WM_CHECK(WINDOW): window id # 0x200001'\n");
+    standIn("program", writesItsNumber("program"));
+    const auto numberOf = [&](const char* name) {
+        return std::atoi(ReadAll(dir.File(std::string(name) + ".pid")).c_str());
+    };
+
+    const char* path = std::getenv("PATH");
+    const std::string exitFile = dir.File("exit");
+    const Ran started =
+        RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR -u XAUTHORITY HOME="
+                 + Quote(dir.path()) + " PATH=" + Quote(bin + ":" + (path ? path : "/usr/bin:/bin"))
+                 + " unshare --pid --fork --mount-proc -- sh -c "
+                 + Quote("\"$@\"; echo $? > " + Quote(exitFile) + "; exec sleep 600") + " sh "
+                 + Quote(testsupport::SourceDir() + "/scripts/serve-vnc") + " " + Quote(bin + "/program") + " > "
+                 + Quote(dir.File("output")) + " 2>&1 < /dev/null & echo $!");
+    const pid_t unshare = std::atoi(started.output.c_str());
+    ASSERT_GT(unshare, 0) << started.output;
+    NamespaceEnder ender;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Process& p : WithChildren(unshare))
+            if (p.pid != unshare)
+                ender.first = p.pid;
+        return ender.first > 0;
+    }));
+    const std::string ns = PidNamespaceOf(ender.first);
+    ASSERT_NE(ns, PidNamespaceOf(::getpid()));
+    ASSERT_TRUE(WaitFor([&] { return numberOf("program") > 0; })) << ReadAll(dir.File("output"));
+
+    // the window manager ends, and the script collects it
+    const pid_t wm = numberOf("openbox");
+    const std::map<pid_t, pid_t> before = NamespaceProcesses(ns);
+    ASSERT_TRUE(before.count(wm) && before.count(numberOf("Xvnc")) && before.count(numberOf("program")));
+    Process xServer{before.at(numberOf("Xvnc")), StatFields(before.at(numberOf("Xvnc")))[19], "Xvnc"};
+    ::kill(before.at(wm), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return !NamespaceProcesses(ns).count(wm); }));
+
+    // another process takes its number
+    Process stranger;
+    for (int attempt = 0; attempt < 20 && stranger.pid == 0; ++attempt) {
+        const Ran took = RunShell("nsenter --target " + std::to_string(ender.first) + " --pid -- sh -c "
+                                  + Quote("echo " + std::to_string(wm - 1)
+                                          + " > /proc/sys/kernel/ns_last_pid; sleep 600 > /dev/null 2>&1 "
+                                            "& echo $!"));
+        const pid_t inner = std::atoi(took.output.c_str());
+        const std::map<pid_t, pid_t> now = NamespaceProcesses(ns);
+        if (!now.count(inner))
+            continue;
+        if (inner == wm)
+            stranger = Process{now.at(inner), StatFields(now.at(inner))[19], "sleep"};
+        else
+            ::kill(now.at(inner), SIGKILL);   // another took the number first: again
+    }
+    ASSERT_NE(stranger.pid, 0) << "no process could be given the window manager's number";
+
+    // the program ends: the script ends the X server, and then nothing is left
+    // of the run but that process
+    ::kill(before.at(numberOf("program")), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(exitFile).empty(); })) << ReadAll(dir.File("output"));
+    EXPECT_EQ(ReadAll(exitFile), "143\n") << ReadAll(dir.File("output"));
+    WaitFor([&] {
+        for (const auto& [inner, outer] : NamespaceProcesses(ns)) {
+            const std::vector<std::string> f = StatFields(outer);
+            if (inner != 1 && outer != stranger.pid && !f.empty() && f[0] != "Z")
+                return false;
+        }
+        return true;
+    });
+    EXPECT_FALSE(StillRuns(xServer));
+    EXPECT_TRUE(StillRuns(stranger)) << "the process that took the window manager's number was signalled";
 }
 
 }   // namespace

@@ -4,6 +4,8 @@
 //   <Qt platform> <DISPLAY>
 //   XAUTHORITY=<its value>
 //   XDG_RUNTIME_DIR=<its value>
+//   WINDOW=<its window's X id, in decimal>
+//   UMASK=<its umask, as /proc/self/status says it>
 // and it ends when the file STOP exists.
 #include <QApplication>
 #include <QFile>
@@ -29,6 +31,14 @@ int main(int argc, char** argv)
         part.write(QGuiApplication::platformName().toLocal8Bit() + ' ' + qgetenv("DISPLAY") + '\n');
         for (const char* name : {"XAUTHORITY", "XDG_RUNTIME_DIR"})
             part.write(QByteArray(name) + '=' + qgetenv(name) + '\n');
+        part.write("WINDOW=" + QByteArray::number(quint64(window.winId())) + '\n');
+        QFile status("/proc/self/status");
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:"))
+                    part.write("UMASK=" + line.mid(6).trimmed() + '\n');
+            }
+        }
         part.close();
         if (!QFile::rename(report + ".part", report))
             QApplication::exit(3);
