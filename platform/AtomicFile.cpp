@@ -585,6 +585,15 @@ SaveResult SaveInPlace(const CString& path, const std::function<bool(const Atomi
         return Failure(errno);
     const ExtendedAttributes attributes = ExtendedAttributes::Of(path);
 
+    // A write by anyone but the superuser clears the set-id bits, and a
+    // write by anyone a program's capabilities: given back after the bytes
+    // where this user may (the file's owner, the superuser).
+    const auto giveMarksBack = [&] {
+        struct stat now {};
+        if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
+            fchmod(fd, st.st_mode & 07777);
+        attributes.CopyTo(fd, Calls().fsetxattr);
+    };
     SaveCopy copy;
     if (!copy.Make(fd, path, st))
         return Failure(errno);
@@ -594,16 +603,11 @@ SaveResult SaveInPlace(const CString& path, const std::function<bool(const Atomi
             r.copy = copy.Path();
             return r;   // the copy stays: it is the file as it was
         }
+        giveMarksBack();
         copy.Remove();
         return Failure(err);
     }
-    // A write by anyone but the superuser clears the set-id bits, and a
-    // write by anyone a program's capabilities: given back where this user
-    // may (the file's owner, the superuser).
-    struct stat now {};
-    if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
-        fchmod(fd, st.st_mode & 07777);
-    attributes.CopyTo(fd, Calls().fsetxattr);
+    giveMarksBack();
     copy.Remove();
     InjectedError(AtomicWriteStep::Close, path);
     return {};

@@ -596,26 +596,36 @@ TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilitiesButNotTh
     if (!IsSuperuser())
         GTEST_SKIP() << "only the superuser can give a program capabilities";
     SharedFolder shared;
-    const std::string target = shared.File("program");
-    SharedFolder::Put(target, "the old program", 0755, kOwner, kSharedGroup);
-    // the stored form, little-endian: version 2 with the effective flag, then
-    // the permitted and inheritable sets of two words each; permitted: binding
-    // to low ports (capability 10)
+    // the capabilities' stored form, little-endian: version 2 with the
+    // effective flag, then the permitted and inheritable sets of two words
+    // each; permitted: binding to low ports (capability 10)
     const unsigned char capabilities[20] = {0x01, 0, 0, 0x02, 0, 0x04};
-    ASSERT_EQ(setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0), 0);
-    const std::string before = Attribute(target, "security.capability");
-    ASSERT_NE(before, "(none)");
+    // saved by a rename, and into the file itself (it has a second name)
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "in place" : "by a rename");
+        const std::string target = shared.File(secondName ? "linked program" : "program");
+        SharedFolder::Put(target, "the old program", 0755, kOwner, kSharedGroup);
+        if (secondName) {
+            ASSERT_EQ(link(target.c_str(), shared.File("second name").c_str()), 0);
+        }
+        ASSERT_EQ(setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0), 0);
+        const std::string before = Attribute(target, "security.capability");
+        ASSERT_NE(before, "(none)");
+        EXPECT_TRUE(WriteFileAtomically(CString(target), "the new program"));
+        EXPECT_EQ(Read(target), "the new program");
+        EXPECT_EQ(Attribute(target, "security.capability"), before);
+    }
     // IMA's hash form (a SHA-256 of the old bytes, here zeros) and an EVM
     // signature's header; a kernel that keeps them itself may refuse them
+    const std::string target = shared.File("measured");
+    SharedFolder::Put(target, "the old program", 0755, kOwner, kSharedGroup);
     const std::string ima = std::string("\x04\x04", 2) + std::string(32, '\0');
     const std::string evm = std::string("\x03\x02", 2) + std::string(20, '\0');
-    const bool measured = setxattr(target.c_str(), "security.ima", ima.data(), ima.size(), 0) == 0
-                          && setxattr(target.c_str(), "security.evm", evm.data(), evm.size(), 0) == 0;
+    if (setxattr(target.c_str(), "security.ima", ima.data(), ima.size(), 0) != 0
+        || setxattr(target.c_str(), "security.evm", evm.data(), evm.size(), 0) != 0)
+        GTEST_SKIP() << "the system keeps the integrity measures itself";
     EXPECT_TRUE(WriteFileAtomically(CString(target), "the new program"));
     EXPECT_EQ(Read(target), "the new program");
-    EXPECT_EQ(Attribute(target, "security.capability"), before);
-    if (!measured)
-        GTEST_SKIP() << "the system keeps the integrity measures itself";
     EXPECT_EQ(Attribute(target, "security.ima"), "(none)");
     EXPECT_EQ(Attribute(target, "security.evm"), "(none)");
 }
