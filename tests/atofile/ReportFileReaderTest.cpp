@@ -9,12 +9,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
+#include "platform/SaveCopy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "KilledSave.h"
 #include "ShortenedFile.h"
 
 using namespace atotest;
@@ -232,6 +234,33 @@ TEST_F(ReaderTest, ReadsBackWhatThe996WriterWrote)
     EXPECT_EQ(g_astrPayerReport[19], "checked");
     EXPECT_EQ(g_strSenderName, "");
     EXPECT_EQ(g_strPayerName, "");
+}
+
+// A report file whose last save was killed midway: reading it says so and
+// where the file as it was lies, before anything is read; No reads nothing
+// (the report stays empty, with no other message), Yes reads it as it is.
+TEST_F(ReaderTest, AFileWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
+{
+    const std::string path = WriteReport(2023);
+    ASSERT_EQ(link(path.c_str(), dir.File("second name").c_str()), 0);   // a save in place
+    ASSERT_TRUE(killedsave::KillSaveMidway(path, ReadBytes(path), killedsave::KillAt::Flush));
+    const std::vector<CString> copies = SaveCopy::Left(path.c_str());
+    ASSERT_EQ(copies.size(), 1u);
+    const CString asked = SaveCopy::UnfinishedSaveMessage(path.c_str(), copies);
+
+    Load(path, IDNO);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
+    EXPECT_TRUE(g_mapPayees.empty());
+
+    ResetReport();
+    g_nDataSource = 5;
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDYES, IDNO};   // open it as it is; keep its year
+    svc.files.answers = {path.c_str()};
+    LoadTparFile();
+    ASSERT_GE(svc.messages.Texts().size(), 2u);
+    EXPECT_EQ(svc.messages.Texts()[0], asked);
+    EXPECT_EQ(g_mapPayees.size(), 3u);
 }
 
 TEST_F(ReaderTest, ReadsThe704LayoutAsPaymentsOnly)

@@ -9,8 +9,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
+#include "platform/SaveCopy.h"
 
 #include "HostileInput.h"
+#include "KilledSave.h"
 #include "OwnMemory.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
@@ -554,6 +556,34 @@ TEST_F(PayerListTest, EachLoaderShowsItsTextForTheKindOfFailure)
     SetPayerListReaderForTests(nullptr);
     svc.messages.shown.clear();
     EXPECT_TRUE(LoadPayerList());
+    EXPECT_EQ(g_mapPayers.size(), 1u);
+}
+
+// A payer list file whose last save was killed midway: its load says so and
+// where the list as it was lies before it reads anything; No loads nothing,
+// Yes reads the file as it is.
+TEST_F(PayerListTest, AListWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const CString path = PayerListFilePath();
+    ASSERT_EQ(link(path, folder.File("second name.mpl")), 0);   // a save in place
+    g_mapPayers.erase("51824753556002");
+    ASSERT_TRUE(
+        killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
+    ASSERT_EQ(SaveCopy::Left(path).size(), 1u);
+    const CString asked = SaveCopy::UnfinishedSaveMessage(path, SaveCopy::Left(path));
+    g_mapPayers.clear();
+
+    svc.messages.answers = {IDNO};
+    EXPECT_FALSE(LoadPayerList());
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
+    EXPECT_TRUE(g_mapPayers.empty());
+
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDYES};
+    EXPECT_TRUE(LoadPayerList());
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
     EXPECT_EQ(g_mapPayers.size(), 1u);
 }
 
