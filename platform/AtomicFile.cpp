@@ -399,11 +399,18 @@ int MakeTemp(char* pathTemplate, int flags, mode_t mode)
         errno = EINVAL;
         return -1;
     }
-    static std::mt19937_64 random{std::random_device{}() ^ std::uint64_t(getpid()) << 32};
+    // (seeded afresh in a forked child, which would otherwise draw the same
+    // names as its parent)
+    static std::mt19937_64 random;
+    static pid_t seededFor = 0;
     static std::mutex mutex;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         {
             const std::lock_guard<std::mutex> lock(mutex);
+            if (seededFor != getpid()) {
+                seededFor = getpid();
+                random.seed(std::random_device{}() ^ std::uint64_t(seededFor) << 32);
+            }
             std::uint64_t bits = random();
             for (size_t i = length - 6; i < length; ++i, bits /= 62)
                 pathTemplate[i] = letters[bits % 62];
@@ -594,8 +601,18 @@ SaveResult SaveInPlace(const CString& path, const std::function<bool(const Atomi
             fchmod(fd, st.st_mode & 07777);
         attributes.CopyTo(fd, Calls().fsetxattr);
     };
+    // the copy is made as a save's temporary file is, and swept the same way
+    // where a kill leaves it before it is whole
+    const SaveCopy::TempMaker makeTemp = [](const CString& folder, CString& tempPath) {
+        RemoveLeftoversOnce(folder);
+        TempFile temp;
+        if (!CreateTemp(folder, 0600, temp))
+            return -1;
+        tempPath = temp.path;
+        return temp.fd;
+    };
     SaveCopy copy;
-    if (!copy.Make(fd, path, st))
+    if (!copy.Make(fd, path, st, makeTemp))
         return Failure(errno);
     if (const int err = OverwriteWith(fd, path, bytes)) {
         if (!copy.PutBack(fd, Calls().write)) {

@@ -164,6 +164,22 @@ bool CopyBytes(int from, int to, off_t size, const SaveCopy::Writer& write)
     return true;
 }
 
+// Renames `from` to `to` where no file is named `to` yet.  A file system that
+// cannot rename so (some network shares: EINVAL) is asked first whether the
+// name is free.
+bool RenameToFree(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    if (struct stat st{}; lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool SyncFd(int fd)
 {
     while (fsync(fd) != 0)
@@ -229,28 +245,27 @@ CString SaveCopy::DataFolder()
     return CString(base + "/quillon/unfinished-saves");
 }
 
-bool SaveCopy::Make(int fd, const CString& path, const struct stat& st)
+bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const TempMaker& makeTemp)
 {
     // beside the file, where its folder takes one; else in the data folder
-    const std::string folder = FolderOf(path).ToStdString();
-    std::string name = folder + "/" + BesidePrefix(path) + "XXXXXX";
-    int copy = name.size() < PATH_MAX ? mkostemp(name.data(), O_CLOEXEC) : -1;
-    bool beside = copy >= 0;
-    if (copy < 0) {
+    const CString folder = FolderOf(path);
+    CString temp;
+    int copy = makeTemp(folder, temp);
+    const bool beside = copy >= 0;
+    if (!beside) {
         const int err = errno;
         const std::string data = DataFolder().ToStdString();
         if (data.empty() || !MakeFolders(data)) {
             errno = err;
             return false;
         }
-        name = data + "/" + DataFolderPrefix(path) + "XXXXXX";
-        copy = mkostemp(name.data(), O_CLOEXEC);
+        copy = makeTemp(CString(data), temp);
         if (copy < 0)
             return false;
     }
     m_fd = copy;
-    m_path = CString(name);
-    m_folder = CString(beside ? folder : DataFolder().ToStdString());
+    m_path = temp;
+    m_folder = beside ? folder : DataFolder();
     if (beside)
         GiveTheFilesAccess(copy, path, st);
     // reserved whole first, so that a full disk refuses the copy at once
@@ -262,8 +277,22 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st)
             return false;
         }
     }
+    // The copy takes its own name only once it is whole and on disk: a save
+    // killed while it copies leaves a temporary file (which the next save's
+    // sweep there removes), never a copy that an open would take for the file
+    // as it was.  Its name ends as the temporary file's did.
+    const std::string tempName = temp.ToStdString();
+    const std::string named = m_folder.ToStdString() + "/" + (beside ? BesidePrefix(path) : DataFolderPrefix(path))
+                              + tempName.substr(tempName.size() - 6);
     if (!CopyBytes(fd, copy, st.st_size, ::write) || ftruncate(copy, st.st_size) != 0 || !SyncFd(copy)
-        || !SyncFolderNamed(m_folder.ToStdString())) {
+        || !RenameToFree(tempName, named)) {
+        const int err = errno;
+        Remove();
+        errno = err;
+        return false;
+    }
+    m_path = CString(named);
+    if (!SyncFolderNamed(m_folder.ToStdString())) {
         const int err = errno;
         Remove();
         errno = err;

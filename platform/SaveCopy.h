@@ -30,11 +30,16 @@ public:
     SaveCopy(const SaveCopy&) = delete;
     SaveCopy& operator=(const SaveCopy&) = delete;
 
+    // Makes a locked temporary file in `folder` that a sweep of killed saves'
+    // leftovers recognises (AtomicFile), as mkostemp would: its descriptor
+    // (-1 and errno on failure) and its path.
+    using TempMaker = std::function<int(const CString& folder, CString& tempPath)>;
     // Copies the bytes of the open file `fd` (the file `path`, described by
     // `st`, read from its start) into a new copy, flushed to disk with the
-    // folder that holds it.  False (errno set) when no copy could be made;
-    // nothing is left then.
-    bool Make(int fd, const CString& path, const struct stat& st);
+    // folder that holds it.  The copy is written as a temporary file made by
+    // `makeTemp` and takes its name once it is whole.  False (errno set) when
+    // no copy could be made; nothing is left then.
+    bool Make(int fd, const CString& path, const struct stat& st, const TempMaker& makeTemp);
     // Writes the copy's bytes back into the open file `fd` from its start
     // through `write` (as write(2)), cuts it to their length and flushes it.
     // False (errno set) when that failed.

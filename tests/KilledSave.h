@@ -1,7 +1,8 @@
 // A save killed midway, as a power cut or a kill -9 would leave it: a child
 // process saves `bytes` to `path` and ends at once, with no cleanup, when the
-// save reaches the step given (the second piece written into a file saved in
-// place, or the flush after every byte is written).  The caller makes sure
+// save reaches the step given (the copy of the old bytes just begun, the
+// second piece written into a file saved in place, or the flush after every
+// byte is written).  The caller makes sure
 // the save is one in place (a second name of the file does that for any user).
 #pragma once
 
@@ -15,7 +16,7 @@
 
 namespace killedsave {
 
-enum class KillAt { SecondPiece, Flush };
+enum class KillAt { Copying, SecondPiece, Flush };
 
 // True when the child ended at that step (and so left the save unfinished).
 inline bool KillSaveMidway(const std::string& path, const std::string& bytes, KillAt at)
@@ -32,6 +33,18 @@ inline bool KillSaveMidway(const std::string& path, const std::string& bytes, Ki
                 _exit(42);
             return 0;
         });
+        if (at == KillAt::Copying) {
+            // the first file a save in place makes is its copy's
+            AtomicFileCalls calls = SystemAtomicFileCalls();
+            calls.mkostemp = [](char* pathTemplate, int flags, mode_t mode) {
+                const int fd = SystemAtomicFileCalls().mkostemp(pathTemplate, flags, mode);
+                if (fd >= 0) [[maybe_unused]]
+                    const ssize_t n = write(fd, "part", 4);
+                _exit(42);
+                return fd;
+            };
+            SetAtomicFileCalls(calls);
+        }
         WriteFileAtomically(CString(path), bytes);
         _exit(0);   // the save ran to its end: not what was asked
     }

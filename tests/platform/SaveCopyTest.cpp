@@ -45,7 +45,9 @@ std::string OldBytes()
 // and the copy of the old bytes beside it; the file's next open finds the copy
 // and says so, naming it; a later save that finishes leaves the copy where it
 // is (it may be the only whole file left).  Names that only look like a copy's
-// are no copy.
+// are no copy.  A save killed while it makes its copy leaves the file whole and
+// no copy to be found, only a temporary file that the sweep of killed saves'
+// leftovers removes.
 TEST(SaveCopy, ASaveKilledMidwayLeavesTheCopyThatTheNextOpenFinds)
 {
     saveaccess::SharedFolder dir;
@@ -56,6 +58,14 @@ TEST(SaveCopy, ASaveKilledMidwayLeavesTheCopyThatTheNextOpenFinds)
     saveaccess::SharedFolder::Put(dir.File(".report.quillon.before-save-abc"), "no copy", 0600, getuid(), getgid());
     saveaccess::SharedFolder::Put(dir.File(".other.quillon.before-save-abcdef"), "no copy", 0600, getuid(), getgid());
     EXPECT_TRUE(SaveCopy::Left(CString(target)).empty());
+    const std::vector<std::string> names = saveaccess::NamesIn(dir.Path());
+
+    ASSERT_TRUE(KillSaveMidway(target, "never written", KillAt::Copying));
+    EXPECT_TRUE(SaveCopy::Left(CString(target)).empty());
+    EXPECT_TRUE(Read(target) == old);
+    EXPECT_EQ(saveaccess::NamesIn(dir.Path()).size(), names.size() + 1);   // the temporary file
+    EXPECT_EQ(RemoveSaveLeftovers(CString(dir.Path())), 1);                // as a run's first save there does
+    EXPECT_EQ(saveaccess::NamesIn(dir.Path()), names);
 
     const std::string fresh(150000, 'n');
     ASSERT_TRUE(KillSaveMidway(target, fresh, KillAt::SecondPiece));
@@ -74,7 +84,7 @@ TEST(SaveCopy, ASaveKilledMidwayLeavesTheCopyThatTheNextOpenFinds)
                       + copy + ".\n\nOnce you have checked the file, you may delete the copy.\n\nOpen " + target
                       + " as it is now?"));
 
-    EXPECT_TRUE(WriteFileAtomically(CString(target), "saved whole"));
+    EXPECT_EQ(saveaccess::Named(WriteFileAtomically(CString(target), "saved whole")), "saved");
     EXPECT_EQ(Read(target), "saved whole");
     EXPECT_EQ(SaveCopy::Left(CString(target)), left);
     EXPECT_TRUE(Read(copy) == old);
