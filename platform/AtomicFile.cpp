@@ -571,8 +571,11 @@ SaveResult SaveInPlace(const CString& path, const std::function<bool(const Atomi
         const int err = errno;
         if (err == EROFS)
             return Refusal(SaveError::ReadOnlyDisk, err);
-        if (err == EACCES || err == EPERM)
-            return Refusal(SaveError::NotWritable, err);
+        if (err == EACCES || err == EPERM) {
+            // one this user may write but not read, as its copy needs
+            const bool writable = AccessRefusal(path, W_OK, true) == 0;
+            return Refusal(writable ? SaveError::WriteOnly : SaveError::NotWritable, err);
+        }
         return Failure(err);
     }
     struct FdCloser {

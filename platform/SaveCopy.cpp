@@ -16,6 +16,7 @@
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -373,7 +374,18 @@ CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<C
 
 bool SaveCopy::ConfirmOpen(const CString& path)
 {
+    // A save in place holds the file's lock for as long as its copy exists:
+    // the open waits for a save still running (up to 30 s), so that its copy
+    // is not taken for one a killed save left.
+    const int fd = open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    for (int tenths = 0; fd >= 0 && tenths < 300; ++tenths) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR))
+            break;   // (a file system without locks has no save to wait for)
+        usleep(100000);
+    }
     const std::vector<CString> copies = Left(path);
+    if (fd >= 0)
+        close(fd);
     return copies.empty()
            || AfxMessageBox(UnfinishedSaveMessage(path, copies), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
                   == IDYES;

@@ -59,7 +59,7 @@ public:
     // For an open of `path`, before anything is read: where a save of it was
     // killed midway, says so and where the file as it was lies, and asks
     // whether to open the file as it is.  True to go on (also where no save
-    // was killed).
+    // was killed).  A save in place that is still running is waited for.
     static bool ConfirmOpen(const CString& path);
     // The folder in this user's data folder where copies go when a file's own
     // folder takes none.

@@ -883,6 +883,9 @@ TEST(AtomicFileSharedFolder, AListTheNewFileCannotTakeIsKeptInPlace)
         {"a list naming a user this system cannot name, the owner saves it", "system.posix_acl_access", EINVAL,
          std::nullopt, 0660, named, "saved", true},
         {"a list the owner may not set", "system.posix_acl_access", EPERM, std::nullopt, 0660, named, "saved", true},
+        // (written in place, the file is read first, for its copy)
+        {"a list the owner may not set, on a file the owner may write but not read", "system.posix_acl_access", EPERM,
+         std::nullopt, 0260, "u::-w-,u:4716:r--,g::rw-,m::rw-,o::---", "write-only", true},
         {"a full disk, the owner saves a file with a list", "system.posix_acl_access", ENOSPC, std::nullopt, 0660,
          named, "failed: No space left on device", true},
         {"a full disk, a member saves a file with a list", "system.posix_acl_access", ENOSPC, Member(), 0660, named,

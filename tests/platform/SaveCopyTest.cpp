@@ -6,8 +6,11 @@
 #include "platform/SaveCopy.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RecordingServices.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -88,6 +91,38 @@ TEST(SaveCopy, ASaveKilledMidwayLeavesTheCopyThatTheNextOpenFinds)
     EXPECT_EQ(Read(target), "saved whole");
     EXPECT_EQ(SaveCopy::Left(CString(target)), left);
     EXPECT_TRUE(Read(copy) == old);
+}
+
+// An open while another program saves the file in place waits for that save,
+// whose copy is no copy of a killed save: it asks nothing once the save is done.
+TEST(SaveCopy, AnOpenWaitsForASaveInPlaceStillRunning)
+{
+    ScopedRecordingServices svc;
+    saveaccess::SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    ASSERT_TRUE(WriteFileAtomically(CString(target), OldBytes()));
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);   // a save in place
+    std::promise<void> written, goOn;
+    std::shared_future<void> goOnLater = goOn.get_future().share();
+    SetAtomicWriteFailHook([&](const CString&) {
+        written.set_value();   // the file written, its copy still there, the lock held
+        goOnLater.wait();
+        return true;
+    });
+    std::future<SaveResult> save =
+        std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
+    ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(SaveCopy::Left(CString(target)).size(), 1u);
+    std::future<bool> open = std::async(std::launch::async, [&] { return SaveCopy::ConfirmOpen(CString(target)); });
+    // (time for an open that would not wait to look while the copy is there;
+    // one that waits passes however long this takes)
+    open.wait_for(std::chrono::seconds(2));
+    goOn.set_value();
+    EXPECT_TRUE(save.get());
+    SetAtomicWriteFailHook(nullptr);
+    EXPECT_TRUE(open.get());
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_TRUE(SaveCopy::Left(CString(target)).empty());
 }
 
 // Where the file's folder takes no new file, the copy goes into the user's own
