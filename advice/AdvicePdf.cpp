@@ -391,9 +391,7 @@ int WriteAdvicePdf()
     const SaveResult saved = WriteFileAtomically(path, bytes);
     if (saved)
         return 1;
-    if (saved.error == SaveError::ReadOnly || saved.error == SaveError::NotWritable
-        || saved.error == SaveError::WriteOnly || saved.error == SaveError::NotConfirmed
-        || saved.error == SaveError::NotPutBack) {
+    if (IsOneFilesOutcome(saved)) {
         // the one file is marked read-only or this user may not write it, or
         // it was written but not confirmed on disk, or left incomplete: the
         // message names it; a run goes on with the others

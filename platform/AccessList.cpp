@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +122,26 @@ std::string AccessList::Bytes() const
         PutLittle(bytes, IsNamed(e.tag) ? e.id : kNoId, 4);
     }
     return bytes;
+}
+
+int AccessList::SetOn(int fd, const Setter& set) const
+{
+    const std::string bytes = Bytes();
+    return set(fd, kAccessListName, bytes.data(), bytes.size(), 0);
+}
+
+bool AccessList::NoneOn(int fd)
+{
+    return fgetxattr(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+}
+
+std::vector<gid_t> OwnGroups()
+{
+    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
+    groups.resize(size_t(std::max(n, 0)));
+    groups.push_back(getegid());
+    return groups;
 }
 
 bool AccessList::IsModeAlone() const

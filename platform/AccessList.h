@@ -15,6 +15,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -45,6 +46,12 @@ public:
     static bool Read(const CString& path, mode_t mode, AccessList& list);
     // The stored form (the value of "system.posix_acl_access").
     std::string Bytes() const;
+    // Gives the open file `fd` this list through `set` (as fsetxattr: 0, or -1
+    // and errno).
+    using Setter = std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>;
+    int SetOn(int fd, const Setter& set) const;
+    // Whether the open file `fd` has no stored list (its mode is all).
+    static bool NoneOn(int fd);
 
     // Whether the list names no one (it has no mask): the mode says it all.
     bool IsModeAlone() const;
@@ -87,3 +94,7 @@ private:
 
     std::vector<Entry> m_entries;
 };
+
+// The groups by which the system judges this process's access (its own among
+// them).
+std::vector<gid_t> OwnGroups();

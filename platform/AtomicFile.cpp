@@ -27,8 +27,8 @@ namespace {
 
 const char kTempPrefix[] = ".quillon-saving-";     // + 6 characters of mkstemp; locked while its save runs
 const char kUnlockedPrefix[] = ".quillon-save-";   // a save that could not lock (and every save of earlier versions)
-const char kAccessListName[] = "system.posix_acl_access";
-constexpr time_t kUnlockedTempAge = 24 * 60 * 60;   // no save takes a day
+const char kCapabilitiesName[] = "security.capability";   // a program's, which a write clears
+constexpr time_t kUnlockedTempAge = 24 * 60 * 60;         // no save takes a day
 
 AtomicFileCalls& Calls()
 {
@@ -189,6 +189,8 @@ bool CreateTemp(const CString& folder, mode_t mode, TempFile& temp)
     return false;
 }
 
+}   // namespace
+
 // Flushes `folder`, which holds a new name.  A folder that cannot be opened
 // (one that may be written but not read) is flushed with its whole file system
 // through `anyFd`, a file on it; a file system that cannot flush folders
@@ -212,6 +214,8 @@ int SyncFolder(const CString& folder, int anyFd)
     return err;
 }
 
+namespace {
+
 SaveResult Refusal(SaveError error, int err)
 {
     SaveResult r;
@@ -230,21 +234,11 @@ SaveResult Failure(int err)
     return r;
 }
 
-// Whether the open file `fd` has no access list of its own (its mode is all).
-bool HasNoAccessList(int fd)
-{
-    return fgetxattr(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
-}
-
 // Whether this process is a member of the group `gid` (its own group among
 // them).
 bool InOwnGroups(gid_t gid)
 {
-    if (getegid() == gid)
-        return true;
-    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
-    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
-    groups.resize(size_t(std::max(n, 0)));
+    const std::vector<gid_t> groups = OwnGroups();
     return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
@@ -278,11 +272,10 @@ Carried CarryOwnerAndAccess(int fd, const struct stat& old, const AccessList& li
     mode = old.st_mode & 07777;
     // A list the mode says all of takes the place of one the new file
     // inherited from its folder's default list.
-    const std::string bytes = list.Bytes();
-    if (Calls().fsetxattr(fd, kAccessListName, bytes.data(), bytes.size(), 0) == 0)
+    if (list.SetOn(fd, Calls().fsetxattr) == 0)
         return Carried::All;
     err = errno;
-    if (list.IsModeAlone() && HasNoAccessList(fd))
+    if (list.IsModeAlone() && AccessList::NoneOn(fd))
         return Carried::All;   // the mode, given after the bytes, is all there is
     // A list the new file cannot take: one that names users or groups this
     // system cannot name (a namespace that maps only some of them: EINVAL),
@@ -340,11 +333,12 @@ bool WritesInPlace(const CString& folder, const struct stat& st)
     return AccessRefusal(folder, W_OK | X_OK, false) != 0;
 }
 
-// Why the existing file `path` (described by `st`) in `folder` may not be
-// saved by this user, before anything is written; None when it may.  A save
+// Why the existing file `path` (described by `st`) may not be saved by this
+// user, before anything is written, where `inPlace` tells whether the save
+// would write into the file itself (WritesInPlace); None when it may.  A save
 // in place reads the file first, for its copy: a file this user may write but
 // not read is refused where the save would be one (WriteOnly).
-SaveError RefusedTarget(const CString& path, const CString& folder, const struct stat& st)
+SaveError RefusedTarget(const CString& path, bool inPlace, const struct stat& st)
 {
     if (ReadOnlyMode(st))
         return SaveError::ReadOnly;
@@ -356,7 +350,7 @@ SaveError RefusedTarget(const CString& path, const CString& folder, const struct
     default:
         break;
     }
-    if (WritesInPlace(folder, st) && AccessRefusal(path, R_OK, S_ISREG(st.st_mode)) == EACCES)
+    if (inPlace && AccessRefusal(path, R_OK, S_ISREG(st.st_mode)) == EACCES)
         return SaveError::WriteOnly;
     return SaveError::None;
 }
@@ -593,16 +587,18 @@ SaveResult SaveInPlace(const CString& path, const std::function<bool(const Atomi
     // (the file as it is now, which another save may have changed meanwhile)
     if (fstat(fd, &st) != 0)
         return Failure(errno);
-    const ExtendedAttributes attributes = ExtendedAttributes::Of(path);
-
     // A write by anyone but the superuser clears the set-id bits, and a
     // write by anyone a program's capabilities: given back after the bytes
     // where this user may (the file's owner, the superuser).
+    std::string capabilities(64, '\0');
+    const ssize_t capabilitiesSize = fgetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size());
+    capabilities.resize(size_t(std::max<ssize_t>(capabilitiesSize, 0)));
     const auto giveMarksBack = [&] {
         struct stat now {};
         if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
             fchmod(fd, st.st_mode & 07777);
-        attributes.CopyTo(fd, Calls().fsetxattr);
+        if (!capabilities.empty() && fgetxattr(fd, kCapabilitiesName, nullptr, 0) < 0)
+            Calls().fsetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size(), 0);
     };
     // the copy is made as a save's temporary file is, and swept the same way
     // where a kill leaves it before it is whole
@@ -658,9 +654,10 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     AccessList list;
     ExtendedAttributes attributes;
     if (replacing) {
-        if (const SaveError refused = RefusedTarget(path, folder, st); refused != SaveError::None)
+        const bool inPlace = WritesInPlace(folder, st);
+        if (const SaveError refused = RefusedTarget(path, inPlace, st); refused != SaveError::None)
             return Refusal(refused, refused == SaveError::ReadOnlyDisk ? EROFS : EACCES);
-        if (WritesInPlace(folder, st))
+        if (inPlace)
             return SaveInPlace(path, produce);
         if (!AccessList::Read(path, st.st_mode, list)) {
             if (errno == EINVAL)
@@ -795,7 +792,7 @@ SaveError SaveRefusalOf(const CString& linkOrPath)
     struct stat st {};
     if (int err = 0; !FollowLinks(linkOrPath, path, err) || stat(path, &st) != 0)
         return SaveError::None;
-    return RefusedTarget(path, FolderOf(path), st);
+    return RefusedTarget(path, WritesInPlace(FolderOf(path), st), st);
 }
 
 CString SaveRefusalReason(const CString& path, SaveError error)

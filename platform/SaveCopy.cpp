@@ -25,8 +25,7 @@
 namespace {
 
 const char kCopyMark[] = ".before-save-";   // + 6 characters of mkstemp
-const char kAccessListName[] = "system.posix_acl_access";
-constexpr size_t kNameKept = 100;   // of a file's name in a copy's name in the data folder
+constexpr size_t kNameKept = 100;           // of a file's name in a copy's name in the data folder
 
 // The last part of `path`.
 std::string NameOf(const std::string& path)
@@ -77,17 +76,6 @@ bool IsCopyName(const std::string& name, const std::string& prefix)
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The groups by which the system judges this process's access (its own among
-// them).
-std::vector<gid_t> OwnGroups()
-{
-    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
-    const int n = groups.empty() ? 0 : getgroups(int(groups.size()), groups.data());
-    groups.resize(size_t(std::max(n, 0)));
-    groups.push_back(getegid());
-    return groups;
-}
-
 // The groups of the user `uid` (their own among them), where the user database
 // knows them.
 std::optional<std::vector<gid_t>> KnownGroupsOf(uid_t uid)
@@ -130,8 +118,7 @@ void GiveTheFilesAccess(int fd, const CString& path, const struct stat& st)
         ownerKept || me == 0 ? list.OwnerRights() : list.RightsOf(me, OwnGroups(), st.st_uid, st.st_gid);
     const AccessList kept = list.ForNewOwnerAndGroup(st.st_uid, st.st_gid, mine.st_uid, mine.st_gid, myRights,
                                                      ownerKept ? std::nullopt : KnownGroupsOf(st.st_uid));
-    const std::string bytes = kept.Bytes();
-    if (fsetxattr(fd, kAccessListName, bytes.data(), bytes.size(), 0) != 0 && kept.IsModeAlone())
+    if (kept.SetOn(fd, ::fsetxattr) != 0 && kept.IsModeAlone())
         fchmod(fd, kept.PermissionBits());
 }
 
@@ -189,18 +176,6 @@ bool SyncFd(int fd)
     return true;
 }
 
-bool SyncFolderNamed(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM;   // a folder that may be written but not read
-    const bool synced = SyncFd(fd);
-    const int err = errno;
-    close(fd);
-    errno = err;
-    return synced;
-}
-
 // Makes the folders of `path` that are missing, each of mode 0700.
 bool MakeFolders(const std::string& path)
 {
@@ -249,24 +224,24 @@ CString SaveCopy::DataFolder()
 bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const TempMaker& makeTemp)
 {
     // beside the file, where its folder takes one; else in the data folder
-    const CString folder = FolderOf(path);
+    CString folder = FolderOf(path);
     CString temp;
     int copy = makeTemp(folder, temp);
     const bool beside = copy >= 0;
     if (!beside) {
         const int err = errno;
-        const std::string data = DataFolder().ToStdString();
-        if (data.empty() || !MakeFolders(data)) {
+        folder = DataFolder();
+        if (folder.IsEmpty() || !MakeFolders(folder.ToStdString())) {
             errno = err;
             return false;
         }
-        copy = makeTemp(CString(data), temp);
+        copy = makeTemp(folder, temp);
         if (copy < 0)
             return false;
     }
     m_fd = copy;
     m_path = temp;
-    m_folder = beside ? folder : DataFolder();
+    m_folder = folder;
     if (beside)
         GiveTheFilesAccess(copy, path, st);
     // reserved whole first, so that a full disk refuses the copy at once
@@ -285,16 +260,14 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const Te
     const std::string tempName = temp.ToStdString();
     const std::string named = m_folder.ToStdString() + "/" + (beside ? BesidePrefix(path) : DataFolderPrefix(path))
                               + tempName.substr(tempName.size() - 6);
-    if (!CopyBytes(fd, copy, st.st_size, ::write) || ftruncate(copy, st.st_size) != 0 || !SyncFd(copy)
-        || !RenameToFree(tempName, named)) {
+    if (!CopyBytes(fd, copy, st.st_size, ::write) || !SyncFd(copy) || !RenameToFree(tempName, named)) {
         const int err = errno;
         Remove();
         errno = err;
         return false;
     }
     m_path = CString(named);
-    if (!SyncFolderNamed(m_folder.ToStdString())) {
-        const int err = errno;
+    if (const int err = SyncFolder(m_folder, m_fd)) {
         Remove();
         errno = err;
         return false;
@@ -318,9 +291,9 @@ void SaveCopy::Remove()
     if (m_fd < 0)
         return;
     unlink(m_path);
+    SyncFolder(m_folder, m_fd);
     close(m_fd);
     m_fd = -1;
-    SyncFolderNamed(m_folder.ToStdString());
 }
 
 std::vector<CString> SaveCopy::Left(const CString& linkOrPath)

@@ -91,7 +91,7 @@ CString SaveChoiceRefusal(const CString& path)
     if (struct stat link{}; errno != ENOENT || lstat(path, &link) == 0)
         return CString();
     const CString folder = FolderOf(path);
-    if (struct statvfs disk{}; statvfs(folder, &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+    if (IsOnReadOnlyDisk(folder))
         return ReadOnlyDiskFolderRefusalText(folder);
     if (faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) != 0) {
         if (errno == EACCES)
@@ -100,11 +100,6 @@ CString SaveChoiceRefusal(const CString& path)
             return ReadOnlyDiskFolderRefusalText(folder);
     }
     return CString();
-}
-
-CString ReadOnlySaveAsText(const CString& path)
-{
-    return RefusedSaveAsText(path, SaveError::ReadOnly);
 }
 
 CString RefusedSaveAsText(const CString& path, SaveError error)
@@ -127,6 +122,20 @@ bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path)
     return request.refuseReadOnly && RefuseReadOnlyFile(path);
 }
 
+bool IsOneFilesOutcome(const SaveResult& r)
+{
+    switch (r.error) {
+    case SaveError::ReadOnly:
+    case SaveError::NotWritable:
+    case SaveError::WriteOnly:
+    case SaveError::NotConfirmed:
+    case SaveError::NotPutBack:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsWriteFailure(const SaveResult& r)
 {
     return r.sysError == EIO || r.sysError == ENOSPC || r.sysError == EDQUOT || r.sysError == EFBIG;
@@ -139,9 +148,8 @@ bool IsDiskFull(const SaveResult& r)
 
 CString FolderFailureCause(const SaveResult& r)
 {
-    if (r || r.error == SaveError::ReadOnly || r.error == SaveError::NotWritable || r.error == SaveError::WriteOnly
-        || r.error == SaveError::NotConfirmed || r.error == SaveError::NotPutBack)
-        return CString();   // the one file's own mark or permission, or what became of it
+    if (r || IsOneFilesOutcome(r))
+        return CString();
     switch (r.sysError) {
     case ENOSPC:
     case EDQUOT:
@@ -176,7 +184,7 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         return SaveOutcome::Saved;
     }
     if (const CString refusal = SaveRefusalMessage(path, saved); !refusal.IsEmpty())
-        Show(refusal, messages.type);   // a refusal of this file (or its folder) before anything was written
+        Show(refusal, messages.type);   // this file's own refusal, or what became of it
     else if (saved.error == SaveError::AccessDenied)
         Show(messages.accessDenied, messages.type);
     else if (!messages.diskFull.IsEmpty() && IsDiskFull(saved))

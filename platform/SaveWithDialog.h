@@ -14,8 +14,9 @@ struct SaveMessages {
     CString saved;           // after a completed save
     CString accessDenied;    // the system refused access (permissions, read-only folder)
                              // (a file refused before anything was written, because it is read-only,
-                             // on a read-only disk, this user may not write or replace it or not make
-                             // files in its folder, shows SaveRefusalMessage, platform/AtomicFile.h)
+                             // on a read-only disk, or this user may not write it (or not read it where
+                             // it is saved in place), and one written but not confirmed on disk or left
+                             // incomplete, show SaveRefusalMessage, platform/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
     CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
     CString failed;          // any other failure (missing folder, failed rename, ...)
@@ -62,8 +63,6 @@ CString FolderNotWritableRefusalText(const CString& folder);
 // path.  An existing file is judged by itself: one this user may write is
 // taken whatever its folder allows, for the save then writes into it.
 CString SaveChoiceRefusal(const CString& path);
-// What a save of a read-only working file says before its Save As dialog opens.
-CString ReadOnlySaveAsText(const CString& path);
 // What a save of a working file refused as `error` says before its Save As
 // dialog opens: the reason, and where it may be saved instead (on another disk
 // for a read-only disk, otherwise under another name).
@@ -75,6 +74,10 @@ bool RefuseReadOnlyFile(const CString& path);
 // For the file dialogs: the same where `request` refuses read-only files.
 bool RefuseReadOnlyChoice(const FileDialogRequest& request, const CString& path);
 
+// Whether `result` is an outcome of the one file (its own mark or permission,
+// or what became of it: written but not confirmed on disk, left incomplete),
+// which SaveRefusalMessage words, rather than one of its folder or disk.
+bool IsOneFilesOutcome(const SaveResult& result);
 // The failures that SaveMessages::writeFailed covers.
 bool IsWriteFailure(const SaveResult& result);
 // The failures that SaveMessages::diskFull covers.

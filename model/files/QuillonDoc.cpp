@@ -213,7 +213,8 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
     SaveResult r;
     try {
         // The file goes to disk a piece at a time as it is made: a large
-        // report is never held a second time in memory.
+        // report is never held a second time in memory (but where it is saved
+        // into the file itself, which takes the whole first).
         r = WriteFileAtomicallyFrom(path, [this](const AtomicSink& sink) {
             std::string piece;
             CArchive ar(piece, sink);

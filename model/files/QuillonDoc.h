@@ -36,8 +36,8 @@
 //     prompts: saves to the current path when it names an existing file,
 //     otherwise asks for a name (DoSave with an empty path).  A file the save
 //     would refuse for itself (read-only, on a read-only disk, one this user
-//     may not write, or another's in a folder with the sticky bit) also goes
-//     to the dialog, at the file itself, after a message that says why
+//     may not write, or may write but not read where it is saved in place)
+//     also goes to the dialog, at the file itself, after a message that says why
 //     (RefusedSaveAsText).
 //   - DoSave(path): with an empty path shows the Save As dialog (through the
 //     platform file-dialog service) starting at the working file, in its folder,
