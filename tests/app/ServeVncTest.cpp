@@ -963,6 +963,53 @@ TEST(ServeVnc, TheProgramHasTheUmaskOfTheShellThatStartedTheScript)
     }
 }
 
+// The script is killed in the moment after its watcher has made the run's
+// folder and before the script has read where: the watcher removes the folder
+// all the same.  A stand-in for mktemp holds the folder back until the script
+// is gone.
+TEST(ServeVnc, AScriptKilledBeforeItLearnsItsFolderLeavesNoFolder)
+{
+    std::string why;
+    if (ServingToolsMissing(&why))
+        GTEST_SKIP() << why;
+    namespace fs = std::filesystem;
+    atotest::TempDir dir;
+    const std::string bin = dir.File("bin"), tmp = dir.File("tmp");
+    fs::create_directories(bin);
+    fs::create_directories(tmp);
+    const std::string mktemp = RunShell("command -v mktemp").output;
+    ASSERT_FALSE(mktemp.empty());
+    std::ofstream(bin + "/mktemp") << "#!/bin/sh\n"
+                                   << "touch " << Quote(dir.File("started")) << "\n"
+                                   << "while [ ! -e " << Quote(dir.File("go")) << " ]; do sleep 0.05; done\n"
+                                   << "made=$(" << mktemp.substr(0, mktemp.find('\n')) << " \"$@\") || exit 1\n"
+                                   << "echo \"$made\" > " << Quote(dir.File("made")) << "\n"
+                                   << "printf '%s\\n' \"$made\"\n";
+    fs::permissions(bin + "/mktemp", fs::perms::owner_all);
+
+    const char* path = std::getenv("PATH");
+    const Ran started =
+        RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME=" + Quote(dir.path())
+                 + " TMPDIR=" + Quote(tmp) + " PATH=" + Quote(bin + ":" + (path ? path : "/usr/bin:/bin")) + " "
+                 + Quote(testsupport::SourceDir() + "/scripts/serve-vnc") + " /bin/true > " + Quote(dir.File("output"))
+                 + " 2>&1 < /dev/null & echo $!");
+    const pid_t pid = std::atoi(started.output.c_str());
+    ASSERT_GT(pid, 0) << started.output;
+    const std::vector<std::string> f = StatFields(pid);
+    ASSERT_FALSE(f.empty());
+    const Process script{pid, f[19], "serve-vnc"};
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("started")); })) << ReadAll(dir.File("output"));
+    ::kill(script.pid, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return !StillRuns(script); }));
+    std::ofstream(dir.File("go")) << "go\n";
+
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(dir.File("made")).empty(); }));
+    std::string folder = ReadAll(dir.File("made"));
+    folder.erase(folder.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(Inside(folder, tmp)) << folder;
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(folder); })) << folder << " is left";
+}
+
 std::string PidNamespaceOf(pid_t pid)
 {
     std::error_code ec;
