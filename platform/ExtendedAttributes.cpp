@@ -1,5 +1,7 @@
 #include "platform/ExtendedAttributes.h"
 
+#include "platform/SaveMark.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/xattr.h>
@@ -17,6 +19,9 @@ bool DescribesTheOldBytes(const char* name)
 
 bool Carried(const char* name)
 {
+    // the mark of a save in place that did not finish: the new file is whole
+    if (std::strcmp(name, SaveMark::kName) == 0)
+        return false;
     return (std::strncmp(name, "user.", 5) == 0 || std::strncmp(name, "security.", 9) == 0)
            && !DescribesTheOldBytes(name);
 }

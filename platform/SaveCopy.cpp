@@ -2,6 +2,9 @@
 
 #include "platform/AccessList.h"
 #include "platform/AtomicFile.h"
+#include "platform/LockWait.h"
+#include "platform/SaveMark.h"
+#include "platform/SaveSystem.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -13,10 +16,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -45,6 +50,18 @@ std::string AbsolutePath(const CString& path)
     return (base == "/" ? std::string() : base) + "/" + NameOf(path.ToStdString());
 }
 
+// The longest start of `text` of at most `bytes` bytes that does not cut a
+// character of UTF-8 in two.
+std::string CutAt(const std::string& text, size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 // A short stable mark of a path (FNV-1a, 64 bits, in hex).
 std::string HashOf(const std::string& text)
 {
@@ -62,13 +79,22 @@ std::string HashOf(const std::string& text)
 std::string DataFolderPrefix(const CString& path)
 {
     const std::string absolute = AbsolutePath(path);
-    return HashOf(absolute) + "-" + NameOf(absolute).substr(0, kNameKept) + kCopyMark;
+    return HashOf(absolute) + "-" + CutAt(NameOf(absolute), kNameKept) + kCopyMark;
+}
+
+// The longest name the folder of `path` takes.
+long LongestName(const std::string& folder)
+{
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? longest : 255;
 }
 
 // The start of the names of the copies of `path` beside it.
 std::string BesidePrefix(const CString& path)
 {
-    return "." + NameOf(path.ToStdString()) + kCopyMark;
+    const std::string whole =
+        SaveCopy::BesideName(NameOf(path.ToStdString()), "XXXXXX", LongestName(FolderOf(path).ToStdString()));
+    return whole.substr(0, whole.size() - 6);
 }
 
 bool IsCopyName(const std::string& name, const std::string& prefix)
@@ -102,10 +128,10 @@ std::optional<std::vector<gid_t>> KnownGroupsOf(uid_t uid)
 // them (the superuser), else an access list that names them.  Where that
 // cannot be done (a disk without access lists) the copy stays this user's
 // alone.
-void GiveTheFilesAccess(int fd, const CString& path, const struct stat& st)
+void GiveTheFilesAccess(int fd, int fileFd, const struct stat& st)
 {
     AccessList list;
-    if (!AccessList::Read(path, st.st_mode, list))
+    if (!AccessList::Read(CString("/proc/self/fd/" + std::to_string(fileFd)), st.st_mode, list))
         return;
     if (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
         fchown(fd, uid_t(-1), st.st_gid);
@@ -152,20 +178,20 @@ bool CopyBytes(int from, int to, off_t size, const SaveCopy::Writer& write)
     return true;
 }
 
-// Renames `from` to `to` where no file is named `to` yet.  A file system that
-// cannot rename so (some network shares: EINVAL) is asked first whether the
-// name is free.
-bool RenameToFree(const std::string& from, const std::string& to)
+// Renames `from` to `to` in the folder `folderFd` where no file is named `to`
+// yet.  A file system that cannot rename so (some network shares: EINVAL) is
+// asked first whether the name is free.
+bool RenameToFree(int folderFd, const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL)
         return false;
-    if (struct stat st{}; lstat(to.c_str(), &st) == 0) {
+    if (struct stat st{}; fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return rename(from.c_str(), to.c_str()) == 0;
+    return SaveSystem::Calls().renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0;
 }
 
 bool SyncFd(int fd)
@@ -190,13 +216,61 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Flushes the folder `folderFd`, which holds a new name or lost one: 0 or the
+// errno.  A folder opened only to be reached (one that may be written but not
+// read) is flushed with its whole file system through `anyFd`.
+int SyncFolderFd(int folderFd, int anyFd)
+{
+    const int flags = fcntl(folderFd, F_GETFL);
+    if (flags >= 0 && (flags & O_PATH) != 0)
+        return syncfs(anyFd) == 0 ? 0 : errno;
+    while (SaveSystem::Calls().fsync(folderFd) != 0)
+        if (errno != EINTR)
+            return errno == EINVAL ? 0 : errno;
+    return 0;
+}
+
+// The entry `name` of `folder`, as a path.
+CString InFolder(const CString& folder, const std::string& name)
+{
+    return (folder == "/" ? CString() : folder) + "/" + CString(name);
+}
+
+// The name of the user `uid`, or their number where the system knows no name.
+CString UserNameOf(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && pw.pw_name)
+        return CString(pw.pw_name);
+    return CString("user " + std::to_string(uid));
+}
+
+// Whether the user `uid` may write a file of `list` owned by `st`'s owner
+// and group (where the system knows their groups).
+bool MayWrite(uid_t uid, const AccessList& list, const struct stat& st)
+{
+    if (uid == 0 || uid == st.st_uid)
+        return uid == 0 || (list.OwnerRights() & 2) != 0;
+    const std::optional<std::vector<gid_t>> groups = KnownGroupsOf(uid);
+    return (list.RightsOf(uid, groups.value_or(std::vector<gid_t>{}), st.st_uid, st.st_gid) & 2) != 0;
+}
+
 }   // namespace
 
-SaveCopy::~SaveCopy()
+std::string SaveCopy::BesideName(const std::string& name, const std::string& suffix, long longest)
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    const std::string whole = "." + name + kCopyMark + suffix;
+    if (whole.size() <= size_t(longest))
+        return whole;
+    // "~" and a mark of the whole name keep copies of different files apart
+    const std::string mark = "~" + HashOf(name).substr(0, 8);
+    const size_t room = size_t(longest) - (1 + std::strlen(kCopyMark) + suffix.size() + mark.size());
+    return "." + CutAt(name, room) + mark + kCopyMark + suffix;
 }
+
+SaveCopy::~SaveCopy() = default;
 
 CString SaveCopy::DataFolder()
 {
@@ -221,32 +295,42 @@ CString SaveCopy::DataFolder()
     return CString(base + "/quillon/unfinished-saves");
 }
 
-bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const TempMaker& makeTemp)
+bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::string& name, const struct stat& st,
+                    const TempMaker& makeTemp)
 {
+    AtomicFileCalls& calls = SaveSystem::Calls();
     // beside the file, where its folder takes one; else in the data folder
-    CString folder = FolderOf(path);
-    CString temp;
-    int copy = makeTemp(folder, temp);
-    const bool beside = copy >= 0;
-    if (!beside) {
+    UniqueFd copy;
+    std::string temp;
+    m_beside = makeTemp(folderFd, folder, copy, temp);
+    if (m_beside) {
+        m_folderFd.Reset(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+        m_folder = FolderOf(CString(AbsolutePath(folder + "/" + CString(name))));
+    } else {
         const int err = errno;
-        folder = DataFolder();
-        if (folder.IsEmpty() || !MakeFolders(folder.ToStdString())) {
+        const CString data = DataFolder();
+        if (data.IsEmpty() || !MakeFolders(data.ToStdString())) {
             errno = err;
             return false;
         }
-        copy = makeTemp(folder, temp);
-        if (copy < 0)
+        m_folderFd.Reset(open(data, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_folderFd || !makeTemp(m_folderFd.Get(), data, copy, temp))
             return false;
+        m_folder = data;
     }
-    m_fd = copy;
-    m_path = temp;
-    m_folder = folder;
-    if (beside)
-        GiveTheFilesAccess(copy, path, st);
-    // reserved whole first, so that a full disk refuses the copy at once
-    if (st.st_size > 0) {
-        const int reserved = posix_fallocate(copy, 0, st.st_size);
+    if (!m_folderFd)
+        return false;
+    m_fd = std::move(copy);
+    m_name = temp;
+    m_path = InFolder(m_folder, temp);
+    if (m_beside)
+        GiveTheFilesAccess(m_fd.Get(), fd, st);
+    // A clone where the disk shares blocks: no room taken, and the old bytes
+    // come back the same way.  Else reserved whole first, so that a full disk
+    // refuses the copy at once, and copied.
+    m_shared = st.st_size > 0 && calls.ficlone(m_fd.Get(), fd) == 0;
+    if (!m_shared && st.st_size > 0) {
+        const int reserved = calls.fallocate(m_fd.Get(), 0, 0, st.st_size) == 0 ? 0 : errno;
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             Remove();
             errno = reserved;
@@ -257,17 +341,19 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const Te
     // killed while it copies leaves a temporary file (which the next save's
     // sweep there removes), never a copy that an open would take for the file
     // as it was.  Its name ends as the temporary file's did.
-    const std::string tempName = temp.ToStdString();
-    const std::string named = m_folder.ToStdString() + "/" + (beside ? BesidePrefix(path) : DataFolderPrefix(path))
-                              + tempName.substr(tempName.size() - 6);
-    if (!CopyBytes(fd, copy, st.st_size, ::write) || !SyncFd(copy) || !RenameToFree(tempName, named)) {
+    const std::string suffix = temp.substr(temp.size() - 6);
+    const std::string named = m_beside ? BesideName(name, suffix, LongestName(m_folder.ToStdString()))
+                                       : DataFolderPrefix(folder + "/" + CString(name)) + suffix;
+    if ((!m_shared && !CopyBytes(fd, m_fd.Get(), st.st_size, ::write)) || !SyncFd(m_fd.Get())
+        || !RenameToFree(m_folderFd.Get(), temp, named)) {
         const int err = errno;
         Remove();
         errno = err;
         return false;
     }
-    m_path = CString(named);
-    if (const int err = SyncFolder(m_folder, m_fd)) {
+    m_name = named;
+    m_path = InFolder(m_folder, named);
+    if (const int err = SyncFolderFd(m_folderFd.Get(), m_fd.Get())) {
         Remove();
         errno = err;
         return false;
@@ -278,7 +364,10 @@ bool SaveCopy::Make(int fd, const CString& path, const struct stat& st, const Te
 bool SaveCopy::PutBack(int fd, const Writer& write) const
 {
     struct stat st {};
-    if (fstat(m_fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0 || !CopyBytes(m_fd, fd, st.st_size, write))
+    if (fstat(m_fd.Get(), &st) != 0)
+        return false;
+    const bool cloned = m_shared && SaveSystem::Calls().ficlone(fd, m_fd.Get()) == 0;
+    if (!cloned && (lseek(fd, 0, SEEK_SET) != 0 || !CopyBytes(m_fd.Get(), fd, st.st_size, write)))
         return false;
     while (ftruncate(fd, st.st_size) != 0)
         if (errno != EINTR)
@@ -288,32 +377,47 @@ bool SaveCopy::PutBack(int fd, const Writer& write) const
 
 void SaveCopy::Remove()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
-    unlink(m_path);
-    SyncFolder(m_folder, m_fd);
-    close(m_fd);
-    m_fd = -1;
+    struct stat mine {
+    }, named{};
+    if (fstat(m_fd.Get(), &mine) == 0 && fstatat(m_folderFd.Get(), m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+        unlinkat(m_folderFd.Get(), m_name.c_str(), 0);
+    SyncFolderFd(m_folderFd.Get(), m_fd.Get());
+    m_fd.Reset();
 }
 
 std::vector<CString> SaveCopy::Left(const CString& linkOrPath)
 {
     const CString path = SaveTargetOf(linkOrPath);
     std::vector<std::pair<struct timespec, std::string>> found;
-    const auto look = [&found](const std::string& folder, const std::string& prefix) {
+    const auto add = [&found](const std::string& full) {
+        struct stat st {};
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            for (const auto& [stamp, known] : found)
+                if (known == full)
+                    return;
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.emplace_back(st.st_mtim, full);
+    };
+    const auto look = [&add](const std::string& folder, const std::string& prefix) {
         DIR* dir = opendir(folder.c_str());
         if (!dir)
             return;
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            struct stat st {};
-            const std::string full = folder + "/" + name;
-            if (IsCopyName(name, prefix) && lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                found.emplace_back(st.st_mtim, full);
+            if (IsCopyName(name, prefix))
+                add((folder == "/" ? std::string() : folder) + "/" + name);
         }
         closedir(dir);
     };
-    look(FolderOf(path).ToStdString(), BesidePrefix(path));
+    if (const UniqueFd fd(open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)); fd) {
+        SaveMark mark;
+        if (SaveMark::On(fd.Get(), mark) == SaveMark::Found::Marked && !mark.copy.IsEmpty())
+            add(mark.copy.ToStdString());
+    }
+    look(FolderOf(CString(AbsolutePath(path))).ToStdString(), BesidePrefix(path));
     if (const CString data = DataFolder(); !data.IsEmpty())
         look(data.ToStdString(), DataFolderPrefix(path));
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -327,7 +431,7 @@ std::vector<CString> SaveCopy::Left(const CString& linkOrPath)
     return copies;
 }
 
-CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<CString>& copies)
+CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<CString>& copies, const CString& note)
 {
     if (copies.empty())
         return CString();
@@ -341,25 +445,65 @@ CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<C
         for (size_t i = 0; i + 1 < copies.size(); ++i)
             text += "\n" + shown(copies[i]);
     }
+    if (!note.IsEmpty())
+        text += "\n\n" + note;
     return text + "\n\nOnce you have checked the file, you may delete the copy.\n\nOpen " + shown(path)
            + " as it is now?";
 }
 
 bool SaveCopy::ConfirmOpen(const CString& path)
 {
-    // A save in place holds the file's lock for as long as its copy exists:
-    // the open waits for a save still running (up to 30 s), so that its copy
-    // is not taken for one a killed save left.
-    const int fd = open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    for (int tenths = 0; fd >= 0 && tenths < 300; ++tenths) {
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR))
-            break;   // (a file system without locks has no save to wait for)
-        usleep(100000);
+    // A save in place holds the file's lock for as long as it writes: the
+    // open waits a short while for a save still running, so that a save in
+    // progress is not taken for one that did not finish.
+    const UniqueFd fd(open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return true;   // the read says why it cannot open it
+    if (TakeFileLock(fd.Get(), LOCK_SH, path, ::flock) == LockTaken::InUse) {
+        AfxMessageBox("The file " + CString::FromUtf8(path.View())
+                          + " is being saved by another program. Nothing was opened: try again in a moment.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
-    const std::vector<CString> copies = Left(path);
-    if (fd >= 0)
-        close(fd);
-    return copies.empty()
-           || AfxMessageBox(UnfinishedSaveMessage(path, copies), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
-                  == IDYES;
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0)
+        return true;
+    std::vector<CString> copies;
+    CString note;
+    SaveMark mark;
+    switch (SaveMark::On(fd.Get(), mark)) {
+    case SaveMark::Found::None:
+        return true;   // whole: whatever copies of earlier saves lie about
+    case SaveMark::Found::Marked: {
+        // only the copy the mark names is the file as it was
+        const CString who = !mark.user.IsEmpty() ? CString::FromUtf8(mark.user.View()) : UserNameOf(mark.uid);
+        copies.push_back(mark.copy.IsEmpty() ? CString("(a place its mark does not name)") : mark.copy);
+        struct stat copy {};
+        if (mark.copy.IsEmpty() || (stat(mark.copy, &copy) != 0 && errno == ENOENT))
+            note = "That copy is no longer there.";
+        else if (access(mark.copy, R_OK) != 0)
+            note = "That copy is " + who + "'s, and you may not read it: ask them for it.";
+        break;
+    }
+    case SaveMark::Found::NotKept: {
+        // a disk that keeps no mark: a copy beside the file, made by one who
+        // may write the file
+        AccessList list;
+        if (!AccessList::Read(CString("/proc/self/fd/" + std::to_string(fd.Get())), st.st_mode, list))
+            list = AccessList::FromMode(st.st_mode);
+        const std::string folder = FolderOf(CString(AbsolutePath(SaveTargetOf(path)))).ToStdString();
+        const std::string prefix = BesidePrefix(SaveTargetOf(path));
+        for (const CString& copy : Left(path)) {
+            struct stat cs {};
+            const std::string c = copy.ToStdString();
+            if (c.rfind(folder + "/" + prefix, 0) == 0 && lstat(copy, &cs) == 0 && MayWrite(cs.st_uid, list, st))
+                copies.push_back(copy);
+        }
+        if (copies.empty())
+            return true;
+        break;
+    }
+    }
+    return AfxMessageBox(UnfinishedSaveMessage(path, copies, note), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
+           == IDYES;
 }

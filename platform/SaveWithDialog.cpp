@@ -82,6 +82,16 @@ CString SaveChoiceRefusal(const CString& path)
             return CString::FromUtf8(path.View())
                    + "\nYou have permission to change this file but not to read it.\nTry again with a different file "
                      "name.";
+        case SaveError::AppendOnly:
+            return CString::FromUtf8(path.View())
+                   + "\nThis file may only be added to, never rewritten.\nTry again with a different file name.";
+        case SaveError::NoLock:
+            return CString::FromUtf8(path.View())
+                   + "\nThis file's disk cannot lock it while it is saved.\nTry again with a different file name.";
+        case SaveError::NoMark:
+            return CString::FromUtf8(path.View())
+                   + "\nThis file's disk cannot mark it while it is saved, and its folder cannot hold a copy of "
+                     "it.\nTry again with a different file name.";
         default:
             return CString();
         }
@@ -128,6 +138,10 @@ bool IsOneFilesOutcome(const SaveResult& r)
     case SaveError::ReadOnly:
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
+    case SaveError::AppendOnly:
+    case SaveError::InUse:
+    case SaveError::NoLock:
+    case SaveError::NoMark:
     case SaveError::NotConfirmed:
     case SaveError::NotPutBack:
         return true;

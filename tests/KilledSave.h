@@ -36,8 +36,8 @@ inline bool KillSaveMidway(const std::string& path, const std::string& bytes, Ki
         if (at == KillAt::Copying) {
             // the first file a save in place makes is its copy's
             AtomicFileCalls calls = SystemAtomicFileCalls();
-            calls.mkostemp = [](char* pathTemplate, int flags, mode_t mode) {
-                const int fd = SystemAtomicFileCalls().mkostemp(pathTemplate, flags, mode);
+            calls.mkostempat = [](int dirFd, char* nameTemplate, int flags, mode_t mode) {
+                const int fd = SystemAtomicFileCalls().mkostempat(dirFd, nameTemplate, flags, mode);
                 if (fd >= 0) [[maybe_unused]]
                     const ssize_t n = write(fd, "part", 4);
                 _exit(42);

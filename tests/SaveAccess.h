@@ -155,6 +155,14 @@ inline std::string Named(const SaveResult& r)
         return std::string("not confirmed: ") + std::strerror(r.sysError);
     case SaveError::NotPutBack:
         return std::string("not put back: ") + std::strerror(r.sysError);
+    case SaveError::AppendOnly:
+        return "append-only";
+    case SaveError::InUse:
+        return "in use";
+    case SaveError::NoLock:
+        return "no lock";
+    case SaveError::NoMark:
+        return "no mark";
     case SaveError::Other:
         break;
     }

@@ -278,13 +278,17 @@ bool CQuillonDoc::DoFileSave()
 {
     // A file that cannot be saved where it is (read-only, on a read-only
     // disk, one this user may not write, or may write but not read where its
-    // save keeps a copy of it) goes to Save As at the file
-    // itself; the user is told why first.
+    // save keeps a copy of it, one that may only be added to, one whose save
+    // in place its disk cannot guard) goes to Save As at the file itself; the
+    // user is told why first.
     switch (const SaveError refused = SaveRefusalOf(m_strPathName)) {
     case SaveError::ReadOnly:
     case SaveError::ReadOnlyDisk:
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
+    case SaveError::AppendOnly:
+    case SaveError::NoLock:
+    case SaveError::NoMark:
         AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     default:

@@ -154,9 +154,9 @@ TEST(AtomicFileSaves, WriteSyncRenameThenSyncTheFolder)
             calls.push_back(fd == writtenFd ? "fsync(the written file)" : "fsync(another file)");
         return system.fsync(fd);
     };
-    recording.rename = [&](const char* from, const char* to) {
+    recording.renameat = [&](int fromDir, const char* from, int toDir, const char* to) {
         calls.push_back(std::string("rename to ") + NameOf(to));
-        return system.rename(from, to);
+        return system.renameat(fromDir, from, toDir, to);
     };
     SetAtomicFileCalls(recording);
     ASSERT_TRUE(WriteFileAtomically(CString(target), AwkwardBytes()));
@@ -290,8 +290,8 @@ TEST(AtomicFileSaves, ASweepBeforeTheLockCostsNoSave)
     ASSERT_TRUE(WriteFileAtomically(CString(target), "old"));
     AtomicFileCalls sweepInTheWindow = SystemAtomicFileCalls();
     int made = 0, swept = 0;
-    sweepInTheWindow.mkostemp = [&](char* pathTemplate, int flags, mode_t mode) {
-        const int fd = SystemAtomicFileCalls().mkostemp(pathTemplate, flags, mode);
+    sweepInTheWindow.mkostempat = [&](int dirFd, char* nameTemplate, int flags, mode_t mode) {
+        const int fd = SystemAtomicFileCalls().mkostempat(dirFd, nameTemplate, flags, mode);
         if (fd >= 0 && ++made == 1)
             swept = RemoveSaveLeftovers(CString(dir.Path()));
         return fd;
@@ -419,9 +419,9 @@ TEST(AtomicFileSaves, TheLockLastsUntilTheRenameWhereLocksAreByteRange)
         return ::close(fd);
     };
     int swept = -1;
-    byteRange.rename = [&](const char* from, const char* to) {
+    byteRange.renameat = [&](int fromDir, const char* from, int toDir, const char* to) {
         swept = RemoveSaveLeftovers(CString(dir.Path()));   // another program's sweep, just before the rename
-        return ::rename(from, to);
+        return ::renameat(fromDir, from, toDir, to);
     };
     SetAtomicFileCalls(byteRange);
     const SaveResult r = WriteFileAtomically(CString(target), AwkwardBytes());

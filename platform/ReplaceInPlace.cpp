@@ -1,0 +1,184 @@
+#include "platform/ReplaceInPlace.h"
+
+#include "platform/LockWait.h"
+#include "platform/ReplaceByRename.h"
+#include "platform/SaveCopy.h"
+#include "platform/SaveMark.h"
+#include "platform/SaveSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const char kCapabilitiesName[] = "security.capability";   // a program's, which a write clears
+constexpr size_t kInPlacePiece = 1 << 16;                  // the bytes of one write into a file in place
+// Beyond the bytes themselves, what a disk that shares blocks may need for
+// its own records while the file is rewritten.
+constexpr unsigned long long kSharedDiskSpare = 4ull << 20;
+
+SaveResult Result(SaveError error, int err)
+{
+    SaveResult r;
+    r.error = error;
+    r.sysError = err;
+    return r;
+}
+
+SaveResult Failure(int err)
+{
+    return Result(err == EROFS                      ? SaveError::ReadOnlyDisk
+                  : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
+                                                    : SaveError::Other,
+                  err);
+}
+
+// Makes sure, before a byte of the file `fd` is overwritten, that the disk
+// can take `size` new bytes: 0, or ENOSPC.  Where the copy shares the file's
+// blocks, every byte written needs fresh room, which the system cannot
+// reserve ahead: the free room is measured.  Elsewhere the room beyond the
+// file's end is reserved without changing its length (a save killed after it
+// leaves no zeros at the end); a disk that reserves nothing is measured too.
+int MakeRoom(int fd, size_t size, off_t oldSize, bool shared)
+{
+    const auto measured = [fd](unsigned long long needed) {
+        struct statvfs fs {};
+        if (fstatvfs(fd, &fs) != 0)
+            return 0;   // nothing known: the writes say it
+        const unsigned long long available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+        return available >= needed ? 0 : ENOSPC;
+    };
+    if (shared)
+        return measured(size + kSharedDiskSpare + size / 16);
+    if (size == 0)
+        return 0;
+    if (SaveSystem::Calls().fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS)
+        return off_t(size) > oldSize ? measured(size - size_t(oldSize)) : 0;
+    return err;
+}
+
+// Writes `bytes` into the open file `fd` from its start, cuts it to their
+// length and flushes it: 0, or the errno of the step that failed.
+int OverwriteWith(int fd, const CString& path, const std::string& bytes)
+{
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return errno;
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t piece = std::min(kInPlacePiece, bytes.size() - done);
+        if (const int err = SaveSystem::WriteAll(fd, path, bytes.data() + done, piece, true))
+            return err;
+        done += piece;
+    }
+    while (ftruncate(fd, off_t(bytes.size())) != 0)
+        if (errno != EINTR)
+            return errno;
+    if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, path))
+        return injected;
+    if (const int err = SaveSystem::Sync(fd))
+        return err;
+    if (!SaveSystem::PassesFailHook(path))
+        return EIO;
+    return 0;
+}
+
+}   // namespace
+
+std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string& bytes)
+{
+    const int fd = plan.fd.Get();
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    switch (TakeFileLock(fd, LOCK_EX, plan.path, calls.flock)) {
+    case LockTaken::Yes:
+        break;
+    case LockTaken::InUse:
+        return Result(SaveError::InUse, EWOULDBLOCK);
+    case LockTaken::NoLocks:
+        return Result(SaveError::NoLock, ENOLCK);
+    }
+    // (the lock goes with the plan's descriptor)
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Another save may have replaced the file while this one waited: its
+    // name then names another, which is planned afresh.
+    if (!plan.StillNamed())
+        return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return Failure(errno);
+    // A save that an earlier one left unfinished makes the file whole: that
+    // save's copy may go once this one is done.
+    SaveResult done;
+    SaveMark earlier;
+    const bool wasMarked = SaveMark::On(fd, earlier) == SaveMark::Found::Marked;
+    if (wasMarked)
+        done.earlierCopy = earlier.copy;
+    // A write by anyone but the superuser clears the set-id bits, and a
+    // write by anyone a program's capabilities: given back after the bytes
+    // where this user may (the file's owner, the superuser).
+    std::string capabilities(64, '\0');
+    const ssize_t capabilitiesSize = fgetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size());
+    capabilities.resize(size_t(std::max<ssize_t>(capabilitiesSize, 0)));
+    const auto giveMarksBack = [&] {
+        struct stat now {};
+        if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
+            fchmod(fd, st.st_mode & 07777);
+        if (!capabilities.empty() && fgetxattr(fd, kCapabilitiesName, nullptr, 0) < 0)
+            calls.fsetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size(), 0);
+    };
+    // the copy is made as a save's temporary file is, and swept the same way
+    // where a kill leaves it before it is whole
+    const SaveCopy::TempMaker makeTemp = [](int folderFd, const CString& folder, UniqueFd& file, std::string& name) {
+        ReplaceByRename::SweepOnce(folder);
+        return ReplaceByRename::MakeTemp(folderFd, folder, 0600, file, name);
+    };
+    SaveCopy copy;
+    if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp))
+        return Failure(errno);
+    if (const int err = MakeRoom(fd, bytes.size(), st.st_size, copy.Shared())) {
+        copy.Remove();
+        return Failure(err);
+    }
+    // The mark goes on before a byte is overwritten: from here on every open
+    // of the file, through any name, by anyone, hears of this save until the
+    // file is whole again.  A disk that keeps no mark has the copy beside the
+    // file, where every opener looks.
+    if (const int err = SaveMark::Now(copy.Path()).SetOn(fd)) {
+        if ((err != ENOTSUP && err != EOPNOTSUPP) || !copy.Beside()) {
+            copy.Remove();
+            if (err == ENOTSUP || err == EOPNOTSUPP)
+                return Result(SaveError::NoMark, err);
+            return Failure(err);
+        }
+    }
+    if (const int err = OverwriteWith(fd, plan.path, bytes)) {
+        if (!copy.PutBack(fd, calls.write)) {
+            SaveResult r = Result(SaveError::NotPutBack, err);
+            r.copy = copy.Path();
+            return r;   // the mark and the copy stay: the copy is the file as it was
+        }
+        if (wasMarked)
+            earlier.SetOn(fd);   // as unfinished as it was
+        else
+            SaveMark::RemoveFrom(fd);
+        giveMarksBack();
+        copy.Remove();
+        return Failure(err);
+    }
+    // The file is whole and on disk: the mark goes, and then the copy (a mark
+    // that cannot go keeps its copy, which it names).
+    const bool unmarked = SaveMark::RemoveFrom(fd) == 0;
+    giveMarksBack();
+    if (unmarked)
+        copy.Remove();
+    SaveSystem::InjectedError(AtomicWriteStep::Close, plan.path);
+    return done;
+}

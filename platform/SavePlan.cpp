@@ -1,0 +1,282 @@
+#include "platform/SavePlan.h"
+
+#include "platform/AccessList.h"
+#include "platform/AtomicFile.h"
+#include "platform/SaveMark.h"
+#include "platform/SaveSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The read-only mark: a regular file whose mode has no write permission for
+// anyone (judged by the mode, so also for the superuser).
+bool ReadOnlyMode(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+// Whether this process is a member of the group `gid` (its own group among
+// them).
+bool InOwnGroups(gid_t gid)
+{
+    const std::vector<gid_t> groups = OwnGroups();
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether this user (by the effective ids, as a write would be judged) is
+// refused `mode` access to `path`: EACCES when the permission is refused,
+// EROFS when the disk is read-only, else 0.  A sandbox may refuse the check
+// itself (EPERM: a seccomp profile that does not know faccessat2, where the C
+// library does not fall back; ENOSYS): then 0 and `checked` false, and the
+// file's own open decides.
+int AccessRefusal(const CString& path, int mode, bool& checked)
+{
+    checked = true;
+    if (SaveSystem::Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EACCES || err == EROFS)
+        return err;
+    checked = err != EPERM && err != ENOSYS;
+    return 0;
+}
+
+// Whether the open file `fd` may only be appended to.
+bool AppendOnly(int fd)
+{
+    int flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
+// The file a save to `path` is meant for: a symbolic link is followed to its
+// target (a relative target counts from the link's folder), so that saving over
+// a link changes the file it points at and the link stays.  A dangling link's
+// target is created.  Too long a chain of links gives ELOOP.
+bool FollowLinks(const CString& path, CString& target, int& err)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(target, buf.data(), buf.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        if (size_t(n) >= buf.size())
+            continue;   // the link changed meanwhile: read it again
+        buf.resize(size_t(n));
+        const CString next(buf);
+        target = (!buf.empty() && buf[0] == '/') ? next : FolderOf(target) + "/" + next;
+    }
+    err = ELOOP;
+    return false;
+}
+
+}   // namespace
+
+CString SaveTargetOf(const CString& path)
+{
+    CString target;
+    if (int err = 0; !FollowLinks(path, target, err))
+        return path;
+    return target;
+}
+
+void SavePlan::Refuse(SaveError error, int err)
+{
+    way = Way::Refused;
+    result.error = error;
+    result.sysError = err;
+}
+
+void SavePlan::Fail(int err)
+{
+    way = Way::Failed;
+    result.sysError = err;
+    result.error = err == EROFS                      ? SaveError::ReadOnlyDisk
+                   : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
+                                                     : SaveError::Other;
+}
+
+CString SavePlan::InFolder(const std::string& entry) const
+{
+    return folder == "/" ? CString("/" + entry) : folder + "/" + CString(entry);
+}
+
+CString SavePlan::OpenedPath() const
+{
+    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
+    return procFds && fd ? CString("/proc/self/fd/" + std::to_string(fd.Get())) : path;
+}
+
+bool SavePlan::StillNamed() const
+{
+    struct stat now {};
+    return fstatat(folderFd.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
+           && now.st_ino == st.st_ino;
+}
+
+SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
+{
+    SavePlan plan;
+    plan.path = linkOrPath;
+    if (int err = 0; followLinks && !FollowLinks(linkOrPath, plan.path, err)) {
+        plan.Fail(err);
+        return plan;
+    }
+    plan.folder = FolderOf(plan.path);
+    const std::string full = plan.path.ToStdString();
+    plan.name = full.substr(full.rfind('/') == std::string::npos ? 0 : full.rfind('/') + 1);
+    if (plan.name.empty() || plan.name == "." || plan.name == "..") {
+        plan.Fail(EISDIR);
+        return plan;
+    }
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    plan.folderFd.Reset(calls.open(plan.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    plan.folderReadable = bool(plan.folderFd);
+    if (!plan.folderFd) {
+        // a folder this user may pass through and write but not list
+        plan.folderFd.Reset(::open(plan.folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!plan.folderFd) {
+            plan.Fail(errno);
+            return plan;
+        }
+    }
+    plan.fd.Reset(calls.openat(plan.folderFd.Get(), plan.name.c_str(), O_RDWR | kOpenFlags));
+    plan.readWrite = bool(plan.fd);
+    if (!plan.fd) {
+        plan.openError = errno;
+        if (plan.openError == ENOENT) {
+            plan.way = Way::New;
+            return plan;
+        }
+        if (plan.openError == ELOOP || plan.openError == EISDIR) {
+            // (a link put in the target's place since it was resolved is not
+            // followed anywhere)
+            plan.Fail(plan.openError);
+            return plan;
+        }
+        // enough of the file to judge it by
+        for (const int flags : {O_RDONLY, O_WRONLY, O_PATH})
+            if (!plan.fd)
+                plan.fd.Reset(calls.openat(plan.folderFd.Get(), plan.name.c_str(), flags | kOpenFlags));
+        if (!plan.fd) {
+            plan.Fail(errno == ENOENT ? plan.openError : errno);
+            return plan;
+        }
+    }
+    if (fstat(plan.fd.Get(), &plan.st) != 0) {
+        plan.Fail(errno);
+        return plan;
+    }
+    if (S_ISLNK(plan.st.st_mode)) {
+        plan.Fail(ELOOP);
+        return plan;
+    }
+    if (S_ISDIR(plan.st.st_mode)) {
+        plan.Fail(EISDIR);
+        return plan;
+    }
+    plan.DecideExisting();
+    return plan;
+}
+
+// Whether a new file renamed over the existing file could not be what the old
+// one was, so that the save writes into the file itself:
+//   - the file has a second name (a hard link), which would keep the old bytes;
+//   - it is another user's (only the superuser may give a file another's
+//     owner) or of a group this user is not in (only its members may give it);
+//   - this user may not make files in its folder, or, in a folder with the
+//     sticky bit, may not replace another's file there.
+// An access list the new file cannot take is found when it is given (a save
+// by rename that meets one writes in place then).
+void SavePlan::DecideExisting()
+{
+    bool checked = true;
+    folderTakesFiles = AccessRefusal(folder, W_OK | X_OK, checked) == 0;
+    if (!checked)
+        folderTakesFiles = faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
+                           || (errno != EACCES && errno != EROFS);
+    const bool inPlace = st.st_nlink > 1 || (geteuid() != 0 && (st.st_uid != geteuid() || !InOwnGroups(st.st_gid)))
+                         || !folderTakesFiles;
+    if (ReadOnlyMode(st))
+        return Refuse(SaveError::ReadOnly, EACCES);
+    switch (AccessRefusal(path, W_OK, checked)) {
+    case EROFS:
+        return Refuse(SaveError::ReadOnlyDisk, EROFS);
+    case EACCES:
+        return Refuse(SaveError::NotWritable, EACCES);
+    default:
+        break;
+    }
+    if (!readWrite) {
+        // what the open for reading and writing met, where the check above
+        // could not be made or saw no reason
+        if (openError == EROFS)
+            return Refuse(SaveError::ReadOnlyDisk, EROFS);
+        if (openError == EPERM && AppendOnly(fd.Get()))
+            return Refuse(SaveError::AppendOnly, EPERM);
+        if (openError == EACCES || openError == EPERM) {
+            const UniqueFd writing(SaveSystem::Calls().openat(folderFd.Get(), name.c_str(), O_WRONLY | kOpenFlags));
+            if (!writing)
+                return Refuse(SaveError::NotWritable, openError);
+            // one this user may write but not read: a save by rename needs
+            // no more, a save in place reads it for its copy
+            if (inPlace)
+                return Refuse(SaveError::WriteOnly, openError);
+        } else if (inPlace)
+            return Fail(openError);
+    }
+    way = inPlace ? Way::InPlace : Way::ByRename;
+    if (inPlace)
+        if (const SaveError refused = InPlaceRefusal(); refused != SaveError::None)
+            Refuse(refused, EACCES);
+}
+
+// Why a save in place of the file opened would be refused before anything is
+// written: a disk that takes no lock (a save in place is safe only while no
+// other can write the file at the same time); a disk that keeps no mark of a
+// save in progress, where the copy could not lie beside the file either (an
+// opener through another name, or another user, would find no sign of a save
+// that did not finish).  None where it may go ahead.
+SaveError SavePlan::InPlaceRefusal()
+{
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    if (calls.flock(fd.Get(), LOCK_SH | LOCK_NB) == 0)
+        calls.flock(fd.Get(), LOCK_UN);
+    else if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
+        return SaveError::NoLock;
+    SaveMark mark;
+    marksKept = SaveMark::On(fd.Get(), mark) != SaveMark::Found::NotKept;
+    if (!marksKept && !folderTakesFiles)
+        return SaveError::NoMark;
+    return SaveError::None;
+}
+
+void SavePlan::ChangeToInPlace()
+{
+    if (way != Way::ByRename)
+        return;
+    way = Way::InPlace;
+    if (!readWrite) {
+        if (openError == EACCES || openError == EPERM)
+            return Refuse(SaveError::WriteOnly, openError);
+        return Fail(openError);
+    }
+    if (const SaveError refused = InPlaceRefusal(); refused != SaveError::None)
+        Refuse(refused, EACCES);
+}

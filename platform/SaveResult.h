@@ -1,0 +1,35 @@
+// What became of a save (platform/AtomicFile.h), as one value every way of
+// saving gives back; platform/SaveText.h words it for the user.
+#pragma once
+
+#include "platform/CString.h"
+
+enum class SaveError {
+    None,
+    AccessDenied,   // the system refused access (permissions, read-only folder)
+    ReadOnly,       // the target file is read-only (its mode has no write permission): nothing written
+    NotWritable,    // this user may not write the target file (its mode or owner): nothing written
+    ReadOnlyDisk,   // the file (or the folder of a new one) is on a disk mounted read-only: nothing written
+    WriteOnly,      // a file to save in place that this user may write but not read, as its copy needs: nothing
+                    // written
+    NotConfirmed,   // the file was written and renamed into place, but its folder could not be flushed:
+                    // it may not be on disk yet
+    NotPutBack,     // a save in place failed midway and the old bytes could not be put back: the file may be
+                    // incomplete, and `copy` holds it as it was
+    AppendOnly,     // the file may only be appended to: nothing written
+    InUse,          // another program held the file's lock all the while (or the user stopped waiting): nothing
+                    // written
+    NoLock,         // a file to save in place on a disk that takes no lock: nothing written
+    NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress, whose folder
+                    // takes no copy: nothing written
+    Other,          // anything else (disk full, missing folder, failed rename, ...)
+};
+
+struct SaveResult {
+    SaveError error = SaveError::None;
+    int sysError = 0;   // errno of the failing call
+    CString copy;       // NotPutBack: the copy of the file as it was
+    CString earlierCopy;   // a save that made whole a file an earlier save had left unfinished: that save's copy,
+                           // which may now be deleted
+    explicit operator bool() const { return error == SaveError::None; }
+};

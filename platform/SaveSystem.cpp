@@ -1,0 +1,79 @@
+#include "platform/SaveSystem.h"
+
+#include <cerrno>
+#include <functional>
+#include <utility>
+
+namespace {
+
+std::function<bool(const CString&)>& FailHook()
+{
+    static std::function<bool(const CString&)> hook;
+    return hook;
+}
+
+std::function<int(AtomicWriteStep, const CString&)>& ErrorHook()
+{
+    static std::function<int(AtomicWriteStep, const CString&)> hook;
+    return hook;
+}
+
+}   // namespace
+
+AtomicFileCalls& SaveSystem::Calls()
+{
+    static AtomicFileCalls calls = SystemAtomicFileCalls();
+    return calls;
+}
+
+int SaveSystem::InjectedError(AtomicWriteStep step, const CString& path)
+{
+    return ErrorHook() ? ErrorHook()(step, path) : 0;
+}
+
+bool SaveSystem::PassesFailHook(const CString& path)
+{
+    return !FailHook() || FailHook()(path);
+}
+
+int SaveSystem::WriteAll(int fd, const CString& path, const char* bytes, size_t count, bool askHook)
+{
+    for (size_t done = 0; done < count;) {
+        if (askHook)
+            if (const int injected = InjectedError(AtomicWriteStep::Write, path))
+                return injected;
+        const ssize_t n = Calls().write(fd, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;   // a write that takes nothing would take nothing again
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int SaveSystem::Sync(int fd)
+{
+    while (Calls().fsync(fd) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+void SetAtomicFileCalls(AtomicFileCalls calls)
+{
+    SaveSystem::Calls() = std::move(calls);
+}
+
+void SetAtomicWriteFailHook(std::function<bool(const CString&)> hook)
+{
+    FailHook() = std::move(hook);
+}
+
+void SetAtomicWriteErrorHook(std::function<int(AtomicWriteStep, const CString&)> hook)
+{
+    ErrorHook() = std::move(hook);
+}

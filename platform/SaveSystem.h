@@ -1,0 +1,25 @@
+// The one way every part of a save reaches the system: the calls of
+// AtomicFileCalls (platform/AtomicFile.h) as a test has set them, and the
+// test's hooks for the steps of a save.  Only the save's own units include
+// this.
+#pragma once
+
+#include "platform/AtomicFile.h"
+
+class SaveSystem {
+public:
+    // The calls in force (the system's own unless a test set others).
+    static AtomicFileCalls& Calls();
+    // The errno a test wants the step `step` of the save of `path` to fail
+    // with, or 0.
+    static int InjectedError(AtomicWriteStep step, const CString& path);
+    // False when a test wants the save of `path` to fail as a write would, at
+    // the point where its bytes are written and flushed.
+    static bool PassesFailHook(const CString& path);
+    // write(2) through Calls(), with the test's Write step asked first:
+    // the whole of `count` bytes, EINTR retried; 0, or the errno (EIO for a
+    // write that wrote nothing).
+    static int WriteAll(int fd, const CString& path, const char* bytes, size_t count, bool askHook);
+    // fsync through Calls(), EINTR retried: 0 or the errno.
+    static int Sync(int fd);
+};

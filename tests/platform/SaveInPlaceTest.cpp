@@ -1,0 +1,395 @@
+// A save into the file itself, as every opener meets it: the file the save
+// decided on is the one written, whatever is done in its folder meanwhile;
+// the file carries the mark of a save that did not finish, so that whoever
+// opens it, through whichever name, hears of it; a lock held by another is
+// waited for briefly; every name the user can give saves; and a reservation
+// of room leaves the file's length alone.
+#include "platform/AtomicFile.h"
+#include "platform/RecordingServices.h"
+#include "platform/SaveCopy.h"
+#include "platform/SaveMark.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "KilledSave.h"
+#include "SaveAccess.h"
+
+using killedsave::KillAt;
+using killedsave::KillSaveMidway;
+using namespace saveaccess;
+
+namespace {
+
+std::string Read(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(CString(path), bytes)) << path;
+    return bytes;
+}
+
+std::string OldBytes(size_t size = 200000)
+{
+    std::string s(size, 'o');
+    for (size_t i = 0; i < s.size(); i += 89)
+        s[i] = char('a' + i % 26);
+    return s;
+}
+
+// The system's calls, and no hooks, once a test is done.
+struct SystemCallsAfter {
+    ~SystemCallsAfter()
+    {
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        SetAtomicWriteFailHook(nullptr);
+        SetAtomicWriteErrorHook(nullptr);
+    }
+};
+
+// What an open of `path` asks before it reads (empty: nothing), and whether
+// it goes on; the user answers No.
+std::string AskedAtOpen(const std::string& path)
+{
+    ScopedRecordingServices svc;
+    svc.messages.answers = {IDNO};
+    const bool goesOn = SaveCopy::ConfirmOpen(CString(path));
+    std::string asked;
+    for (const CString& text : svc.messages.Texts())
+        asked += text.ToStdString();
+    return asked.empty() ? (goesOn ? "" : "(refused without a word)") : asked;
+}
+
+}   // namespace
+
+// A link put in the file's place while the save runs (by anyone who may
+// rename files in the folder) is never followed: the save does not write the
+// file the link points at.
+TEST(SaveInPlace, ALinkPutInTheFilesPlaceDuringTheSaveIsNotFollowed)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string second = dir.File("second name");
+    const std::string mine = dir.File("private");
+    SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), second.c_str()), 0);   // saved in place
+    SharedFolder::Put(mine, "my own private file", 0600, getuid(), getgid());
+    const SaveResult r = WriteFileAtomicallyFrom(CString(target), [&](const AtomicSink& sink) {
+        // the folder's owner swaps a link to the saver's own file in
+        const std::string swap = dir.File("swap");
+        EXPECT_EQ(symlink(mine.c_str(), swap.c_str()), 0);
+        EXPECT_EQ(rename(swap.c_str(), target.c_str()), 0);
+        return sink("the new report");
+    });
+    EXPECT_EQ(Named(r), "failed: Too many levels of symbolic links");
+    EXPECT_EQ(Read(mine), "my own private file");
+    EXPECT_EQ(Read(second), "the old report");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"private", "report.quillon", "second name"}));
+}
+
+// A save killed midway leaves its mark on the file, naming the copy: every
+// opener is told, whoever they are and through whichever name, and an opener
+// who may not read the copy is told whose it is.
+TEST(SaveInPlace, AnUnfinishedSaveIsFoundByEveryOpener)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string memberData = shared.Folder("member-data", 0700, kMember, kMember);
+    const std::string otherData = shared.Folder("member-other-data", 0700, kMember, kMember);
+    const std::string old = OldBytes();
+    const auto asMember = [&](const std::string& data, const std::function<std::string()>& body) {
+        return RunAs(Member(), [&] {
+            setenv("XDG_DATA_HOME", data.c_str(), 1);
+            return body();
+        });
+    };
+    const auto killedBy = [&](const std::string& data, const std::string& path) {
+        return asMember(data, [&] {
+            return KillSaveMidway(path, std::string(100000, 'n'), KillAt::SecondPiece) ? "killed" : "ran";
+        });
+    };
+
+    // a colleague's save where the folder is closed to them: the copy is in
+    // their own data folder, and the file's owner, with a home of their own,
+    // is told of it
+    const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
+    const std::string report = theirs + "/report.quillon";
+    SharedFolder::Put(report, old, 0666, kOwner, kOwner);
+    ASSERT_EQ(killedBy(memberData, report), "killed");
+    const std::vector<std::string> inData = NamesIn(memberData + "/quillon/unfinished-saves");
+    ASSERT_EQ(inData.size(), 1u);
+    const std::string copy = memberData + "/quillon/unfinished-saves/" + inData[0];
+    const std::string toldOwner = RunAs({kOwner, kOwner, {}}, [&] { return AskedAtOpen(report); });
+    EXPECT_EQ(toldOwner.find("The last save of " + report + " did not finish"), 0u) << toldOwner;
+    EXPECT_NE(toldOwner.find("lies at " + copy + "."), std::string::npos) << toldOwner;
+    EXPECT_NE(toldOwner.find("That copy is user 4713's, and you may not read it: ask them for it."), std::string::npos)
+        << toldOwner;
+    // the member, with another data folder (sudo, a sandbox), is told too
+    const std::string toldMember = asMember(otherData, [&] { return AskedAtOpen(report); });
+    EXPECT_NE(toldMember.find("lies at " + copy + "."), std::string::npos) << toldMember;
+
+    // a save killed through one name of a linked file is found through the other
+    const std::string office = shared.Folder("office", 0777, kOwner, kSharedGroup);
+    const std::string elsewhere = shared.Folder("elsewhere", 0777, kOwner, kSharedGroup);
+    const std::string named = office + "/report.quillon";
+    SharedFolder::Put(named, old, 0666, kOwner, kSharedGroup);
+    ASSERT_EQ(link(named.c_str(), (elsewhere + "/the same report.quillon").c_str()), 0);
+    ASSERT_EQ(killedBy(memberData, named), "killed");
+    const std::string throughOther = AskedAtOpen(elsewhere + "/the same report.quillon");
+    EXPECT_EQ(throughOther.find("The last save of " + elsewhere + "/the same report.quillon did not finish"), 0u)
+        << throughOther;
+    EXPECT_NE(throughOther.find("lies at " + office + "/.report.quillon.before-save-"), std::string::npos)
+        << throughOther;
+}
+
+// Only the copy a file's mark names is the file as it was: a file someone put
+// beside it under a copy's name is none, and once a save has made the file
+// whole the open asks nothing; the save that made it whole names the copy the
+// unfinished one left, which may now go.
+TEST(SaveInPlace, OnlyTheCopyTheMarkNamesIsBelieved)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string old = OldBytes();
+    ASSERT_TRUE(WriteFileAtomically(CString(target), old));
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    SharedFolder::Put(dir.File(".report.quillon.before-save-AbCdEf"), "someone else's bytes", 0644, kOutsider,
+                      kOutsider);
+    EXPECT_EQ(AskedAtOpen(target), "");
+
+    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
+    SaveMark mark;
+    {
+        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(SaveMark::On(fd, mark), SaveMark::Found::Marked);
+        close(fd);
+    }
+    EXPECT_EQ(mark.uid, geteuid());
+    EXPECT_NE(mark.started, 0);
+    EXPECT_TRUE(Read(mark.copy.ToStdString()) == old);
+    const std::string asked = AskedAtOpen(target);
+    EXPECT_NE(asked.find("lies at " + mark.copy.ToStdString() + "."), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("AbCdEf"), std::string::npos) << asked;
+
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "by rename");
+        if (inPlace) {
+            ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'p'), KillAt::SecondPiece));
+        } else {
+            // the user's own file, saved by rename, that a colleague's save in
+            // place left unfinished
+            ASSERT_EQ(unlink(dir.File("second name").c_str()), 0);
+            ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, mark.Bytes().data(), mark.Bytes().size(), 0), 0);
+        }
+        SaveMark left;
+        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(SaveMark::On(fd, left), SaveMark::Found::Marked);
+        close(fd);
+        const SaveResult r = WriteFileAtomically(CString(target), "saved whole");
+        EXPECT_TRUE(r);
+        EXPECT_EQ(r.earlierCopy, left.copy);
+        EXPECT_EQ(Read(target), "saved whole");
+        EXPECT_EQ(AskedAtOpen(target), "");
+        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
+    }
+}
+
+// A lock another program holds on the file is waited for a short while with
+// the window alive, whose Cancel ends the wait: the save then says that
+// another program is using the file, and nothing is written.  Where the disk
+// takes no lock, the file is not saved in place at all (and the save is
+// refused before anything is written, so that the user can save elsewhere).
+TEST(SaveInPlace, ALockHeldByAnotherEndsInAPlainRefusal)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    {
+        ScopedRecordingServices svc;
+        svc.progress.log.cancelAtPump = 1;
+        const int held = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+        close(held);
+        EXPECT_EQ(Named(r), "in use");
+        EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+                  CString("The file " + target + " cannot be saved: another program is using it. Nothing was saved."));
+        EXPECT_EQ(svc.progress.log.opened, 1);
+        EXPECT_EQ(Read(target), "the old report");
+    }
+    AtomicFileCalls noLocks = SystemAtomicFileCalls();
+    noLocks.flock = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    SetAtomicFileCalls(noLocks);
+    EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::NoLock);
+    const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+    EXPECT_EQ(Named(r), "no lock");
+    EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+              CString("The file " + target
+                      + " cannot be saved: its disk cannot lock it, and it must be written into the file itself, "
+                        "which is safe only where no other save can write it at the same time. Nothing was saved."));
+    EXPECT_EQ(Read(target), "the old report");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"report.quillon", "second name"}));
+}
+
+// Where the disk keeps no mark of a save in progress, the copy must lie
+// beside the file, where every opener looks: a folder that takes no copy
+// refuses the save in place before anything is written.
+TEST(SaveInPlace, ADiskThatKeepsNoMarkHasTheCopyBesideTheFile)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    SharedFolder shared;
+    const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
+    const std::string office = shared.Folder("office", 0777, kOwner, kOwner);
+    AtomicFileCalls noMarks = SystemAtomicFileCalls();
+    noMarks.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+        if (std::strcmp(name, SaveMark::kName) == 0) {
+            errno = ENOTSUP;
+            return -1;
+        }
+        return ::fsetxattr(fd, name, value, size, flags);
+    };
+    for (const std::string& folder : {theirs, office}) {
+        SCOPED_TRACE(folder);
+        const std::string report = folder + "/report.quillon";
+        SharedFolder::Put(report, "the old report", 0666, kOwner, kOwner);
+        const std::string outcome = RunAs(Member(), [&] {
+            SetAtomicFileCalls(noMarks);
+            return Named(WriteFileAtomically(CString(report), "the new report"));
+        });
+        EXPECT_EQ(outcome, folder == theirs ? "no mark" : "saved");
+        EXPECT_EQ(Read(report), folder == theirs ? "the old report" : "the new report");
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// Every name the file system takes saves in place: the copy's name is cut to
+// fit, stays recognisable, and is found.
+TEST(SaveInPlace, ANameNearTheLimitSaves)
+{
+    SystemCallsAfter restore;
+    std::string cjk;
+    for (int i = 0; i < 80; ++i)
+        cjk += "\xe5\xa0\xb1";   // 80 characters of three bytes
+    for (const std::string& name : {std::string(255, 'r'), cjk + ".quillon", std::string(236, 'a') + ".quillon"}) {
+        SCOPED_TRACE(name.size());
+        SharedFolder dir;
+        const std::string target = dir.File(name);
+        SharedFolder::Put(target, OldBytes(), 0644, getuid(), getgid());
+        ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+        ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
+        const std::vector<CString> left = SaveCopy::Left(CString(target));
+        ASSERT_EQ(left.size(), 1u);
+        const std::string copyName = left[0].ToStdString().substr(dir.Path().size() + 1);
+        EXPECT_LE(copyName.size(), 255u);
+        EXPECT_EQ(copyName.rfind("." + name.substr(0, 100), 0), 0u) << copyName;
+        EXPECT_NE(copyName.find(".before-save-"), std::string::npos) << copyName;
+        EXPECT_TRUE(Read(left[0].ToStdString()) == OldBytes());
+        EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
+        EXPECT_EQ(Read(target), "saved");
+    }
+}
+
+// The room the new bytes need is reserved without changing the file's
+// length: a save killed after the reservation leaves no zeros at the end.
+TEST(SaveInPlace, AReservationLeavesTheLengthAlone)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string old = OldBytes(100000);
+    SharedFolder::Put(target, old, 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    ASSERT_TRUE(KillSaveMidway(target, std::string(300000, 'n'), KillAt::SecondPiece));
+    const std::string now = Read(target);
+    EXPECT_EQ(now.size(), old.size());
+    EXPECT_EQ(now.substr(0, 65536), std::string(65536, 'n'));
+    EXPECT_TRUE(now.substr(65536) == old.substr(65536));
+}
+
+// A file that may only be appended to is refused as such, whichever way it
+// would be saved, and stays as it was.
+TEST(SaveInPlace, AnAppendOnlyFileIsRefusedAsSuch)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser may mark a file append-only";
+    SystemCallsAfter restore;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "saved in place" : "saved by rename");
+        SharedFolder dir;
+        const std::string target = dir.File("report.quillon");
+        SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+        if (linked) {
+            ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+        }
+        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags |= FS_APPEND_FL;
+        if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+            close(fd);
+            GTEST_SKIP() << "this disk keeps no append-only mark: " << std::strerror(errno);
+        }
+        const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+        EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::AppendOnly);
+        flags &= ~FS_APPEND_FL;
+        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+        close(fd);
+        EXPECT_EQ(Named(r), "append-only");
+        EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+                  CString("The file " + target
+                          + " cannot be saved: it is marked so that it may only be added to, never rewritten. "
+                            "Nothing was saved."));
+        EXPECT_EQ(Read(target), "the old report");
+    }
+}
+
+// A write that takes nothing ends the save as failed, whichever way it goes,
+// rather than asking again for ever.  (Every write here takes nothing, the
+// putting back of a save in place's old bytes too.)
+TEST(SaveInPlace, AWriteThatTakesNothingFailsTheSave)
+{
+    SystemCallsAfter restore;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "by rename");
+        SharedFolder dir;
+        const std::string target = dir.File("report.quillon");
+        SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+        if (linked) {
+            ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+        }
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.write = [](int, const void*, size_t) -> ssize_t { return 0; };
+        SetAtomicFileCalls(calls);
+        std::future<SaveResult> save =
+            std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
+        ASSERT_EQ(save.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the save never ended";
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        // (in place, the old bytes cannot be written back either: the copy stays)
+        EXPECT_EQ(Named(save.get()), linked ? "not put back: Input/output error" : "failed: Input/output error");
+        EXPECT_EQ(Read(target), "the old report");
+    }
+}
