@@ -1,9 +1,12 @@
 // A small real disk for a test: a file system of its own (btrfs, xfs with
-// shared blocks (reflink), ext4, or tmpfs of a given size) mounted on a fresh
-// folder, so that a test can see how a save behaves where blocks are shared
-// between files, or where the disk runs full.  Btrfs, xfs and ext4 live in a
-// sparse file in /var/tmp served as a block device by a loop device; tmpfs
-// lives in memory.
+// shared blocks (reflink), ext4, tmpfs of a given size, or ramfs) mounted on
+// a fresh folder, so that a test can see how a save behaves where blocks are
+// shared between files, where the disk runs full, or where files take no
+// attributes of the user's (ramfs refuses "user.*" extended attributes with
+// EOPNOTSUPP; it has no size, and says it has no room free: Available() is 0
+// and Fill() does nothing there).  Btrfs, xfs and ext4 live in a sparse file in
+// /var/tmp served as a block device by a loop device; tmpfs and ramfs live in
+// memory.
 //
 // Only the superuser can make one, and only where the kernel has the file
 // system, loop devices are to be had and the tool that makes the file system
@@ -22,7 +25,7 @@
 // Each kind has its smallest size, to which a smaller size asked for is raised:
 // btrfs 109 MiB (mkfs.btrfs refuses less), btrfs in mixed mode (data and
 // metadata in the same chunks, as on small disks) 16 MiB, xfs 300 MiB (mkfs.xfs
-// refuses less), ext4 1 MiB, tmpfs one page.
+// refuses less), ext4 1 MiB, tmpfs one page (ramfs takes no size).
 #pragma once
 
 #include <algorithm>
@@ -48,7 +51,7 @@ extern char** environ;
 
 class TestDisk {
 public:
-    enum class Kind { Btrfs, BtrfsMixed, Xfs, Ext4, Tmpfs };
+    enum class Kind { Btrfs, BtrfsMixed, Xfs, Ext4, Tmpfs, Ramfs };
 
     static const char* Name(Kind kind)
     {
@@ -63,6 +66,8 @@ public:
             return "ext4";
         case Kind::Tmpfs:
             return "tmpfs";
+        case Kind::Ramfs:
+            return "ramfs";
         }
         return "?";
     }
@@ -81,6 +86,7 @@ public:
         case Kind::Ext4:
             return 1 * MiB;
         case Kind::Tmpfs:
+        case Kind::Ramfs:
             return 4096;
         }
         return 0;
@@ -109,10 +115,10 @@ public:
             m_why = std::string("no mount namespace of its own: ") + std::strerror(errno);
             return;
         }
-        if (kind == Kind::Tmpfs) {
-            const std::string options = "size=" + std::to_string(size) + ",mode=0755";
-            if (mount("tmpfs", m_mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-                m_why = std::string("cannot mount tmpfs: ") + std::strerror(errno);
+        if (kind == Kind::Tmpfs || kind == Kind::Ramfs) {
+            const std::string options = (kind == Kind::Tmpfs ? "size=" + std::to_string(size) + "," : "") + "mode=0755";
+            if (mount(Name(kind), m_mountPoint.c_str(), Name(kind), 0, options.c_str()) != 0) {
+                m_why = std::string("cannot mount ") + Name(kind) + ": " + std::strerror(errno);
                 return;
             }
         } else if (!MakeOnLoopDevice()) {
@@ -151,14 +157,14 @@ public:
     // folder holds the file Fill() makes, and on ext4 lost+found).
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
-    // The loop device the disk is on ("/dev/loop3"), empty for tmpfs.
+    // The loop device the disk is on ("/dev/loop3"), empty for tmpfs and ramfs.
     const std::string& Device() const { return m_device; }
 
     // The bytes free to a user who is not the superuser, as a program sees them
     // before it writes (statvfs: f_bavail blocks of f_frsize bytes).
     std::uint64_t Available() const
     {
-        struct statvfs s{};
+        struct statvfs s {};
         if (statvfs(m_mountPoint.c_str(), &s) != 0)
             return 0;
         return std::uint64_t(s.f_bavail) * s.f_frsize;
@@ -197,7 +203,7 @@ public:
             if (available <= leave + nearEnough)
                 return true;
             std::uint64_t more = (available - leave) / 4096 * 4096;
-            struct stat st{};
+            struct stat st {};
             if (fstat(m_fill, &st) != 0)
                 return false;
             // Less each time the disk refuses: the room its records take for the file comes out of the same free space.
@@ -254,13 +260,14 @@ private:
             type = "ext4";
             break;
         case Kind::Tmpfs:
+        case Kind::Ramfs:
             break;
         }
         if (!Run(mkfs))
             return false;
         if (mount(m_device.c_str(), m_mountPoint.c_str(), type, 0, nullptr) != 0) {
             m_why = std::string("cannot mount ") + type + ": " + std::strerror(errno)
-                + (errno == ENODEV ? " (the kernel has no such file system)" : "");
+                    + (errno == ENODEV ? " (the kernel has no such file system)" : "");
             return false;
         }
         return true;
@@ -373,8 +380,8 @@ private:
             return false;
         static const std::vector<char> zeros(1024 * 1024);
         for (std::uint64_t done = 0; done < more;) {
-            const ssize_t n = pwrite(m_fill, zeros.data(), std::min<std::uint64_t>(zeros.size(), more - done),
-                                     off_t(from + done));
+            const ssize_t n =
+                pwrite(m_fill, zeros.data(), std::min<std::uint64_t>(zeros.size(), more - done), off_t(from + done));
             if (n < 0 && errno != EINTR)
                 return false;
             if (n > 0)

@@ -1,7 +1,8 @@
 // The small real disks the save tests make (tests/TestDisk.h): each kind
-// mounts on a folder of the mode asked for, takes files, fills until about
-// the room asked for is left (after which a larger write runs out of room),
-// and goes without a trace: no mount, no folder, the loop device free.
+// mounts on a folder of the mode asked for, takes files (and the user's
+// extended attributes, but for ramfs), fills until about the room asked for is
+// left (after which a larger write runs out of room), and goes without a
+// trace: no mount, no folder, the loop device free.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct DiskCase {
     TestDisk::Kind kind;
     std::uint64_t size;
     mode_t mode;
+    bool userAttributes;
 };
 
 bool Mounted(const std::string& folder)
@@ -88,27 +91,32 @@ TEST_P(TestDiskKinds, MountsTakesFilesFillsAndGoes)
         folder = disk.Path().substr(0, disk.Path().rfind('/'));
         device = disk.Device();
         EXPECT_TRUE(Mounted(folder));
-        EXPECT_EQ(device.empty(), c.kind == TestDisk::Kind::Tmpfs);
+        EXPECT_EQ(device.empty(), c.kind == TestDisk::Kind::Tmpfs || c.kind == TestDisk::Kind::Ramfs);
         if (!device.empty()) {
             EXPECT_TRUE(Bound(device)) << device;
         }
 
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(disk.Path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
-        struct stat tmp{};
+        struct stat tmp {};
         ASSERT_EQ(stat("/tmp", &tmp), 0);
         EXPECT_NE(st.st_dev, tmp.st_dev);   // a file system of its own
 
-        EXPECT_GE(disk.Available(), 4 * MiB);
         ASSERT_EQ(WriteFile(disk.File("report.quillon"), 2 * MiB), 0);
         std::ifstream in(disk.File("report.quillon"), std::ios::binary | std::ios::ate);
         EXPECT_EQ(std::uint64_t(in.tellg()), 2 * MiB);
+        const int set = setxattr(disk.File("report.quillon").c_str(), "user.quillon", "1", 1, 0);
+        EXPECT_EQ(set == 0 ? 0 : errno, c.userAttributes ? 0 : EOPNOTSUPP);
 
-        ASSERT_TRUE(disk.Fill(3 * MiB)) << disk.Available();
-        EXPECT_LE(disk.Available(), 3 * MiB + 64 * 1024);
-        EXPECT_GE(disk.Available(), 2 * MiB);
-        EXPECT_EQ(WriteFile(disk.File("larger"), 6 * MiB), ENOSPC);
+        if (c.kind != TestDisk::Kind::Ramfs) {   // (no size, no room said to be free)
+
+            EXPECT_GE(disk.Available(), 4 * MiB);
+            ASSERT_TRUE(disk.Fill(3 * MiB)) << disk.Available();
+            EXPECT_LE(disk.Available(), 3 * MiB + 64 * 1024);
+            EXPECT_GE(disk.Available(), 2 * MiB);
+            EXPECT_EQ(WriteFile(disk.File("larger"), 6 * MiB), ENOSPC);
+        }
     }
     EXPECT_FALSE(Mounted(folder));
     EXPECT_NE(access(folder.c_str(), F_OK), 0);
@@ -118,9 +126,10 @@ TEST_P(TestDiskKinds, MountsTakesFilesFillsAndGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, TestDiskKinds,
-                         testing::Values(DiskCase{TestDisk::Kind::Btrfs, 0, 0777},
-                                         DiskCase{TestDisk::Kind::BtrfsMixed, 32 * MiB, 0750},
-                                         DiskCase{TestDisk::Kind::Xfs, 0, 0777},
-                                         DiskCase{TestDisk::Kind::Ext4, 16 * MiB, 0700},
-                                         DiskCase{TestDisk::Kind::Tmpfs, 16 * MiB, 01777}),
+                         testing::Values(DiskCase{TestDisk::Kind::Btrfs, 0, 0777, true},
+                                         DiskCase{TestDisk::Kind::BtrfsMixed, 32 * MiB, 0750, true},
+                                         DiskCase{TestDisk::Kind::Xfs, 0, 0777, true},
+                                         DiskCase{TestDisk::Kind::Ext4, 16 * MiB, 0700, true},
+                                         DiskCase{TestDisk::Kind::Tmpfs, 16 * MiB, 01777, true},
+                                         DiskCase{TestDisk::Kind::Ramfs, 0, 0755, false}),
                          CaseName);
