@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,10 +20,10 @@
 namespace {
 
 const char kCapabilitiesName[] = "security.capability";   // a program's, which a write clears
-constexpr size_t kInPlacePiece = 1 << 16;                  // the bytes of one write into a file in place
-// Beyond the bytes themselves, what a disk that shares blocks may need for
-// its own records while the file is rewritten.
-constexpr unsigned long long kSharedDiskSpare = 4ull << 20;
+constexpr size_t kInPlacePiece = 1 << 16;                 // the bytes of one write into a file in place
+// Beyond the bytes themselves, what a disk that writes changes to fresh
+// blocks may need for its own records while the file is rewritten.
+constexpr unsigned long long kCopyOnWriteSpare = 4ull << 20;
 
 SaveResult Result(SaveError error, int err)
 {
@@ -40,23 +41,44 @@ SaveResult Failure(int err)
                   err);
 }
 
+// Whether the file `fd` lies on a disk that writes every change to fresh
+// blocks (btrfs, XFS with shared blocks, ZFS, bcachefs): overwriting a byte
+// there needs room, and so does putting an old byte back.  (An XFS disk
+// without shared blocks is taken for one too: that asks for more room than it
+// needs, never less.)
+bool CopyOnWriteDisk(int fd)
+{
+    constexpr long kBtrfs = 0x9123683E, kXfs = 0x58465342, kZfs = 0x2FC12FC1, kBcachefs = 0xCA451A4E;
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    const long type = long(fs.f_type);
+    return type == kBtrfs || type == kXfs || type == kZfs || type == kBcachefs;
+}
+
 // Makes sure, before a byte of the file `fd` is overwritten, that the disk
-// can take `size` new bytes: 0, or ENOSPC.  Where the copy shares the file's
-// blocks, every byte written needs fresh room, which the system cannot
-// reserve ahead: the free room is measured.  Elsewhere the room beyond the
-// file's end is reserved without changing its length (a save killed after it
-// leaves no zeros at the end); a disk that reserves nothing is measured too.
-int MakeRoom(int fd, size_t size, off_t oldSize, bool shared)
+// can take `size` new bytes, and, while a write midway may still fail, the
+// old bytes (`oldSize`) back: 0, or ENOSPC.  On a disk that writes changes to
+// fresh blocks the system cannot reserve that room ahead: the free room is
+// measured, for the new bytes, and for the old ones too unless the copy
+// shares their blocks (a clone, put back the same way, which costs nothing).
+// Elsewhere the room beyond the file's end is reserved without changing its
+// length (a save killed after it leaves no zeros at the end), and the old
+// bytes go back over blocks the file has; a disk that reserves nothing is
+// measured.
+int MakeRoom(int fd, size_t size, off_t oldSize, bool copyShared)
 {
     const auto measured = [fd](unsigned long long needed) {
         struct statvfs fs {};
-        if (fstatvfs(fd, &fs) != 0)
-            return 0;   // nothing known: the writes say it
+        if (fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0)
+            return 0;   // nothing known (or a disk of no fixed size): the writes say it
         const unsigned long long available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
         return available >= needed ? 0 : ENOSPC;
     };
-    if (shared)
-        return measured(size + kSharedDiskSpare + size / 16);
+    if (copyShared || CopyOnWriteDisk(fd)) {
+        const unsigned long long putBack = copyShared ? 0 : static_cast<unsigned long long>(oldSize);
+        return measured(size + putBack + kCopyOnWriteSpare + (size + putBack) / 16);
+    }
     if (size == 0)
         return 0;
     if (SaveSystem::Calls().fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)

@@ -366,7 +366,14 @@ bool SaveCopy::PutBack(int fd, const Writer& write) const
     struct stat st {};
     if (fstat(m_fd.Get(), &st) != 0)
         return false;
-    const bool cloned = m_shared && SaveSystem::Calls().ficlone(fd, m_fd.Get()) == 0;
+    // A clone over a longer file leaves its tail (or, at a length that is no
+    // whole number of blocks, is refused): the file is cut to the copy's
+    // length first.  Never grown first: a full disk that shares blocks may not
+    // take that.
+    struct stat now {};
+    const bool cloned = m_shared && fstat(fd, &now) == 0
+                        && (now.st_size <= st.st_size || ftruncate(fd, st.st_size) == 0)
+                        && SaveSystem::Calls().ficlone(fd, m_fd.Get()) == 0;
     if (!cloned && (lseek(fd, 0, SEEK_SET) != 0 || !CopyBytes(m_fd.Get(), fd, st.st_size, write)))
         return false;
     while (ftruncate(fd, st.st_size) != 0)

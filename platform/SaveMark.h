@@ -20,10 +20,10 @@ class SaveMark {
 public:
     static constexpr const char* kName = "user.quillon.unfinished-save";
 
-    CString copy;        // the copy of the file as it was before the save
-    uid_t uid = 0;       // who saved
-    CString user;        // their name, where the system knew it
-    time_t started = 0;  // when the save began
+    CString copy;         // the copy of the file as it was before the save
+    uid_t uid = 0;        // who saved
+    CString user;         // their name, where the system knew it
+    time_t started = 0;   // when the save began
 
     // The mark of a save by this user, now, whose copy is `copy`.
     static SaveMark Now(const CString& copy);

@@ -211,8 +211,8 @@ void SavePlan::DecideExisting()
     if (!checked)
         folderTakesFiles = faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
                            || (errno != EACCES && errno != EROFS);
-    const bool inPlace = st.st_nlink > 1 || (geteuid() != 0 && (st.st_uid != geteuid() || !InOwnGroups(st.st_gid)))
-                         || !folderTakesFiles;
+    const bool inPlace =
+        st.st_nlink > 1 || (geteuid() != 0 && (st.st_uid != geteuid() || !InOwnGroups(st.st_gid))) || !folderTakesFiles;
     if (ReadOnlyMode(st))
         return Refuse(SaveError::ReadOnly, EACCES);
     switch (AccessRefusal(path, W_OK, checked)) {

@@ -16,11 +16,11 @@
 class SavePlan {
 public:
     enum class Way {
-        New,       // no file of that name yet: made by rename
-        ByRename,  // a new file renamed over the old one
-        InPlace,   // the bytes go into the file itself
-        Refused,   // refused before anything is written (`result` says why)
-        Failed,    // the system failed (`result` says how)
+        New,        // no file of that name yet: made by rename
+        ByRename,   // a new file renamed over the old one
+        InPlace,    // the bytes go into the file itself
+        Refused,    // refused before anything is written (`result` says why)
+        Failed,     // the system failed (`result` says how)
     };
 
     // The plan for a save to `linkOrPath`.  Where `followLinks` is false (a
@@ -45,18 +45,18 @@ public:
     CString InFolder(const std::string& name) const;
 
     Way way = Way::Failed;
-    SaveResult result;        // Refused or Failed: why
-    CString path;             // the target, links followed
-    CString folder;           // its folder
-    std::string name;         // its name in the folder
-    UniqueFd folderFd;        // the folder (read, or only reachable: O_PATH)
+    SaveResult result;   // Refused or Failed: why
+    CString path;        // the target, links followed
+    CString folder;      // its folder
+    std::string name;    // its name in the folder
+    UniqueFd folderFd;   // the folder (read, or only reachable: O_PATH)
     bool folderReadable = false;
     bool folderTakesFiles = false;   // this user may make files in the folder
-    UniqueFd fd;              // the target (read and write where it could be opened so)
+    UniqueFd fd;                     // the target (read and write where it could be opened so)
     bool readWrite = false;
-    int openError = 0;        // why it could not be opened for reading and writing
-    bool marksKept = true;    // the target's file system keeps a save's mark (SaveMark)
-    struct stat st {};        // the target as opened
+    int openError = 0;       // why it could not be opened for reading and writing
+    bool marksKept = true;   // the target's file system keeps a save's mark (SaveMark)
+    struct stat st {};       // the target as opened
 
 private:
     void Refuse(SaveError error, int err);

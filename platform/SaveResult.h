@@ -27,8 +27,8 @@ enum class SaveError {
 
 struct SaveResult {
     SaveError error = SaveError::None;
-    int sysError = 0;   // errno of the failing call
-    CString copy;       // NotPutBack: the copy of the file as it was
+    int sysError = 0;      // errno of the failing call
+    CString copy;          // NotPutBack: the copy of the file as it was
     CString earlierCopy;   // a save that made whole a file an earlier save had left unfinished: that save's copy,
                            // which may now be deleted
     explicit operator bool() const { return error == SaveError::None; }

@@ -26,6 +26,7 @@
 
 #include "KilledSave.h"
 #include "SaveAccess.h"
+#include "TestDisk.h"
 
 using killedsave::KillAt;
 using killedsave::KillSaveMidway;
@@ -392,4 +393,109 @@ TEST(SaveInPlace, AWriteThatTakesNothingFailsTheSave)
         EXPECT_EQ(Named(save.get()), linked ? "not put back: Input/output error" : "failed: Input/output error");
         EXPECT_EQ(Read(target), "the old report");
     }
+}
+
+// On a disk that writes every change to fresh blocks, a save in place makes
+// sure before the first byte that the disk can take the new bytes and, while a
+// write midway may fail, the old ones back; else it is refused as a full disk
+// with the file untouched and the disk's room as it was.  A copy on the same
+// disk shares the old blocks (no room for it, none to put it back); one in the
+// saver's own data folder, on another disk, leaves the old bytes to need room
+// there too.  (The file's blocks are shared with a backup, as after a
+// snapshot or a copy by reflink.)
+TEST(SaveInPlace, ACopyOnWriteDiskMakesRoomFirst)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk and save as other users";
+    SystemCallsAfter restore;
+    constexpr std::uint64_t kMiB = 1 << 20;
+    const std::string old = OldBytes(60 * kMiB);
+    const std::string fresh(60 * kMiB, 'n');
+    struct Case {
+        TestDisk::Kind kind;
+        std::uint64_t size;
+        const char* folder;   // "closed": the member's copy goes to their data folder on another disk
+        std::uint64_t leave;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 40 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 100 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 140 * kMiB, "saved"},
+        {TestDisk::Kind::Btrfs, 400 * kMiB, "open", 40 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Btrfs, 400 * kMiB, "open", 80 * kMiB, "saved"},
+        {TestDisk::Kind::Xfs, 400 * kMiB, "closed", 40 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Xfs, 400 * kMiB, "open", 80 * kMiB, "saved"},
+    };
+    SharedFolder shared;
+    const std::string data = shared.Folder("member-data", 0700, kMember, kMember);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(TestDisk::Name(c.kind)) + ", " + c.folder + ", " + std::to_string(c.leave / kMiB));
+        TestDisk disk(c.kind, c.size);
+        if (!disk.Ready())
+            GTEST_SKIP() << disk.Why();
+        const std::string folder = disk.File("office");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(folder.c_str(), std::string(c.folder) == "closed" ? 0755 : 0777), 0);
+        ASSERT_EQ(chown(folder.c_str(), kOwner, kOwner), 0);
+        const std::string report = folder + "/report.quillon";
+        SharedFolder::Put(report, old, 0666, kOwner, kOwner);
+        {
+            // a backup that shares the file's blocks (cp --reflink), as a
+            // snapshot would: overwriting the file needs fresh room
+            const int from = open(report.c_str(), O_RDONLY | O_CLOEXEC);
+            const int to = open(disk.File("backup.quillon").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_GE(from, 0);
+            ASSERT_GE(to, 0);
+            ASSERT_EQ(ioctl(to, FICLONE, from), 0) << std::strerror(errno);
+            close(from);
+            close(to);
+        }
+        disk.Sync();
+        ASSERT_TRUE(disk.Fill(c.leave));
+        const std::uint64_t before = disk.Available();
+        const std::string outcome = RunAs(Member(), [&] {
+            setenv("XDG_DATA_HOME", data.c_str(), 1);
+            return Named(WriteFileAtomically(CString(report), fresh));
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        const bool saved = std::string(c.outcome) == "saved";
+        EXPECT_TRUE(Read(report) == (saved ? fresh : old)) << "the file is neither version whole";
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
+        if (!saved) {
+            disk.Sync();
+            EXPECT_GE(disk.Available() + kMiB, before) << "the refused save took room";
+        }
+    }
+}
+
+// A disk that keeps no mark of a save in progress (ramfs) has the copy beside
+// the file: a save killed there is found by the copy's name, made by one who
+// may write the file; a file under a copy's name made by one who may not is
+// none.
+TEST(SaveInPlace, OnADiskWithoutMarksTheCopyBesideTheFileIsFound)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
+    SystemCallsAfter restore;
+    TestDisk disk(TestDisk::Kind::Ramfs, 0);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string target = disk.File("report.quillon");
+    const std::string old = OldBytes();
+    SharedFolder::Put(target, old, 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), disk.File("second name").c_str()), 0);
+    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
+    const std::vector<CString> left = SaveCopy::Left(CString(target));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(Read(left[0].ToStdString()) == old);
+    const std::string asked = AskedAtOpen(target);
+    EXPECT_NE(asked.find("lies at " + left[0].ToStdString() + "."), std::string::npos) << asked;
+
+    const std::string other = disk.File("other.quillon");
+    SharedFolder::Put(other, "a whole file", 0644, getuid(), getgid());
+    SharedFolder::Put(disk.File(".other.quillon.before-save-AbCdEf"), "not the file", 0644, kOutsider, kOutsider);
+    EXPECT_EQ(AskedAtOpen(other), "");
+    EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
+    EXPECT_EQ(Read(target), "saved");
 }
