@@ -231,10 +231,16 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
     for (int attempt = 0; attempt < kPlans; ++attempt) {
         SavePlan plan = attempt == 0 ? SavePlan::For(linkOrPath) : SavePlan::For(target, false);
         target = plan.path;
+        const bool existed = plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace
+                             || (plan.way == SavePlan::Way::Refused && plan.fd);
+        const auto said = [existed](SaveResult r) {
+            r.existed = existed;
+            return r;
+        };
         switch (plan.way) {
         case SavePlan::Way::Refused:
         case SavePlan::Way::Failed:
-            return plan.result;
+            return said(plan.result);
         case SavePlan::Way::New:
         case SavePlan::Way::ByRename: {
             // (bytes a save in place made already are not asked for again)
@@ -242,17 +248,17 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
             std::optional<SaveResult> r =
                 bytes ? ReplaceByRename::Run(plan, made) : ReplaceByRename::Run(plan, produce);
             if (r)
-                return *r;
+                return said(*r);
             plan.ChangeToInPlace();
             if (plan.way != SavePlan::Way::InPlace)
-                return plan.result;
+                return said(plan.result);
             if (std::optional<SaveResult> inPlace = InPlace(plan, produce, bytes))
-                return *inPlace;
+                return said(*inPlace);
             break;
         }
         case SavePlan::Way::InPlace: {
             if (std::optional<SaveResult> r = InPlace(plan, produce, bytes))
-                return *r;
+                return said(*r);
             break;   // replaced meanwhile: plan again
         }
         }

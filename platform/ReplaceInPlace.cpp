@@ -66,14 +66,20 @@ bool CopyOnWriteDisk(int fd)
 // length (a save killed after it leaves no zeros at the end), and the old
 // bytes go back over blocks the file has; a disk that reserves nothing is
 // measured.
-int MakeRoom(int fd, size_t size, off_t oldSize, bool copyShared)
+struct Room {
+    unsigned long long needed = 0;      // measured: the room the save needs
+    unsigned long long available = 0;   // and the room there is
+};
+
+int MakeRoom(int fd, size_t size, off_t oldSize, bool copyShared, Room& room)
 {
-    const auto measured = [fd](unsigned long long needed) {
+    const auto measured = [fd, &room](unsigned long long needed) {
         struct statvfs fs {};
         if (fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0)
             return 0;   // nothing known (or a disk of no fixed size): the writes say it
-        const unsigned long long available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-        return available >= needed ? 0 : ENOSPC;
+        room.needed = needed;
+        room.available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+        return room.available >= needed ? 0 : ENOSPC;
     };
     if (copyShared || CopyOnWriteDisk(fd)) {
         const unsigned long long putBack = copyShared ? 0 : static_cast<unsigned long long>(oldSize);
@@ -163,11 +169,20 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
         return ReplaceByRename::MakeTemp(folderFd, folder, 0600, file, name);
     };
     SaveCopy copy;
-    if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp))
-        return Failure(errno);
-    if (const int err = MakeRoom(fd, bytes.size(), st.st_size, copy.Shared())) {
+    if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp)) {
+        SaveResult r = Result(SaveError::CopyNotMade, errno);
+        r.copy = copy.Tried();
+        if (r.sysError == ENOSPC || r.sysError == EDQUOT)
+            r.needed = static_cast<unsigned long long>(st.st_size);
+        return r;
+    }
+    Room room;
+    if (const int err = MakeRoom(fd, bytes.size(), st.st_size, copy.Shared(), room)) {
         copy.Remove();
-        return Failure(err);
+        SaveResult r = Failure(err);
+        r.needed = room.needed;
+        r.available = room.available;
+        return r;
     }
     // The mark goes on before a byte is overwritten: from here on every open
     // of the file, through any name, by anyone, hears of this save until the

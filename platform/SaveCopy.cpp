@@ -302,6 +302,7 @@ bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::stri
     // beside the file, where its folder takes one; else in the data folder
     UniqueFd copy;
     std::string temp;
+    m_tried = FolderOf(CString(AbsolutePath(folder + "/" + CString(name))));
     m_beside = makeTemp(folderFd, folder, copy, temp);
     if (m_beside) {
         m_folderFd.Reset(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
@@ -309,6 +310,8 @@ bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::stri
     } else {
         const int err = errno;
         const CString data = DataFolder();
+        if (!data.IsEmpty())
+            m_tried += " and " + data;
         if (data.IsEmpty() || !MakeFolders(data.ToStdString())) {
             errno = err;
             return false;

@@ -65,6 +65,9 @@ public:
     const CString& Path() const { return m_path; }
     // Whether it lies beside the file.
     bool Beside() const { return m_beside; }
+    // Where a copy that could not be made was tried ("<folder>", or
+    // "<folder> and <data folder>").
+    const CString& Tried() const { return m_tried; }
     // Whether it shares the file's blocks (a clone), so that it cost no room
     // and overwriting the file needs room for every new byte.
     bool Shared() const { return m_shared; }
@@ -100,4 +103,5 @@ private:
     CString m_folder;
     bool m_beside = false;
     bool m_shared = false;
+    CString m_tried;
 };

@@ -22,6 +22,8 @@ enum class SaveError {
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
     NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress, whose folder
                     // takes no copy: nothing written
+    CopyNotMade,    // the copy of the old bytes a save in place keeps until the new ones are written could not be
+                    // made (`copy`: where it was tried): nothing written
     Other,          // anything else (disk full, missing folder, failed rename, ...)
 };
 
@@ -31,5 +33,9 @@ struct SaveResult {
     CString copy;          // NotPutBack: the copy of the file as it was
     CString earlierCopy;   // a save that made whole a file an earlier save had left unfinished: that save's copy,
                            // which may now be deleted
+    bool existed = false;  // there was a file to replace (it is as it was where the save failed before a byte of it
+                           // was overwritten)
+    unsigned long long needed = 0;      // a full disk: the room the save needed, where known
+    unsigned long long available = 0;   // and the room there was
     explicit operator bool() const { return error == SaveError::None; }
 };

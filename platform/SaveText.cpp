@@ -1,6 +1,8 @@
 #include "platform/SaveText.h"
 
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -57,12 +59,62 @@ CString NotWritableFileMessage(const CString& path)
     return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
 }
 
+// A size as a person reads it: "512 bytes", "12.3 KB", "60.0 MB", "1.2 GB".
+CString Size(unsigned long long bytes)
+{
+    if (bytes < 1024)
+        return CString::Formatted("%llu bytes", bytes);
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    return CString::Formatted("%.1f %s", value, units[unit]);
+}
+
+// The places `tried` names ("a and b").
+CString Places(const CString& tried)
+{
+    return Shown(tried);
+}
+
+CString DiskFullMessage(const CString& path, const SaveResult& r)
+{
+    CString text = "The file " + Shown(path) + " could not be saved: the disk is full.";
+    if (r.needed > 0)
+        text += " The save needs " + Size(r.needed) + " free"
+                + (r.available > 0 ? ", and " + Size(r.available) + " are free." : CString("."));
+    if (r.error == SaveError::CopyNotMade)
+        text += " There was no room for the copy of the file that the save keeps until the new version is written ("
+                "tried in "
+                + Places(r.copy) + ").";
+    return text + (r.existed ? " The file is as it was." : " Nothing was saved.");
+}
+
+CString EarlierCopyMessage(const CString& path, const SaveResult& r)
+{
+    if (r.earlierCopy.IsEmpty())
+        return CString();
+    return "The file " + Shown(path) + " is whole again. An earlier save of it did not finish and left a copy of the "
+           "file as it was before that save at " + Shown(r.earlierCopy)
+           + ". You may delete that copy once you no longer need it.";
+}
+
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
 {
+    if ((r.error == SaveError::Other || r.error == SaveError::CopyNotMade)
+        && (r.sysError == ENOSPC || r.sysError == EDQUOT))
+        return DiskFullMessage(path, r);
     switch (r.error) {
     case SaveError::NotConfirmed:
         return "The file " + Shown(path) + " was written, but the system could not confirm that it reached the disk ("
                + CString(std::strerror(r.sysError)) + ").";
+    case SaveError::CopyNotMade:
+        return "The file " + Shown(path) + " could not be saved: the copy of it that the save keeps until the new "
+               "version is written could not be made (" + CString(std::strerror(r.sysError)) + "; tried in "
+               + Places(r.copy) + "). The file is as it was.";
     case SaveError::NotPutBack:
         return "The file " + Shown(path) + " could not be saved (" + CString(std::strerror(r.sysError))
                + "), and it could not be put back as it was: it may be incomplete. The file as it was before this "

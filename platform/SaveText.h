@@ -20,3 +20,12 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& result);
 // (the refusal's message without "Nothing was saved."); empty for an outcome
 // that is no such refusal.
 CString SaveRefusalReason(const CString& path, SaveError error);
+// What a save that met a full disk (or a used-up quota) says: that the disk
+// is full, how much room the save needed where that is known, that only the
+// copy a save in place keeps could not be placed where so, and that the file
+// is as it was (nothing was saved, for a new file).
+CString DiskFullMessage(const CString& path, const SaveResult& result);
+// What a save that made whole a file an earlier, unfinished save left says,
+// once: where that save's copy lies, and that it may be deleted.  Empty where
+// there is none.
+CString EarlierCopyMessage(const CString& path, const SaveResult& result);

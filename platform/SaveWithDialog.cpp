@@ -142,6 +142,7 @@ bool IsOneFilesOutcome(const SaveResult& r)
     case SaveError::InUse:
     case SaveError::NoLock:
     case SaveError::NoMark:
+    case SaveError::CopyNotMade:
     case SaveError::NotConfirmed:
     case SaveError::NotPutBack:
         return true;
@@ -195,14 +196,16 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
     }
     if (saved) {
         Show(messages.saved, messages.savedType);
+        Show(EarlierCopyMessage(path, saved), MB_OK | MB_ICONINFORMATION);
         return SaveOutcome::Saved;
     }
-    if (const CString refusal = SaveRefusalMessage(path, saved); !refusal.IsEmpty())
+    if (IsDiskFull(saved) && (saved.error == SaveError::Other || saved.error == SaveError::CopyNotMade))
+        Show(DiskFullMessage(path, saved) + (messages.diskFull.IsEmpty() ? CString() : "\n\n" + messages.diskFull),
+             messages.type);
+    else if (const CString refusal = SaveRefusalMessage(path, saved); !refusal.IsEmpty())
         Show(refusal, messages.type);   // this file's own refusal, or what became of it
     else if (saved.error == SaveError::AccessDenied)
         Show(messages.accessDenied, messages.type);
-    else if (!messages.diskFull.IsEmpty() && IsDiskFull(saved))
-        Show(messages.diskFull, messages.type);
     else if (!messages.writeFailed.IsEmpty() && IsWriteFailure(saved))
         Show(messages.writeFailed, messages.type);
     else

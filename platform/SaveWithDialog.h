@@ -18,7 +18,8 @@ struct SaveMessages {
                              // it is saved in place), and one written but not confirmed on disk or left
                              // incomplete, show SaveRefusalMessage, platform/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
-    CString diskFull;        // the disk (or the user's quota) is full (ENOSPC, EDQUOT); empty: `writeFailed`
+    CString diskFull;        // what to do when the disk (or the user's quota) is full (ENOSPC, EDQUOT), after the
+                             // message that says so (DiskFullMessage, platform/SaveText.h); may be empty
     CString failed;          // any other failure (missing folder, failed rename, ...)
     CString exception;       // an exception on the way (any kind: the file is unchanged either way)
     unsigned type = MB_OK;   // message box type of the failures

@@ -207,9 +207,8 @@ bool SavePayerList()
     messages.writeFailed = "An error while trying to write to the PayerList file. \n\nYou may not have permission "
                            "to Write here. \n\nOpen File > Preferences and select a location for the Payer List "
                            "file where you have Write permission. - Ref #1017.";
-    messages.diskFull = "An error while trying to write to the PayerList file: the disk is full. \n\nFree some space "
-                        "on the disk, or open File > Preferences and select a location for the Payer List file on "
-                        "another disk. - Ref #1017.";
+    messages.diskFull = "Free some space on the disk, or open File > Preferences and select a location for the "
+                        "Payer List file on another disk. - Ref #1017.";
     messages.exception = messages.writeFailed;
     messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
                       "File > Preferences. Open File > Preferences and select a different location.";

@@ -234,6 +234,8 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
         return false;
     }
     m_bModified = false;
+    if (const CString earlier = EarlierCopyMessage(path, r); !earlier.IsEmpty())
+        AfxMessageBox(earlier, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

@@ -142,9 +142,10 @@ TEST_F(PayerListTest, ReadingGivesBackEveryFieldAndTheKeyAsStored)
 
 TEST_F(PayerListTest, ASaveOnAFullDiskSaysTheDiskIsFull)
 {
-    const CString full = "An error while trying to write to the PayerList file: the disk is full. \n\nFree some "
-                         "space on the disk, or open File > Preferences and select a location for the Payer List "
-                         "file on another disk. - Ref #1017.";
+    const CString full = "The file " + folder.File("QLPayerList.mpl")
+                         + " could not be saved: the disk is full. The file is as it was.\n\nFree some space on the "
+                           "disk, or open File > Preferences and select a location for the Payer List file on "
+                           "another disk. - Ref #1017.";
     const CString written = "An error while trying to write to the PayerList file. \n\nYou may not have "
                             "permission to Write here. \n\nOpen File > Preferences and select a location for the "
                             "Payer List file where you have Write permission. - Ref #1017.";
