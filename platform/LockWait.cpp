@@ -1,0 +1,56 @@
+#include "platform/LockWait.h"
+
+#include "platform/ProgressWnd.h"
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <sys/file.h>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kPumpEvery{100};
+
+// One try for the lock without waiting: Yes or NoLocks, or nothing while
+// another holds a lock that keeps it out.
+std::optional<LockTaken> TryLock(int fd, int operation, const std::function<int(int, int)>& flockCall)
+{
+    for (;;) {
+        if (flockCall(fd, operation | LOCK_NB) == 0)
+            return LockTaken::Yes;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err == EWOULDBLOCK || err == EAGAIN)
+            return std::nullopt;
+        return LockTaken::NoLocks;
+    }
+}
+
+}   // namespace
+
+CString LockWaitText(const CString& path)
+{
+    return "Another program is using the file " + path + ". Waiting for it to finish...";
+}
+
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const std::function<int(int, int)>& flockCall)
+{
+    operation &= ~LOCK_NB;
+    if (const std::optional<LockTaken> taken = TryLock(fd, operation, flockCall))
+        return *taken;
+    CProgressWnd window("Waiting for a file");
+    window.SetText(LockWaitText(path));
+    const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    for (;;) {
+        window.PumpMessages();
+        if (window.Cancelled())
+            return LockTaken::InUse;
+        if (const std::optional<LockTaken> taken = TryLock(fd, operation, flockCall))
+            return *taken;
+        if (std::chrono::steady_clock::now() >= waitEnds)
+            return LockTaken::InUse;
+        std::this_thread::sleep_for(kPumpEvery);
+    }
+}

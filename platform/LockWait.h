@@ -1,0 +1,31 @@
+// Taking a file's lock (flock) where another program may hold one that keeps
+// it out: a save in place holds the file's exclusive lock while it writes
+// (AtomicFile.h), and a read of the file its shared lock while it reads
+// (ReadLock.h).  A lock held by another is waited for a short while, with a
+// progress window that says which file is waited for and whose Cancel ends the
+// wait; the window opens only once a wait is needed.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <functional>
+
+enum class LockTaken {
+    Yes,       // the lock is held through the descriptor
+    InUse,     // another program kept the lock out until the wait ended (or the user cancelled it)
+    NoLocks,   // the file system takes no lock: go on without one
+};
+
+// How long a lock held by another is waited for.
+constexpr int kLockWaitSeconds = 5;
+
+// Takes the lock `operation` (LOCK_SH or LOCK_EX, without LOCK_NB) on the open file `fd`, the file `path`.
+// Where another program holds a lock that keeps this one out, waits a short while (at most kLockWaitSeconds,
+// 5 s) with the window kept alive: a progress window (GetServices().progress, platform/Services.h) saying
+// which file it waits for, pumped every ~100 ms, whose Cancel ends the wait (InUse).  InUse once the wait ends
+// without the lock.  NoLocks when the file system takes no lock (any error other than EWOULDBLOCK/EAGAIN;
+// EINTR is retried).  Every flock goes through `flockCall` (as flock(2)), so that a seam can record or fail it.
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const std::function<int(int, int)>& flockCall);
+
+// What the progress window of a wait for the file `path` says.
+CString LockWaitText(const CString& path);
