@@ -11,6 +11,7 @@
 #include "model/report/Tran.h"
 #include "platform/DateTime.h"
 #include "platform/MappedFile.h"
+#include "platform/ReadLock.h"
 #include "platform/SaveCopy.h"
 #include "platform/Services.h"
 
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -320,6 +322,13 @@ bool LoadTparFile()
                           "*.*", true, path))
         return false;
 
+    // The file's shared lock is held until its bytes are taken and checked:
+    // another program's save in place cannot start in the middle of the read.
+    std::optional<ReadLock> lock(std::in_place, path);
+    if (lock->InUse()) {
+        Fail(ReadLock::InUseMessage(path));
+        return false;
+    }
     if (!SaveCopy::ConfirmOpen(path))
         return false;
     CString text;
@@ -337,12 +346,9 @@ bool LoadTparFile()
         }
         const bool taken = TakeTparRecords(file.Bytes(), text, recordLength);
         // A file that another program shortened or changed while it was read:
-        // whatever was read from it is not the file.
-        const CMappedFile::Integrity integrity = file.Verify();
-        if (integrity != CMappedFile::Integrity::Intact) {
-            Fail(CString(kErrorInFile)
-                 + (integrity == CMappedFile::Integrity::Shortened ? "\n\nThe file was shortened while it was read."
-                                                                   : "\n\nThe file changed while it was read."));
+        // whatever was read from it is not the file, nor is the file damaged.
+        if (!file.Intact()) {
+            Fail(ReadLock::ChangedMessage(path));
             return false;
         }
         if (!taken) {
@@ -353,6 +359,7 @@ bool LoadTparFile()
         Fail(kCannotOpen);
         return false;
     }
+    lock.reset();   // the bytes are all in `text`
     const int recordCount = text.GetLength() / recordLength;
 
     int loaded = 0;

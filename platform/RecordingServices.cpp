@@ -93,6 +93,8 @@ public:
     bool Pump() override
     {
         ++m_log.pumps;
+        if (m_log.onPump)
+            m_log.onPump(m_log.pumps);
         if (m_log.cancelInWindow > 0 && m_number >= m_log.cancelInWindow)
             return true;
         return m_log.cancelAtPump > 0 && m_log.pumps >= m_log.cancelAtPump;

@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct ProgressLog {
     // reads as pressed: for operations that pump when due, so that how often a
     // window is pumped depends on the machine's speed.
     int cancelInWindow = -1;
+    // Called at every pump with its number (1-based), before Cancel is read:
+    // a test lets something happen while an operation waits.
+    std::function<void(int pump)> onPump;
 };
 
 class RecordingProgress : public IProgressService {

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/Profile.h"
+#include "platform/ReadLock.h"
 #include "platform/SaveCopy.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <functional>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -101,8 +103,8 @@ void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key
 
 // The payer list load messages: archive errors and exhausted memory read as the
 // framework's own failures, a file another program changed while it was read
-// as that, anything else as a library failure.
-enum class LoadFailure { None, Archive, Changed, Library };
+// or was still saving as that, anything else as a library failure.
+enum class LoadFailure { None, Archive, Changed, InUse, Library };
 
 std::function<PayerMap(std::string_view)>& ListReader()
 {
@@ -113,6 +115,11 @@ std::function<PayerMap(std::string_view)>& ListReader()
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
+    // held until the bytes are read and checked: another program's save in
+    // place cannot start in the middle of the read
+    const ReadLock lock(path);
+    if (lock.InUse())
+        return LoadFailure::InUse;
     // declined where a save of the list was killed midway: nothing is read
     if (!SaveCopy::ConfirmOpen(path)) {
         missing = true;
@@ -142,22 +149,24 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
         failure = LoadFailure::Archive;
     }
     // A file that another program shortened or changed while it was read is
-    // damaged, whatever was made of it.
-    const CMappedFile::Integrity integrity = file.Verify();
-    if (integrity != CMappedFile::Integrity::Intact) {
+    // not the file, whatever was made of it.
+    if (!file.Intact()) {
         out.clear();
-        return integrity == CMappedFile::Integrity::Changed ? LoadFailure::Changed : LoadFailure::Archive;
+        return LoadFailure::Changed;
     }
     return failure;
 }
 
-// `libraryText` is the reader's own text for a library failure.
-void ShowLoadFailure(LoadFailure f, const char* libraryText)
+// `libraryText` is the reader's own text for a library failure of the file
+// `path`.
+void ShowLoadFailure(LoadFailure f, const CString& path, const char* libraryText)
 {
     if (f == LoadFailure::Library)
         AfxMessageBox(libraryText, MB_OK);
     else if (f == LoadFailure::Changed)
-        AfxMessageBox("Unable to load Payer data from file\n\nThe file changed while it was read.", MB_OK);
+        AfxMessageBox(ReadLock::ChangedMessage(path), MB_OK);
+    else if (f == LoadFailure::InUse)
+        AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
     else
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
@@ -225,11 +234,13 @@ bool LoadPayerList()
 {
     bool missing = false;
     PayerMap read;
-    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    const CString path = PayerListFilePath();
+    const LoadFailure f = ReadListFile(path, missing, read);
     if (missing)
         return false;
     if (f != LoadFailure::None) {
-        ShowLoadFailure(f, "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
+        ShowLoadFailure(f, path,
+                        "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
         return false;
     }
     g_mapPayers = std::move(read);
@@ -244,14 +255,15 @@ void MatchPayerWithList()
 
     bool missing = false;
     PayerMap read;
-    const LoadFailure f = ReadListFile(PayerListFilePath(), missing, read);
+    const CString path = PayerListFilePath();
+    const LoadFailure f = ReadListFile(path, missing, read);
     if (!missing) {
         if (f == LoadFailure::None) {
             g_mapPayers = std::move(read);
         } else {
             // The list in memory stays whole; the damaged file is not taken.
             g_nPayerLookupResult = 2;
-            ShowLoadFailure(f, "An error has occurred while trying to load Payer List data from file.");
+            ShowLoadFailure(f, path, "An error has occurred while trying to load Payer List data from file.");
         }
     }
 
@@ -310,6 +322,14 @@ void ImportPayerList()
         "Unable to load Payer data from file. \n\nYou may not have permission to Write here. \n\n"
         "Open File > Preferences and select a location for the Payer List file where you have "
         "Write permission - Ref #1019.";
+    // held until the whole file is read and checked, not while the merge asks
+    // its questions: another program's save of the file waits only as long as
+    // a read takes (a change after it shows at the last check)
+    std::optional<ReadLock> lock(std::in_place, path);
+    if (lock->InUse()) {
+        AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+        return;
+    }
     CMappedFile file;
     switch (file.Open(path)) {
     case CMappedFile::Status::Ok:
@@ -327,8 +347,8 @@ void ImportPayerList()
     // nothing, and the merge goes into a copy of the list: a damaged file, or
     // one shortened or changed while it is read, changes nothing.
     const auto refuse = [&] {
-        if (file.Verify() == CMappedFile::Integrity::Changed)
-            AfxMessageBox("Unable to load Payer data from file. \n\nThe file changed while it was read.", MB_OK);
+        if (!file.Intact())
+            AfxMessageBox(ReadLock::ChangedMessage(path), MB_OK);
         else
             AfxMessageBox(kRefused, MB_OK);
     };
@@ -337,6 +357,7 @@ void ImportPayerList()
         ReadEachEntry(file.Bytes(), [](CString&, CPayers&) {});
         if (!file.Intact())
             return refuse();
+        lock.reset();
         merged = g_mapPayers;
         ReadEachEntry(file.Bytes(), [&merged](CString& key, CPayers& payer) {
             const auto it = merged.find(key);
@@ -356,6 +377,8 @@ void ImportPayerList()
     } catch (const std::bad_alloc&) {
         return refuse();
     } catch (const std::exception&) {
+        if (!file.Intact())
+            return refuse();
         AfxMessageBox("An error has occurred while trying to import Payer List data. \n\nYou may not have "
                       "permission to Write here. \n\nOpen File > Preferences and select a location for the Payer "
                       "List file where you have Write permission - Ref #1016.",

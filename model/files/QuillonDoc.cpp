@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
+#include "platform/ReadLock.h"
 #include "platform/SaveCopy.h"
 #include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
@@ -106,42 +107,46 @@ bool CQuillonDoc::FailOpen(const CString& message)
 }
 
 bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity,
-                                const std::function<void(size_t)>& passed)
+                                const std::function<void(size_t)>& passed, const CString& path)
 {
+    // A file that another program shortened or changed while it was read:
+    // what was read from it is not the file, and whatever the reader made of
+    // it (damage, no room, another version's mark) says nothing of the file
+    // itself.  The user hears that it changed, not that it is damaged.
+    const auto changed = [&] { return integrity && integrity() != CMappedFile::Integrity::Intact; };
+    const auto failUnlessChanged = [&](const CString& message) {
+        if (!changed())
+            return FailOpen(message);
+        g_bWrongFormat = 0;
+        return FailOpen(ReadLock::ChangedMessage(path));
+    };
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
     g_astrSenderC01[0].Empty();
     // Every working file begins with its version mark: an empty file is a
     // damaged one (cut off before its first byte), not an empty report.
     if (bytes.empty())
-        return FailOpen("Unexpected file format.");
+        return failUnlessChanged("Unexpected file format.");
     m_bModified = true;   // the report changes while it is read
     try {
         CArchive ar{bytes};
         ar.SetPassedHook(passed);
         Serialize(ar);
     } catch (const CArchiveException&) {
-        return FailOpen("Unexpected file format.");
+        return failUnlessChanged("Unexpected file format.");
     } catch (const std::bad_alloc&) {
         // The payees read so far go first: the message needs memory too.
         g_mapPayees.clear();
-        return FailOpen("Not enough memory to open the file.");
+        return failUnlessChanged("Not enough memory to open the file.");
     } catch (const std::exception&) {
-        return FailOpen("Failed to open document.");
+        return failUnlessChanged("Failed to open document.");
     }
-    // A file that another program shortened or changed while it was read:
-    // what was read from it is not the file.
-    // (A version mark lost that way has had its message already.)
-    const CMappedFile::Integrity now = integrity ? integrity() : CMappedFile::Integrity::Intact;
-    if (now != CMappedFile::Integrity::Intact) {
-        if (g_bWrongFormat)
-            return FailOpen(CString());
-        return FailOpen(now == CMappedFile::Integrity::Shortened
-                            ? CString("Unexpected file format.")
-                            : CString("Failed to open document.\n\nThe file changed while it was read."));
+    if (changed()) {
+        g_bWrongFormat = 0;
+        return FailOpen(ReadLock::ChangedMessage(path));
     }
     if (g_bWrongFormat) {
-        // The reader has shown "Wrong Format, cannot open this file.".
+        AfxMessageBox("Wrong Format, cannot open this file.", MB_OK);
         FailOpen(CString());
         g_bWrongFormat = 1;
         return false;
@@ -163,6 +168,12 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
 {
     CWaitCursor wait;
     g_astrSenderC01[0].Empty();
+    // The file's shared lock is held until its bytes are read and checked: a
+    // save in place by another program cannot start in the middle of the read,
+    // and one still running is waited for a moment.
+    const ReadLock lock(path);
+    if (lock.InUse())
+        return FailOpen(ReadLock::InUseMessage(path));
     // A save of this file that was killed midway may have left it part new
     // and part old: the user hears of it, and of the copy of the file as it
     // was, before anything is read.
@@ -185,7 +196,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     // the report itself.
     file.AdviseSequential();
     return LoadFromBytes(
-        file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
+        file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); }, path);
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

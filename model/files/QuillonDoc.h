@@ -23,6 +23,12 @@
 //   (path g_strPathSavedFiles + "/untitled", title "untitled", not modified), so
 //   no half-read report can later be saved over anything.  An unknown version
 //   mark shows "Wrong Format, cannot open this file." and sets g_bWrongFormat.
+//   The file's shared lock (platform/ReadLock.h) is held from before anything
+//   is read until its bytes are read and checked: an open that meets another
+//   program's save of the file still running after a short wait fails with
+//   ReadLock::InUseMessage, and one that finds the file changed while it was
+//   read (no lock on that file system, or a program that writes without one)
+//   with ReadLock::ChangedMessage, never as damage.
 //
 // Saving:
 //   - BaseSaveDocument(path): the framework's base save step.  Writes the whole
@@ -121,14 +127,14 @@ public:
     // Reads a whole working file from memory into the report state: the base
     // open without the file system.  Same results and messages as BaseOpenDocument.
     // An empty file is no working file ("Unexpected file format.").
-    // `integrity`, when given, is asked once the bytes are read: a file that
-    // lost bytes while it was read fails the open as damage ("Unexpected file
-    // format."), one that changed while it was read as a changed file ("Failed
-    // to open document.\n\nThe file changed while it was read.").  `passed`,
-    // when given, learns as the reading goes how many bytes from the start have
+    // `integrity`, when given, is asked once the bytes are read (or found
+    // damaged): a file that lost bytes or changed while it was read fails the
+    // open as a file that changed (ReadLock::ChangedMessage(path), platform/
+    // ReadLock.h), whatever the reader made of its bytes.  `passed`, when
+    // given, learns as the reading goes how many bytes from the start have
     // been read for good.
     bool LoadFromBytes(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity = {},
-                       const std::function<void(size_t)>& passed = {});
+                       const std::function<void(size_t)>& passed = {}, const CString& path = CString());
     // The working file of the current report state.
     std::string SaveToBytes();
 

@@ -417,7 +417,8 @@ void Load(CArchive& ar)
     else if (mark == kWorkingFileMark2)
         version = 2;
     else {
-        AfxMessageBox("Wrong Format, cannot open this file.", MB_OK);
+        // The open says so once it knows the file did not change while it
+        // was read (CQuillonDoc::LoadFromBytes).
         g_bWrongFormat = 1;
         return;
     }

@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "FileBeingSaved.h"
 #include "KilledSave.h"
 #include "ShortenedFile.h"
 
@@ -622,14 +623,11 @@ TEST_F(ReaderTest, AFileShortenedOrChangedWhileItIsReadIsRefused)
     rewritten.replace(suburb, 6, "Dundee");
     for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
         SCOPED_TRACE(damage.what);
-        const std::string message = std::string(kErrorInFile)
-                                    + (damage.cut != 0 ? "\n\nThe file was shortened while it was read."
-                                                       : "\n\nThe file changed while it was read.");
         const std::string path = WriteBytes("damaged.C01", whole);
         const auto change = shortened::DamageOnOpen(damage, rewritten);
         Load(path);
         EXPECT_EQ(change->cuts, 1);
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{message.c_str()});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(path.c_str())});
         EXPECT_TRUE(g_mapPayees.empty());
         ExpectCopiesEmpty();
     }
@@ -649,8 +647,28 @@ TEST_F(ReaderTest, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
         Load(path);
         EXPECT_FALSE(writer.GaveUp()) << "the open waited until the writer stopped";
     }
-    const std::string message = std::string(kErrorInFile) + "\n\nThe file changed while it was read.";
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{message.c_str()});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(path.c_str())});
+    EXPECT_TRUE(g_mapPayees.empty());
+    ExpectCopiesEmpty();
+}
+
+TEST_F(ReaderTest, AFileAnotherProgramIsSavingWhenTheWaitEndsIsNotRead)
+{
+    // Another program holds the file's lock for its save until the user
+    // cancels the wait: nothing is read, nothing is kept.
+    const std::string path = WriteReport(2023, "busy.C01");
+    svc.progress.log = {};
+    svc.progress.log.cancelAtPump = 2;
+    int mapped = 0;
+    CMappedFile::SetOpenHookForTests([&](const CString&) { ++mapped; });
+    {
+        const beingsaved::HeldLock other(path, LOCK_EX);
+        Load(path);
+    }
+    CMappedFile::SetOpenHookForTests({});
+    EXPECT_EQ(mapped, 0);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::InUseText(path.c_str())});
+    EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{beingsaved::WaitText(path.c_str())});
     EXPECT_TRUE(g_mapPayees.empty());
     ExpectCopiesEmpty();
 }

@@ -11,6 +11,7 @@
 #include "platform/RecordingServices.h"
 #include "platform/SaveCopy.h"
 
+#include "FileBeingSaved.h"
 #include "HostileInput.h"
 #include "KilledSave.h"
 #include "OwnMemory.h"
@@ -697,9 +698,6 @@ TEST_F(PayerListTest, EntriesWithoutAKeyAreDamageFoundAsTheyAreRead)
 
 TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
 {
-    const char* const kRefused = "Unable to load Payer data from file. \n\nYou may not have permission to Write "
-                                 "here. \n\nOpen File > Preferences and select a location for the Payer List "
-                                 "file where you have Write permission - Ref #1019.";
     PayerMap many;
     for (int i = 0; i < 200; ++i)
         many[CString::Formatted("51824753%03d001", i)] = MakePayer("51824753556", "001", "Payer");
@@ -712,7 +710,6 @@ TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
     ASSERT_NE(rewritten, bytes);
     for (const shortened::ReadDamage& damage : shortened::kReadDamages) {
         SCOPED_TRACE(damage.what);
-        const bool cut = damage.cut != 0;
         const CString exported = folder.File("damaged.mpl");
         WriteFileBytes(exported, bytes);
         PutTwoPayers();
@@ -723,10 +720,7 @@ TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
             ImportPayerList();
             EXPECT_EQ(change->cuts, 1);
         }
-        EXPECT_EQ(svc.messages.Texts(),
-                  std::vector<CString>{cut ? kRefused
-                                           : "Unable to load Payer data from file. \n\nThe file changed while it "
-                                             "was read."});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(exported)});
         EXPECT_EQ(g_mapPayers.size(), 2u);
         EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
 
@@ -742,10 +736,7 @@ TEST_F(PayerListTest, AFileShortenedOrChangedWhileItIsReadChangesNothing)
             else
                 MatchPayerWithList();
             EXPECT_EQ(change->cuts, 1);
-            EXPECT_EQ(svc.messages.Texts(),
-                      std::vector<CString>{cut ? "Unable to load Payer data from file"
-                                               : "Unable to load Payer data from file\n\nThe file changed while it "
-                                                 "was read."});
+            EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(PayerListFilePath())});
             EXPECT_EQ(g_mapPayers.size(), 2u);
         }
         std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
@@ -771,8 +762,7 @@ TEST_F(PayerListTest, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
         ImportPayerList();
         EXPECT_FALSE(writer.GaveUp()) << "the import waited until the writer stopped";
     }
-    EXPECT_EQ(svc.messages.Texts(),
-              std::vector<CString>{"Unable to load Payer data from file. \n\nThe file changed while it was read."});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(exported)});
     EXPECT_EQ(g_mapPayers.size(), 2u);
 
     WriteFileBytes(folder.File("QLPayerList.mpl"), bytes);
@@ -782,8 +772,49 @@ TEST_F(PayerListTest, AFileAnotherProgramKeepsWritingIsRefusedAsChanged)
         EXPECT_FALSE(LoadPayerList());
         EXPECT_FALSE(writer.GaveUp()) << "the load waited until the writer stopped";
     }
-    EXPECT_EQ(svc.messages.Texts(),
-              std::vector<CString>{"Unable to load Payer data from file\n\nThe file changed while it was read."});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(PayerListFilePath())});
     EXPECT_EQ(g_mapPayers.size(), 2u);
     std::filesystem::remove(folder.File("QLPayerList.mpl").GetString());
+}
+
+TEST_F(PayerListTest, AListAnotherProgramIsSavingWhenTheWaitEndsIsNotRead)
+{
+    // The program's own list, by the list screen's load and by the lookup, and
+    // an imported list: another program holds the file's lock for its save
+    // until the user cancels the wait.  Nothing is read, and the list in
+    // memory stays.
+    PayerMap one;
+    one["51824753556001"] = MakePayer("51824753556", "001", "Payer");
+    const std::string bytes = PayerListToBytes(one);
+    const CString exported = folder.File("busy.mpl");
+    WriteFileBytes(exported, bytes);
+    WriteFileBytes(PayerListFilePath(), bytes);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        PutTwoPayers();
+        svc.messages.shown.clear();
+        svc.progress.log = {};
+        svc.progress.log.cancelAtPump = 2;
+        svc.files.answers = {exported};
+        const CString path = way == 2 ? exported : PayerListFilePath();
+        int mapped = 0;
+        CMappedFile::SetOpenHookForTests([&](const CString&) { ++mapped; });
+        {
+            const beingsaved::HeldLock other(path.GetString(), LOCK_EX);
+            g_strPayerKey = "51824753556001";
+            g_strPayerAbn = "51824753556";
+            if (way == 0)
+                EXPECT_FALSE(LoadPayerList());
+            else if (way == 1)
+                MatchPayerWithList();
+            else
+                ImportPayerList();
+        }
+        CMappedFile::SetOpenHookForTests({});
+        EXPECT_EQ(mapped, 0);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::InUseText(path)});
+        EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{beingsaved::WaitText(path)});
+        ASSERT_EQ(g_mapPayers.size(), 2u);
+        EXPECT_EQ(g_mapPayers["51824753556001"].m_strName, "Alpha");
+    }
 }

@@ -6,15 +6,26 @@
 #include "model/operations/ResetReport.h"
 #include "model/report/ReportState.h"
 #include "platform/AtomicFile.h"
+#include "platform/MappedFile.h"
+#include "platform/ReadLock.h"
 #include "platform/RecordingServices.h"
 #include "platform/SaveCopy.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "AccessLists.h"
+#include "FileBeingSaved.h"
 #include "KilledSave.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
@@ -200,10 +211,7 @@ TEST_F(QuillonDocTest, AFileShortenedOrChangedWhileItIsReadIsAFailedOpen)
         const auto change = shortened::DamageOnOpen(damage, rewritten);
         EXPECT_FALSE(doc->OpenDocumentFile(path));
         EXPECT_EQ(change->cuts, 1);
-        EXPECT_EQ(svc.messages.Texts(),
-                  std::vector<CString>{damage.cut != 0 ? "Unexpected file format."
-                                                       : "Failed to open document.\n\nThe file changed while it "
-                                                         "was read."});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(path)});
         EXPECT_TRUE(g_mapPayees.empty());
         EXPECT_EQ(0, g_nYearEnded);
         EXPECT_EQ("untitled", doc->GetTitle());
@@ -224,11 +232,140 @@ TEST_F(QuillonDocTest, AFileAnotherProgramKeepsWritingIsAFailedOpen)
         EXPECT_FALSE(doc->OpenDocumentFile(path));
         EXPECT_FALSE(writer.GaveUp()) << "the open waited until the writer stopped";
     }
-    EXPECT_EQ(svc.messages.Texts(),
-              std::vector<CString>{"Failed to open document.\n\nThe file changed while it was read."});
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(path)});
     EXPECT_EQ(0, g_nYearEnded);
     EXPECT_EQ("untitled", doc->GetTitle());
     EXPECT_TRUE(recent.added.empty());
+}
+
+TEST_F(QuillonDocTest, AnOpenWaitsForAnotherProgramsSaveInPlaceAndReadsTheNewFileWhole)
+{
+    // A colleague's program saves the file in place (it has a second name)
+    // and holds its lock as the open starts: the open waits, with its window,
+    // and reads the file once the save is done.
+    const CString path = SaveSample("Shared.quillon", 2019);
+    ASSERT_EQ(::link(path.GetString(), folder.File("Second name.quillon").GetString()), 0);
+    CleanReportState();
+    g_nYearEnded = 2021;
+    for (int id = 1; id <= 200; ++id) {
+        g_mapPayees[id].m_nPayeeId = id;
+        g_mapPayees[id].m_strEntityName = "A payee of the colleague's report";
+    }
+    const std::string saved = doc->SaveToBytes();
+    CleanReportState();
+    beingsaved::SaveInPlaceElsewhere other(path.GetString(), saved);
+    svc.progress.log.onPump = [&](int pump) {
+        if (pump == 2) {
+            EXPECT_TRUE(other.Finish());
+        }
+    };
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(2021, g_nYearEnded);
+    EXPECT_EQ(200u, g_mapPayees.size());
+    EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{beingsaved::WaitText(path)});
+    EXPECT_FALSE(svc.progress.IsOpen());
+    EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
+TEST_F(QuillonDocTest, AnOpenOfAFileStillBeingSavedWhenTheWaitEndsReadsNothing)
+{
+    struct LockCase {
+        const char* what;
+        int lock;        // the lock another program holds (0: none)
+        int lockError;   // errno of every flock of the open's lock (0: none)
+        bool opened;
+    };
+    const LockCase cases[] = {
+        {"a save in place that outlasts the wait", LOCK_EX, 0, false},
+        {"a file read by another", LOCK_SH, 0, true},
+        {"a file system without locks", 0, ENOLCK, true},
+    };
+    const CString path = SaveSample("Busy.quillon", 2019);
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanReportState();
+        doc->SetPathName("/reports/Before.quillon", false);
+        svc.messages.shown.clear();
+        int mapped = 0;
+        CMappedFile::SetOpenHookForTests([&](const CString&) { ++mapped; });
+        ReadLock::SetFlockForTests([&](int fd, int operation) {
+            if (c.lockError == 0)
+                return ::flock(fd, operation);
+            errno = c.lockError;
+            return -1;
+        });
+        bool opened = false;
+        {
+            std::optional<beingsaved::HeldLock> other;
+            if (c.lock != 0)
+                other.emplace(path.GetString(), c.lock);
+            opened = doc->OpenDocumentFile(path);
+        }
+        ReadLock::SetFlockForTests({});
+        CMappedFile::SetOpenHookForTests({});
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(mapped, c.opened ? 1 : 0);
+        EXPECT_EQ(g_nYearEnded, c.opened ? 2019 : 0);
+        EXPECT_EQ(svc.messages.Texts(),
+                  c.opened ? std::vector<CString>{} : std::vector<CString>{beingsaved::InUseText(path)});
+        EXPECT_EQ(doc->GetTitle(), c.opened ? "Busy.quillon" : "untitled");
+    }
+}
+
+TEST_F(QuillonDocTest, ASaveInPlaceCannotStartWhileAnOpenReadsTheFile)
+{
+    // The save (of a file with a second name, so in place) starts as soon as
+    // the open has the file mapped; it is kept out by the open's lock until the
+    // open has read the file as it was, whole.
+    const CString path = SaveSample("Linked.quillon", 2019);
+    ASSERT_EQ(::link(path.GetString(), folder.File("Other name.quillon").GetString()), 0);
+    CleanReportState();
+    g_nYearEnded = 2022;
+    const std::string saved = doc->SaveToBytes();
+    CleanReportState();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int keptOut = 0;
+    bool done = false;
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.flock = [&](int fd, int operation) {
+        const int r = ::flock(fd, operation);
+        const int err = errno;
+        if (r != 0 && (operation & LOCK_EX) && (err == EWOULDBLOCK || err == EAGAIN)) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++keptOut;
+            changed.notify_all();
+        }
+        errno = err;
+        return r;
+    };
+    SetAtomicFileCalls(calls);
+    std::thread saver;
+    SaveResult result;
+    CMappedFile::SetOpenHookForTests([&](const CString&) {
+        saver = std::thread([&] {
+            result = WriteFileAtomically(path, saved);
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            changed.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return keptOut > 0 || done; });
+    });
+    const bool opened = doc->OpenDocumentFile(path);
+    CMappedFile::SetOpenHookForTests({});
+    if (saver.joinable())
+        saver.join();
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(2019, g_nYearEnded);
+    EXPECT_EQ(1u, g_mapPayees.size());
+    EXPECT_GE(keptOut, 1);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(ReadFileBytes(path), saved);
 }
 
 TEST_F(QuillonDocTest, FailedOpenLeavesAnEmptyUntitledReport)

@@ -1,0 +1,52 @@
+#include "platform/ReadLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<int(int, int)>& FlockCall()
+{
+    static std::function<int(int, int)> call = ::flock;
+    return call;
+}
+
+}   // namespace
+
+ReadLock::ReadLock(const CString& path)
+{
+    m_fd = ::open(path.GetString(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return;   // the read says why it cannot open the file
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);   // a device, a pipe or a folder: the read refuses it
+        m_fd = -1;
+        return;
+    }
+    m_taken = TakeFileLock(m_fd, LOCK_SH, path, FlockCall());
+}
+
+ReadLock::~ReadLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);   // and the lock goes with it
+}
+
+CString ReadLock::InUseMessage(const CString& path)
+{
+    return "The file " + path + " is being saved by another program. Nothing was opened: try again in a moment.";
+}
+
+CString ReadLock::ChangedMessage(const CString& path)
+{
+    return "The file " + path
+           + " changed while it was being read: another program was saving it. Try opening it again.";
+}
+
+void ReadLock::SetFlockForTests(std::function<int(int fd, int operation)> flockCall)
+{
+    FlockCall() = flockCall ? std::move(flockCall) : std::function<int(int, int)>(::flock);
+}

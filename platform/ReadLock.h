@@ -1,0 +1,50 @@
+// The shared lock a read of a user's file holds from before the file is first
+// looked at until its bytes are read and checked: a save in place by another
+// program (which holds the file's exclusive lock while it writes, AtomicFile.h)
+// then cannot start in the middle of the read, and a read that meets one
+// still running waits a short while for it to end (TakeFileLock, LockWait.h).
+//
+// The lock has a descriptor of its own on the file (links followed), held
+// until the object goes.  A file that cannot be opened, or that is no regular
+// file, is left for the read to report as it does; where the file system takes
+// no lock, the read goes on without one.  Where the wait ends with the file
+// still being saved (InUse) the read stops, with InUseMessage.
+//
+// A read that finds the file changed all the same (CMappedFile::Verify: a
+// program that saves without a lock, or a file system without locks) says so
+// with ChangedMessage, not as damage: the file may well be whole once the save
+// is done.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/LockWait.h"
+
+#include <functional>
+
+class ReadLock {
+public:
+    explicit ReadLock(const CString& path);
+    ~ReadLock();
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+    // Yes: held; InUse: another program is saving the file, and the read
+    // stops; NoLocks: the read goes on without a lock (also where the file
+    // could not be opened here).
+    LockTaken Taken() const { return m_taken; }
+    bool InUse() const { return m_taken == LockTaken::InUse; }
+
+    // What a read of `path` says when the file is being saved by another
+    // program until the wait ends.
+    static CString InUseMessage(const CString& path);
+    // What a read of `path` says when the file changed while it was read.
+    static CString ChangedMessage(const CString& path);
+
+    // Tests: the flock every read lock goes through from now on (as flock(2));
+    // an empty one puts the system's back.
+    static void SetFlockForTests(std::function<int(int fd, int operation)> flockCall);
+
+private:
+    int m_fd = -1;
+    LockTaken m_taken = LockTaken::NoLocks;
+};

@@ -1,0 +1,101 @@
+// Taking a file's lock where another program may hold one: a lock that keeps
+// this one out is waited for a short while, with a progress window that names
+// the file and whose Cancel ends the wait; a file system without locks is told
+// apart from a lock held by another.
+#include "platform/LockWait.h"
+
+#include "platform/RecordingServices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+#include "SaveAccess.h"
+
+namespace {
+
+struct LockCase {
+    const char* what;
+    int operation;      // LOCK_SH or LOCK_EX
+    int otherHolds;     // the lock another program holds on the file (0: none)
+    int releaseAtPump;  // the other lets go at this pump of the window (0: never)
+    int cancelAtPump;   // Cancel pressed from this pump on (-1: never)
+    int firstError;     // errno of the first flock (0: none)
+    LockTaken taken;
+    bool window;   // a progress window was opened
+};
+
+const LockCase kLockCases[] = {
+    {"a free file", LOCK_SH, 0, 0, -1, 0, LockTaken::Yes, false},
+    {"a file another reads", LOCK_SH, LOCK_SH, 0, -1, 0, LockTaken::Yes, false},
+    {"a file another saves, until the third pump", LOCK_SH, LOCK_EX, 3, -1, 0, LockTaken::Yes, true},
+    {"a file another reads, for a save, until the second pump", LOCK_EX, LOCK_SH, 2, -1, 0, LockTaken::Yes, true},
+    {"a file another saves, cancelled at the second pump", LOCK_SH, LOCK_EX, 0, 2, 0, LockTaken::InUse, true},
+    {"a file another saves for longer than the wait", LOCK_SH, LOCK_EX, 0, -1, 0, LockTaken::InUse, true},
+    {"a file system without locks", LOCK_SH, 0, 0, -1, ENOLCK, LockTaken::NoLocks, false},
+    {"a lock interrupted by a signal", LOCK_EX, 0, 0, -1, EINTR, LockTaken::Yes, false},
+};
+
+}   // namespace
+
+TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFile)
+{
+    saveaccess::SharedFolder dir;
+    const std::string path = dir.File("report.quillon");
+    ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)), 0);
+    for (const LockCase& c : kLockCases) {
+        SCOPED_TRACE(c.what);
+        ScopedRecordingServices svc;
+        svc.progress.log.cancelAtPump = c.cancelAtPump;
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_GE(fd, 0);
+        if (c.otherHolds != 0) {
+            ASSERT_EQ(::flock(other, c.otherHolds | LOCK_NB), 0);
+        }
+        svc.progress.log.onPump = [&](int pump) {
+            if (pump == c.releaseAtPump) {
+                EXPECT_EQ(::flock(other, LOCK_UN), 0);
+            }
+        };
+        std::vector<int> calls;
+        int error = c.firstError;
+        const LockTaken taken = TakeFileLock(fd, c.operation, CString(path), [&](int lockFd, int operation) {
+            EXPECT_EQ(lockFd, fd);
+            calls.push_back(operation);
+            if (error == 0)
+                return ::flock(lockFd, operation);
+            errno = error;
+            error = 0;
+            return -1;
+        });
+        EXPECT_EQ(taken, c.taken);
+        ASSERT_FALSE(calls.empty());
+        for (const int operation : calls)
+            EXPECT_EQ(operation, c.operation | LOCK_NB);
+        if (c.window) {
+            EXPECT_EQ(svc.progress.log.opened, 1);
+            EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{LockWaitText(CString(path))});
+            EXPECT_EQ(LockWaitText(CString(path)),
+                      "Another program is using the file " + CString(path) + ". Waiting for it to finish...");
+            EXPECT_GE(svc.progress.log.pumps, c.cancelAtPump > 0 ? c.cancelAtPump : std::max(c.releaseAtPump, 2));
+        } else {
+            EXPECT_EQ(svc.progress.log.opened, 0);
+        }
+        EXPECT_FALSE(svc.progress.IsOpen());
+        // Held where taken: a third descriptor is kept out (a shared lock only
+        // from an exclusive one).
+        const int third = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(other, LOCK_UN);
+        EXPECT_EQ(::flock(third, LOCK_EX | LOCK_NB) != 0, taken == LockTaken::Yes);
+        ::close(third);
+        ::close(fd);
+        ::close(other);
+    }
+}
