@@ -172,8 +172,11 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp)) {
         SaveResult r = Result(SaveError::CopyNotMade, errno);
         r.copy = copy.Tried();
-        if (r.sysError == ENOSPC || r.sysError == EDQUOT)
+        if (r.sysError == ENOSPC || r.sysError == EDQUOT) {
             r.needed = static_cast<unsigned long long>(st.st_size);
+            if (struct statvfs fs{}; fstatvfs(plan.folderFd.Get(), &fs) == 0)
+                r.available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+        }
         return r;
     }
     Room room;

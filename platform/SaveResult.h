@@ -29,12 +29,12 @@ enum class SaveError {
 
 struct SaveResult {
     SaveError error = SaveError::None;
-    int sysError = 0;      // errno of the failing call
-    CString copy;          // NotPutBack: the copy of the file as it was
-    CString earlierCopy;   // a save that made whole a file an earlier save had left unfinished: that save's copy,
-                           // which may now be deleted
-    bool existed = false;  // there was a file to replace (it is as it was where the save failed before a byte of it
-                           // was overwritten)
+    int sysError = 0;       // errno of the failing call
+    CString copy;           // NotPutBack: the copy of the file as it was
+    CString earlierCopy;    // a save that made whole a file an earlier save had left unfinished: that save's copy,
+                            // which may now be deleted
+    bool existed = false;   // there was a file to replace (it is as it was where the save failed before a byte of it
+                            // was overwritten)
     unsigned long long needed = 0;      // a full disk: the room the save needed, where known
     unsigned long long available = 0;   // and the room there was
     explicit operator bool() const { return error == SaveError::None; }

@@ -97,9 +97,10 @@ CString EarlierCopyMessage(const CString& path, const SaveResult& r)
 {
     if (r.earlierCopy.IsEmpty())
         return CString();
-    return "The file " + Shown(path) + " is whole again. An earlier save of it did not finish and left a copy of the "
-           "file as it was before that save at " + Shown(r.earlierCopy)
-           + ". You may delete that copy once you no longer need it.";
+    return "The file " + Shown(path)
+           + " is whole again. An earlier save of it did not finish and left a copy of the "
+             "file as it was before that save at "
+           + Shown(r.earlierCopy) + ". You may delete that copy once you no longer need it.";
 }
 
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
@@ -112,9 +113,10 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
         return "The file " + Shown(path) + " was written, but the system could not confirm that it reached the disk ("
                + CString(std::strerror(r.sysError)) + ").";
     case SaveError::CopyNotMade:
-        return "The file " + Shown(path) + " could not be saved: the copy of it that the save keeps until the new "
-               "version is written could not be made (" + CString(std::strerror(r.sysError)) + "; tried in "
-               + Places(r.copy) + "). The file is as it was.";
+        return "The file " + Shown(path)
+               + " could not be saved: the copy of it that the save keeps until the new "
+                 "version is written could not be made ("
+               + CString(std::strerror(r.sysError)) + "; tried in " + Places(r.copy) + "). The file is as it was.";
     case SaveError::NotPutBack:
         return "The file " + Shown(path) + " could not be saved (" + CString(std::strerror(r.sysError))
                + "), and it could not be put back as it was: it may be incomplete. The file as it was before this "

@@ -163,6 +163,8 @@ inline std::string Named(const SaveResult& r)
         return "no lock";
     case SaveError::NoMark:
         return "no mark";
+    case SaveError::CopyNotMade:
+        return std::string("copy not made: ") + std::strerror(r.sysError);
     case SaveError::Other:
         break;
     }

@@ -29,6 +29,7 @@
 #include "KilledSave.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
+#include "TestDisk.h"
 
 using testbytes::CleanReportState;
 using testbytes::ReadFileBytes;
@@ -774,3 +775,101 @@ TEST_F(QuillonDocTest, NewDocumentEmptiesPathAndFlagButNotTheReport)
 }
 
 }   // namespace
+
+// A save of the working file onto a full disk says that the disk is full, and
+// that the file is as it was: whether the new bytes found no room (saved by
+// rename, or in place) or only the copy a save in place keeps did, which it
+// says too, with the room that copy needed and where it was tried.
+TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
+{
+    if (!saveaccess::IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
+    struct Case {
+        const char* label;
+        bool inPlace;
+        size_t oldSize;        // junk of this size stands for the file, where not 0
+        std::uint64_t leave;   // room left once the file is there
+        bool copyFits;
+    };
+    const Case cases[] = {
+        {"by rename, no room for the new bytes", false, 0, 16 << 10, true},
+        {"in place, no room for the new bytes", true, 0, 16 << 10, true},
+        {"in place, no room for the copy", true, 400000, 100 << 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDisk disk(TestDisk::Kind::Tmpfs, 4 << 20);
+        if (!disk.Ready())
+            GTEST_SKIP() << disk.Why();
+        const CString path = disk.File("Full.quillon").c_str();
+        g_nYearEnded = 2019;
+        g_mapPayees[4].m_nPayeeId = 4;
+        ASSERT_TRUE(doc->BaseSaveDocument(path));
+        if (c.oldSize != 0)
+            saveaccess::SharedFolder::Put(path.ToStdString(), std::string(c.oldSize, 'x'), 0644, getuid(), getgid());
+        if (c.inPlace) {
+            ASSERT_EQ(link(path, disk.File("Second name.quillon").c_str()), 0);
+        }
+        const std::string before = ReadFileBytes(path);
+        for (int id = 10; id < 3000; ++id) {   // a report larger than the room left
+            g_mapPayees[id].m_nPayeeId = id;
+            g_mapPayees[id].m_strEntityName = "A payee with a long enough name to fill the disk";
+        }
+        ASSERT_TRUE(disk.Fill(c.leave));
+        svc.messages.shown.clear();
+        EXPECT_FALSE(doc->OnSaveDocument(path));
+        EXPECT_EQ(before, ReadFileBytes(path));
+        const CString start = "The file " + path + " could not be saved: the disk is full.";
+        const CString end = " The file is as it was.";
+        ASSERT_EQ(svc.messages.shown.size(), 1u);
+        const CString said = svc.messages.shown[0].text;
+        if (c.copyFits) {
+            EXPECT_EQ(said, start + end);
+        } else {
+            EXPECT_EQ(said.Find(start + " The save needs 390.6 KB free, and "), 0) << said.ToStdString();
+            EXPECT_NE(said.Find(" are free. There was no room for the copy of the file that the save keeps until the "
+                                "new version is written (tried in "
+                                + CString(disk.Path()) + ")." + end),
+                      -1)
+                << said.ToStdString();
+        }
+        const std::vector<std::string> names = saveaccess::NamesIn(disk.Path());
+        const std::vector<std::string> expected = {"Full.quillon", "Second name.quillon"};
+        EXPECT_EQ(names, std::vector<std::string>(expected.begin(), expected.begin() + (c.inPlace ? 2 : 1)));
+        CleanReportState();
+    }
+}
+
+// A colleague's working file in a folder closed to this user, where this
+// user's own data folder cannot be written either: the copy the save needs
+// can be made nowhere, and the user is told so, and where it was tried, not
+// that access was denied; the file is as it was.
+TEST_F(QuillonDocTest, ASaveWhoseCopyCanBeMadeNowhereSaysWhereItWasTried)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
+    const std::string home = shared.Folder("home", 0555, kMember, kMember);   // a home that cannot be written
+    const std::string path = theirs + "/Shared.quillon";
+    SharedFolder::Put(path, before, 0666, kOwner, kOwner);
+    doc->SetPathName(CString(path), false);
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    const std::string outcome = RunAs(Member(), [&] {
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        svc.messages.shown.clear();
+        std::string out = doc->OnSaveDocument(CString(path)) ? "saved" : "not saved";
+        for (const CString& text : svc.messages.Texts())
+            out += "; " + text.ToStdString();
+        return out;
+    });
+    EXPECT_EQ(outcome, "not saved; The file " + path
+                           + " could not be saved: the copy of it that the save keeps until the new version is written "
+                             "could not be made (Permission denied; tried in "
+                           + theirs + " and " + home + "/data/quillon/unfinished-saves). The file is as it was.");
+    EXPECT_EQ(ReadFileBytes(CString(path)), before);
+    EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"Shared.quillon"});
+}
