@@ -21,11 +21,11 @@ namespace {
 
 struct LockCase {
     const char* what;
-    int operation;      // LOCK_SH or LOCK_EX
-    int otherHolds;     // the lock another program holds on the file (0: none)
-    int releaseAtPump;  // the other lets go at this pump of the window (0: never)
-    int cancelAtPump;   // Cancel pressed from this pump on (-1: never)
-    int firstError;     // errno of the first flock (0: none)
+    int operation;       // LOCK_SH or LOCK_EX
+    int otherHolds;      // the lock another program holds on the file (0: none)
+    int releaseAtPump;   // the other lets go at this pump of the window (0: never)
+    int cancelAtPump;    // Cancel pressed from this pump on (-1: never)
+    int firstError;      // errno of the first flock (0: none)
     LockTaken taken;
     bool window;   // a progress window was opened
 };
