@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/AccessList.h"
+#include "platform/RecordingServices.h"
 #include "platform/SaveCopy.h"
 
 #include <algorithm>
@@ -761,30 +762,30 @@ TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
 TEST(AtomicFileSaves, ASaveInPlaceWaitsForTheFilesLock)
 {
     SystemCallsAfter restore;
+    ScopedRecordingServices svc;
     Folder dir;
     const std::string target = dir.File("report.quillon");
     ASSERT_TRUE(WriteFileAtomically(CString(target), "the old report"));
     ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
-    const int held = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    int held = open(target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);   // another save in place of the file, in another program
-    std::promise<void> refused;
-    std::atomic<bool> told{false};
-    AtomicFileCalls calls = SystemAtomicFileCalls();
-    calls.flock = [&](int fd, int operation) {
-        const int r = ::flock(fd, operation);
-        if (r != 0 && errno == EWOULDBLOCK && !told.exchange(true))
-            refused.set_value();
-        return r;
+    // The other program ends its save while this one waits (its window
+    // pumped): until then nothing was written.
+    std::string whileWaiting;
+    std::vector<std::string> namesWhileWaiting;
+    svc.progress.log.onPump = [&](int) {
+        if (held < 0)
+            return;
+        whileWaiting = Read(target);
+        namesWhileWaiting = dir.Names();
+        close(held);
+        held = -1;
     };
-    SetAtomicFileCalls(calls);
-    std::future<SaveResult> save =
-        std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
-    ASSERT_EQ(refused.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(Read(target), "the old report");   // nothing written while the other holds the lock
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"report.quillon", "second name"}));
-    close(held);
-    EXPECT_TRUE(save.get());
+    const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+    EXPECT_EQ(whileWaiting, "the old report");   // nothing written while the other holds the lock
+    EXPECT_EQ(namesWhileWaiting, (std::vector<std::string>{"report.quillon", "second name"}));
+    EXPECT_TRUE(r);
     EXPECT_EQ(Read(target), "the new report");
 }
 

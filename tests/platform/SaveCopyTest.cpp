@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -113,11 +114,16 @@ TEST(SaveCopy, AnOpenWaitsForASaveInPlaceStillRunning)
         std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
     ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     ASSERT_EQ(SaveCopy::Left(CString(target)).size(), 1u);
+    // the save goes on once the open waits for it (its window pumped)
+    std::atomic<bool> released{false};
+    svc.progress.log.onPump = [&](int) {
+        if (!released.exchange(true))
+            goOn.set_value();
+    };
     std::future<bool> open = std::async(std::launch::async, [&] { return SaveCopy::ConfirmOpen(CString(target)); });
-    // (time for an open that would not wait to look while the copy is there;
-    // one that waits passes however long this takes)
-    open.wait_for(std::chrono::seconds(2));
-    goOn.set_value();
+    ASSERT_EQ(open.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    if (!released.exchange(true))
+        goOn.set_value();   // an open that did not wait: the save may end now
     EXPECT_TRUE(save.get());
     SetAtomicWriteFailHook(nullptr);
     EXPECT_TRUE(open.get());
