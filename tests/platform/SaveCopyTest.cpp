@@ -113,7 +113,9 @@ TEST(SaveCopy, AnOpenWaitsForASaveInPlaceStillRunning)
         std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
     ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     ASSERT_EQ(SaveCopy::Left(CString(target)).size(), 1u);
-    std::future<bool> open = std::async(std::launch::async, [&] { return SaveCopy::ConfirmOpen(CString(target)); });
+    std::future<bool> open = std::async(std::launch::async, [&] {
+        return SaveCopy::ConfirmOpen(CString(target)).kind == SaveCopy::OpenChoice::AsItIs;
+    });
     // (time for an open that would not wait to look while the copy is there;
     // one that waits passes however long this takes)
     open.wait_for(std::chrono::seconds(2));
