@@ -329,13 +329,16 @@ bool LoadTparFile()
         Fail(ReadLock::InUseMessage(path));
         return false;
     }
-    if (!SaveCopy::ConfirmOpen(path))
+    // a save of the file killed midway: the file as it is, as it was (its
+    // copy's bytes, read as the file), or nothing
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    if (choice.kind == SaveCopy::OpenChoice::Nothing)
         return false;
     CString text;
     int recordLength = 0;
     try {
         CMappedFile file;
-        switch (file.Open(path)) {
+        switch (file.Open(choice.ReadFrom(path))) {
         case CMappedFile::Status::Ok:
             break;
         case CMappedFile::Status::CannotOpen:

@@ -2,6 +2,7 @@
 
 #include "platform/AccessList.h"
 #include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
 #include "platform/LockWait.h"
 #include "platform/SaveMark.h"
 #include "platform/SaveSystem.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -247,6 +249,41 @@ CString UserNameOf(uid_t uid)
     return CString("user " + std::to_string(uid));
 }
 
+// The local date and time of `when` as "14/12/2026 at 3:07 pm", whatever the
+// process's locale; empty where it cannot be shown.
+CString DateAndTimeOf(time_t when)
+{
+    const CTime t(static_cast<int64_t>(when));
+    const CString date = t.Format("%d/%m/%Y");
+    CString half = t.Format("%p");
+    if (date.IsEmpty() || half.IsEmpty())
+        return CString();
+    return date + " at " + t.Format("%#I:%M") + " " + half.MakeLower();
+}
+
+// What an open of `path` says where the file carries the mark `mark` of a
+// save by `who` that did not finish: when it began, where the file as it was
+// lies, and what each answer opens.  `note` (where given) says why that copy
+// cannot be opened: then only the file as it is, or nothing, is offered.
+CString MarkedSaveMessage(const CString& path, const SaveMark& mark, const CString& who, const CString& note)
+{
+    const auto shown = [](const CString& p) { return CString::FromUtf8(p.View()); };
+    CString text = "The last save of " + shown(path)
+                   + " did not finish: the file may hold part of the new version and part of the old one, and "
+                     "still look whole.";
+    if (const CString when = mark.started != 0 ? DateAndTimeOf(mark.started) : CString(); !when.IsEmpty())
+        text += "\n\nThat save was begun by " + who + " on " + when + ".";
+    text += "\n\nThe file as it was before that save lies at "
+            + (mark.copy.IsEmpty() ? CString("(a place its mark does not name)") : shown(mark.copy)) + ".";
+    if (!note.IsEmpty())
+        return text + "\n\n" + note + "\n\nOpen " + shown(path) + " as it is now?";
+    return text
+           + "\n\nOnce you have checked the file, you may delete the copy.\n\n"
+             "Yes: open the file as it is now.\n"
+             "No: open the file as it was before that save (its copy); saving it then makes the file whole again.\n"
+             "Cancel: open nothing.";
+}
+
 // Whether the user `uid` may write a file of `list` owned by `st`'s owner
 // and group (where the system knows their groups).
 bool MayWrite(uid_t uid, const AccessList& list, const struct stat& st)
@@ -461,39 +498,48 @@ CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<C
            + " as it is now?";
 }
 
-bool SaveCopy::ConfirmOpen(const CString& path)
+SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path)
 {
+    const OpenChoice asItIs{OpenChoice::AsItIs, CString()};
+    const OpenChoice nothing{OpenChoice::Nothing, CString()};
     // A save in place holds the file's lock for as long as it writes: the
     // open waits a short while for a save still running, so that a save in
     // progress is not taken for one that did not finish.
     const UniqueFd fd(open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd)
-        return true;   // the read says why it cannot open it
+        return asItIs;   // the read says why it cannot open it
     if (TakeFileLock(fd.Get(), LOCK_SH, path, ::flock) == LockTaken::InUse) {
         AfxMessageBox("The file " + CString::FromUtf8(path.View())
                           + " is being saved by another program. Nothing was opened: try again in a moment.",
                       MB_OK | MB_ICONEXCLAMATION);
-        return false;
+        return nothing;
     }
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
-        return true;
-    std::vector<CString> copies;
-    CString note;
+        return asItIs;
     SaveMark mark;
     switch (SaveMark::On(fd.Get(), mark)) {
     case SaveMark::Found::None:
-        return true;   // whole: whatever copies of earlier saves lie about
+        return asItIs;   // whole: whatever copies of earlier saves lie about
     case SaveMark::Found::Marked: {
-        // only the copy the mark names is the file as it was
+        // only the copy the mark names is the file as it was; where this user
+        // may read it, it may be opened in the file's place
         const CString who = !mark.user.IsEmpty() ? CString::FromUtf8(mark.user.View()) : UserNameOf(mark.uid);
-        copies.push_back(mark.copy.IsEmpty() ? CString("(a place its mark does not name)") : mark.copy);
+        CString note;
         struct stat copy {};
         if (mark.copy.IsEmpty() || (stat(mark.copy, &copy) != 0 && errno == ENOENT))
             note = "That copy is no longer there.";
         else if (access(mark.copy, R_OK) != 0)
             note = "That copy is " + who + "'s, and you may not read it: ask them for it.";
-        break;
+        const bool copyOffered = note.IsEmpty();
+        const int answer = AfxMessageBox(MarkedSaveMessage(path, mark, who, note),
+                                         copyOffered ? MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3
+                                                     : MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+        if (answer == IDYES)
+            return asItIs;
+        if (answer == IDNO && copyOffered)
+            return OpenChoice{OpenChoice::AsItWas, mark.copy};
+        return nothing;
     }
     case SaveMark::Found::NotKept: {
         // a disk that keeps no mark: a copy beside the file, made by one who
@@ -503,6 +549,7 @@ bool SaveCopy::ConfirmOpen(const CString& path)
             list = AccessList::FromMode(st.st_mode);
         const std::string folder = FolderOf(CString(AbsolutePath(SaveTargetOf(path)))).ToStdString();
         const std::string prefix = BesidePrefix(SaveTargetOf(path));
+        std::vector<CString> copies;
         for (const CString& copy : Left(path)) {
             struct stat cs {};
             const std::string c = copy.ToStdString();
@@ -510,10 +557,12 @@ bool SaveCopy::ConfirmOpen(const CString& path)
                 copies.push_back(copy);
         }
         if (copies.empty())
-            return true;
-        break;
+            return asItIs;
+        return AfxMessageBox(UnfinishedSaveMessage(path, copies), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
+                       == IDYES
+                   ? asItIs
+                   : nothing;
     }
     }
-    return AfxMessageBox(UnfinishedSaveMessage(path, copies, note), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
-           == IDYES;
+    return asItIs;
 }

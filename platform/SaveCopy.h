@@ -77,16 +77,29 @@ public:
     // their names; oldest first.
     static std::vector<CString> Left(const CString& path);
     // What an open of `path` says when it finds `copies` before it reads the
-    // file; `note` (where given) goes before the question.
+    // file (a disk that keeps no mark); `note` (where given) goes before the
+    // question, whether to open the file as it is.
     static CString UnfinishedSaveMessage(const CString& path, const std::vector<CString>& copies,
                                          const CString& note = CString());
+
+    // What an open reads: nothing, the file as it is, or the file as it was
+    // before a save that did not finish (the bytes of its copy at `from`),
+    // which the reader takes as the file itself: under the file's own name
+    // and path, so that the next save makes the file whole.
+    struct OpenChoice {
+        enum Kind { Nothing, AsItIs, AsItWas } kind = AsItIs;
+        CString from;
+        // Where the bytes of the file `path` are read from.
+        const CString& ReadFrom(const CString& path) const { return kind == AsItWas ? from : path; }
+    };
     // For an open of `path`, before anything is read: where a save of it did
     // not finish (the file carries its mark; where the disk keeps no mark, a
-    // copy beside it by one who may write it), says so and where the file as
-    // it was lies, and asks whether to open the file as it is.  True to go on
-    // (also where no save was left unfinished).  A save in place that is still
-    // running is waited for a short while.
-    static bool ConfirmOpen(const CString& path);
+    // copy beside it by one who may write it), says so, who saved and when,
+    // and where the file as it was lies, and asks what to open: the file as
+    // it is, the file as it was (where this user may read its copy), or
+    // nothing.  AsItIs also where no save was left unfinished.  A save in
+    // place that is still running is waited for a short while.
+    static OpenChoice ConfirmOpen(const CString& path);
     // The folder in this user's data folder where copies go when a file's own
     // folder takes none.
     static CString DataFolder();

@@ -28,6 +28,7 @@ enum : unsigned {
     MB_ICONINFORMATION = 0x40,
     MB_ICONASTERISK = 0x40,
     MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
     MB_TYPEMASK = 0xF,
     MB_ICONMASK = 0xF0,
 };

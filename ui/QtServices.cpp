@@ -99,7 +99,9 @@ public:
             escape = add(QStringLiteral("OK"), IDOK);
             break;
         }
-        const int defIndex = (type & MB_DEFBUTTON2) && order.size() > 1 ? 1 : 0;
+        const int defIndex = (type & MB_DEFBUTTON3) && order.size() > 2   ? 2
+                             : (type & MB_DEFBUTTON2) && order.size() > 1 ? 1
+                                                                          : 0;
         box.setDefaultButton(order[defIndex]);
         if (escape)
             box.setEscapeButton(escape);

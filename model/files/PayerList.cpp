@@ -120,13 +120,15 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     const ReadLock lock(path);
     if (lock.InUse())
         return LoadFailure::InUse;
-    // declined where a save of the list was killed midway: nothing is read
-    if (!SaveCopy::ConfirmOpen(path)) {
+    // declined where a save of the list was killed midway: nothing is read;
+    // the list as it was may be read from its copy instead
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    if (choice.kind == SaveCopy::OpenChoice::Nothing) {
         missing = true;
         return LoadFailure::None;
     }
     CMappedFile file;
-    switch (file.Open(path)) {
+    switch (file.Open(choice.ReadFrom(path))) {
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::CannotOpen:

@@ -176,13 +176,14 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
         return FailOpen(ReadLock::InUseMessage(path));
     // A save of this file that was killed midway may have left it part new
     // and part old: the user hears of it, and of the copy of the file as it
-    // was, before anything is read.
-    if (!SaveCopy::ConfirmOpen(path))
+    // was, before anything is read, and may open that copy as the file.
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    if (choice.kind == SaveCopy::OpenChoice::Nothing)
         return FailOpen(CString());
     // The file is read in place: memory follows what the report takes from it,
     // and a file that is not a working file is refused at its first bytes.
     CMappedFile file;
-    switch (file.Open(path)) {
+    switch (file.Open(choice.ReadFrom(path))) {
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::NoMemory:
@@ -195,8 +196,13 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     // memory back as the report is built, so the open needs little more than
     // the report itself.
     file.AdviseSequential();
-    return LoadFromBytes(
-        file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); }, path);
+    if (!LoadFromBytes(
+            file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); },
+            path))
+        return false;
+    // the file as it was, under the file's own name: not the file until saved
+    m_bModified = choice.kind == SaveCopy::OpenChoice::AsItWas;
+    return true;
 }
 
 bool CQuillonDoc::OnOpenDocument(const CString& path)

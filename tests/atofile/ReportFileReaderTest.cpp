@@ -18,6 +18,7 @@
 
 #include "FileBeingSaved.h"
 #include "KilledSave.h"
+#include "OpenedAfterKilledSave.h"
 #include "ShortenedFile.h"
 
 using namespace atotest;
@@ -237,31 +238,53 @@ TEST_F(ReaderTest, ReadsBackWhatThe996WriterWrote)
     EXPECT_EQ(g_strPayerName, "");
 }
 
-// A report file whose last save was killed midway: reading it says so and
-// where the file as it was lies, before anything is read; No reads nothing
-// (the report stays empty, with no other message), Yes reads it as it is.
+// A report file whose last save was killed midway: reading it says so, who
+// saved and when, and where the file as it was lies, before anything is read.
+// Yes reads the file as it is (here the new version, whole: the kill came
+// after its last byte); No reads the file as it was (its copy), the file
+// still named as itself; Cancel reads nothing (the report stays empty, with
+// no other message).
 TEST_F(ReaderTest, AFileWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
 {
-    const std::string path = WriteReport(2023);
-    ASSERT_EQ(link(path.c_str(), dir.File("second name").c_str()), 0);   // a save in place
-    ASSERT_TRUE(killedsave::KillSaveMidway(path, ReadBytes(path), killedsave::KillAt::Flush));
-    const std::vector<CString> copies = SaveCopy::Left(path.c_str());
-    ASSERT_EQ(copies.size(), 1u);
-    const CString asked = SaveCopy::UnfinishedSaveMessage(path.c_str(), copies);
+    using namespace openedafterkilledsave;
+    const SydneyTime sydney;
+    const std::string newer = ReadBytes(WriteReport(2017, "newer.C01"));
+    const struct {
+        int answer;
+        uid_t uid;
+        std::string user;
+        const char* who;
+        int year;   // of the report read: 2017 the new version, 2023 the old one, 0 none
+    } cases[] = {
+        {IDYES, 4711, "bea", "bea", 2017},
+        {IDNO, 4713, "", "user 4713", 2023},
+        {IDCANCEL, 4711, "bea", "bea", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string name = "TPAR " + std::to_string(c.answer) + ".C01";
+        const std::string path = WriteReport(2023, name);
+        ASSERT_EQ(link(path.c_str(), dir.File("second name of " + name).c_str()), 0);   // a save in place
+        ASSERT_TRUE(killedsave::KillSaveMidway(path, newer, killedsave::KillAt::Flush));
+        const std::optional<CString> copy = Restamp(path, c.uid, c.user);
+        ASSERT_TRUE(copy);
 
-    Load(path, IDNO);
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
-    EXPECT_TRUE(g_mapPayees.empty());
-
-    ResetReport();
-    g_nDataSource = 5;
-    svc.messages.shown.clear();
-    svc.messages.answers = {IDYES, IDNO};   // open it as it is; keep its year
-    svc.files.answers = {path.c_str()};
-    LoadTparFile();
-    ASSERT_GE(svc.messages.Texts().size(), 2u);
-    EXPECT_EQ(svc.messages.Texts()[0], asked);
-    EXPECT_EQ(g_mapPayees.size(), 3u);
+        ResetReport();
+        g_nDataSource = 5;
+        svc.messages.shown.clear();
+        svc.messages.answers = {c.answer, IDNO};   // what to open; then keep its year
+        svc.files.answers = {path.c_str()};
+        LoadTparFile();
+        const std::vector<CString> texts = svc.messages.Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], AskedOfKilledSave(path.c_str(), c.who, *copy));
+        EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3));
+        EXPECT_EQ(g_nYearEnded, c.year);
+        EXPECT_EQ(g_mapPayees.size(), c.year != 0 ? 3u : 0u);
+        if (c.year == 0) {
+            EXPECT_EQ(texts.size(), 1u);
+        }
+    }
 }
 
 TEST_F(ReaderTest, ReadsThe704LayoutAsPaymentsOnly)

@@ -14,6 +14,7 @@
 #include "FileBeingSaved.h"
 #include "HostileInput.h"
 #include "KilledSave.h"
+#include "OpenedAfterKilledSave.h"
 #include "OwnMemory.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
@@ -561,32 +562,58 @@ TEST_F(PayerListTest, EachLoaderShowsItsTextForTheKindOfFailure)
     EXPECT_EQ(g_mapPayers.size(), 1u);
 }
 
-// A payer list file whose last save was killed midway: its load says so and
-// where the list as it was lies before it reads anything; No loads nothing,
-// Yes reads the file as it is.
+// A payer list file whose last save was killed midway: its load says so, who
+// saved and when, and where the list as it was lies, before it reads
+// anything.  Yes reads the file as it is; No reads the list as it was (its
+// copy), which the next save of the list writes into the file, whole, so that
+// the next load asks nothing; Cancel loads nothing.
 TEST_F(PayerListTest, AListWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
 {
+    using namespace openedafterkilledsave;
+    const SydneyTime sydney;
+    const CString path = PayerListFilePath();
     PutTwoPayers();
     ASSERT_TRUE(SavePayerList());
-    const CString path = PayerListFilePath();
     ASSERT_EQ(link(path, folder.File("second name.mpl")), 0);   // a save in place
-    g_mapPayers.erase("51824753556002");
-    ASSERT_TRUE(
-        killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
-    ASSERT_EQ(SaveCopy::Left(path).size(), 1u);
-    const CString asked = SaveCopy::UnfinishedSaveMessage(path, SaveCopy::Left(path));
-    g_mapPayers.clear();
+    const struct {
+        int answer;
+        uid_t uid;
+        std::string user;
+        const char* who;
+        bool loaded;
+        size_t payers;   // 1: the new list; 2: the old one
+    } cases[] = {
+        {IDYES, 4711, "bea", "bea", true, 1},
+        {IDNO, 4713, "", "user 4713", true, 2},
+        {IDCANCEL, 4711, "bea", "bea", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PutTwoPayers();
+        ASSERT_TRUE(SavePayerList());
+        g_mapPayers.erase("51824753556002");
+        ASSERT_TRUE(
+            killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
+        const std::optional<CString> copy = Restamp(path.ToStdString(), c.uid, c.user);
+        ASSERT_TRUE(copy);
+        g_mapPayers.clear();
+        svc.messages.shown.clear();
 
-    svc.messages.answers = {IDNO};
-    EXPECT_FALSE(LoadPayerList());
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
-    EXPECT_TRUE(g_mapPayers.empty());
+        svc.messages.answers = {c.answer};
+        EXPECT_EQ(LoadPayerList(), c.loaded);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who, *copy)});
+        EXPECT_EQ(g_mapPayers.size(), c.payers);
+        EXPECT_EQ(PayerListFilePath(), path);
+        if (!c.loaded)
+            continue;
 
-    svc.messages.shown.clear();
-    svc.messages.answers = {IDYES};
-    EXPECT_TRUE(LoadPayerList());
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
-    EXPECT_EQ(g_mapPayers.size(), 1u);
+        ASSERT_TRUE(SavePayerList());
+        g_mapPayers.clear();
+        svc.messages.shown.clear();
+        EXPECT_TRUE(LoadPayerList());
+        EXPECT_TRUE(svc.messages.Texts().empty());
+        EXPECT_EQ(g_mapPayers.size(), c.payers);
+    }
 }
 
 }   // namespace

@@ -27,6 +27,7 @@
 #include "AccessLists.h"
 #include "FileBeingSaved.h"
 #include "KilledSave.h"
+#include "OpenedAfterKilledSave.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
 #include "TestDisk.h"
@@ -695,35 +696,85 @@ TEST_F(QuillonDocTest, AColleaguesWorkingFileThisUserMayWriteIsSavedAndStaysThei
     }
 }
 
-// A working file whose last save was killed midway: its open says so, and where
-// the file as it was lies, before it reads anything; No leaves the file unread
-// (no report, no other message), Yes reads it as it is.
+// A working file whose last save was killed midway: its open says so, who
+// saved and when, and where the file as it was lies, before it reads
+// anything.  Yes reads the file as it is; No reads the file as it was (its
+// copy) under the file's own name and path, not yet saved, and a save then
+// makes the file whole, so that the next open asks nothing; Cancel reads
+// nothing (no report, no other message).
 TEST_F(QuillonDocTest, OpeningAFileWhoseLastSaveDidNotFinishSaysSoFirst)
 {
+    using namespace openedafterkilledsave;
+    const SydneyTime sydney;
+    const struct {
+        int answer;
+        uid_t uid;
+        std::string user;
+        const char* who;
+        bool opened;
+        size_t payees;   // 2: the new version, whole here (the kill came after its last byte); 1: the old one
+        bool modified;
+    } cases[] = {
+        {IDYES, 4711, "bea", "bea", true, 2, false},
+        {IDNO, 4713, "", "user 4713", true, 1, true},
+        {IDCANCEL, 4711, "bea", "bea", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CleanReportState();
+        const CString name = CString::Formatted("Report %d.quillon", c.answer);
+        const CString path = SaveSample(name, 2019);
+        const std::string before = ReadFileBytes(path);
+        ASSERT_EQ(link(path, folder.File("Second name of " + name)), 0);   // a save in place
+        g_mapPayees[7].m_nPayeeId = 7;
+        ASSERT_TRUE(killedsave::KillSaveMidway(path.ToStdString(), doc->SaveToBytes(), killedsave::KillAt::Flush));
+        const std::optional<CString> copy = Restamp(path.ToStdString(), c.uid, c.user);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(before, ReadFileBytes(*copy));
+        CleanReportState();
+        doc->SetPathName("", false);
+        svc.messages.shown.clear();
+
+        svc.messages.answers = {c.answer};
+        EXPECT_EQ(doc->OpenDocumentFile(path), c.opened);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who, *copy)});
+        EXPECT_EQ(svc.messages.shown.at(0).type, unsigned(MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3));
+        EXPECT_EQ(g_mapPayees.size(), c.payees);
+        EXPECT_EQ(doc->IsModified(), c.modified);
+        if (!c.opened)
+            continue;
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTitle(), name);
+
+        ASSERT_TRUE(doc->DoFileSave());
+        CleanReportState();
+        svc.messages.shown.clear();
+        EXPECT_TRUE(doc->OpenDocumentFile(path));
+        EXPECT_TRUE(svc.messages.Texts().empty());
+        EXPECT_EQ(g_mapPayees.size(), c.payees);
+    }
+}
+
+// The copy a killed save left beside the file, a hidden file, opens by its
+// path as any working file does: the file as it was, without a question,
+// under the copy's own name.
+TEST_F(QuillonDocTest, TheCopyAKilledSaveLeftOpensAsAWorkingFile)
+{
     const CString path = SaveSample("Report.quillon", 2019);
-    const std::string before = ReadFileBytes(path);
     ASSERT_EQ(link(path, folder.File("Second name.quillon")), 0);   // a save in place
     g_mapPayees[7].m_nPayeeId = 7;
     ASSERT_TRUE(killedsave::KillSaveMidway(path.ToStdString(), doc->SaveToBytes(), killedsave::KillAt::Flush));
     const std::vector<CString> copies = SaveCopy::Left(path);
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(before, ReadFileBytes(copies[0]));
+    ASSERT_EQ(copies[0].Find(folder.File(".Report.quillon.before-save-")), 0) << copies[0].ToStdString();
     CleanReportState();
 
-    svc.messages.answers = {IDNO};
-    EXPECT_FALSE(doc->OnOpenDocument(path));
-    ASSERT_EQ(svc.messages.shown.size(), 1u);
-    const CString asked = svc.messages.shown[0].text;
-    EXPECT_EQ(asked.Find("The last save of " + path + " did not finish: "), 0) << asked.ToStdString();
-    EXPECT_NE(asked.Find("The file as it was before that save lies at " + copies[0] + "."), -1) << asked.ToStdString();
-    EXPECT_EQ(svc.messages.shown[0].type & 0xF, unsigned(MB_YESNO));
-    EXPECT_TRUE(g_mapPayees.empty());
-
-    svc.messages.shown.clear();
-    svc.messages.answers = {IDYES};
-    EXPECT_TRUE(doc->OnOpenDocument(path));
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{asked});
-    EXPECT_EQ(g_mapPayees.size(), 2u);   // the new version, whole here: the kill came after its last byte
+    EXPECT_TRUE(doc->OpenDocumentFile(copies[0]));
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_EQ(g_mapPayees.size(), 1u);
+    EXPECT_EQ(doc->GetPathName(), copies[0]);
+    EXPECT_EQ(doc->GetTitle(), FileTitleOfPath(copies[0]));
+    EXPECT_FALSE(doc->IsModified());
 }
 
 // A close of the saved file that fails after the bytes were flushed, renamed

@@ -65,7 +65,7 @@ std::string AskedAtOpen(const std::string& path)
 {
     ScopedRecordingServices svc;
     svc.messages.answers = {IDNO};
-    const bool goesOn = SaveCopy::ConfirmOpen(CString(path));
+    const bool goesOn = SaveCopy::ConfirmOpen(CString(path)).kind != SaveCopy::OpenChoice::Nothing;
     std::string asked;
     for (const CString& text : svc.messages.Texts())
         asked += text.ToStdString();

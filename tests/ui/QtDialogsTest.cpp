@@ -97,6 +97,25 @@ TEST(QtDialogsTest, MessageBoxAnswers)
     }
 }
 
+// Enter presses the box's default button: the first, or the one the type names.
+TEST(QtDialogsTest, MessageBoxDefaultButtons)
+{
+    QtServicesInstalled qt;
+    const struct {
+        unsigned type;
+        int answer;
+    } cases[] = {
+        {MB_YESNOCANCEL, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        EXPECT_EQ(AfxMessageBox("Open it?", c.type), c.answer);
+    }
+}
+
 // The help pages' failure texts part their sentences with "\n\r\n\r": the box
 // shows one empty line between them and draws no carriage return.
 TEST(QtDialogsTest, MessageBoxLineBreaks)
