@@ -235,10 +235,18 @@ AccessList AccessList::Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid
     if (ownerMoves && namesOldOwner)
         whole.push_back({Tag::User, std::uint32_t(oldOwner), OwnerRights()});
     if (groupMoves) {
-        // the new group's members had the rights of its named entry, or else
-        // everyone else's; the old group's keep theirs by a named entry
+        // the new group's members had at least the rights of its named entry;
+        // where the file names it not, each member had everyone else's, or
+        // those of the group entries that matched them (the file's group, a
+        // named group) and never everyone else's then: only what all of these
+        // give is theirs for sure.  The old group's keep theirs by a named
+        // entry.
         const Entry* newGroupNamed = Find(Tag::NamedGroup, std::uint32_t(newGroup));
-        whole.push_back({Tag::Group, 0, newGroupNamed ? Limited(*newGroupNamed) : other});
+        unsigned sure = other;
+        for (const Entry& e : m_entries)
+            if (e.tag == Tag::Group || e.tag == Tag::NamedGroup)
+                sure &= Limited(e);
+        whole.push_back({Tag::Group, 0, newGroupNamed ? Limited(*newGroupNamed) : sure});
         const Entry* oldGroupNamed = Find(Tag::NamedGroup, std::uint32_t(oldGroup));
         whole.push_back(
             {Tag::NamedGroup, std::uint32_t(oldGroup), GroupRights() | (oldGroupNamed ? Limited(*oldGroupNamed) : 0)});

@@ -8,8 +8,10 @@
 // The copy a save in place makes of a file's old bytes (SaveCopy) is the
 // saver's own file; where it cannot be given the file's owner (only the
 // superuser may) or group (only a member of it may), `ForNewOwnerAndGroup`
-// gives a list that gives everyone the rights they had to the file: the old
-// owner and group get named entries, the new owner the rights the saver had.
+// gives a list that gives no one more than the file gave them, and everyone
+// the rights they had where the list can say so: the old owner and group get
+// named entries, the new owner the rights the saver had, the new group what
+// each of its members had for sure.
 #pragma once
 
 #include "platform/CString.h"
@@ -70,9 +72,12 @@ public:
     // `newOwnerRights` (those they had), the old owner a named entry with the
     // owner's rights unless `oldOwnerGroups` (their groups, where known) show
     // they keep these rights without one, the old group a named entry with
-    // its rights, and the new group those it had (of its named entry, or else
-    // everyone else's).  Entries the mask limited keep only what it let
-    // through where the mask must grow.
+    // its rights, and the new group those of its named entry; where the list
+    // names it not, its members had everyone else's rights or those of the
+    // group entries that matched them (never both), so it gets only what
+    // everyone else's and every group entry's (as the mask lets them) give
+    // alike.  Entries the mask limited keep only what it let through where
+    // the mask must grow.
     AccessList ForNewOwnerAndGroup(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup,
                                    unsigned newOwnerRights,
                                    const std::optional<std::vector<gid_t>>& oldOwnerGroups) const;

@@ -18,9 +18,10 @@
 // folder lets this user make files; else in this user's own data folder
 // (${XDG_DATA_HOME:-~/.local/share}/quillon/unfinished-saves, mode 0700), as
 // "<hash of the file's path>-<name>.before-save-XXXXXX".  Beside the file it
-// gives nobody more than the file gives them (its access list names the
-// file's owner and group where the copy cannot be theirs); in the data folder
-// it is this user's alone.
+// gives everyone the read and write the file gives them, and no one more (its
+// access list names the file's owner and group where the copy cannot be
+// theirs, and gives this user's group only what each of its members had); in
+// the data folder it is this user's alone.
 #pragma once
 
 #include "platform/CString.h"

@@ -41,10 +41,13 @@ void Add_Payer::OnOK()
         return;
     }
     // an exception here shows its Ref text and leaves what was typed on the screen
-    if (AddPayerToList(r.cleaned) == PayerListChange::Duplicate) {
+    const PayerListChange change = AddPayerToList(r.cleaned);
+    if (change == PayerListChange::Duplicate) {
         AfxMessageBox(kDuplicatePayerMessage, MB_OK);
         return;
     }
+    if (change == PayerListChange::NotOpened)
+        return;   // (said so) what was typed stays on the screen
     EndDialog(IDOK);
 }
 

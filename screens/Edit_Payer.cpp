@@ -40,7 +40,10 @@ void Edit_Payer::OnOK()
         return;
     }
     // an exception here shows its Ref text and leaves what was typed on the screen
-    if (EditPayerInList(m_strKey, r.cleaned) == PayerListChange::Duplicate) {
+    const PayerListChange change = EditPayerInList(m_strKey, r.cleaned);
+    if (change == PayerListChange::NotOpened)
+        return;   // (said so) what was typed stays on the screen
+    if (change == PayerListChange::Duplicate) {
         ShowMarks(r.IdentityMarks() | [] {
             std::bitset<kPayerSlots> b;
             b.set(kPayerAbn);

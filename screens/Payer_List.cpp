@@ -99,7 +99,7 @@ bool Payer_List::TickedKey(const CString& noneMessage, const CString& emptyMessa
 
 void Payer_List::OnOK()
 {
-    if (!PayerListFolderWritable())
+    if (!PayerListMayBeChanged() || !PayerListFolderWritable())
         return;
     g_bPayerListEditing = 1;
     Add_Payer dlg;
@@ -109,7 +109,7 @@ void Payer_List::OnOK()
 
 void Payer_List::OnEdit()
 {
-    if (!PayerListFolderWritable())
+    if (!PayerListMayBeChanged() || !PayerListFolderWritable())
         return;
     CString key;
     if (!TickedKey("Please place a tick next to the \nPayer you want to edit.", "There are no Payers to Edit.", key))
@@ -125,7 +125,7 @@ void Payer_List::OnEdit()
 
 void Payer_List::OnRemove()
 {
-    if (!PayerListFolderWritable())
+    if (!PayerListMayBeChanged() || !PayerListFolderWritable())
         return;
     CString key;
     if (!TickedKey("Please place a tick next to the \nPayer you want to Remove.", "There are no Payers to Remove.",
@@ -150,7 +150,7 @@ void Payer_List::OnExport()
 
 void Payer_List::OnImport()
 {
-    if (!PayerListFolderWritable())
+    if (!PayerListMayBeChanged() || !PayerListFolderWritable())
         return;
     ImportPayerList();
     Refill();

@@ -112,6 +112,16 @@ std::function<PayerMap(std::string_view)>& ListReader()
     return reader;
 }
 
+// The payer list file the user declined to open because its last save did
+// not finish (empty: none).  It is not written until a later load reads it:
+// the list in memory is not the file's, and the file and the copy the save
+// left are the user's to check.
+CString& DeclinedList()
+{
+    static CString path;
+    return path;
+}
+
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
 {
     missing = false;
@@ -124,9 +134,12 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
     // the list as it was may be read from its copy instead
     const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
     if (choice.kind == SaveCopy::OpenChoice::Nothing) {
+        DeclinedList() = path;
         missing = true;
         return LoadFailure::None;
     }
+    if (DeclinedList() == path)
+        DeclinedList().Empty();
     CMappedFile file;
     switch (file.Open(choice.ReadFrom(path))) {
     case CMappedFile::Status::Ok:
@@ -210,8 +223,27 @@ PayerMap ReadPayerListBytes(std::string_view bytes)
     return map;
 }
 
+CString PayerListNotOpenedMessage(const CString& path)
+{
+    return "The Payer List " + CString::FromUtf8(path.View())
+           + " was not opened, because its last save did not finish. This change was not made.\n\nThe file, and "
+             "the copy of the list as it was before that save, are kept as they are for you to check. The Payer "
+             "List is not changed until you have checked it and opened it again.";
+}
+
+bool PayerListMayBeChanged()
+{
+    const CString path = PayerListFilePath();
+    if (DeclinedList().IsEmpty() || DeclinedList() != path)
+        return true;
+    AfxMessageBox(PayerListNotOpenedMessage(path), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool SavePayerList()
 {
+    if (!PayerListMayBeChanged())
+        return false;
     SaveMessages messages;
     messages.accessDenied = "Sorry1 - you do not seem to have write access to the PayerList Folder as set under "
                             "File > Preferences. Open File > Preferences and select a different location.";
@@ -307,6 +339,8 @@ void ExportPayerList()
 
 void ImportPayerList()
 {
+    if (!PayerListMayBeChanged())
+        return;
     FileDialogRequest req;
     req.open = true;
     req.title = "Payer List Exported File";

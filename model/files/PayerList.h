@@ -40,13 +40,24 @@ PayerMap ReadPayerListBytes(std::string_view bytes);
 
 // Writes g_mapPayers to the payer list file; on success sets g_strPrefSet1 to
 // "1" and stores it as "Set1" under "User Preferences".  Shows the failure
-// message itself; the result says whether the file was written.
+// message itself; the result says whether the file was written.  Nothing is
+// written where the list may not be changed (PayerListMayBeChanged).
 bool SavePayerList();
 
 // Reloads g_mapPayers from the payer list file (the payer list screen's load).
 // A missing file keeps the list in memory silently; a damaged one keeps it and
-// shows the load failure message.  True when the file was read whole.
+// shows the load failure message.  True when the file was read whole.  Where
+// the last save of the file did not finish, the user is asked first whether to
+// open it as it is; No reads nothing and keeps the list in memory.
 bool LoadPayerList();
+
+// Whether the payer list file may be written: not after the user declined to
+// open it because its last save did not finish (in this load or the lookup's),
+// until a later load reads it.  Where it may not, says so
+// (PayerListNotOpenedMessage) and returns false.
+bool PayerListMayBeChanged();
+// What a change of the payer list `path` that the user declined to open says.
+CString PayerListNotOpenedMessage(const CString& path);
 
 // Tests only: reads the list file's bytes with `reader` (empty: the real reader),
 // so that a failure of any kind can be provoked.
@@ -60,5 +71,6 @@ void MatchPayerWithList();
 void ExportPayerList();
 
 // Asks for an exported file and merges its entries into g_mapPayers (asking
-// before replacing an entry with the same key), then saves the list.
+// before replacing an entry with the same key), then saves the list.  Where
+// the list may not be changed (PayerListMayBeChanged), says so and asks nothing.
 void ImportPayerList();

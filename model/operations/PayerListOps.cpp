@@ -96,6 +96,8 @@ PayerListChange AddPayerToList(const PayerSlots& checked)
     const CString key = checked[kPayerAbn] + checked[kPayerBranch];
     if (g_mapPayers.count(key))
         return PayerListChange::Duplicate;
+    if (!PayerListMayBeChanged())
+        return PayerListChange::NotOpened;
     g_mapPayers.emplace(key, PayerFromSlots(checked));
     g_strPayerEditKey = key;
     SavePayerList();
@@ -117,6 +119,8 @@ PayerListChange EditPayerInList(const CString& oldKey, const PayerSlots& checked
     const CString newKey = checked[kPayerAbn] + checked[kPayerBranch];
     if (newKey != oldKey && g_mapPayers.count(newKey))
         return PayerListChange::Duplicate;
+    if (!PayerListMayBeChanged())
+        return PayerListChange::NotOpened;
     const CPayers entry = PayerFromSlots(checked);
     g_mapPayers.erase(oldKey);
     g_mapPayers[newKey] = entry;
@@ -140,6 +144,8 @@ CString RemovePayerQuestion(const CString& key)
 
 void RemovePayerFromList(const CString& key)
 {
+    if (!PayerListMayBeChanged())
+        return;
     g_mapPayers.erase(key);
     SavePayerList();
 }

@@ -40,8 +40,11 @@ bool PayerListFolderWritable();
 enum class PayerListChange {
     Stored,      // in the list and the file written (or its failure shown)
     Duplicate,   // another entry holds the key: nothing stored
+    NotOpened,   // the user declined to open the list file: nothing stored, and that shown
 };
 
+// Add and Edit change nothing where the list file may not be changed
+// (PayerListMayBeChanged: NotOpened, and that shown).
 // Add: stores checked fields under ABN + branch unless that key is taken;
 // g_strPayerEditKey := the key (the list ticks the new row); saves the file.
 PayerListChange AddPayerToList(const PayerSlots& checked);
@@ -55,6 +58,8 @@ PayerListChange EditPayerInList(const CString& oldKey, const PayerSlots& checked
 // Remove's question; it says so when the entry is the report's payer.
 CString RemovePayerQuestion(const CString& key);
 // Removes the entry and saves the file; the report's payer is left as it is.
+// Where the list file may not be changed (PayerListMayBeChanged) nothing is
+// removed, and that shown.
 void RemovePayerFromList(const CString& key);
 
 // Select for Report: the report's payer := the entry, g_strPayerKey := key,

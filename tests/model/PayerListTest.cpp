@@ -4,6 +4,7 @@
 
 #include "model/files/PayerList.h"
 #include "model/files/QuillonDoc.h"
+#include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -614,6 +615,79 @@ TEST_F(PayerListTest, AListWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(svc.messages.Texts().empty());
         EXPECT_EQ(g_mapPayers.size(), c.payers);
     }
+}
+
+// After No to opening a payer list whose last save did not finish, the list in
+// memory (empty on a fresh start) is not the file's: no add, edit, remove,
+// import or save writes it over the file, each says why and changes nothing,
+// and the file and the copy stay for the user to check.  A later load that
+// opens the list (Yes) lets changes write it again; No to the report's lookup
+// of the payer stops them once more.
+TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const CString path = PayerListFilePath();
+    ASSERT_EQ(link(path, folder.File("second name.mpl")), 0);   // a save in place
+    g_mapPayers.erase("51824753556002");
+    ASSERT_TRUE(
+        killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
+    const std::vector<CString> left = SaveCopy::Left(path);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string fileBytes = ReadFileBytes(path), copyBytes = ReadFileBytes(left[0]);
+    const CString exported = folder.File("export.mpl");
+    WriteFileBytes(exported, PayerListToBytes({{"53004085616001", MakePayer("53004085616", "001", "Gamma")}}));
+    g_mapPayers.clear();   // a fresh start
+
+    svc.messages.answers = {IDNO};
+    EXPECT_FALSE(LoadPayerList());
+    const CString refused = PayerListNotOpenedMessage(path);
+    EXPECT_EQ(refused, "The Payer List " + path
+                           + " was not opened, because its last save did not finish. This change was not made.\n\n"
+                             "The file, and the copy of the list as it was before that save, are kept as they are "
+                             "for you to check. The Payer List is not changed until you have checked it and opened "
+                             "it again.");
+    const PayerSlots gamma = SlotsFromPayer(MakePayer("53004085616", "001", "Gamma"));
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"add", [&] { EXPECT_EQ(AddPayerToList(gamma), PayerListChange::NotOpened); }},
+        {"edit", [&] { EXPECT_EQ(EditPayerInList("51824753556001", gamma), PayerListChange::NotOpened); }},
+        {"remove", [] { RemovePayerFromList("51824753556001"); }},
+        {"import",
+         [&] {
+             svc.files.answers = {exported};
+             ImportPayerList();
+             EXPECT_TRUE(svc.files.requests.empty()) << "no file is asked for";
+             svc.files.answers.clear();
+         }},
+        {"save", [] { EXPECT_FALSE(SavePayerList()); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        svc.messages.shown.clear();
+        change();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused});
+        EXPECT_TRUE(g_mapPayers.empty());
+        EXPECT_TRUE(ReadFileBytes(path) == fileBytes);
+        EXPECT_EQ(SaveCopy::Left(path), left);
+        EXPECT_TRUE(ReadFileBytes(left[0]) == copyBytes);
+    }
+
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDYES};
+    EXPECT_TRUE(LoadPayerList());
+    EXPECT_EQ(AddPayerToList(gamma), PayerListChange::Stored);
+    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left)});
+    EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
+
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDNO};
+    g_strPayerKey = "51824753556001";
+    g_strPayerAbn = "51824753556";
+    MatchPayerWithList();
+    EXPECT_EQ(g_nPayerLookupResult, 0);   // in the list in memory
+    EXPECT_FALSE(SavePayerList());
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left), refused}));
+    EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
 }
 
 }   // namespace

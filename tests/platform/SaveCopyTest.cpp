@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AccessLists.h"
 #include "KilledSave.h"
 #include "SaveAccess.h"
 
@@ -202,4 +203,50 @@ TEST(SaveCopy, ACopyGoesWhereTheUserMayWriteAndGivesTheFilesAccess)
     for (const auto& [who, user] : people)
         ofCopy[who] = OpenAccess(user, left[0].ToStdString());
     EXPECT_EQ(ofCopy, before);
+}
+
+// A colleague's copy beside a file whose list refuses a named group (the
+// auditors) gives no auditor the read that everyone else has, though the
+// auditor is in the colleague's own group, which owns the copy: on the file,
+// a user whom any group entry matches gets only those entries' rights.  No
+// one may do more with the copy than with the file.
+TEST(SaveCopy, ACopyGivesAGroupTheFileRefusesNothing)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const gid_t auditors = 4720;
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0777, kOwner, kSharedGroup);
+    const std::string report = office + "/report.quillon";
+    SharedFolder::Put(report, OldBytes(), 0664, kOwner, kSharedGroup);
+    ASSERT_TRUE(accesslists::SetAccessList(report, ACL_TYPE_ACCESS, "u::rw-,g::rw-,g:4720:---,m::rw-,o::r--"));
+    const std::map<std::string, User> people = {
+        {"saver", Member()},
+        {"auditor in the saver's group", {kReader, kReader, {auditors, kMember}}},
+        {"auditor", {kColleague, kColleague, {auditors}}},
+        {"outsider", Outsider()},
+    };
+    std::map<std::string, std::string> before;
+    for (const auto& [who, user] : people)
+        before[who] = OpenAccess(user, report);
+    EXPECT_EQ(before.at("auditor in the saver's group"), "---");
+    EXPECT_EQ(RunAs(Member(), [&] { return KillSaveMidway(report, "new", KillAt::Flush) ? "killed" : "ran"; }),
+              "killed");
+    const std::vector<CString> left = SaveCopy::Left(CString(report));
+    ASSERT_EQ(left.size(), 1u);
+    const std::string copy = left[0].ToStdString();
+    EXPECT_EQ(copy.rfind(office + "/.report.quillon.before-save-", 0), 0u) << copy;
+    struct stat st {};
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kMember);
+    EXPECT_EQ(st.st_gid, kMember);
+    for (const auto& [who, user] : people) {
+        SCOPED_TRACE(who);
+        const std::string access = OpenAccess(user, copy);
+        for (size_t i = 0; i < access.size(); ++i)
+            EXPECT_TRUE(access[i] == '-' || access[i] == before.at(who)[i])
+                << "file " << before.at(who) << ", copy " << access << " (" << accesslists::AccessListOf(copy) << ")";
+    }
+    EXPECT_EQ(OpenAccess(people.at("auditor in the saver's group"), copy), "---");
 }

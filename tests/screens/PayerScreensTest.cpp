@@ -2,11 +2,13 @@
 // as the user drives them, with a temporary payer list folder and scripted
 // answers.
 #include "ImportScreensSupport.h"
+#include "KilledSave.h"
 #include "ScreenShot.h"
 
 #include "model/files/PayerList.h"
 #include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
+#include "platform/SaveCopy.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
@@ -287,6 +289,44 @@ TEST_F(PayerScreensTest, NoWriteAccessBlocksTheChanges)
     EXPECT_EQ(svc.messages.Texts(),
               (std::vector<CString>{kPayerListNoWriteAccess, kPayerListNoWriteAccess, kPayerListNoWriteAccess}));
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/mytemp.foo"));
+}
+
+// After No to opening a payer list whose last save did not finish, the list
+// screen shows nothing of the file, and Add, Edit, Remove and Import each say
+// why the list is not changed, open nothing, and leave the file and its copy
+// as they are.
+TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
+{
+    PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
+    const CString path = PayerListFilePath();
+    ASSERT_EQ(link(path, (dir.path() + "/second name.mpl").c_str()), 0);   // a save in place
+    g_mapPayers.erase("53004085616001");
+    ASSERT_TRUE(
+        killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
+    const std::vector<CString> left = SaveCopy::Left(path);
+    ASSERT_EQ(left.size(), 1u);
+    const auto bytesOf = [](const CString& file) {
+        std::ifstream f(file.ToStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string fileBytes = bytesOf(path), copyBytes = bytesOf(left[0]);
+    g_mapPayers.clear();   // a fresh start
+
+    svc.messages.answers = {IDNO};
+    RunList([&](Payer_List& list) {
+        EXPECT_EQ(list.List().GetItemCount(), 0);
+        for (const int button : {Payer_List::kAdd, Payer_List::kEdit, Payer_List::kRemove, Payer_List::kImport})
+            list.Click(button);
+        EXPECT_EQ(list.List().GetItemCount(), 0);
+    });
+    const CString refused = PayerListNotOpenedMessage(path);
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left), refused, refused, refused, refused}));
+    EXPECT_TRUE(svc.files.requests.empty());
+    EXPECT_TRUE(g_mapPayers.empty());
+    EXPECT_TRUE(bytesOf(path) == fileBytes);
+    EXPECT_EQ(SaveCopy::Left(path), left);
+    EXPECT_TRUE(bytesOf(left[0]) == copyBytes);
 }
 
 TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)
