@@ -121,7 +121,7 @@ TEST(SaveCopy, AnOpenWaitsForASaveInPlaceStillRunning)
         if (!released.exchange(true))
             goOn.set_value();
     };
-    std::future<bool> open = std::async(std::launch::async, [&] { 
+    std::future<bool> open = std::async(std::launch::async, [&] {
         return SaveCopy::ConfirmOpen(CString(target)).kind == SaveCopy::OpenChoice::AsItIs;
     });
     ASSERT_EQ(open.wait_for(std::chrono::seconds(30)), std::future_status::ready);
