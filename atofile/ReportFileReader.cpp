@@ -331,7 +331,7 @@ bool LoadTparFile()
     }
     // a save of the file killed midway: the file as it is, as it was (its
     // copy's bytes, read as the file), or nothing
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock->Fd());
     if (choice.kind == SaveCopy::OpenChoice::Nothing)
         return false;
     CString text;

@@ -33,6 +33,11 @@ public:
     // could not be opened here).
     LockTaken Taken() const { return m_taken; }
     bool InUse() const { return m_taken == LockTaken::InUse; }
+    // The descriptor the lock is held through (-1 where the file could not be
+    // opened here): a reader that looks at the file through it closes no
+    // descriptor of the file before the read is done, since on a network
+    // share (NFS) the first close of any of them ends the process's locks.
+    int Fd() const { return m_fd; }
 
     // What a read of `path` says when the file is being saved by another
     // program until the wait ends.

@@ -104,6 +104,19 @@ Carried CarryOwnerAndAccess(int fd, const struct stat& old, const AccessList& li
     return Carried::Failed;
 }
 
+// Flushes the folder of `plan`, which holds the new name, through its
+// descriptor: 0 or the errno.  A folder that could not be opened for reading
+// (one that may be written but not read) is flushed with its whole file system
+// through `anyFd`; a file system that cannot flush folders (EINVAL) has
+// nothing more to do.
+int SyncFolderOf(const SavePlan& plan, int anyFd)
+{
+    if (!plan.folderReadable)
+        return syncfs(anyFd) == 0 ? 0 : errno;
+    const int err = SaveSystem::Sync(plan.folderFd.Get());
+    return err == EINVAL ? 0 : err;
+}
+
 SaveResult Failure(int err)
 {
     SaveResult r;
@@ -272,7 +285,7 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
     // can bring the old file back.  The file is written by now, and the old
     // one gone: a failure here is no failure to save, but the save is not
     // known to be on disk.
-    if (const int err = SyncFolder(plan.folder, temp.Get())) {
+    if (const int err = SyncFolderOf(plan, temp.Get())) {
         SaveResult r;
         r.error = SaveError::NotConfirmed;
         r.sysError = err;

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/LockWait.h"
+#include "platform/ReadLock.h"
 #include "platform/SaveMark.h"
 #include "platform/SaveSystem.h"
 #include "platform/Services.h"
@@ -498,22 +499,28 @@ CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<C
            + " as it is now?";
 }
 
-SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path)
+SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path, int heldFd)
 {
     const OpenChoice asItIs{OpenChoice::AsItIs, CString()};
     const OpenChoice nothing{OpenChoice::Nothing, CString()};
     // A save in place holds the file's lock for as long as it writes: the
     // open waits a short while for a save still running, so that a save in
-    // progress is not taken for one that did not finish.
-    const UniqueFd fd(open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
-        return asItIs;   // the read says why it cannot open it
-    if (TakeFileLock(fd.Get(), LOCK_SH, path, ::flock) == LockTaken::InUse) {
-        AfxMessageBox("The file " + CString::FromUtf8(path.View())
-                          + " is being saved by another program. Nothing was opened: try again in a moment.",
-                      MB_OK | MB_ICONEXCLAMATION);
-        return nothing;
+    // progress is not taken for one that did not finish.  (A reader that
+    // holds the lock already hands its descriptor over.)
+    UniqueFd own;
+    if (heldFd < 0) {
+        own.Reset(open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!own)
+            return asItIs;   // the read says why it cannot open it
+        if (TakeFileLock(own.Get(), LOCK_SH, path, ::flock) == LockTaken::InUse) {
+            AfxMessageBox(ReadLock::InUseMessage(path), MB_OK | MB_ICONEXCLAMATION);
+            return nothing;
+        }
     }
+    struct HeldFd {
+        int fd;
+        int Get() const { return fd; }
+    } const fd{heldFd >= 0 ? heldFd : own.Get()};
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
         return asItIs;

@@ -99,8 +99,10 @@ public:
     // and where the file as it was lies, and asks what to open: the file as
     // it is, the file as it was (where this user may read its copy), or
     // nothing.  AsItIs also where no save was left unfinished.  A save in
-    // place that is still running is waited for a short while.
-    static OpenChoice ConfirmOpen(const CString& path);
+    // place that is still running is waited for a short while, unless the
+    // reader holds the file's shared lock already through `heldFd`
+    // (ReadLock), which is then looked at and not closed.
+    static OpenChoice ConfirmOpen(const CString& path, int heldFd = -1);
     // The folder in this user's data folder where copies go when a file's own
     // folder takes none.
     static CString DataFolder();

@@ -132,7 +132,7 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
         return LoadFailure::InUse;
     // declined where a save of the list was killed midway: nothing is read;
     // the list as it was may be read from its copy instead
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock.Fd());
     if (choice.kind == SaveCopy::OpenChoice::Nothing) {
         DeclinedList() = path;
         missing = true;

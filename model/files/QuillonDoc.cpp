@@ -177,7 +177,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     // A save of this file that was killed midway may have left it part new
     // and part old: the user hears of it, and of the copy of the file as it
     // was, before anything is read, and may open that copy as the file.
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path);
+    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock.Fd());
     if (choice.kind == SaveCopy::OpenChoice::Nothing)
         return FailOpen(CString());
     // The file is read in place: memory follows what the report takes from it,
