@@ -247,7 +247,11 @@ void CQuillonApp::OnSaveFile()
     CString path;
     if (!GetServices().files->Run(request, path))
         return;
-    if (doc->BaseSaveDocument(path)) {
+    // a file written but not confirmed on disk holds the report too: the
+    // document takes its name (and stays modified), and the next save goes there
+    bool written = false;
+    doc->BaseSaveDocument(path, &written);
+    if (written) {
         TitleDocumentAfter(path);
         RefreshMainViewIfAny();
     }

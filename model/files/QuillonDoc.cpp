@@ -224,8 +224,10 @@ bool CQuillonDoc::OpenDocumentFile(const CString& path)
     return true;
 }
 
-bool CQuillonDoc::BaseSaveDocument(const CString& path)
+bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
 {
+    if (written)
+        *written = false;
     CWaitCursor wait;
     SaveResult r;
     try {
@@ -248,23 +250,33 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path)
                       : r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
                                                            : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);
+        // The file written but not known to be on disk holds the report: the
+        // document stays modified, so that the next save confirms it.
+        if (r.error == SaveError::NotConfirmed) {
+            m_bModified = true;
+            if (written)
+                *written = true;
+        }
         return false;
     }
     m_bModified = false;
+    if (written)
+        *written = true;
     if (const CString earlier = EarlierCopyMessage(path, r); !earlier.IsEmpty())
         AfxMessageBox(earlier, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
-bool CQuillonDoc::OnSaveDocument(const CString& path)
+bool CQuillonDoc::OnSaveDocument(const CString& path, bool* written)
 {
-    if (!BaseSaveDocument(path)) {
-        RefreshMainViewIfAny();
-        return false;
-    }
-    SetProgramFileTitle(FileTitleOfPath(path));
+    bool wrote = false;
+    const bool saved = BaseSaveDocument(path, &wrote);
+    if (written)
+        *written = wrote;
+    if (wrote)
+        SetProgramFileTitle(FileTitleOfPath(path));
     RefreshMainViewIfAny();
-    return true;
+    return saved;
 }
 
 bool CQuillonDoc::DoSave(const CString& path, bool replace)
@@ -286,11 +298,13 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
         if (!GetServices().files->Run(req, target))
             return false;
     }
-    if (!OnSaveDocument(target))
-        return false;
-    if (replace)
+    // a file written but not confirmed on disk holds the report too: the
+    // document takes its name, and the next save goes there
+    bool written = false;
+    const bool saved = OnSaveDocument(target, &written);
+    if (written && replace)
         SetPathName(target, true);
-    return true;
+    return saved;
 }
 
 bool CQuillonDoc::DoFileSave()

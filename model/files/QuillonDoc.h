@@ -36,8 +36,14 @@
 //     the target); on failure the old file is untouched and a message is shown.
 //     Clears the modified flag on success.  File, Save / Save As call this after
 //     their own dialog and then set title, path and g_strFileTitle themselves.
+//     A file written and renamed into place whose folder could not be flushed
+//     (SaveError::NotConfirmed) is a failed save that says so, but the file
+//     holds the report: `written` tells the caller, who gives the document the
+//     file's name all the same, and the document stays modified so that the
+//     next save (to that name) confirms it.
 //   - OnSaveDocument(path): the document's own save: BaseSaveDocument, then
-//     g_strFileTitle, and the main view is refreshed (also on failure).
+//     g_strFileTitle (also where the file was written but not confirmed), and
+//     the main view is refreshed (also on failure).
 //   - DoFileSave(): the framework's document-save step used by the unsaved-changes
 //     prompts: saves to the current path when it names an existing file,
 //     otherwise asks for a name (DoSave with an empty path).  A file the save
@@ -48,8 +54,9 @@
 //   - DoSave(path): with an empty path shows the Save As dialog (through the
 //     platform file-dialog service) starting at the working file, in its folder,
 //     when it exists, else at the title in the saved-files folder; the dialog
-//     refuses a read-only file and asks again.  Then OnSaveDocument and, on
-//     success, SetPathName(path) with the recent list.
+//     refuses a read-only file and asks again.  Then OnSaveDocument and, where
+//     the file was written (saved, or not confirmed), SetPathName(path) with the
+//     recent list.
 //   - SaveModified(): the framework's closing prompt: when modified asks
 //     "Save changes to <title>?" (Yes/No/Cancel); false means Cancel / failed save.
 //
@@ -109,13 +116,16 @@ public:
     // --- the framework's overrides
     bool OnNewDocument();                       // empties path and modified flag only
     bool OnOpenDocument(const CString& path);   // reset, read, title, refresh
-    bool OnSaveDocument(const CString& path);   // save, title, refresh
+    // save, title, refresh; `written` as for BaseSaveDocument
+    bool OnSaveDocument(const CString& path, bool* written = nullptr);
     void OnCloseDocument() {}
     bool SaveModified();
 
     // --- the framework's steps
     bool BaseOpenDocument(const CString& path);   // read only (no reset, title or refresh)
-    bool BaseSaveDocument(const CString& path);   // atomic write, clears the modified flag
+    // atomic write, clears the modified flag; `written` (when given): the file
+    // at `path` now holds the report, saved or written but not confirmed on disk
+    bool BaseSaveDocument(const CString& path, bool* written = nullptr);
     bool OpenDocumentFile(const CString& path);   // OnOpenDocument + SetPathName(path, true)
     bool DoFileSave();
     bool DoSave(const CString& path, bool replace = true);

@@ -13,12 +13,14 @@
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
 
+#include "FolderSyncFails.h"
 #include "ReadOnlyMount.h"
 #include "SaveAccess.h"
 
 #include <QAction>
 #include <QDialog>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -37,6 +39,12 @@ const CString kQuestionOpen =
 bool Exists(const std::string& path)
 {
     return std::filesystem::exists(path);
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void BuildSmallReport()
@@ -771,6 +779,49 @@ TEST_F(FileCommandsTest, CtrlSSavesAnOpenedFileInPlaceWhileTheMenuItemAsks)
     svc.files.answers = {""};
     frame.Action(ID_SAVE_FILE)->trigger();
     EXPECT_EQ(svc.files.requests.size(), 2u);
+}
+
+// The menu's Save As whose file was written and renamed into place, but whose
+// folder could not be flushed, says so; the report then is the new file's
+// (its name in the title, still modified): Ctrl+S saves it there and
+// confirms it, and the file it came from stays as it was.
+TEST_F(FileCommandsTest, ASaveAsWrittenButNotConfirmedMakesCtrlSSaveTheNewFile)
+{
+    const CString old = File("old.quillon").c_str();
+    const CString chosen = File("new.quillon").c_str();
+    BuildSmallReport();
+    svc.files.answers = {old};
+    CQuillonApp::OnSaveFile();
+    ASSERT_EQ(GetActiveDocument()->GetPathName(), old);
+    const std::string oldBytes = ReadBytes(old.ToStdString());
+
+    g_strPayerName = "Changed Payer";
+    GetActiveDocument()->SetModifiedFlag(true);
+    svc.files.answers = {chosen};
+    {
+        foldersync::FolderSyncFails failing;
+        frame.Action(ID_SAVE_FILE_AS)->trigger();
+    }
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"The file " + chosen
+                                   + " was written, but the system could not confirm that it reached the disk ("
+                                   + std::strerror(EIO) + ")."});
+    EXPECT_EQ(GetActiveDocument()->GetPathName(), chosen);
+    EXPECT_EQ(GetActiveDocument()->GetTitle(), "new.quillon");
+    EXPECT_EQ(g_strFileTitle, "new.quillon");
+    EXPECT_TRUE(GetActiveDocument()->IsModified());
+
+    svc.messages.shown.clear();
+    g_strSenderName = "Changed Sender";
+    ShortcutAction("Ctrl+S")->trigger();
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_EQ(svc.files.requests.size(), 2u);   // no dialog for Ctrl+S
+    EXPECT_FALSE(GetActiveDocument()->IsModified());
+    EXPECT_EQ(ReadBytes(old.ToStdString()), oldBytes);
+    ResetReport();
+    ASSERT_TRUE(GetActiveDocument()->BaseOpenDocument(chosen));
+    EXPECT_EQ(g_strPayerName, "Changed Payer");
+    EXPECT_EQ(g_strSenderName, "Changed Sender");
 }
 
 // Every file and folder under `folder`, by its path there.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@
 
 #include "AccessLists.h"
 #include "FileBeingSaved.h"
+#include "FolderSyncFails.h"
 #include "KilledSave.h"
 #include "OpenedAfterKilledSave.h"
 #include "SaveAccess.h"
@@ -474,6 +476,49 @@ TEST_F(QuillonDocTest, DoFileSaveAsksForANameWhenThePathIsNoFile)
     doc->SetModifiedFlag();
     EXPECT_FALSE(doc->DoFileSave());
     EXPECT_TRUE(doc->IsModified());
+}
+
+// A Save As whose file was written and renamed into place, but whose folder
+// could not be flushed, says so; the document takes the new file's name all
+// the same (path, title, recent list) and stays modified, so that the next
+// save (Ctrl+S) goes to the new file, confirms it, and leaves the old one alone.
+TEST_F(QuillonDocTest, ASaveAsWrittenButNotConfirmedTakesTheNewName)
+{
+    const CString old = SaveSample("Old.quillon", 2019);
+    const std::string oldBytes = ReadFileBytes(old);
+    doc->SetPathName(old, false);
+    g_strFileTitle = "Old.quillon";
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    const CString chosen = folder.File("New.quillon");
+    const std::string expected = doc->SaveToBytes();
+    svc.files.answers = {chosen};
+    bool saved = true;
+    {
+        foldersync::FolderSyncFails failing;
+        saved = doc->DoSave(CString());
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"The file " + chosen
+                                   + " was written, but the system could not confirm that it reached the disk ("
+                                   + std::strerror(EIO) + ")."});
+    EXPECT_EQ(ReadFileBytes(chosen), expected);
+    EXPECT_EQ(doc->GetPathName(), chosen);
+    EXPECT_EQ(doc->GetTitle(), "New.quillon");
+    EXPECT_EQ(g_strFileTitle, "New.quillon");
+    EXPECT_EQ(recent.added, std::vector<CString>{chosen});
+    EXPECT_TRUE(doc->IsModified());
+
+    svc.messages.shown.clear();
+    g_mapPayees[6].m_nPayeeId = 6;
+    const std::string later = doc->SaveToBytes();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(svc.files.requests.size(), 1u);   // no second dialog
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadFileBytes(chosen), later);
+    EXPECT_EQ(ReadFileBytes(old), oldBytes);
 }
 
 // The framework's save (Ctrl+S, and Yes to the unsaved-changes question) of a
