@@ -274,8 +274,11 @@ void CQuillonApp::OnRecentFile(int nID)
     if (!AskToSaveChanges(kQuestionNew, false))
         return;
     CQuillonDoc* doc = GetActiveDocument();
-    // a file that could not be read leaves the list; one of another format stays
-    if (!doc->OpenDocumentFile(path) && g_bWrongFormat != 1) {
+    // a file that could not be read leaves the list; one of another format
+    // stays, and so does one that could not be opened for now only (another
+    // program was saving it, or the user chose to open nothing after a save
+    // of it that did not finish)
+    if (!doc->OpenDocumentFile(path) && g_bWrongFormat != 1 && !doc->OpenFailedForNow()) {
         const auto& entries = recent.Entries();
         for (int i = 0; i < recent.GetSize(); ++i)
             if (entries[size_t(i)] == path) {

@@ -94,6 +94,13 @@ bool CQuillonDoc::OnNewDocument()
     return true;
 }
 
+bool CQuillonDoc::FailOpenForNow(const CString& message)
+{
+    FailOpen(message);
+    m_bOpenFailedForNow = true;
+    return false;
+}
+
 bool CQuillonDoc::FailOpen(const CString& message)
 {
     if (!message.IsEmpty())
@@ -118,7 +125,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMap
         if (!changed())
             return FailOpen(message);
         g_bWrongFormat = 0;
-        return FailOpen(ReadLock::ChangedMessage(path));
+        return FailOpenForNow(ReadLock::ChangedMessage(path));
     };
     // The sender name of an earlier "TPAR.C01" is not part of any working file:
     // never show it beside this file's data.
@@ -143,7 +150,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMap
     }
     if (changed()) {
         g_bWrongFormat = 0;
-        return FailOpen(ReadLock::ChangedMessage(path));
+        return FailOpenForNow(ReadLock::ChangedMessage(path));
     }
     if (g_bWrongFormat) {
         AfxMessageBox("Wrong Format, cannot open this file.", MB_OK);
@@ -167,19 +174,20 @@ std::string CQuillonDoc::SaveToBytes()
 bool CQuillonDoc::BaseOpenDocument(const CString& path)
 {
     CWaitCursor wait;
+    m_bOpenFailedForNow = false;
     g_astrSenderC01[0].Empty();
     // The file's shared lock is held until its bytes are read and checked: a
     // save in place by another program cannot start in the middle of the read,
     // and one still running is waited for a moment.
     const ReadLock lock(path);
     if (lock.InUse())
-        return FailOpen(ReadLock::InUseMessage(path));
+        return FailOpenForNow(ReadLock::InUseMessage(path));
     // A save of this file that was killed midway may have left it part new
     // and part old: the user hears of it, and of the copy of the file as it
     // was, before anything is read, and may open that copy as the file.
     const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock.Fd());
     if (choice.kind == SaveCopy::OpenChoice::Nothing)
-        return FailOpen(CString());
+        return FailOpenForNow(CString());
     // The file is read in place: memory follows what the report takes from it,
     // and a file that is not a working file is refused at its first bytes.
     CMappedFile file;

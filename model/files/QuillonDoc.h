@@ -148,10 +148,18 @@ public:
     // The working file of the current report state.
     std::string SaveToBytes();
 
+    // Whether the last open failed for now only, the file being as it was:
+    // another program was saving it (or changed it while it was read), or the
+    // user chose to open nothing after a save of it that did not finish.  A
+    // recent-file entry stays then.
+    bool OpenFailedForNow() const { return m_bOpenFailedForNow; }
+
 private:
     bool FailOpen(const CString& message);
+    bool FailOpenForNow(const CString& message);
 
     bool m_bModified = false;
+    bool m_bOpenFailedForNow = false;
     CString m_strTitle;
     CString m_strPathName;
 };

@@ -9,6 +9,7 @@
 #include "app/UpdateCheck.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveMark.h"
 #include "screens/PayeesInc.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
@@ -21,11 +22,15 @@
 #include <QDialog>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace shelltest;
 
@@ -512,6 +517,38 @@ TEST_F(FileCommandsTest, ACommandLineFileOfAnotherVersionLeavesTheProgramRunning
     EXPECT_NE(GetActiveDocument()->GetPathName(), CString(path));
     EXPECT_EQ(TheApp().MainFrame()->windowTitle(), QStringLiteral("untitled - Quillon"));
     TheApp().ExitInstance();
+}
+
+// A recent file that could not be opened for now only stays on the list:
+// another program was saving it (the wait's window cancelled), or the user
+// chose to open nothing after a save of it that did not finish.
+TEST_F(FileCommandsTest, ARecentFileNotOpenedForNowStaysOnTheList)
+{
+    const CString path = SaveOtherFile();
+    const std::string copy = File("the copy");
+    std::ofstream(copy) << "the file as it was";
+    const SaveMark mark = SaveMark::Now(CString(copy));
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "the user opens nothing" : "another program is saving it");
+        svc.messages.shown.clear();
+        svc.progress.log.cancelAtPump = 1;
+        const int held = open(path, O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (marked) {
+            ASSERT_EQ(fsetxattr(held, SaveMark::kName, mark.Bytes().data(), mark.Bytes().size(), 0), 0);
+            svc.messages.answers = {IDCANCEL};
+        } else {
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
+        CQuillonApp::OnRecentFile(ID_FILE_MRU_FILE1);
+        close(held);
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        EXPECT_NE(svc.messages.Texts()[0].Find(marked ? "did not finish" : "is being saved by another program"), -1)
+            << svc.messages.Texts()[0].ToStdString();
+        ASSERT_EQ(TheApp().RecentFiles().GetSize(), 1);
+        EXPECT_EQ(TheApp().RecentFiles().GetEntry(0), path);
+        EXPECT_TRUE(g_mapPayees.empty());
+    }
 }
 
 TEST_F(FileCommandsTest, RecentEntriesDeletedWrongFormatAndOutOfRange)

@@ -639,8 +639,11 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
     WriteFileBytes(exported, PayerListToBytes({{"53004085616001", MakePayer("53004085616", "001", "Gamma")}}));
     g_mapPayers.clear();   // a fresh start
 
-    svc.messages.answers = {IDNO};
+    svc.messages.answers = {IDCANCEL};   // open nothing
     EXPECT_FALSE(LoadPayerList());
+    ASSERT_EQ(svc.messages.Texts().size(), 1u);
+    const CString asked = svc.messages.Texts()[0];
+    EXPECT_EQ(asked.Find("The last save of " + path + " did not finish"), 0) << asked.ToStdString();
     const CString refused = PayerListNotOpenedMessage(path);
     EXPECT_EQ(refused, "The Payer List " + path
                            + " was not opened, because its last save did not finish. This change was not made.\n\n"
@@ -672,21 +675,30 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
         EXPECT_TRUE(ReadFileBytes(left[0]) == copyBytes);
     }
 
+    // the file as it is: changes write it again, and the save that makes it
+    // whole names the copy the unfinished one left
     svc.messages.shown.clear();
     svc.messages.answers = {IDYES};
     EXPECT_TRUE(LoadPayerList());
     EXPECT_EQ(AddPayerToList(gamma), PayerListChange::Stored);
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left)});
+    SaveResult whole;
+    whole.earlierCopy = left[0];
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{asked, EarlierCopyMessage(path, whole)}));
     EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
 
+    // nothing, at the report's payer lookup, after another save that did not finish
+    ASSERT_TRUE(
+        killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
     svc.messages.shown.clear();
-    svc.messages.answers = {IDNO};
+    svc.messages.answers = {IDCANCEL};
     g_strPayerKey = "51824753556001";
     g_strPayerAbn = "51824753556";
     MatchPayerWithList();
     EXPECT_EQ(g_nPayerLookupResult, 0);   // in the list in memory
     EXPECT_FALSE(SavePayerList());
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left), refused}));
+    ASSERT_EQ(svc.messages.Texts().size(), 2u);
+    EXPECT_EQ(svc.messages.Texts()[0].Find("The last save of " + path + " did not finish"), 0);
+    EXPECT_EQ(svc.messages.Texts()[1], refused);
     EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
 }
 

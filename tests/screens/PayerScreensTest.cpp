@@ -312,7 +312,7 @@ TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
     const std::string fileBytes = bytesOf(path), copyBytes = bytesOf(left[0]);
     g_mapPayers.clear();   // a fresh start
 
-    svc.messages.answers = {IDNO};
+    svc.messages.answers = {IDCANCEL};   // open nothing
     RunList([&](Payer_List& list) {
         EXPECT_EQ(list.List().GetItemCount(), 0);
         for (const int button : {Payer_List::kAdd, Payer_List::kEdit, Payer_List::kRemove, Payer_List::kImport})
@@ -320,8 +320,10 @@ TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
         EXPECT_EQ(list.List().GetItemCount(), 0);
     });
     const CString refused = PayerListNotOpenedMessage(path);
+    ASSERT_EQ(svc.messages.Texts().size(), 5u);
+    EXPECT_EQ(svc.messages.Texts()[0].Find("The last save of " + path + " did not finish"), 0);
     EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{SaveCopy::UnfinishedSaveMessage(path, left), refused, refused, refused, refused}));
+              (std::vector<CString>{svc.messages.Texts()[0], refused, refused, refused, refused}));
     EXPECT_TRUE(svc.files.requests.empty());
     EXPECT_TRUE(g_mapPayers.empty());
     EXPECT_TRUE(bytesOf(path) == fileBytes);
