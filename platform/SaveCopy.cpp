@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -295,6 +296,20 @@ bool MayWrite(uid_t uid, const AccessList& list, const struct stat& st)
     return (list.RightsOf(uid, groups.value_or(std::vector<gid_t>{}), st.st_uid, st.st_gid) & 2) != 0;
 }
 
+// Whether `copy` (the file a mark names, as lstat describes it) can be the
+// copy a save made: a regular file named as copies are, of the saver's or of
+// the user who opens the file (no one else can make a file theirs).
+bool LooksLikeCopyOf(const SaveMark& mark, const struct stat& copy)
+{
+    const std::string name = NameOf(mark.copy.ToStdString());
+    const size_t at = name.rfind(kCopyMark);
+    if (!S_ISREG(copy.st_mode) || (copy.st_uid != mark.uid && copy.st_uid != geteuid()) || at == std::string::npos
+        || name.size() != at + std::strlen(kCopyMark) + 6)
+        return false;
+    return std::all_of(name.begin() + long(at + std::strlen(kCopyMark)), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 }   // namespace
 
 std::string SaveCopy::BesideName(const std::string& name, const std::string& suffix, long longest)
@@ -534,10 +549,15 @@ SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path, int heldFd)
         const CString who = !mark.user.IsEmpty() ? CString::FromUtf8(mark.user.View()) : UserNameOf(mark.uid);
         CString note;
         struct stat copy {};
-        if (mark.copy.IsEmpty() || (stat(mark.copy, &copy) != 0 && errno == ENOENT))
+        if (mark.copy.IsEmpty() || (lstat(mark.copy, &copy) != 0 && errno == ENOENT))
             note = "That copy is no longer there.";
         else if (access(mark.copy, R_OK) != 0)
             note = "That copy is " + who + "'s, and you may not read it: ask them for it.";
+        else if (!LooksLikeCopyOf(mark, copy))
+            // Anyone who may write the file may write its mark too: a file
+            // the mark names that is no save's copy (not so named, not the
+            // saver's, a link) is never read in the file's place.
+            note = "That is no copy a save makes, and it is not opened in the file's place.";
         const bool copyOffered = note.IsEmpty();
         const int answer = AfxMessageBox(MarkedSaveMessage(path, mark, who, note),
                                          copyOffered ? MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3

@@ -499,3 +499,34 @@ TEST(SaveInPlace, OnADiskWithoutMarksTheCopyBesideTheFileIsFound)
     EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
     EXPECT_EQ(Read(target), "saved");
 }
+
+// Anyone who may write a file may write its mark too: a mark that names a
+// file no save made (another of the opener's files, a link) never has that
+// file read in the file's place; the open offers the file as it is, or
+// nothing.
+TEST(SaveInPlace, AMarkNamingNoCopyIsNotOfferedAsTheFileAsItWas)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    SharedFolder::Put(target, "the shared report", 0666, getuid(), getgid());
+    const std::string mine = dir.File("my own private.quillon");
+    SharedFolder::Put(mine, "my own private report", 0600, getuid(), getgid());
+    const std::string linked = dir.File(".report.quillon.before-save-AbCdEf");
+    ASSERT_EQ(symlink(mine.c_str(), linked.c_str()), 0);
+    for (const std::string& named : {mine, linked}) {
+        SCOPED_TRACE(named);
+        const std::string planted = SaveMark::Now(CString(named)).Bytes();
+        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, planted.data(), planted.size(), 0), 0);
+        ScopedRecordingServices svc;
+        svc.messages.answers = {IDNO};
+        const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(CString(target));
+        EXPECT_EQ(choice.kind, SaveCopy::OpenChoice::Nothing);
+        ASSERT_EQ(svc.messages.shown.size(), 1u);
+        EXPECT_EQ(svc.messages.shown[0].type & 0xF, unsigned(MB_YESNO));
+        EXPECT_NE(svc.messages.Texts()[0].Find("That is no copy a save makes, and it is not opened in the file's "
+                                               "place."),
+                  -1)
+            << svc.messages.Texts()[0].ToStdString();
+    }
+}
