@@ -129,41 +129,14 @@ std::optional<SaveResult> InPlace(SavePlan& plan, const std::function<bool(const
             all.append(piece);
             return true;
         };
-        if (!produce(sink)) {
-            SaveResult r;
-            r.error = SaveError::Other;
-            r.sysError = ECANCELED;
-            return r;
-        }
+        if (!produce(sink))
+            return SaveResult::Failed(ECANCELED);
         bytes = std::move(all);
     }
     return ReplaceInPlace::Run(plan, *bytes);
 }
 
 }   // namespace
-
-// Flushes `folder`, which holds a new name.  A folder that cannot be opened
-// (one that may be written but not read) is flushed with its whole file system
-// through `anyFd`, a file on it; a file system that cannot flush folders
-// (EINVAL) has nothing more to do.  Errno on failure, else 0.
-int SyncFolder(const CString& folder, int anyFd)
-{
-    const int folderFd = SaveSystem::Calls().open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
-        if (errno != EACCES && errno != EPERM)
-            return errno;
-        return syncfs(anyFd) == 0 ? 0 : errno;
-    }
-    int err = 0;
-    while (SaveSystem::Calls().fsync(folderFd) != 0) {
-        if (errno != EINTR) {
-            err = errno == EINVAL ? 0 : errno;
-            break;
-        }
-    }
-    SaveSystem::Calls().close(folderFd);
-    return err;
-}
 
 AtomicFileCalls SystemAtomicFileCalls()
 {
@@ -263,10 +236,7 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
         }
         }
     }
-    SaveResult r;
-    r.error = SaveError::InUse;
-    r.sysError = EBUSY;
-    return r;
+    return SaveResult::Of(SaveError::InUse, EBUSY);
 }
 
 // Folders are split at "/" only: on this system a backslash is an ordinary

@@ -127,12 +127,6 @@ CString SaveTargetOf(const CString& path);
 // read-only.
 bool IsOnReadOnlyDisk(const CString& path);
 
-// Flushes `folder`, which holds a new name: 0, or the errno of the flush.  A
-// folder that cannot be opened (one that may be written but not read) is
-// flushed with its whole file system through `anyFd`, a file on it; a file
-// system that cannot flush folders has nothing more to do.
-int SyncFolder(const CString& folder, int anyFd);
-
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const CString& path, std::string& bytes);
 

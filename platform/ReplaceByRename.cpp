@@ -104,29 +104,6 @@ Carried CarryOwnerAndAccess(int fd, const struct stat& old, const AccessList& li
     return Carried::Failed;
 }
 
-// Flushes the folder of `plan`, which holds the new name, through its
-// descriptor: 0 or the errno.  A folder that could not be opened for reading
-// (one that may be written but not read) is flushed with its whole file system
-// through `anyFd`; a file system that cannot flush folders (EINVAL) has
-// nothing more to do.
-int SyncFolderOf(const SavePlan& plan, int anyFd)
-{
-    if (!plan.folderReadable)
-        return syncfs(anyFd) == 0 ? 0 : errno;
-    const int err = SaveSystem::Sync(plan.folderFd.Get());
-    return err == EINVAL ? 0 : err;
-}
-
-SaveResult Failure(int err)
-{
-    SaveResult r;
-    r.sysError = err;
-    r.error = err == EROFS                      ? SaveError::ReadOnlyDisk
-              : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
-                                                : SaveError::Other;
-    return r;
-}
-
 }   // namespace
 
 void ReplaceByRename::SweepOnce(const CString& folder)
@@ -145,7 +122,7 @@ void ReplaceByRename::SweepOnce(const CString& folder)
 // and the lock: once the lock is held the file's name is checked, and a file
 // that lost it is made again.  Where the lock cannot be taken at all the file
 // is made under the unlocked form's name instead.
-bool ReplaceByRename::MakeTemp(int folderFd, const CString&, mode_t mode, UniqueFd& fd, std::string& name)
+bool ReplaceByRename::MakeTemp(int folderFd, mode_t mode, UniqueFd& fd, std::string& name)
 {
     AtomicFileCalls& calls = SaveSystem::Calls();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -193,7 +170,7 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
         if (!AccessList::Read(plan.OpenedPath(), plan.st.st_mode, list)) {
             if (errno == EINVAL)
                 return std::nullopt;   // a list this program cannot read: the file keeps it in place
-            return Failure(errno);
+            return SaveResult::Failed(errno);
         }
         attributes = ExtendedAttributes::Of(plan.OpenedPath());
     }
@@ -215,11 +192,11 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
     // a file is this user's alone until it has the old file's access.
     UniqueFd temp;
     std::string tempName;
-    if (!MakeTemp(plan.folderFd.Get(), plan.folder, replacing ? 0600 : 0666, temp, tempName)) {
+    if (!MakeTemp(plan.folderFd.Get(), replacing ? 0600 : 0666, temp, tempName)) {
         const int err = errno;
         if (replacing && (err == EACCES || err == EPERM))
             return std::nullopt;   // the folder takes no new file after all
-        return Failure(err);
+        return SaveResult::Failed(err);
     }
     const CString tempPath = plan.InFolder(tempName);
     // Every way out closes the file; the temporary file goes unless it became
@@ -248,7 +225,7 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
         case Carried::NotAll:
             return std::nullopt;
         case Carried::Failed:
-            return Failure(err);
+            return SaveResult::Failed(err);
         }
     }
 
@@ -262,7 +239,7 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
     // an exception from the producer included.
     const bool produced = produce(sink);
     if (!produced || writeError != 0)
-        return Failure(writeError != 0 ? writeError : ECANCELED);
+        return SaveResult::Failed(writeError != 0 ? writeError : ECANCELED);
     if (replacing) {
         // After the bytes, which clear the set-id bits of a file another than
         // the superuser writes, and a program's capabilities whoever writes it;
@@ -271,26 +248,22 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
         attributes.CopyTo(temp.Get(), calls.fsetxattr);
     }
     if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, tempPath))
-        return Failure(injected);
+        return SaveResult::Failed(injected);
     if (const int err = SaveSystem::Sync(temp.Get()))
-        return Failure(err);
+        return SaveResult::Failed(err);
     if (!SaveSystem::PassesFailHook(tempPath))
-        return Failure(EIO);
+        return SaveResult::Failed(EIO);
     // The file stays open, and so locked, until it has its new name: a sweep
     // never takes it for a leftover.
     if (calls.renameat(plan.folderFd.Get(), tempName.c_str(), plan.folderFd.Get(), plan.name.c_str()) != 0)
-        return Failure(errno);
+        return SaveResult::Failed(errno);
     renamed = true;
     // The new name is on disk only once its folder is: until then a power cut
     // can bring the old file back.  The file is written by now, and the old
     // one gone: a failure here is no failure to save, but the save is not
     // known to be on disk.
-    if (const int err = SyncFolderOf(plan, temp.Get())) {
-        SaveResult r;
-        r.error = SaveError::NotConfirmed;
-        r.sysError = err;
-        return r;
-    }
+    if (const int err = SaveSystem::SyncFolder(plan.folderFd.Get(), temp.Get()))
+        return SaveResult::Of(SaveError::NotConfirmed, err);
     // The file is saved: its bytes were flushed before the rename, and the
     // folder holding its new name after it.  The close only gives the
     // descriptor back, which it does whatever it answers; an error it reports

@@ -18,11 +18,10 @@ public:
     // instead, and nothing has been written.
     static std::optional<SaveResult> Run(SavePlan& plan, const std::function<bool(const AtomicSink&)>& produce);
 
-    // The temporary file of a save in the folder `folderFd` (the folder
-    // `folder`), locked through the descriptor that created it before anything
-    // else is done with it, as the copy of a save in place is made too.  Its
-    // name relative to the folder goes to `name`; false on failure (errno set).
-    static bool MakeTemp(int folderFd, const CString& folder, mode_t mode, UniqueFd& fd, std::string& name);
+    // The temporary file of a save in the folder `folderFd`, locked through the descriptor that created it before
+    // anything else is done with it, as the copy of a save in place is made too.  Its name relative to the folder goes
+    // to `name`; false on failure (errno set).
+    static bool MakeTemp(int folderFd, mode_t mode, UniqueFd& fd, std::string& name);
     // The first save of this run to `folder` clears its leftovers.
     static void SweepOnce(const CString& folder);
 };

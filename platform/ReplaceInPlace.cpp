@@ -25,22 +25,6 @@ constexpr size_t kInPlacePiece = 1 << 16;                 // the bytes of one wr
 // blocks may need for its own records while the file is rewritten.
 constexpr unsigned long long kCopyOnWriteSpare = 4ull << 20;
 
-SaveResult Result(SaveError error, int err)
-{
-    SaveResult r;
-    r.error = error;
-    r.sysError = err;
-    return r;
-}
-
-SaveResult Failure(int err)
-{
-    return Result(err == EROFS                      ? SaveError::ReadOnlyDisk
-                  : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
-                                                    : SaveError::Other,
-                  err);
-}
-
 // Whether the file `fd` lies on a disk that writes every change to fresh
 // blocks (btrfs, XFS with shared blocks, ZFS, bcachefs): overwriting a byte
 // there needs room, and so does putting an old byte back.  (An XFS disk
@@ -129,9 +113,9 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     case LockTaken::Yes:
         break;
     case LockTaken::InUse:
-        return Result(SaveError::InUse, EWOULDBLOCK);
+        return SaveResult::Of(SaveError::InUse, EWOULDBLOCK);
     case LockTaken::NoLocks:
-        return Result(SaveError::NoLock, ENOLCK);
+        return SaveResult::Of(SaveError::NoLock, ENOLCK);
     }
     // (the lock goes with the plan's descriptor)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -141,7 +125,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
         return std::nullopt;
     struct stat st {};
     if (fstat(fd, &st) != 0)
-        return Failure(errno);
+        return SaveResult::Failed(errno);
     // A save that an earlier one left unfinished makes the file whole: that
     // save's copy may go once this one is done.
     SaveResult done;
@@ -166,11 +150,11 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     // where a kill leaves it before it is whole
     const SaveCopy::TempMaker makeTemp = [](int folderFd, const CString& folder, UniqueFd& file, std::string& name) {
         ReplaceByRename::SweepOnce(folder);
-        return ReplaceByRename::MakeTemp(folderFd, folder, 0600, file, name);
+        return ReplaceByRename::MakeTemp(folderFd, 0600, file, name);
     };
     SaveCopy copy;
     if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp)) {
-        SaveResult r = Result(SaveError::CopyNotMade, errno);
+        SaveResult r = SaveResult::Of(SaveError::CopyNotMade, errno);
         r.copy = copy.Tried();
         if (r.sysError == ENOSPC || r.sysError == EDQUOT) {
             r.needed = static_cast<unsigned long long>(st.st_size);
@@ -182,7 +166,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     Room room;
     if (const int err = MakeRoom(fd, bytes.size(), st.st_size, copy.Shared(), room)) {
         copy.Remove();
-        SaveResult r = Failure(err);
+        SaveResult r = SaveResult::Failed(err);
         r.needed = room.needed;
         r.available = room.available;
         return r;
@@ -195,13 +179,13 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
         if ((err != ENOTSUP && err != EOPNOTSUPP) || !copy.Beside()) {
             copy.Remove();
             if (err == ENOTSUP || err == EOPNOTSUPP)
-                return Result(SaveError::NoMark, err);
-            return Failure(err);
+                return SaveResult::Of(SaveError::NoMark, err);
+            return SaveResult::Failed(err);
         }
     }
     if (const int err = OverwriteWith(fd, plan.path, bytes)) {
         if (!copy.PutBack(fd, calls.write)) {
-            SaveResult r = Result(SaveError::NotPutBack, err);
+            SaveResult r = SaveResult::Of(SaveError::NotPutBack, err);
             r.copy = copy.Path();
             return r;   // the mark and the copy stay: the copy is the file as it was
         }
@@ -211,7 +195,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
             SaveMark::RemoveFrom(fd);
         giveMarksBack();
         copy.Remove();
-        return Failure(err);
+        return SaveResult::Failed(err);
     }
     // The file is whole and on disk: the mark goes, and then the copy (a mark
     // that cannot go keeps its copy, which it names).

@@ -220,35 +220,10 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Flushes the folder `folderFd`, which holds a new name or lost one: 0 or the
-// errno.  A folder opened only to be reached (one that may be written but not
-// read) is flushed with its whole file system through `anyFd`.
-int SyncFolderFd(int folderFd, int anyFd)
-{
-    const int flags = fcntl(folderFd, F_GETFL);
-    if (flags >= 0 && (flags & O_PATH) != 0)
-        return syncfs(anyFd) == 0 ? 0 : errno;
-    while (SaveSystem::Calls().fsync(folderFd) != 0)
-        if (errno != EINTR)
-            return errno == EINVAL ? 0 : errno;
-    return 0;
-}
-
 // The entry `name` of `folder`, as a path.
 CString InFolder(const CString& folder, const std::string& name)
 {
     return (folder == "/" ? CString() : folder) + "/" + CString(name);
-}
-
-// The name of the user `uid`, or their number where the system knows no name.
-CString UserNameOf(uid_t uid)
-{
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && pw.pw_name)
-        return CString(pw.pw_name);
-    return CString("user " + std::to_string(uid));
 }
 
 // The local date and time of `when` as "14/12/2026 at 3:07 pm", whatever the
@@ -409,7 +384,7 @@ bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::stri
     }
     m_name = named;
     m_path = InFolder(m_folder, named);
-    if (const int err = SyncFolderFd(m_folderFd.Get(), m_fd.Get())) {
+    if (const int err = SaveSystem::SyncFolder(m_folderFd.Get(), m_fd.Get())) {
         Remove();
         errno = err;
         return false;
@@ -447,7 +422,7 @@ void SaveCopy::Remove()
     if (fstat(m_fd.Get(), &mine) == 0 && fstatat(m_folderFd.Get(), m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
         unlinkat(m_folderFd.Get(), m_name.c_str(), 0);
-    SyncFolderFd(m_folderFd.Get(), m_fd.Get());
+    SaveSystem::SyncFolder(m_folderFd.Get(), m_fd.Get());
     m_fd.Reset();
 }
 
@@ -457,12 +432,12 @@ std::vector<CString> SaveCopy::Left(const CString& linkOrPath)
     std::vector<std::pair<struct timespec, std::string>> found;
     const auto add = [&found](const std::string& full) {
         struct stat st {};
-        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            for (const auto& [stamp, known] : found)
-                if (known == full)
-                    return;
-        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            found.emplace_back(st.st_mtim, full);
+        if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        for (const auto& [stamp, known] : found)
+            if (known == full)
+                return;
+        found.emplace_back(st.st_mtim, full);
     };
     const auto look = [&add](const std::string& folder, const std::string& prefix) {
         DIR* dir = opendir(folder.c_str());
@@ -532,21 +507,18 @@ SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path, int heldFd)
             return nothing;
         }
     }
-    struct HeldFd {
-        int fd;
-        int Get() const { return fd; }
-    } const fd{heldFd >= 0 ? heldFd : own.Get()};
+    const int fd = heldFd >= 0 ? heldFd : own.Get();
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0)
+    if (fstat(fd, &st) != 0)
         return asItIs;
     SaveMark mark;
-    switch (SaveMark::On(fd.Get(), mark)) {
+    switch (SaveMark::On(fd, mark)) {
     case SaveMark::Found::None:
         return asItIs;   // whole: whatever copies of earlier saves lie about
     case SaveMark::Found::Marked: {
         // only the copy the mark names is the file as it was; where this user
         // may read it, it may be opened in the file's place
-        const CString who = !mark.user.IsEmpty() ? CString::FromUtf8(mark.user.View()) : UserNameOf(mark.uid);
+        const CString who = mark.Saver();
         CString note;
         struct stat copy {};
         if (mark.copy.IsEmpty() || (lstat(mark.copy, &copy) != 0 && errno == ENOENT))
@@ -572,7 +544,7 @@ SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path, int heldFd)
         // a disk that keeps no mark: a copy beside the file, made by one who
         // may write the file
         AccessList list;
-        if (!AccessList::Read(CString("/proc/self/fd/" + std::to_string(fd.Get())), st.st_mode, list))
+        if (!AccessList::Read(CString("/proc/self/fd/" + std::to_string(fd)), st.st_mode, list))
             list = AccessList::FromMode(st.st_mode);
         const std::string folder = FolderOf(CString(AbsolutePath(SaveTargetOf(path)))).ToStdString();
         const std::string prefix = BesidePrefix(SaveTargetOf(path));

@@ -57,6 +57,14 @@ bool ParseNumber(const std::optional<std::string>& text, long long& value)
 
 }   // namespace
 
+CString SaveMark::Saver() const
+{
+    if (!user.IsEmpty())
+        return CString::FromUtf8(user.View());
+    const CString known = UserName(uid);
+    return known.IsEmpty() ? CString("user " + std::to_string(uid)) : CString::FromUtf8(known.View());
+}
+
 SaveMark SaveMark::Now(const CString& copy)
 {
     SaveMark mark;

@@ -27,6 +27,9 @@ public:
 
     // The mark of a save by this user, now, whose copy is `copy`.
     static SaveMark Now(const CString& copy);
+    // Who saved, as a person reads it: the name the mark holds, else the
+    // system's name for its user, else "user <number>".
+    CString Saver() const;
 
     // Sets the mark on the open file `fd` and flushes the file: 0, or the
     // errno (ENOTSUP where the file system keeps no such attribute).

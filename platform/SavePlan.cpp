@@ -99,17 +99,13 @@ CString SaveTargetOf(const CString& path)
 void SavePlan::Refuse(SaveError error, int err)
 {
     way = Way::Refused;
-    result.error = error;
-    result.sysError = err;
+    result = SaveResult::Of(error, err);
 }
 
 void SavePlan::Fail(int err)
 {
     way = Way::Failed;
-    result.sysError = err;
-    result.error = err == EROFS                      ? SaveError::ReadOnlyDisk
-                   : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
-                                                     : SaveError::Other;
+    result = SaveResult::Failed(err);
 }
 
 CString SavePlan::InFolder(const std::string& entry) const

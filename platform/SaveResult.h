@@ -38,4 +38,10 @@ struct SaveResult {
     unsigned long long needed = 0;      // a full disk: the room the save needed, where known
     unsigned long long available = 0;   // and the room there was
     explicit operator bool() const { return error == SaveError::None; }
+
+    // The outcome `error`, with the errno `err` of the call that met it.
+    static SaveResult Of(SaveError error, int err);
+    // A save the system failed with `err`: a read-only disk, access refused,
+    // or anything else.
+    static SaveResult Failed(int err);
 };

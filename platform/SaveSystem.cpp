@@ -1,7 +1,9 @@
 #include "platform/SaveSystem.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -61,6 +63,31 @@ int SaveSystem::Sync(int fd)
         if (errno != EINTR)
             return errno;
     return 0;
+}
+
+int SaveSystem::SyncFolder(int folderFd, int anyFd)
+{
+    const int flags = fcntl(folderFd, F_GETFL);
+    if (flags >= 0 && (flags & O_PATH) != 0)
+        return syncfs(anyFd) == 0 ? 0 : errno;
+    const int err = Sync(folderFd);
+    return err == EINVAL ? 0 : err;
+}
+
+SaveResult SaveResult::Of(SaveError error, int err)
+{
+    SaveResult r;
+    r.error = error;
+    r.sysError = err;
+    return r;
+}
+
+SaveResult SaveResult::Failed(int err)
+{
+    return Of(err == EROFS                      ? SaveError::ReadOnlyDisk
+              : (err == EACCES || err == EPERM) ? SaveError::AccessDenied
+                                                : SaveError::Other,
+              err);
 }
 
 void SetAtomicFileCalls(AtomicFileCalls calls)

@@ -22,4 +22,10 @@ public:
     static int WriteAll(int fd, const CString& path, const char* bytes, size_t count, bool askHook);
     // fsync through Calls(), EINTR retried: 0 or the errno.
     static int Sync(int fd);
+    // Flushes the folder `folderFd`, which holds a new name or lost one: 0 or
+    // the errno.  A folder opened only to be reached (O_PATH: one that may be
+    // written but not read) is flushed with its whole file system through
+    // `anyFd`, a file on it; a file system that cannot flush folders (EINVAL)
+    // has nothing more to do.
+    static int SyncFolder(int folderFd, int anyFd);
 };

@@ -74,12 +74,6 @@ CString Size(unsigned long long bytes)
     return CString::Formatted("%.1f %s", value, units[unit]);
 }
 
-// The places `tried` names ("a and b").
-CString Places(const CString& tried)
-{
-    return Shown(tried);
-}
-
 CString DiskFullMessage(const CString& path, const SaveResult& r)
 {
     CString text = "The file " + Shown(path) + " could not be saved: the disk is full.";
@@ -89,7 +83,7 @@ CString DiskFullMessage(const CString& path, const SaveResult& r)
     if (r.error == SaveError::CopyNotMade)
         text += " There was no room for the copy of the file that the save keeps until the new version is written ("
                 "tried in "
-                + Places(r.copy) + ").";
+                + Shown(r.copy) + ").";
     return text + (r.existed ? " The file is as it was." : " Nothing was saved.");
 }
 
@@ -116,7 +110,7 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
         return "The file " + Shown(path)
                + " could not be saved: the copy of it that the save keeps until the new "
                  "version is written could not be made ("
-               + CString(std::strerror(r.sysError)) + "; tried in " + Places(r.copy) + "). The file is as it was.";
+               + CString(std::strerror(r.sysError)) + "; tried in " + Shown(r.copy) + "). The file is as it was.";
     case SaveError::NotPutBack:
         return "The file " + Shown(path) + " could not be saved (" + CString(std::strerror(r.sysError))
                + "), and it could not be put back as it was: it may be incomplete. The file as it was before this "
