@@ -210,31 +210,19 @@ SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::functio
             r.existed = existed;
             return r;
         };
-        switch (plan.way) {
-        case SavePlan::Way::Refused:
-        case SavePlan::Way::Failed:
-            return said(plan.result);
-        case SavePlan::Way::New:
-        case SavePlan::Way::ByRename: {
+        if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename) {
             // (bytes a save in place made already are not asked for again)
             const auto made = [&bytes](const AtomicSink& sink) { return sink(*bytes); };
-            std::optional<SaveResult> r =
-                bytes ? ReplaceByRename::Run(plan, made) : ReplaceByRename::Run(plan, produce);
-            if (r)
+            if (std::optional<SaveResult> r =
+                    bytes ? ReplaceByRename::Run(plan, made) : ReplaceByRename::Run(plan, produce))
                 return said(*r);
-            plan.ChangeToInPlace();
-            if (plan.way != SavePlan::Way::InPlace)
-                return said(plan.result);
-            if (std::optional<SaveResult> inPlace = InPlace(plan, produce, bytes))
-                return said(*inPlace);
-            break;
+            plan.ChangeToInPlace();   // a new file cannot stand in for the old one after all
         }
-        case SavePlan::Way::InPlace: {
-            if (std::optional<SaveResult> r = InPlace(plan, produce, bytes))
-                return said(*r);
-            break;   // replaced meanwhile: plan again
-        }
-        }
+        if (plan.way != SavePlan::Way::InPlace)
+            return said(plan.result);   // refused or failed
+        if (std::optional<SaveResult> r = InPlace(plan, produce, bytes))
+            return said(*r);
+        // the file was replaced by another save meanwhile: plan again
     }
     return SaveResult::Of(SaveError::InUse, EBUSY);
 }

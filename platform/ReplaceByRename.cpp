@@ -12,7 +12,6 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -177,14 +176,8 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
     // A file an earlier save in place left unfinished is whole once this
     // save's file takes its place: that save's copy may go then.
     SaveResult done;
-    if (replacing) {
-        std::string mark(16384, '\0');
-        const ssize_t n = getxattr(plan.OpenedPath(), SaveMark::kName, mark.data(), mark.size());
-        if (n >= 0) {
-            mark.resize(size_t(n));
-            done.earlierCopy = SaveMark::FromBytes(mark).value_or(SaveMark()).copy;
-        }
-    }
+    if (SaveMark earlier; replacing && SaveMark::On(plan.fd.Get(), earlier) == SaveMark::Found::Marked)
+        done.earlierCopy = earlier.copy;
     SweepOnce(plan.folder);
 
     // A new file is made as a plain create would make it (0666 less the umask,
@@ -198,7 +191,7 @@ std::optional<SaveResult> ReplaceByRename::Run(SavePlan& plan, const std::functi
             return std::nullopt;   // the folder takes no new file after all
         return SaveResult::Failed(err);
     }
-    const CString tempPath = plan.InFolder(tempName);
+    const CString tempPath = SavePlan::InFolder(plan.folder, tempName);
     // Every way out closes the file; the temporary file goes unless it became
     // the target, and while it goes the lock is still held.
     bool renamed = false;

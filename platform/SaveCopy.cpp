@@ -6,6 +6,7 @@
 #include "platform/LockWait.h"
 #include "platform/ReadLock.h"
 #include "platform/SaveMark.h"
+#include "platform/SavePlan.h"
 #include "platform/SaveSystem.h"
 #include "platform/Services.h"
 
@@ -220,12 +221,6 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry `name` of `folder`, as a path.
-CString InFolder(const CString& folder, const std::string& name)
-{
-    return (folder == "/" ? CString() : folder) + "/" + CString(name);
-}
-
 // The local date and time of `when` as "14/12/2026 at 3:07 pm", whatever the
 // process's locale; empty where it cannot be shown.
 CString DateAndTimeOf(time_t when)
@@ -353,7 +348,7 @@ bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::stri
         return false;
     m_fd = std::move(copy);
     m_name = temp;
-    m_path = InFolder(m_folder, temp);
+    m_path = SavePlan::InFolder(m_folder, temp);
     if (m_beside)
         GiveTheFilesAccess(m_fd.Get(), fd, st);
     // A clone where the disk shares blocks: no room taken, and the old bytes
@@ -383,7 +378,7 @@ bool SaveCopy::Make(int fd, int folderFd, const CString& folder, const std::stri
         return false;
     }
     m_name = named;
-    m_path = InFolder(m_folder, named);
+    m_path = SavePlan::InFolder(m_folder, named);
     if (const int err = SaveSystem::SyncFolder(m_folderFd.Get(), m_fd.Get())) {
         Remove();
         errno = err;

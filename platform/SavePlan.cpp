@@ -108,9 +108,9 @@ void SavePlan::Fail(int err)
     result = SaveResult::Failed(err);
 }
 
-CString SavePlan::InFolder(const std::string& entry) const
+CString SavePlan::InFolder(const CString& folder, const std::string& entry)
 {
-    return folder == "/" ? CString("/" + entry) : folder + "/" + CString(entry);
+    return (folder == "/" ? CString() : folder) + "/" + CString(entry);
 }
 
 CString SavePlan::OpenedPath() const
@@ -143,7 +143,6 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
     }
     AtomicFileCalls& calls = SaveSystem::Calls();
     plan.folderFd.Reset(calls.open(plan.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    plan.folderReadable = bool(plan.folderFd);
     if (!plan.folderFd) {
         // a folder this user may pass through and write but not list
         plan.folderFd.Reset(::open(plan.folder, O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -40,17 +40,16 @@ public:
     // A name by which calls that take a path reach the very file opened
     // (its descriptor's, where the system gives one).
     CString OpenedPath() const;
-    // The temporary file's or the copy's full path, for what a test or a
-    // message names.
-    CString InFolder(const std::string& name) const;
+    // The entry `name` of `folder` as a path (a temporary file's or a copy's,
+    // for what a test or a message names).
+    static CString InFolder(const CString& folder, const std::string& name);
 
     Way way = Way::Failed;
-    SaveResult result;   // Refused or Failed: why
-    CString path;        // the target, links followed
-    CString folder;      // its folder
-    std::string name;    // its name in the folder
-    UniqueFd folderFd;   // the folder (read, or only reachable: O_PATH)
-    bool folderReadable = false;
+    SaveResult result;               // Refused or Failed: why
+    CString path;                    // the target, links followed
+    CString folder;                  // its folder
+    std::string name;                // its name in the folder
+    UniqueFd folderFd;               // the folder (read, or only reachable: O_PATH)
     bool folderTakesFiles = false;   // this user may make files in the folder
     UniqueFd fd;                     // the target (read and write where it could be opened so)
     bool readWrite = false;
