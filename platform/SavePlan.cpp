@@ -62,17 +62,29 @@ bool AppendOnly(int fd)
 // The file a save to `path` is meant for: a symbolic link is followed to its
 // target (a relative target counts from the link's folder), so that saving over
 // a link changes the file it points at and the link stays.  A dangling link's
-// target is created.  Too long a chain of links gives ELOOP.
-bool FollowLinks(const CString& path, CString& target, int& err)
+// target is created.  Too long a chain of links gives ELOOP.  Where
+// `othersLink` is given, a link that neither this user nor the superuser made
+// is not followed: it is named there, and the answer is false.  Anyone who
+// may add names to a shared folder could otherwise put a link in a file's
+// place just before this user saves it, and have the save written over
+// another file of theirs.
+bool FollowLinks(const CString& path, CString& target, int& err, CString* othersLink = nullptr)
 {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
             return true;
+        if (othersLink && st.st_uid != geteuid() && st.st_uid != 0) {
+            *othersLink = target;
+            err = EPERM;
+            return false;
+        }
         std::string buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = readlink(target, buf.data(), buf.size());
         if (n < 0) {
+            if (errno == EINVAL)
+                continue;   // no longer a link: look again
             err = errno;
             return false;
         }
@@ -130,8 +142,14 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
 {
     SavePlan plan;
     plan.path = linkOrPath;
-    if (int err = 0; followLinks && !FollowLinks(linkOrPath, plan.path, err)) {
-        plan.Fail(err);
+    CString othersLink;
+    if (int err = 0; followLinks && !FollowLinks(linkOrPath, plan.path, err, &othersLink)) {
+        if (othersLink.IsEmpty()) {
+            plan.Fail(err);
+        } else {
+            plan.path = othersLink;
+            plan.Refuse(SaveError::OthersLink, err);
+        }
         return plan;
     }
     plan.folder = FolderOf(plan.path);

@@ -22,6 +22,7 @@ enum class SaveError {
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
     NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress, whose folder
                     // takes no copy: nothing written
+    OthersLink,     // the path is a symbolic link another user made, which a save never follows: nothing written
     CopyNotMade,    // the copy of the old bytes a save in place keeps until the new ones are written could not be
                     // made (`copy`: where it was tried): nothing written
     Other,          // anything else (disk full, missing folder, failed rename, ...)

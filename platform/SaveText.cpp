@@ -31,6 +31,8 @@ CString SaveRefusalReason(const CString& path, SaveError error)
         return cannot + "it is marked so that it may only be added to, never rewritten.";
     case SaveError::InUse:
         return cannot + "another program is using it.";
+    case SaveError::OthersLink:
+        return cannot + "it is a link that another user made, and a save never follows another user's link.";
     case SaveError::NoLock:
         return cannot
                + "its disk cannot lock it, and it must be written into the file itself, which is safe only where "
@@ -76,7 +78,10 @@ CString Size(unsigned long long bytes)
 
 CString DiskFullMessage(const CString& path, const SaveResult& r)
 {
-    CString text = "The file " + Shown(path) + " could not be saved: the disk is full.";
+    // (a disk with room left, though not enough, is not called full)
+    const bool roomLeft = r.needed > 0 && r.available > 0;
+    CString text = "The file " + Shown(path) + " could not be saved: "
+                   + (roomLeft ? "there is not enough room on the disk." : "the disk is full.");
     if (r.needed > 0)
         text += " The save needs " + Size(r.needed) + " free"
                 + (r.available > 0 ? ", and " + Size(r.available) + " are free." : CString("."));

@@ -21,7 +21,8 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& result);
 // that is no such refusal.
 CString SaveRefusalReason(const CString& path, SaveError error);
 // What a save that met a full disk (or a used-up quota) says: that the disk
-// is full, how much room the save needed where that is known, that only the
+// is full (that there is not enough room on it, where some is left), how much
+// room the save needed where that is known, that only the
 // copy a save in place keeps could not be placed where so, and that the file
 // is as it was (nothing was saved, for a new file).
 CString DiskFullMessage(const CString& path, const SaveResult& result);

@@ -85,6 +85,10 @@ CString SaveChoiceRefusal(const CString& path)
         case SaveError::AppendOnly:
             return CString::FromUtf8(path.View())
                    + "\nThis file may only be added to, never rewritten.\nTry again with a different file name.";
+        case SaveError::OthersLink:
+            return CString::FromUtf8(path.View())
+                   + "\nThis is a link that another user made, which a save never follows.\nTry again with a "
+                     "different file name.";
         case SaveError::NoLock:
             return CString::FromUtf8(path.View())
                    + "\nThis file's disk cannot lock it while it is saved.\nTry again with a different file name.";
@@ -139,6 +143,7 @@ bool IsOneFilesOutcome(const SaveResult& r)
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
     case SaveError::AppendOnly:
+    case SaveError::OthersLink:
     case SaveError::InUse:
     case SaveError::NoLock:
     case SaveError::NoMark:

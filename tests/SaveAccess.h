@@ -161,6 +161,8 @@ inline std::string Named(const SaveResult& r)
         return "in use";
     case SaveError::NoLock:
         return "no lock";
+    case SaveError::OthersLink:
+        return "another's link";
     case SaveError::NoMark:
         return "no mark";
     case SaveError::CopyNotMade:

@@ -328,6 +328,7 @@ bool CQuillonDoc::DoFileSave()
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
     case SaveError::AppendOnly:
+    case SaveError::OthersLink:
     case SaveError::NoLock:
     case SaveError::NoMark:
         AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);

@@ -922,7 +922,11 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         if (c.copyFits) {
             EXPECT_EQ(said, start + end);
         } else {
-            EXPECT_EQ(said.Find(start + " The save needs 390.6 KB free, and "), 0) << said.ToStdString();
+            EXPECT_EQ(said.Find("The file " + path
+                                + " could not be saved: there is not enough room on the disk. The save needs 390.6 KB "
+                                  "free, and "),
+                      0)
+                << said.ToStdString();
             EXPECT_NE(said.Find(" are free. There was no room for the copy of the file that the save keeps until the "
                                 "new version is written (tried in "
                                 + CString(disk.Path()) + ")." + end),

@@ -530,3 +530,53 @@ TEST(SaveInPlace, AMarkNamingNoCopyIsNotOfferedAsTheFileAsItWas)
             << svc.messages.Texts()[0].ToStdString();
     }
 }
+
+// A link another user made is never followed by a save: anyone who may add
+// names to a shared folder could put one in a file's place just before a
+// colleague saves it, and have the save written over another file of the
+// colleague's.  The save is refused, and says why; a link the saver made
+// themselves is followed as before.
+TEST(SaveInPlace, ALinkAnotherUserMadeIsNotFollowed)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 02775, kOwner, kSharedGroup);
+    const std::string home = shared.Folder("member-home", 0700, kMember, kMember);
+    const std::string mine = home + "/private.quillon";
+    SharedFolder::Put(mine, "the member's own report", 0600, kMember, kMember);
+    struct Case {
+        const char* label;
+        uid_t linkOwner;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"a colleague's link", kOwner, "another's link"},
+        {"the saver's own link", kMember, "saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SharedFolder::Put(mine, "the member's own report", 0600, kMember, kMember);
+        const std::string link = office + "/report.quillon";
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(mine.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, kSharedGroup), 0);
+        std::string said;
+        const std::string outcome = RunAs(Member(), [&] {
+            const SaveResult r = WriteFileAtomically(CString(link), "the shared report");
+            said = SaveRefusalMessage(CString(link), r).ToStdString();
+            return Named(r) + "|" + said;
+        });
+        const bool saved = std::string(c.outcome) == "saved";
+        EXPECT_EQ(outcome, std::string(c.outcome) + "|"
+                               + (saved ? std::string()
+                                        : "The file " + link
+                                              + " cannot be saved: it is a link that another user made, and a save "
+                                                "never follows another user's link. Nothing was saved."));
+        EXPECT_EQ(Read(mine), saved ? "the shared report" : "the member's own report");
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}
