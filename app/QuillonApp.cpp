@@ -135,9 +135,12 @@ bool CQuillonApp::InitInstance(const StartupOptions& options)
     CQuillonDoc* doc = GetActiveDocument();
     if (!options.commandLineFile.IsEmpty()) {
         if (!doc->OpenDocumentFile(options.commandLineFile)) {
-            // a file of another version: the program carries on with an empty,
-            // untitled report (the open has reset it and said why)
-            if (g_bWrongFormat != 1)
+            // a file of another version, or one that could not be opened for
+            // now only (another program saving it, or the user choosing to
+            // open nothing after a save of it that did not finish): the
+            // program carries on with an empty, untitled report (the open has
+            // reset it and said why)
+            if (g_bWrongFormat != 1 && !doc->OpenFailedForNow())
                 return false;
             g_bWrongFormat = 0;
             g_strFileTitle = "untitled";

@@ -490,6 +490,46 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
     EXPECT_EQ(g_strFileTitle, "cmdline.quillon");
 }
 
+// A file given on the command line that could not be opened for now only
+// (the user chose to open nothing after a save of it that did not finish, or
+// another program was saving it) leaves the program running with an empty,
+// untitled report, as a file of another version does.
+TEST_F(FileCommandsTest, ACommandLineFileNotOpenedForNowLeavesTheProgramRunning)
+{
+    const CString path = SaveOtherFile();
+    const std::string copy = File("the copy");
+    std::ofstream(copy) << "the file as it was";
+    atotest::TempDir documents;
+    StartupOptions options;
+    options.documentsFolder = documents.path().c_str();
+    options.commandLineFile = path;
+    options.versionCheck = false;
+    options.showWindow = false;
+    options.runStartupOptions = false;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "the user opens nothing" : "another program is saving it");
+        svc.messages.shown.clear();
+        svc.progress.log.cancelAtPump = 1;
+        const int held = open(path, O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (marked) {
+            const std::string mark = SaveMark::Now(CString(copy)).Bytes();
+            ASSERT_EQ(fsetxattr(held, SaveMark::kName, mark.data(), mark.size(), 0), 0);
+            svc.messages.answers = {IDCANCEL};
+        } else {
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
+        const bool running = TheApp().InitInstance(options);
+        close(held);
+        EXPECT_TRUE(running);
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        EXPECT_TRUE(g_mapPayees.empty());
+        EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
+        if (running)
+            TheApp().ExitInstance();
+    }
+}
+
 TEST_F(FileCommandsTest, ACommandLineFileOfAnotherVersionLeavesTheProgramRunning)
 {
     std::string bytes;
