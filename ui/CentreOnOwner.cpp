@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -51,46 +52,54 @@ QPoint CentredPlace(const QSize& size, const QRect& centreOn, const QRect& area)
     return QPoint(x, y);
 }
 
-// Puts `window` with a frame of `margins` centred on `owner` (null: on the
-// primary screen), on the available area of the owner's screen.
-void PlaceWithFrame(QWidget* window, const QWidget* owner, const QMargins& margins)
+// Puts `window` with a frame of `margins` where `where` says for its frame:
+// the frame it is put in.
+QRect PlaceWithFrame(QWidget* window, const FramePlace& where, const QMargins& margins)
 {
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize frame = window->size().grownBy(margins);
-    const QPoint frameAt = CentredPlace(frame, owner ? FrameGeometry(owner) : area, area);
+    const std::optional<QPoint> frameAt = where(window->size().grownBy(margins));
+    if (!frameAt)
+        return window->geometry().marginsAdded(margins);
     // Placed by its inside: a window not framed yet is put where move() is
     // told by its inside on some window systems (X11), by its frame on others.
-    const QRect inside(frameAt + QPoint(margins.left(), margins.top()), window->size());
+    const QRect inside(*frameAt + QPoint(margins.left(), margins.top()), window->size());
     if (inside != window->geometry())
         window->setGeometry(inside);
+    return inside.marginsAdded(margins);
 }
 
 // A window manager frames a window before it maps it, and the frame's size is
 // known only then: the window is placed again by its true frame once, when it
 // is first on view.  The user cannot have moved it yet, and a later move of
 // the user's is left alone.  A window with no frame (no window manager, the
-// offscreen platform) stays where it was put.
+// offscreen platform) stays where it was put.  Until then the window's frame
+// is the one it was put in (the window system may tell of the window's place
+// inside the frame meanwhile, as the window manager frames it).
 class PlaceWhenFramed : public QObject {
 public:
-    PlaceWhenFramed(QWidget* window, QWindow* handle, QWidget* owner)
-        : QObject(window), m_window(window), m_handle(handle), m_owner(owner)
+    PlaceWhenFramed(QWidget* window, QWindow* handle, FramePlace where, const QRect& frame)
+        : QObject(window), m_window(window), m_handle(handle), m_where(std::move(where)), m_frame(frame)
     {
         handle->installEventFilter(this);
     }
-    void SetOwner(QWidget* owner) { m_owner = owner; }
+    // Shown again before it was on view, and put again.
+    void PlaceAgain(FramePlace where, const QRect& frame)
+    {
+        m_where = std::move(where);
+        m_frame = frame;
+    }
+    bool Waiting() const { return m_waiting; }
+    const QRect& Frame() const { return m_frame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_handle || event->type() != QEvent::Expose || !m_handle->isExposed())
+        if (!m_waiting || watched != m_handle || event->type() != QEvent::Expose || !m_handle->isExposed())
             return false;
+        m_waiting = false;
         m_handle->removeEventFilter(this);
         const QMargins margins = m_handle->frameMargins();
         if (!margins.isNull())
-            PlaceWithFrame(m_window, OnView(m_owner, m_window), margins);
+            PlaceWithFrame(m_window, m_where, margins);
         deleteLater();
         return false;
     }
@@ -98,8 +107,18 @@ protected:
 private:
     QWidget* m_window;
     QPointer<QWindow> m_handle;
-    QPointer<QWidget> m_owner;   // the owner the window was first placed on
+    FramePlace m_where;
+    QRect m_frame;   // the frame the window was put in
+    bool m_waiting = true;
 };
+
+PlaceWhenFramed* WaitingPlacer(const QWidget* window)
+{
+    for (QObject* child : window->children())
+        if (auto* waiting = dynamic_cast<PlaceWhenFramed*>(child); waiting && waiting->Waiting())
+            return waiting;
+    return nullptr;
+}
 
 }   // namespace
 
@@ -118,21 +137,40 @@ QWidget* DialogOwner(const QWidget* window)
     return nullptr;
 }
 
-void CentreOnOwner(QWidget* window)
+void PlaceByFrame(QWidget* window, FramePlace where)
 {
-    QWidget* owner = DialogOwner(window);
     // The window system may not have framed the window yet: its frame is then
     // taken to be as wide as its owner's.
     QMargins margins = FrameMargins(window);
-    if (margins.isNull() && owner)
-        margins = FrameMargins(owner);
-    PlaceWithFrame(window, owner, margins);
+    if (margins.isNull())
+        if (const QWidget* owner = DialogOwner(window))
+            margins = FrameMargins(owner);
+    const QRect frame = PlaceWithFrame(window, where, margins);
     if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
-        for (QObject* child : window->children())
-            if (auto* waiting = dynamic_cast<PlaceWhenFramed*>(child)) {
-                waiting->SetOwner(owner);   // shown again before it was on view
-                return;
-            }
-        new PlaceWhenFramed(window, handle, owner);
+        if (PlaceWhenFramed* waiting = WaitingPlacer(window))
+            waiting->PlaceAgain(std::move(where), frame);
+        else
+            new PlaceWhenFramed(window, handle, std::move(where), frame);
     }
+}
+
+QRect WindowFrame(const QWidget* window)
+{
+    if (const PlaceWhenFramed* waiting = WaitingPlacer(window))
+        return waiting->Frame();
+    return FrameGeometry(window);
+}
+
+void CentreOnOwner(QWidget* window)
+{
+    // centred on the owner it has now, or on the screen once that is off view
+    const QPointer<QWidget> owner = DialogOwner(window);
+    PlaceByFrame(window, [window, owner](const QSize& frame) -> std::optional<QPoint> {
+        const QWidget* onView = OnView(owner, window);
+        QScreen* screen = onView ? onView->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return std::nullopt;
+        const QRect area = screen->availableGeometry();
+        return CentredPlace(frame, onView ? FrameGeometry(onView) : area, area);
+    });
 }

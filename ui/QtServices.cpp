@@ -23,12 +23,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 QPoint WindowPlaceOnScreen(const QRect& frame)
@@ -273,8 +275,19 @@ public:
     QLabel* m_text;
     QProgressBar* m_bar;
     bool cancelled = false;
+    // Where the window's frame goes, its top left corner, when it is shown
+    // (none: where the dialog puts itself).
+    std::optional<QPoint> place;
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);   // the window takes its size (and the dialog's own place)
+        if (!event->spontaneous() && place)
+            PlaceByFrame(this, [corner = *place](const QSize& frame) -> std::optional<QPoint> {
+                return WindowPlaceOnScreen(QRect(corner, frame));
+            });
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {
@@ -295,14 +308,14 @@ public:
     {
         m_dialog = new ProgressDialog();
         m_dialog->setWindowTitle(ToQt(title));
-        m_dialog->show();
         // where the user last left the window (its frame's top left corner), on a screen
         const int x = GetProfile().GetInt("Settings", "X", kNoPosition);
         const int y = GetProfile().GetInt("Settings", "Y", kNoPosition);
-        QRect frame = m_dialog->frameGeometry();
         if (x != kNoPosition && y != kNoPosition)
-            frame.moveTopLeft(QPoint(x, y));
-        m_dialog->move(WindowPlaceOnScreen(frame));
+            m_dialog->place = QPoint(x, y);
+        m_dialog->show();
+        if (!m_dialog->place)
+            m_dialog->move(WindowPlaceOnScreen(m_dialog->frameGeometry()));
         QCoreApplication::processEvents();
     }
     ~QtProgressView() override { Close(); }
@@ -337,7 +350,7 @@ public:
     {
         if (m_dialog) {
             // the frame's top left corner, brought onto a screen if the user left it partly off
-            const QPoint place = WindowPlaceOnScreen(m_dialog->frameGeometry());
+            const QPoint place = WindowPlaceOnScreen(WindowFrame(m_dialog));
             GetProfile().WriteInt("Settings", "X", place.x());
             GetProfile().WriteInt("Settings", "Y", place.y());
             m_dialog->hide();

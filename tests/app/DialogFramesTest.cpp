@@ -23,8 +23,6 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPixmap>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -42,7 +40,9 @@
 namespace {
 
 using testsupport::RunOnVirtualX;
+using testsupport::WaitForTheWindowManager;
 using testsupport::WindowManager;
+using testsupport::XFrame;
 
 constexpr int kOpenings = 10;
 
@@ -63,70 +63,6 @@ bool OnX11()
 QRect Area()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
-// What xwininfo says of a window of this display.
-QString XWinInfo(const QStringList& arguments)
-{
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), arguments);
-    if (!info.waitForFinished(30000))   // a hang guard only
-        return {};
-    return QString::fromLocal8Bit(info.readAllStandardOutput());
-}
-
-unsigned long WindowIdAfter(const QString& text, const QString& label)
-{
-    const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral(R"(\s+(0x[0-9a-fA-F]+))"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    return match.hasMatch() ? match.captured(1).toULong(nullptr, 16) : 0;
-}
-
-int NumberAfter(const QString& text, const QString& label)
-{
-    const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral(R"(\s+(-?\d+))"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QString Hex(unsigned long id)
-{
-    return QStringLiteral("0x") + QString::number(id, 16);
-}
-
-// The frame of the window `id` as the X server has it: the window's ancestor
-// that is a child of the root window (the frame the window manager put it in).
-QRect XFrame(WId id)
-{
-    unsigned long top = id;
-    for (int depth = 0; depth < 16; ++depth) {
-        const QString tree = XWinInfo({QStringLiteral("-id"), Hex(top), QStringLiteral("-tree")});
-        const unsigned long root = WindowIdAfter(tree, QStringLiteral("Root window id:"));
-        const unsigned long parent = WindowIdAfter(tree, QStringLiteral("Parent window id:"));
-        if (root == 0 || parent == 0)
-            return {};
-        if (parent == root)
-            break;
-        top = parent;
-    }
-    const QString info = XWinInfo({QStringLiteral("-id"), Hex(top)});
-    return QRect(NumberAfter(info, QStringLiteral("Absolute upper-left X:")),
-                 NumberAfter(info, QStringLiteral("Absolute upper-left Y:")),
-                 NumberAfter(info, QStringLiteral("Width:")), NumberAfter(info, QStringLiteral("Height:")));
-}
-
-// Waits until the window manager has done all the program asked of it up to
-// now: `window` is on view (the program has seen it exposed, so it has
-// placed it), and then a small window of the test's own, asked for after
-// that, is on view too (the window manager takes requests in turn).
-void WaitForTheWindowManager(QWidget& window)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    QWidget marker(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    marker.setAttribute(Qt::WA_ShowWithoutActivating);
-    marker.setGeometry(QRect(Area().bottomRight() - QPoint(1, 1), QSize(2, 2)));
-    marker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker, 30000));
 }
 
 // A picture of the whole X screen, frames and all, when QUILLON_SCREENSHOTS

@@ -1,19 +1,25 @@
-// The progress window: Cancel and Escape both reach the operation.
+// The progress window: Cancel and Escape both reach the operation; the window
+// comes back where it was left, also under a window manager (openbox on an Xvfb
+// of the test's own, where the frames are read as the X server has them).
 #include "ui/QtServices.h"
 
 #include "platform/Profile.h"
+#include "support/VirtualX.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -133,6 +139,63 @@ TEST(QtProgressTest, OpensWhollyOnTheScreenAndKeepsItsPlace)
         view->Close();
         EXPECT_EQ(GetProfile().GetInt("Settings", "X", -1), area.left() + 50);
         EXPECT_EQ(GetProfile().GetInt("Settings", "Y", -1), area.top() + 60);
+    }
+    InstallServices(previous);
+}
+
+std::string Text(const QPoint& p)
+{
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+// Under a window manager the window's frame (title bar and border) comes back
+// where the user left it, however often the window is shown: its top left
+// corner is the place saved, and that place is saved again, also when the
+// window is closed before it was on view.
+TEST(QtProgressTest, ComesBackWhereItWasLeftUnderAWindowManager)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+            GTEST_SKIP() << "no xwininfo (scripts/deps installs x11-utils)";
+        testsupport::RunOnVirtualX(QStringLiteral("QtProgressTest.ComesBackWhereItWasLeftUnderAWindowManager"),
+                                   testsupport::WindowManager::Openbox);
+        return;
+    }
+    const Services previous = GetServices();
+    InstallQtServices();
+    ScopedMemoryProfile profile;
+    const QPoint saved = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(200, 300);
+    GetProfile().WriteInt("Settings", "X", saved.x());
+    GetProfile().WriteInt("Settings", "Y", saved.y());
+    // the program's main window, framed, for the window to belong to
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Quillon"));
+    main.setGeometry(QRect(saved + QPoint(300, 200), QSize(400, 300)));
+    const struct {
+        bool owner;    // shown over the main window
+        bool onView;   // closed once it is on view, else at once
+    } showings[] = {{false, true}, {false, true}, {false, false}, {true, true}, {true, false}, {true, true}};
+    for (size_t showing = 0; showing < std::size(showings); ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing + 1));
+        if (showings[showing].owner && !main.isVisible()) {
+            main.show();
+            QApplication::setActiveWindow(&main);
+            testsupport::WaitForTheWindowManager(main);
+        }
+        auto view = GetServices().progress->Create("Waiting for a file");
+        view->SetText("Another program is using the file. Waiting for it to finish...");
+        QDialog* dialog = OpenProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        if (showings[showing].onView) {
+            testsupport::WaitForTheWindowManager(*dialog);
+            const QRect frame = testsupport::XFrame(dialog->winId());
+            ASSERT_FALSE(frame.isEmpty());
+            EXPECT_GT(frame.height(), dialog->height()) << "the window has no title bar";
+            EXPECT_EQ(Text(frame.topLeft()), Text(saved));
+        }
+        view->Close();
+        EXPECT_EQ(Text(QPoint(GetProfile().GetInt("Settings", "X", -1), GetProfile().GetInt("Settings", "Y", -1))),
+                  Text(saved));
     }
     InstallServices(previous);
 }
