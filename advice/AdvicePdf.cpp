@@ -3,10 +3,10 @@
 #include "advice/AdviceFields.h"
 #include "advice/AdviceTemplates.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <podofo/podofo.h>
 

@@ -14,8 +14,8 @@
 #include "model/program/HelpPages.h"
 #include "model/program/UserPref.h"
 #include "model/report/ReportState.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/SaveWithDialog.h"
 #include "ui/SmallControls.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "model/report/Tran.h"
 #include "platform/DateTime.h"
 #include "platform/MappedFile.h"
-#include "platform/ReadLock.h"
-#include "platform/SaveCopy.h"
 #include "platform/Services.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveCopy.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,8 +9,8 @@
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
 #include "platform/ProgressWnd.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>
 #include <array>

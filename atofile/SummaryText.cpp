@@ -2,8 +2,8 @@
 
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <charconv>
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include "model/files/PayerList.h"
 #include "model/report/Payers.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <chrono>
 #include <cstdio>

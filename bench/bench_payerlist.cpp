@@ -5,7 +5,7 @@
 #include "model/files/QuillonDoc.h"
 #include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 #include "screens/Payer_List.h"
 #include "ui/Look.h"
 

@@ -12,8 +12,8 @@
 
 #include "BenchProcess.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -18,9 +18,9 @@
 #include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
 #include "model/report/ReportState.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <climits>
 #include <exception>

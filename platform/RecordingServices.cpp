@@ -1,6 +1,6 @@
 #include "platform/RecordingServices.h"
 
-#include "platform/SaveWithDialog.h"
+#include "platform/save/SaveWithDialog.h"
 
 namespace {
 

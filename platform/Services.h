@@ -55,7 +55,7 @@ struct FileDialogRequest {
     bool overwritePrompt = true;   // save dialogs ask before replacing a file
     bool fileMustExist = true;     // open dialogs
     // save dialogs: a chosen file that is read-only is refused with
-    // ReadOnlyRefusalText (platform/SaveWithDialog.h) and the dialog asks again
+    // ReadOnlyRefusalText (platform/save/SaveWithDialog.h) and the dialog asks again
     bool refuseReadOnly = false;
 };
 

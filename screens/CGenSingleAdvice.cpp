@@ -2,7 +2,7 @@
 
 #include "advice/AdviceRun.h"
 #include "model/report/ReportState.h"
-#include "platform/SaveWithDialog.h"
+#include "platform/save/SaveWithDialog.h"
 #include "ui/DatePicker.h"
 
 #include <cerrno>

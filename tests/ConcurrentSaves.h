@@ -5,7 +5,7 @@
 // saves and by bench/bench_saves.
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
 #include <algorithm>
 #include <csignal>

@@ -4,8 +4,8 @@
 // process that holds the file's lock until the test lets it write.
 #pragma once
 
-#include "platform/AtomicFile.h"
 #include "platform/CString.h"
+#include "platform/save/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // system's.  The system's calls are back in place afterwards.
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>

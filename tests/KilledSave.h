@@ -6,7 +6,7 @@
 // the save is one in place (a second name of the file does that for any user).
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdlib>

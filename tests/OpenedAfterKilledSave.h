@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/SaveMark.h"
+#include "platform/save/SaveMark.h"
 
 #include <cstdlib>
 #include <ctime>

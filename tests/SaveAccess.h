@@ -5,8 +5,8 @@
 // that refuses the access check itself.
 #pragma once
 
-#include "platform/AtomicFile.h"
-#include "platform/SaveWithDialog.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>
 #include <cerrno>

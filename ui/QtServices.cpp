@@ -4,7 +4,7 @@
 #include "platform/CurlHttpService.h"
 
 #include "platform/Profile.h"
-#include "platform/SaveWithDialog.h"
+#include "platform/save/SaveWithDialog.h"
 #include "ui/CentreOnOwner.h"
 #include "ui/Look.h"
 #include "ui/ProgramCursor.h"

@@ -3,13 +3,13 @@
 #include "model/files/QuillonDoc.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/Profile.h"
-#include "platform/ReadLock.h"
-#include "platform/SaveCopy.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <cerrno>
 #include <functional>

@@ -5,12 +5,12 @@
 #include "model/operations/ResetReport.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
-#include "platform/ReadLock.h"
-#include "platform/SaveCopy.h"
-#include "platform/SaveWithDialog.h"
 #include "platform/Services.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -23,7 +23,7 @@
 //   (path g_strPathSavedFiles + "/untitled", title "untitled", not modified), so
 //   no half-read report can later be saved over anything.  An unknown version
 //   mark shows "Wrong Format, cannot open this file." and sets g_bWrongFormat.
-//   The file's shared lock (platform/ReadLock.h) is held from before anything
+//   The file's shared lock (platform/save/ReadLock.h) is held from before anything
 //   is read until its bytes are read and checked: an open that meets another
 //   program's save of the file still running after a short wait fails with
 //   ReadLock::InUseMessage, and one that finds the file changed while it was

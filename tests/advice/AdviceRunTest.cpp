@@ -2,7 +2,7 @@
 // and the files left in the folder.
 #include "AdviceTestSupport.h"
 #include "SaveAccess.h"
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include "model/files/QuillonDoc.h"
 #include "model/report/Money.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

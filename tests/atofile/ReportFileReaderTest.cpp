@@ -6,10 +6,10 @@
 #include "model/files/QuillonDoc.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
-#include "platform/SaveCopy.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveCopy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "atofile/ReportFixture.h"
 
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include "SaveAccess.h"
 #include <gmock/gmock.h>

@@ -8,9 +8,9 @@
 #include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "model/operations/PayerListOps.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
-#include "platform/SaveCopy.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveCopy.h"
 
 #include "FileBeingSaved.h"
 #include "HostileInput.h"

@@ -5,11 +5,11 @@
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ResetReport.h"
 #include "model/report/ReportState.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
-#include "platform/ReadLock.h"
 #include "platform/RecordingServices.h"
-#include "platform/SaveCopy.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveCopy.h"
 
 #include <gtest/gtest.h>
 

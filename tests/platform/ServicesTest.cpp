@@ -1,8 +1,8 @@
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include "model/files/PayerList.h"
 #include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
-#include "platform/SaveCopy.h"
+#include "platform/save/SaveCopy.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"

@@ -1,4 +1,4 @@
-// A save in place (platform/AtomicFile.h): the new bytes go into the file
+// A save in place (platform/save/AtomicFile.h): the new bytes go into the file
 // itself, which keeps its inode, and with it its owner, group, mode, access
 // list, attributes and other names.  The file is locked for the whole save; a
 // flushed copy of its old bytes is made first (SaveCopy), room for the new
@@ -7,8 +7,8 @@
 // and the copy go.  A write that fails midway puts the old bytes back.
 #pragma once
 
-#include "platform/AtomicFile.h"
-#include "platform/SavePlan.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SavePlan.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
-// A save by rename (platform/AtomicFile.h): the new bytes go to a temporary
+// A save by rename (platform/save/AtomicFile.h): the new bytes go to a temporary
 // file beside the target, locked while the save runs, flushed, and renamed
 // over the target, whose folder is flushed after; the leftovers of killed
 // saves in the folder are swept by the first save of a run there.
 #pragma once
 
-#include "platform/AtomicFile.h"
-#include "platform/SavePlan.h"
-#include "platform/UniqueFd.h"
+#include "platform/fs/UniqueFd.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SavePlan.h"
 
 #include <optional>
 

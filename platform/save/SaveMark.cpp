@@ -1,6 +1,6 @@
-#include "platform/SaveMark.h"
+#include "platform/save/SaveMark.h"
 
-#include "platform/SaveSystem.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <cstdlib>

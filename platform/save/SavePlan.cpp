@@ -1,9 +1,9 @@
-#include "platform/SavePlan.h"
+#include "platform/save/SavePlan.h"
 
-#include "platform/AccessList.h"
-#include "platform/AtomicFile.h"
-#include "platform/SaveMark.h"
-#include "platform/SaveSystem.h"
+#include "platform/fs/AccessList.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveMark.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <cerrno>

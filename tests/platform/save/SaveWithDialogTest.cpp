@@ -1,5 +1,5 @@
 // The one save path of user files: dialog, atomic write, one message.
-#include "platform/SaveWithDialog.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include "platform/RecordingServices.h"
 

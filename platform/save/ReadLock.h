@@ -17,7 +17,7 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/LockWait.h"
+#include "platform/save/LockWait.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "platform/ReplaceByRename.h"
+#include "platform/save/ReplaceByRename.h"
 
-#include "platform/AccessList.h"
-#include "platform/ExtendedAttributes.h"
-#include "platform/SaveMark.h"
-#include "platform/SaveSystem.h"
+#include "platform/fs/AccessList.h"
+#include "platform/fs/ExtendedAttributes.h"
+#include "platform/save/SaveMark.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <cstring>

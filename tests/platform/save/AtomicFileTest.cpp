@@ -5,11 +5,11 @@
 // is never replaced.  In a shared folder a saved file keeps its owner, group and
 // mode, and a file or folder this user may not write is refused before anything
 // is written.
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
-#include "platform/AccessList.h"
 #include "platform/RecordingServices.h"
-#include "platform/SaveCopy.h"
+#include "platform/fs/AccessList.h"
+#include "platform/save/SaveCopy.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "platform/ExtendedAttributes.h"
+#include "platform/fs/ExtendedAttributes.h"
 
-#include "platform/SaveMark.h"
+#include "platform/save/SaveMark.h"
 
 #include <cerrno>
 #include <cstring>

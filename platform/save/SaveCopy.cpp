@@ -1,14 +1,14 @@
-#include "platform/SaveCopy.h"
+#include "platform/save/SaveCopy.h"
 
-#include "platform/AccessList.h"
-#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
-#include "platform/LockWait.h"
-#include "platform/ReadLock.h"
-#include "platform/SaveMark.h"
-#include "platform/SavePlan.h"
-#include "platform/SaveSystem.h"
 #include "platform/Services.h"
+#include "platform/fs/AccessList.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/LockWait.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveMark.h"
+#include "platform/save/SavePlan.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // this one out is waited for a short while, with a progress window that names
 // the file and whose Cancel ends the wait; a file system without locks is told
 // apart from a lock held by another.
-#include "platform/LockWait.h"
+#include "platform/save/LockWait.h"
 
 #include "platform/RecordingServices.h"
 

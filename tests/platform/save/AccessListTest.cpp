@@ -1,7 +1,7 @@
 // The list a save in place gives the copy of a file's old bytes, which the
 // saver and the saver's own group own: judged as the system judges access, no
 // one may do more with the copy than they could with the file.
-#include "platform/AccessList.h"
+#include "platform/fs/AccessList.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/ReplaceInPlace.h"
+#include "platform/save/ReplaceInPlace.h"
 
-#include "platform/LockWait.h"
-#include "platform/ReplaceByRename.h"
-#include "platform/SaveCopy.h"
-#include "platform/SaveMark.h"
-#include "platform/SaveSystem.h"
+#include "platform/save/LockWait.h"
+#include "platform/save/ReplaceByRename.h"
+#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveMark.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -88,8 +88,8 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/SaveResult.h"
-#include "platform/SaveText.h"
+#include "platform/save/SaveResult.h"
+#include "platform/save/SaveText.h"
 
 #include <functional>
 #include <string>

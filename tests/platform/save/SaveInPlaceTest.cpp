@@ -4,10 +4,10 @@
 // opens it, through whichever name, hears of it; a lock held by another is
 // waited for briefly; every name the user can give saves; and a reservation
 // of room leaves the file's length alone.
-#include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
-#include "platform/SaveCopy.h"
-#include "platform/SaveMark.h"
+#include "platform/save/AtomicFile.h"
+#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveMark.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The one way every part of a save reaches the system: the calls of
-// AtomicFileCalls (platform/AtomicFile.h) as a test has set them, and the
+// AtomicFileCalls (platform/save/AtomicFile.h) as a test has set them, and the
 // test's hooks for the steps of a save.  Only the save's own units include
 // this.
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
 class SaveSystem {
 public:

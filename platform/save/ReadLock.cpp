@@ -1,4 +1,4 @@
-#include "platform/ReadLock.h"
+#include "platform/save/ReadLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

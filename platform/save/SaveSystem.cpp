@@ -1,4 +1,4 @@
-#include "platform/SaveSystem.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <fcntl.h>

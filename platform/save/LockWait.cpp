@@ -1,4 +1,4 @@
-#include "platform/LockWait.h"
+#include "platform/save/LockWait.h"
 
 #include "platform/ProgressWnd.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SaveText.h"
+#include "platform/save/SaveText.h"
 
 #include <cerrno>
 #include <cstring>

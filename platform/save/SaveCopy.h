@@ -25,7 +25,7 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/UniqueFd.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // How one save of a file goes, decided once from the file itself
-// (platform/AtomicFile.h): the path is resolved (a symbolic link followed on
+// (platform/save/AtomicFile.h): the path is resolved (a symbolic link followed on
 // purpose to its final target), the target's folder is opened, and the target
 // is opened in it without following links.  Every decision (a refusal, a new
 // file, a save by rename or in place) comes from that descriptor, and the
@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/SaveResult.h"
-#include "platform/UniqueFd.h"
+#include "platform/fs/UniqueFd.h"
+#include "platform/save/SaveResult.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "platform/AtomicFile.h"
+#include "platform/save/AtomicFile.h"
 
-#include "platform/ReplaceByRename.h"
-#include "platform/ReplaceInPlace.h"
-#include "platform/SavePlan.h"
-#include "platform/SaveSystem.h"
+#include "platform/save/ReplaceByRename.h"
+#include "platform/save/ReplaceInPlace.h"
+#include "platform/save/SavePlan.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <cerrno>

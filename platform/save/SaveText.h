@@ -1,9 +1,9 @@
-// What the user is told of a save's outcome (platform/SaveResult.h), in one
+// What the user is told of a save's outcome (platform/save/SaveResult.h), in one
 // place, so that every file the program saves words each outcome the same way.
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/SaveResult.h"
+#include "platform/save/SaveResult.h"
 
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);

@@ -1,5 +1,5 @@
-// What became of a save (platform/AtomicFile.h), as one value every way of
-// saving gives back; platform/SaveText.h words it for the user.
+// What became of a save (platform/save/AtomicFile.h), as one value every way of
+// saving gives back; platform/save/SaveText.h words it for the user.
 #pragma once
 
 #include "platform/CString.h"

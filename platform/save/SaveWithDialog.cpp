@@ -1,4 +1,4 @@
-#include "platform/SaveWithDialog.h"
+#include "platform/save/SaveWithDialog.h"
 
 #include <cerrno>
 #include <fcntl.h>

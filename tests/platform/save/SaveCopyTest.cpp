@@ -3,10 +3,10 @@
 // file, in the user's own data folder; the next open finds it and says where
 // the file as it was lies.  Beside the file, the copy gives each user the
 // access the file gave them.
-#include "platform/SaveCopy.h"
+#include "platform/save/SaveCopy.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/AtomicFile.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/AccessList.h"
+#include "platform/fs/AccessList.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,9 +3,9 @@
 // Each caller gives its own texts; an empty text shows nothing.
 #pragma once
 
-#include "platform/AtomicFile.h"
 #include "platform/CString.h"
 #include "platform/Services.h"
+#include "platform/save/AtomicFile.h"
 
 #include <functional>
 #include <string>
@@ -16,10 +16,10 @@ struct SaveMessages {
                              // (a file refused before anything was written, because it is read-only,
                              // on a read-only disk, or this user may not write it (or not read it where
                              // it is saved in place), and one written but not confirmed on disk or left
-                             // incomplete, show SaveRefusalMessage, platform/AtomicFile.h)
+                             // incomplete, show SaveRefusalMessage, platform/save/AtomicFile.h)
     CString writeFailed;     // the disk took the bytes badly (EIO, ENOSPC, EDQUOT, EFBIG); empty: `failed`
     CString diskFull;        // what to do when the disk (or the user's quota) is full (ENOSPC, EDQUOT), after the
-                             // message that says so (DiskFullMessage, platform/SaveText.h); may be empty
+                             // message that says so (DiskFullMessage, platform/save/SaveText.h); may be empty
     CString failed;          // any other failure (missing folder, failed rename, ...)
     CString exception;       // an exception on the way (any kind: the file is unchanged either way)
     unsigned type = MB_OK;   // message box type of the failures
