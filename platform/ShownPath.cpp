@@ -1,0 +1,6 @@
+#include "platform/ShownPath.h"
+
+CString ShownPath(const CString& path)
+{
+    return CString::FromUtf8(path.View());
+}
