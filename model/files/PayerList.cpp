@@ -6,6 +6,7 @@
 #include "platform/MappedFile.h"
 #include "platform/Profile.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
 #include "platform/save/SaveCopy.h"
@@ -225,7 +226,7 @@ PayerMap ReadPayerListBytes(std::string_view bytes)
 
 CString PayerListNotOpenedMessage(const CString& path)
 {
-    return "The Payer List " + CString::FromUtf8(path.View())
+    return "The Payer List " + ShownPath(path)
            + " was not opened, because its last save did not finish. This change was not made.\n\nThe file, and "
              "the copy of the list as it was before that save, are kept as they are for you to check. The Payer "
              "List is not changed until you have checked it and opened it again.";

@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/MappedFile.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
 #include "platform/save/SaveCopy.h"
@@ -198,7 +199,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
         return FailOpen("Not enough memory to open the file.");
     case CMappedFile::Status::CannotOpen:
     case CMappedFile::Status::NotRegular:
-        return FailOpen("Cannot open the file " + path + ".");
+        return FailOpen("Cannot open the file " + ShownPath(path) + ".");
     }
     // The file is read once from start to end: what has been read gives its
     // memory back as the report is built, so the open needs little more than
@@ -255,7 +256,7 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
     if (!r) {
         const CString refusal = SaveRefusalMessage(path, r);
         AfxMessageBox(!refusal.IsEmpty()                   ? refusal
-                      : r.error == SaveError::AccessDenied ? "Access to " + path + " was denied."
+                      : r.error == SaveError::AccessDenied ? "Access to " + ShownPath(path) + " was denied."
                                                            : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);
         // The file written but not known to be on disk holds the report: the

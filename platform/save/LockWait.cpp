@@ -1,6 +1,7 @@
 #include "platform/save/LockWait.h"
 
 #include "platform/ProgressWnd.h"
+#include "platform/ShownPath.h"
 
 #include <cerrno>
 #include <chrono>
@@ -32,7 +33,7 @@ std::optional<LockTaken> TryLock(int fd, int operation, const std::function<int(
 
 CString LockWaitText(const CString& path)
 {
-    return "Another program is using the file " + path + ". Waiting for it to finish...";
+    return "Another program is using the file " + ShownPath(path) + ". Waiting for it to finish...";
 }
 
 LockTaken TakeFileLock(int fd, int operation, const CString& path, const std::function<int(int, int)>& flockCall)

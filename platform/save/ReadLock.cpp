@@ -1,5 +1,7 @@
 #include "platform/save/ReadLock.h"
 
+#include "platform/ShownPath.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,12 +39,13 @@ ReadLock::~ReadLock()
 
 CString ReadLock::InUseMessage(const CString& path)
 {
-    return "The file " + path + " is being saved by another program. Nothing was opened: try again in a moment.";
+    return "The file " + ShownPath(path)
+           + " is being saved by another program. Nothing was opened: try again in a moment.";
 }
 
 CString ReadLock::ChangedMessage(const CString& path)
 {
-    return "The file " + path
+    return "The file " + ShownPath(path)
            + " changed while it was being read: another program was saving it. Try opening it again.";
 }
 

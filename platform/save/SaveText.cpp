@@ -1,5 +1,7 @@
 #include "platform/save/SaveText.h"
 
+#include "platform/ShownPath.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -8,7 +10,7 @@ namespace {
 
 CString Shown(const CString& path)
 {
-    return CString::FromUtf8(path.View());
+    return ShownPath(path);
 }
 
 }   // namespace

@@ -1,5 +1,7 @@
 #include "platform/save/SaveWithDialog.h"
 
+#include "platform/ShownPath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,28 +34,27 @@ FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defa
 
 CString ReadOnlyRefusalText(const CString& path)
 {
-    return CString::FromUtf8(path.View()) + "\nThis file is read-only.\nTry again with a different file name.";
+    return ShownPath(path) + "\nThis file is read-only.\nTry again with a different file name.";
 }
 
 CString ReadOnlyDiskRefusalText(const CString& path)
 {
-    return CString::FromUtf8(path.View()) + "\nThis file is on a read-only disk.\nTry again on another disk.";
+    return ShownPath(path) + "\nThis file is on a read-only disk.\nTry again on another disk.";
 }
 
 CString NotWritableRefusalText(const CString& path)
 {
-    return CString::FromUtf8(path.View())
-           + "\nYou do not have permission to change this file.\nTry again with a different file name.";
+    return ShownPath(path) + "\nYou do not have permission to change this file.\nTry again with a different file name.";
 }
 
 CString ReadOnlyDiskFolderRefusalText(const CString& folder)
 {
-    return CString::FromUtf8(folder.View()) + "\nThis folder is on a read-only disk.\nTry again on another disk.";
+    return ShownPath(folder) + "\nThis folder is on a read-only disk.\nTry again on another disk.";
 }
 
 CString FolderNotWritableRefusalText(const CString& folder)
 {
-    return CString::FromUtf8(folder.View())
+    return ShownPath(folder)
            + "\nYou do not have permission to add files to this folder.\nTry again in another folder.";
 }
 
@@ -79,21 +80,21 @@ CString SaveChoiceRefusal(const CString& path)
         case SaveError::NotWritable:
             return NotWritableRefusalText(path);
         case SaveError::WriteOnly:
-            return CString::FromUtf8(path.View())
+            return ShownPath(path)
                    + "\nYou have permission to change this file but not to read it.\nTry again with a different file "
                      "name.";
         case SaveError::AppendOnly:
-            return CString::FromUtf8(path.View())
+            return ShownPath(path)
                    + "\nThis file may only be added to, never rewritten.\nTry again with a different file name.";
         case SaveError::OthersLink:
-            return CString::FromUtf8(path.View())
+            return ShownPath(path)
                    + "\nThis is a link that another user made, which a save never follows.\nTry again with a "
                      "different file name.";
         case SaveError::NoLock:
-            return CString::FromUtf8(path.View())
+            return ShownPath(path)
                    + "\nThis file's disk cannot lock it while it is saved.\nTry again with a different file name.";
         case SaveError::NoMark:
-            return CString::FromUtf8(path.View())
+            return ShownPath(path)
                    + "\nThis file's disk cannot mark it while it is saved, and its folder cannot hold a copy of "
                      "it.\nTry again with a different file name.";
         default:
