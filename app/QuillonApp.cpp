@@ -247,17 +247,20 @@ void CQuillonApp::OnSaveFile()
     if (name.IsEmpty())
         name = "untitled";
     const FileDialogRequest request = SaveDialogRequest(name, "quillon", kQuillonFilter, g_strPathSavedFiles);
-    CString path;
-    if (!GetServices().files->Run(request, path))
-        return;
-    // a file written but not confirmed on disk holds the report too: the
-    // document takes its name (and stays modified), and the next save goes there
-    bool written = false;
-    doc->BaseSaveDocument(path, &written);
-    if (written) {
-        TitleDocumentAfter(path);
-        RefreshMainViewIfAny();
-    }
+    do {
+        CString path;
+        if (!GetServices().files->Run(request, path))
+            return;
+        // a file written but not confirmed on disk holds the report too: the
+        // document takes its name (and stays modified), and the next save goes there
+        bool written = false;
+        doc->BaseSaveDocument(path, &written);
+        if (written) {
+            TitleDocumentAfter(path);
+            RefreshMainViewIfAny();
+        }
+        // (the file there was not the one read: the user chose another name)
+    } while (doc->SaveAsChosen());
 }
 
 void CQuillonApp::OnFileSave()

@@ -2,6 +2,7 @@
 
 #include "atofile/YearChooser.h"
 #include "model/checks/FieldChecks.h"
+#include "model/files/FileOpen.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
 #include "model/operations/ResetReport.h"
@@ -13,7 +14,6 @@
 #include "platform/MappedFile.h"
 #include "platform/Services.h"
 #include "platform/save/ReadLock.h"
-#include "platform/save/SaveCopy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -324,25 +324,34 @@ bool LoadTparFile()
 
     // The file's shared lock is held until its bytes are taken and checked:
     // another program's save in place cannot start in the middle of the read.
-    std::optional<ReadLock> lock(std::in_place, path);
-    if (lock->InUse()) {
+    // A save of the file that did not finish: the file as it is, as it was
+    // (the old bytes it keeps), or nothing.
+    std::optional<FileOpen> open(std::in_place, path);
+    switch (open->Result()) {
+    case FileOpen::Outcome::Read:
+        break;
+    case FileOpen::Outcome::InUse:
         Fail(ReadLock::InUseMessage(path));
         return false;
-    }
-    // a save of the file killed midway: the file as it is, as it was (its
-    // copy's bytes, read as the file), or nothing
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock->Fd());
-    if (choice.kind == SaveCopy::OpenChoice::Nothing)
+    case FileOpen::Outcome::Changed:
+        Fail(FileOpen::ChangedMessage(path));
         return false;
+    case FileOpen::Outcome::Nothing:
+        return false;
+    case FileOpen::Outcome::CannotOpen:
+    case FileOpen::Outcome::NotRegular:   // a device or a pipe is no report file
+        Fail(kCannotOpen);
+        return false;
+    }
     CString text;
     int recordLength = 0;
     try {
         CMappedFile file;
-        switch (file.Open(choice.ReadFrom(path))) {
+        switch (open->Map(file)) {
         case CMappedFile::Status::Ok:
             break;
         case CMappedFile::Status::CannotOpen:
-        case CMappedFile::Status::NotRegular:   // a device or a pipe is no report file
+        case CMappedFile::Status::NotRegular:
         case CMappedFile::Status::NoMemory:
             Fail(kCannotOpen);
             return false;
@@ -362,7 +371,10 @@ bool LoadTparFile()
         Fail(kCannotOpen);
         return false;
     }
-    lock.reset();   // the bytes are all in `text`
+    // the bytes are all in `text`; a later save of a report file by this name
+    // asks first where it is not this file any more
+    NoteSourceFileRead(open->AsItWas() ? FileIdentity() : open->Identity());
+    open.reset();
     const int recordCount = text.GetLength() / recordLength;
 
     int loaded = 0;

@@ -3,6 +3,7 @@
 #include "atofile/SummaryText.h"
 #include "model/checks/FieldChecks.h"
 #include "model/files/PayerList.h"
+#include "model/operations/ReportOperations.h"
 #include "model/report/Cards.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/Money.h"
@@ -516,7 +517,9 @@ void WriteReportFile(const ReportLayout& layout)
         }
         return std::move(build.fileText);
     };
-    if (SaveWithDialog(request, bytesFor, messages) == SaveOutcome::Saved)
+    // A report file the load read, chosen again: asked about where it is no
+    // longer that file, or was changed since.
+    if (SaveWithDialog(request, bytesFor, messages, nullptr, &SourceFileRead()) == SaveOutcome::Saved)
         g_bC01Written = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "import/TabFile.h"
 #include "model/checks/FieldChecks.h"
+#include "model/files/FileOpen.h"
 #include "model/files/QuillonDoc.h"
 #include "model/operations/ReportOperations.h"
 #include "model/operations/ResetReport.h"
@@ -11,10 +12,12 @@
 #include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
+#include "platform/save/ReadLock.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,8 +327,39 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     g_nYearLowBound = fy.m_nLowBound;
     g_nYearHighBound = fy.m_nHighBound;
 
+    // Read under the file's lock, through its descriptor; a file whose last
+    // save did not finish is asked about first, as every reader does.
+    std::optional<FileOpen> open(std::in_place, g_strSourceFile);
     CMappedFile file;
-    if (file.Open(g_strSourceFile) != CMappedFile::Status::Ok) {
+    const auto yearBack = [&] {
+        g_nYearEnded = yearBefore;
+        g_nYearLowBound = lowBefore;
+        g_nYearHighBound = highBefore;
+        g_strYearEnded = yearTextBefore;
+        g_strYearPrevious = previousBefore;
+    };
+    switch (open->Result()) {
+    case FileOpen::Outcome::Read:
+        break;
+    case FileOpen::Outcome::Nothing:
+        yearBack();
+        return false;
+    case FileOpen::Outcome::InUse:
+        yearBack();
+        AfxMessageBox(ReadLock::InUseMessage(g_strSourceFile));
+        return false;
+    case FileOpen::Outcome::Changed:
+        yearBack();
+        AfxMessageBox(FileOpen::ChangedMessage(g_strSourceFile));
+        return false;
+    case FileOpen::Outcome::CannotOpen:
+    case FileOpen::Outcome::NotRegular:
+        yearBack();
+        AfxMessageBox("ERROR: Cannot open file");
+        return false;
+    }
+    if (open->Map(file) != CMappedFile::Status::Ok) {
+        yearBack();
         AfxMessageBox("ERROR: Cannot open file");
         return false;
     }
@@ -336,6 +370,9 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     const TabImportResult result = RunTabImport(
         file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
     file.Close();
+    if (result.integrity == CMappedFile::Integrity::Intact && !open->AsItWas())
+        NoteSourceFileRead(open->Identity());
+    open.reset();
     if (result.cancelled) {
         // Cancel leaves the report as it was before Load, its year included.
         g_nYearEnded = yearBefore;

@@ -383,19 +383,39 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
     const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return Status::CannotOpen;
+    const Status status = Map(fd, 0, -1, path);
+    if (status != Status::Ok)
+        ::close(fd);
+    return status;
+}
+
+CMappedFile::Status CMappedFile::OpenPart(int fd, std::int64_t at, std::int64_t length, const CString& path)
+{
+    Close();
+    if (fd < 0 || at < 0 || length < 0)
+        return Status::CannotOpen;
+    // a descriptor of its own on the same open file (its lock is the file's
+    // holder's, which lets it go)
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return Status::CannotOpen;
+    const Status status = Map(own, at, length, path);
+    if (status != Status::Ok)
+        ::close(own);
+    return status;
+}
+
+CMappedFile::Status CMappedFile::Map(int fd, std::int64_t at, std::int64_t length, const CString& path)
+{
     struct stat st {};
     std::int64_t waitEnds = -1;        // when the wait for the stamps ends at the latest (-1: not begun)
     bool unsettled = false;            // the stamps were still too recent then
     std::array<SeenStamp, 2> seen{};   // the modification and change times as first seen
     for (;;) {
-        if (StatOf(fd, st) != 0) {
-            ::close(fd);
+        if (StatOf(fd, st) != 0)
             return Status::CannotOpen;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            ::close(fd);
+        if (!S_ISREG(st.st_mode))
             return Status::NotRegular;
-        }
         // Stamps too recent to tell a later write from: wait until they are
         // not, and look again (a write in the meantime has stamps of its own).
         // A file still written when the wait is over is read, and counts as
@@ -415,17 +435,18 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         const timespec pause{time_t(pauseFor / 1000000000), long(pauseFor % 1000000000)};
         ::nanosleep(&pause, nullptr);
     }
-    if (st.st_size < 0 || std::uint64_t(st.st_size) > std::uint64_t(SIZE_MAX)) {
-        ::close(fd);
+    if (length < 0)
+        length = std::int64_t(st.st_size) - at;   // the whole file
+    if (st.st_size < 0 || length < 0 || at + length > std::int64_t(st.st_size))
+        return Status::CannotOpen;   // (a part past the file's end)
+    if (std::uint64_t(length) > std::uint64_t(SIZE_MAX) || at % std::int64_t(::sysconf(_SC_PAGESIZE)) != 0)
         return Status::NoMemory;
-    }
-    m_size = size_t(st.st_size);
+    m_size = size_t(length);
     m_opened = IdentityOf(st);
     if (m_size > 0) {
-        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, off_t(at));
         const int err = errno;
         if (p == MAP_FAILED) {
-            ::close(fd);
             m_size = 0;
             return err == ENOMEM || err == EOVERFLOW ? Status::NoMemory : Status::CannotOpen;
         }
@@ -433,13 +454,13 @@ CMappedFile::Status CMappedFile::Open(const CString& path)
         m_mapped = true;
         m_slot = TakeGuardSlot(m_data, m_size);
         if (!m_slot) {
-            ::close(fd);
             Close();
             return Status::CannotOpen;
         }
     }
     // The descriptor stays open: Verify() asks it how the file is now.
     m_fd = fd;
+    m_end = at + length;
     m_open = true;
     m_unsettled = unsettled;
     if (OpenHook())
@@ -456,7 +477,7 @@ CMappedFile::Integrity CMappedFile::Verify() const
     struct stat st {};
     if (m_fd < 0 || StatOf(m_fd, st) != 0)
         return Integrity::Changed;
-    if (st.st_size < 0 || std::uint64_t(st.st_size) < std::uint64_t(m_size))
+    if (st.st_size < 0 || std::int64_t(st.st_size) < m_end)
         return Integrity::Shortened;
     if (m_unsettled)
         return Integrity::Changed;
@@ -512,6 +533,7 @@ void CMappedFile::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_end = 0;
     m_released = 0;
     m_data = nullptr;
     m_size = 0;

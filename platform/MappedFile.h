@@ -58,6 +58,11 @@ public:
     CMappedFile& operator=(const CMappedFile&) = delete;
 
     Status Open(const CString& path);
+    // The `length` bytes of the open file `fd` from `at` (a whole page),
+    // through a descriptor of its own on the same open file (a reader that
+    // holds the file's lock through `fd`, ReadLock): nothing is opened by a
+    // path.  `path` is only what a test's open hook is told.
+    Status OpenPart(int fd, std::int64_t at, std::int64_t length, const CString& path = CString());
     void Close();
     bool IsOpen() const { return m_open; }
 
@@ -108,6 +113,7 @@ private:
     const char* m_data = nullptr;
     size_t m_size = 0;
     int m_fd = -1;
+    std::int64_t m_end = 0;                  // where the bytes end in the file
     MappedFileGuardSlot* m_slot = nullptr;   // the fault guard's slot of this mapping
     size_t m_released = 0;                   // bytes from the start given back by ReleaseBefore
     bool m_mapped = false;
@@ -122,4 +128,5 @@ private:
     };
     Identity m_opened;
     static Identity IdentityOf(const struct stat& st);
+    Status Map(int fd, std::int64_t at, std::int64_t length, const CString& path);
 };

@@ -31,6 +31,8 @@ CString ProposedPath(const FileDialogRequest& request)
 int RecordingMessages::Show(const CString& text, const CString& caption, unsigned type)
 {
     shown.push_back({text, caption, type});
+    if (onShow)
+        onShow(text);
     if (!answers.empty()) {
         const int a = answers.front();
         answers.pop_front();

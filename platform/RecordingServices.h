@@ -22,6 +22,8 @@ public:
     // Answers given in order; when none is left: IDOK for MB_OK, else `fallback`.
     std::deque<int> answers;
     int fallback = IDCANCEL;
+    // Called with each message while it is on screen, before it is answered.
+    std::function<void(const CString& text)> onShow;
     std::vector<CString> Texts() const;
 };
 

@@ -46,7 +46,7 @@ void Add_Payer::OnOK()
         AfxMessageBox(kDuplicatePayerMessage, MB_OK);
         return;
     }
-    if (change == PayerListChange::NotOpened)
+    if (change == PayerListChange::NotOpened || change == PayerListChange::NotSaved)
         return;   // (said so) what was typed stays on the screen
     EndDialog(IDOK);
 }

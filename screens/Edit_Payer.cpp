@@ -41,7 +41,7 @@ void Edit_Payer::OnOK()
     }
     // an exception here shows its Ref text and leaves what was typed on the screen
     const PayerListChange change = EditPayerInList(m_strKey, r.cleaned);
-    if (change == PayerListChange::NotOpened)
+    if (change == PayerListChange::NotOpened || change == PayerListChange::NotSaved)
         return;   // (said so) what was typed stays on the screen
     if (change == PayerListChange::Duplicate) {
         ShowMarks(r.IdentityMarks() | [] {

@@ -1,22 +1,95 @@
 // A save killed midway, as a power cut or a kill -9 would leave it: a child
-// process saves `bytes` to `path` and ends at once, with no cleanup, when the
-// save reaches the step given (the copy of the old bytes just begun, the
-// second piece written into a file saved in place, or the flush after every
-// byte is written).  The caller makes sure
-// the save is one in place (a second name of the file does that for any user).
+// process saves `bytes` to `path` and ends at once, with no cleanup, at the
+// point asked for: the second piece written into a file saved in place, the
+// flush after every byte is written, or just after the how-manieth system call
+// the save makes (every call goes through the save's seam, AtomicFileCalls).
+// The caller makes sure the save is one in place (a second name of the file
+// does that for any user).
 #pragma once
 
 #include "platform/save/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace killedsave {
 
-enum class KillAt { Copying, SecondPiece, Flush };
+enum class KillAt { SecondPiece, Flush };
+
+// The system's calls, each followed by `after()` once it has returned.
+inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
+{
+    const AtomicFileCalls sys = SystemAtomicFileCalls();
+    AtomicFileCalls c = sys;
+    const auto then = [after](auto result) {
+        after();
+        return result;
+    };
+    c.mkostempat = [=](int d, char* t, int f, mode_t m) { return then(sys.mkostempat(d, t, f, m)); };
+    c.open = [=](const char* p, int f) { return then(sys.open(p, f)); };
+    c.openat = [=](int d, const char* n, int f) { return then(sys.openat(d, n, f)); };
+    c.close = [=](int fd) { return then(sys.close(fd)); };
+    c.fstat = [=](int fd, struct stat* st) { return then(sys.fstat(fd, st)); };
+    c.fstatfs = [=](int fd, struct statfs* fs) { return then(sys.fstatfs(fd, fs)); };
+    c.fstatvfs = [=](int fd, struct statvfs* fs) { return then(sys.fstatvfs(fd, fs)); };
+    c.flock = [=](int fd, int op) { return then(sys.flock(fd, op)); };
+    c.write = [=](int fd, const void* b, size_t n) { return then(sys.write(fd, b, n)); };
+    c.pwrite = [=](int fd, const void* b, size_t n, off_t at) { return then(sys.pwrite(fd, b, n, at)); };
+    c.pread = [=](int fd, void* b, size_t n, off_t at) { return then(sys.pread(fd, b, n, at)); };
+    c.ftruncate = [=](int fd, off_t n) { return then(sys.ftruncate(fd, n)); };
+    c.fsync = [=](int fd) { return then(sys.fsync(fd)); };
+    c.renameat = [=](int a, const char* f, int b, const char* t) { return then(sys.renameat(a, f, b, t)); };
+    c.renameat2 = [=](int a, const char* f, int b, const char* t, unsigned fl) {
+        return then(sys.renameat2(a, f, b, t, fl));
+    };
+    c.unlinkat = [=](int d, const char* n, int f) { return then(sys.unlinkat(d, n, f)); };
+    c.faccessat = [=](int d, const char* p, int m, int f) { return then(sys.faccessat(d, p, m, f)); };
+    c.fgetxattr = [=](int fd, const char* n, void* v, size_t s) { return then(sys.fgetxattr(fd, n, v, s)); };
+    c.fsetxattr = [=](int fd, const char* n, const void* v, size_t s, int f) {
+        return then(sys.fsetxattr(fd, n, v, s, f));
+    };
+    c.fremovexattr = [=](int fd, const char* n) { return then(sys.fremovexattr(fd, n)); };
+    c.ficlone = [=](int to, int from) { return then(sys.ficlone(to, from)); };
+    c.ficlonerange = [=](int to, int from, off_t a, off_t n, off_t b) {
+        return then(sys.ficlonerange(to, from, a, n, b));
+    };
+    c.fallocate = [=](int fd, int m, off_t a, off_t n) { return then(sys.fallocate(fd, m, a, n)); };
+    c.fchown = [=](int fd, uid_t u, gid_t g) { return then(sys.fchown(fd, u, g)); };
+    c.fchmod = [=](int fd, mode_t m) { return then(sys.fchmod(fd, m)); };
+    return c;
+}
+
+// What a child's save came to: killed where asked, or run to its end first.
+enum class Killed { Yes, RanToItsEnd, Otherwise };
+
+// Saves `bytes` to `path` in a child that ends, with no cleanup, just after
+// the save's `call`-th system call has returned.
+inline Killed KillAfterCall(const std::string& path, const std::string& bytes, int call)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return Killed::Otherwise;
+    if (pid == 0) {
+        alarm(60);   // hang guard
+        int made = 0;
+        SetAtomicFileCalls(CallsFollowedBy([&made, call] {
+            if (++made == call)
+                _exit(42);
+        }));
+        WriteFileAtomically(CString(path), bytes);
+        _exit(0);   // the save ran to its end before that call
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        return Killed::Otherwise;
+    return WEXITSTATUS(status) == 42 ? Killed::Yes : WEXITSTATUS(status) == 0 ? Killed::RanToItsEnd : Killed::Otherwise;
+}
 
 // True when the child ended at that step (and so left the save unfinished).
 inline bool KillSaveMidway(const std::string& path, const std::string& bytes, KillAt at)
@@ -33,18 +106,6 @@ inline bool KillSaveMidway(const std::string& path, const std::string& bytes, Ki
                 _exit(42);
             return 0;
         });
-        if (at == KillAt::Copying) {
-            // the first file a save in place makes is its copy's
-            AtomicFileCalls calls = SystemAtomicFileCalls();
-            calls.mkostempat = [](int dirFd, char* nameTemplate, int flags, mode_t mode) {
-                const int fd = SystemAtomicFileCalls().mkostempat(dirFd, nameTemplate, flags, mode);
-                if (fd >= 0) [[maybe_unused]]
-                    const ssize_t n = write(fd, "part", 4);
-                _exit(42);
-                return fd;
-            };
-            SetAtomicFileCalls(calls);
-        }
         WriteFileAtomically(CString(path), bytes);
         _exit(0);   // the save ran to its end: not what was asked
     }

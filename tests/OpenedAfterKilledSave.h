@@ -21,26 +21,25 @@ constexpr time_t kStarted = 1797221220;   // 14/12/2026 at 3:07 pm in Sydney (su
 constexpr const char* kStartedShown = "14/12/2026 at 3:07 pm";
 constexpr const char* kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
 
-// The mark on `path`, the copy it names kept, its saver made the user `uid`
-// named `user` (empty: a name the mark does not hold) and its start kStarted.
-// The copy the mark names, or nullopt where the file carries no mark.
-inline std::optional<CString> Restamp(const std::string& path, uid_t uid, const std::string& user)
+// The mark on `path` made to say its saver was the user `uid` named `user`
+// (empty: a name the mark does not hold) and its start kStarted: false where
+// the file carries no mark.
+inline bool Restamp(const std::string& path, uid_t uid, const std::string& user)
 {
     std::string bytes(16384, '\0');
     const ssize_t n = getxattr(path.c_str(), SaveMark::kName, bytes.data(), bytes.size());
     if (n < 0)
-        return std::nullopt;
+        return false;
     bytes.resize(size_t(n));
     std::optional<SaveMark> mark = SaveMark::FromBytes(bytes);
     if (!mark)
-        return std::nullopt;
+        return false;
     mark->uid = uid;
-    mark->user = CString(user);
+    mark->login = CString(user);
+    mark->name = CString();
     mark->started = kStarted;
     const std::string stamped = mark->Bytes();
-    if (setxattr(path.c_str(), SaveMark::kName, stamped.data(), stamped.size(), 0) != 0)
-        return std::nullopt;
-    return mark->copy;
+    return setxattr(path.c_str(), SaveMark::kName, stamped.data(), stamped.size(), 0) == 0;
 }
 
 // The local time zone made Sydney's for the lifetime of the object.
@@ -69,16 +68,16 @@ private:
 };
 
 // What the open of `path` asks where the save `who` began at kStarted left
-// the file unfinished and its copy at `copy`, which may be opened.
-inline CString AskedOfKilledSave(const CString& path, const CString& who, const CString& copy)
+// the file torn, its old version whole in the file's tail.
+inline CString AskedOfKilledSave(const CString& path, const CString& who)
 {
     return "The last save of " + path
            + " did not finish: the file may hold part of the new version and part of the old one, and still look "
              "whole.\n\nThat save was begun by "
-           + who + " on " + kStartedShown + ".\n\nThe file as it was before that save lies at " + copy
-           + ".\n\nOnce you have checked the file, you may delete the copy.\n\n"
+           + who + " on " + kStartedShown
+           + ".\n\nThe file keeps its old version inside it, as it was before that save.\n\n"
              "Yes: open the file as it is now.\n"
-             "No: open the file as it was before that save (its copy); saving it then makes the file whole again.\n"
+             "No: open the file as it was before that save; saving it then makes the file whole again.\n"
              "Cancel: open nothing.";
 }
 

@@ -165,8 +165,12 @@ inline std::string Named(const SaveResult& r)
         return "another's link";
     case SaveError::NoMark:
         return "no mark";
-    case SaveError::CopyNotMade:
-        return std::string("copy not made: ") + std::strerror(r.sysError);
+    case SaveError::MarkNoRoom:
+        return "no room for the mark";
+    case SaveError::NotTidied:
+        return std::string("not tidied: ") + std::strerror(r.sysError);
+    case SaveError::Changed:
+        return "changed";
     case SaveError::Other:
         break;
     }

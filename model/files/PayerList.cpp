@@ -1,5 +1,6 @@
 #include "model/files/PayerList.h"
 
+#include "model/files/FileOpen.h"
 #include "model/files/QuillonDoc.h"
 #include "model/report/ReportState.h"
 #include "platform/Archive.h"
@@ -9,7 +10,6 @@
 #include "platform/ShownPath.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
-#include "platform/save/SaveCopy.h"
 #include "platform/save/SaveWithDialog.h"
 
 #include <cerrno>
@@ -105,7 +105,7 @@ void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key
 // The payer list load messages: archive errors and exhausted memory read as the
 // framework's own failures, a file another program changed while it was read
 // or was still saving as that, anything else as a library failure.
-enum class LoadFailure { None, Archive, Changed, InUse, Library };
+enum class LoadFailure { None, Archive, Changed, InUse, Library, Declined };
 
 std::function<PayerMap(std::string_view)>& ListReader()
 {
@@ -123,31 +123,52 @@ CString& DeclinedList()
     return path;
 }
 
-LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
+// The list file as last read or written by this program (Base): what a
+// change of the list is made against, so that a change by another (a
+// colleague's add to a shared list) is kept when this user's change is saved.
+struct ListRead {
+    CString path;
+    PayerMap payers;
+    FileIdentity identity;   // nothing known: there was no file
+};
+
+ListRead& Base()
+{
+    static ListRead base;
+    return base;
+}
+
+LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, FileIdentity* identity = nullptr)
 {
     missing = false;
     // held until the bytes are read and checked: another program's save in
-    // place cannot start in the middle of the read
-    const ReadLock lock(path);
-    if (lock.InUse())
+    // place cannot start in the middle of the read; declined where a save of
+    // the list did not finish (nothing is read), or the list as it was read
+    const FileOpen open(path);
+    switch (open.Result()) {
+    case FileOpen::Outcome::Read:
+        break;
+    case FileOpen::Outcome::InUse:
         return LoadFailure::InUse;
-    // declined where a save of the list was killed midway: nothing is read;
-    // the list as it was may be read from its copy instead
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock.Fd());
-    if (choice.kind == SaveCopy::OpenChoice::Nothing) {
+    case FileOpen::Outcome::Changed:
+        return LoadFailure::Changed;
+    case FileOpen::Outcome::Nothing:
         DeclinedList() = path;
         missing = true;
+        return LoadFailure::Declined;
+    case FileOpen::Outcome::CannotOpen:
+        missing = true;
         return LoadFailure::None;
+    case FileOpen::Outcome::NotRegular:
+        return LoadFailure::Archive;
     }
     if (DeclinedList() == path)
         DeclinedList().Empty();
     CMappedFile file;
-    switch (file.Open(choice.ReadFrom(path))) {
+    switch (open.Map(file)) {
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::CannotOpen:
-        missing = true;
-        return LoadFailure::None;
     case CMappedFile::Status::NotRegular:
     case CMappedFile::Status::NoMemory:
         return LoadFailure::Archive;
@@ -170,6 +191,8 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out)
         out.clear();
         return LoadFailure::Changed;
     }
+    if (identity)
+        *identity = open.AsItWas() ? FileIdentity() : open.Identity();
     return failure;
 }
 
@@ -183,6 +206,8 @@ void ShowLoadFailure(LoadFailure f, const CString& path, const char* libraryText
         AfxMessageBox(ReadLock::ChangedMessage(path), MB_OK);
     else if (f == LoadFailure::InUse)
         AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+    else if (f == LoadFailure::Declined)
+        return;   // the user chose to open nothing
     else
         AfxMessageBox("Unable to load Payer data from file", MB_OK);
 }
@@ -227,9 +252,9 @@ PayerMap ReadPayerListBytes(std::string_view bytes)
 CString PayerListNotOpenedMessage(const CString& path)
 {
     return "The Payer List " + ShownPath(path)
-           + " was not opened, because its last save did not finish. This change was not made.\n\nThe file, and "
-             "the copy of the list as it was before that save, are kept as they are for you to check. The Payer "
-             "List is not changed until you have checked it and opened it again.";
+           + " was not opened, because its last save did not finish. This change was not made.\n\nThe file is kept "
+             "as it is, with the list as it was before that save inside it, for you to check. The Payer List is not "
+             "changed until you have checked it and opened it again.";
 }
 
 bool PayerListMayBeChanged()
@@ -241,8 +266,86 @@ bool PayerListMayBeChanged()
     return false;
 }
 
+namespace {
+
+bool SamePayer(const CPayers& a, const CPayers& b)
+{
+    return PayerListToBytes(PayerMap{{CString("k"), a}}) == PayerListToBytes(PayerMap{{CString("k"), b}});
+}
+
+const CPayers* Find(const PayerMap& map, const CString& key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+bool Same(const CPayers* a, const CPayers* b)
+{
+    return (!a && !b) || (a && b && SamePayer(*a, *b));
+}
+
+// What the user is asked where another changed a payer they changed too.
+CString BothChangedQuestion(const CString& key, const CPayers* mine, const CPayers* theirs)
+{
+    const CString name = mine ? mine->m_strName : theirs ? theirs->m_strName : CString();
+    CString text = "The payer " + key + (name.IsEmpty() ? CString() : " " + name)
+                   + " was changed in the Payer List by someone else since you opened it";
+    if (!theirs)
+        text += " (they removed it)";
+    text += ", and you ";
+    text += mine ? "changed it too." : "removed it.";
+    return text + "\n\nYes: " + (mine ? "keep your version." : "remove it.")
+           + "\nNo: " + (theirs ? "keep their version." : "leave it removed.") + "\nCancel: make no change.";
+}
+
+enum class Merged { Done, Cancelled };
+
+// This user's change (from `base` to `mine`) made to the list as it is on
+// disk (`current`), into `merged`: an entry only the other changed keeps
+// their version; where both changed it, the user chooses.
+Merged MergeChange(const PayerMap& base, const PayerMap& mine, const PayerMap& current, PayerMap& merged)
+{
+    merged = current;
+    std::vector<CString> keys;
+    for (const auto& [key, payer] : base)
+        keys.push_back(key);
+    for (const auto& [key, payer] : mine)
+        if (!base.count(key))
+            keys.push_back(key);
+    for (const CString& key : keys) {
+        const CPayers* was = Find(base, key);
+        const CPayers* now = Find(mine, key);
+        if (Same(was, now))
+            continue;   // not changed by this user
+        const CPayers* theirs = Find(current, key);
+        if (!Same(theirs, was) && !Same(theirs, now)) {
+            switch (AfxMessageBox(BothChangedQuestion(key, now, theirs),
+                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
+            case IDYES:
+                break;
+            case IDNO:
+                continue;
+            default:
+                return Merged::Cancelled;
+            }
+        }
+        if (now)
+            merged[key] = *now;
+        else
+            merged.erase(key);
+    }
+    return Merged::Done;
+}
+
+constexpr int kMerges = 5;   // a list other saves keep changing is read and merged again
+
+}   // namespace
+
 bool SavePayerList()
 {
+    const CString path = PayerListFilePath();
+    if (Base().path != path)
+        Base() = ListRead{path, PayerMap(), FileIdentity()};
     if (!PayerListMayBeChanged())
         return false;
     SaveMessages messages;
@@ -256,21 +359,76 @@ bool SavePayerList()
     messages.exception = messages.writeFailed;
     messages.failed = "Sorry3 - you do not seem to have write access to the PayerList Folder as set under "
                       "File > Preferences. Open File > Preferences and select a different location.";
-    const SaveOutcome saved = SaveAndReport(
-        PayerListFilePath(), [](const CString&) { return PayerListToBytes(g_mapPayers); }, messages);
-    if (saved != SaveOutcome::Saved)
-        return false;
-    g_strPrefSet1 = CString("1");
-    WriteProfileString("User Preferences", "Set1", "1");
-    return true;
+    const PayerMap mine = g_mapPayers;
+    for (int merge = 0; merge < kMerges; ++merge) {
+        // The change is made to the list as it is on disk now, read again
+        // under its lock (and its unfinished-save question).
+        bool missing = false;
+        PayerMap current;
+        FileIdentity identity;
+        const LoadFailure f = ReadListFile(path, missing, current, &identity);
+        if (f == LoadFailure::Declined) {
+            // (the list in memory is not the file's: it stays as it is)
+            AfxMessageBox(PayerListNotOpenedMessage(path), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        if (f != LoadFailure::None) {
+            // what the file holds cannot be read: nothing is written over it
+            ShowLoadFailure(f, path,
+                            "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
+            g_mapPayers = Base().payers;
+            return false;
+        }
+        PayerMap merged;
+        if (MergeChange(Base().payers, mine, current, merged) == Merged::Cancelled) {
+            g_mapPayers = current;
+            Base() = ListRead{path, current, identity};
+            return false;
+        }
+        SaveTarget target{path, identity};
+        target.mustBeNew = missing;
+        SaveResult r;
+        try {
+            CWaitCursor wait;
+            r = WriteFileAtomically(target, PayerListToBytes(merged));
+        } catch (...) {
+            AfxMessageBox(messages.exception, MB_OK);
+            g_mapPayers = current;
+            Base() = ListRead{path, current, identity};
+            return false;
+        }
+        if (r.error == SaveError::Changed)
+            continue;   // another save came meanwhile: made again on that
+        if (!r) {
+            ShowSaveFailure(path, r, messages);
+            // the list shows what the file holds
+            if (r.Written()) {
+                g_mapPayers = merged;
+                Base() = ListRead{path, merged, r.written};
+            } else {
+                g_mapPayers = current;
+                Base() = ListRead{path, current, identity};
+            }
+            return false;
+        }
+        g_mapPayers = merged;
+        Base() = ListRead{path, std::move(merged), r.written};
+        g_strPrefSet1 = CString("1");
+        WriteProfileString("User Preferences", "Set1", "1");
+        return true;
+    }
+    AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+    g_mapPayers = Base().payers;
+    return false;
 }
 
 bool LoadPayerList()
 {
     bool missing = false;
     PayerMap read;
+    FileIdentity identity;
     const CString path = PayerListFilePath();
-    const LoadFailure f = ReadListFile(path, missing, read);
+    const LoadFailure f = ReadListFile(path, missing, read, &identity);
     if (missing)
         return false;
     if (f != LoadFailure::None) {
@@ -278,7 +436,8 @@ bool LoadPayerList()
                         "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
         return false;
     }
-    g_mapPayers = std::move(read);
+    g_mapPayers = read;
+    Base() = ListRead{path, std::move(read), identity};
     return true;
 }
 
@@ -290,11 +449,13 @@ void MatchPayerWithList()
 
     bool missing = false;
     PayerMap read;
+    FileIdentity identity;
     const CString path = PayerListFilePath();
-    const LoadFailure f = ReadListFile(path, missing, read);
+    const LoadFailure f = ReadListFile(path, missing, read, &identity);
     if (!missing) {
         if (f == LoadFailure::None) {
-            g_mapPayers = std::move(read);
+            g_mapPayers = read;
+            Base() = ListRead{path, std::move(read), identity};
         } else {
             // The list in memory stays whole; the damaged file is not taken.
             g_nPayerLookupResult = 2;
@@ -361,18 +522,31 @@ void ImportPayerList()
         "Write permission - Ref #1019.";
     // held until the whole file is read and checked, not while the merge asks
     // its questions: another program's save of the file waits only as long as
-    // a read takes (a change after it shows at the last check)
-    std::optional<ReadLock> lock(std::in_place, path);
-    if (lock->InUse()) {
+    // a read takes (a change after it shows at the last check); a file whose
+    // last save did not finish is asked about first
+    std::optional<FileOpen> open(std::in_place, path);
+    CMappedFile file;
+    switch (open->Result()) {
+    case FileOpen::Outcome::Read:
+        break;
+    case FileOpen::Outcome::InUse:
         AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
         return;
+    case FileOpen::Outcome::Changed:
+        AfxMessageBox(FileOpen::ChangedMessage(path), MB_OK);
+        return;
+    case FileOpen::Outcome::Nothing:
+        return;
+    case FileOpen::Outcome::CannotOpen:
+    case FileOpen::Outcome::NotRegular:   // a folder, a device or a pipe is no list file
+        AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
+        return;
     }
-    CMappedFile file;
-    switch (file.Open(path)) {
+    switch (open->Map(file)) {
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::CannotOpen:
-    case CMappedFile::Status::NotRegular:   // a folder, a device or a pipe is no list file
+    case CMappedFile::Status::NotRegular:
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
         return;
     case CMappedFile::Status::NoMemory:
@@ -394,7 +568,7 @@ void ImportPayerList()
         ReadEachEntry(file.Bytes(), [](CString&, CPayers&) {});
         if (!file.Intact())
             return refuse();
-        lock.reset();
+        open->Done();   // (the mapping stays; a change after this shows at the last check)
         merged = g_mapPayers;
         ReadEachEntry(file.Bytes(), [&merged](CString& key, CPayers& payer) {
             const auto it = merged.find(key);

@@ -1,5 +1,6 @@
 #include "model/files/QuillonDoc.h"
 
+#include "model/files/FileOpen.h"
 #include "model/files/WorkingFile.h"
 #include "model/operations/ReportOperations.h"
 #include "model/operations/ResetReport.h"
@@ -10,7 +11,6 @@
 #include "platform/ShownPath.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
-#include "platform/save/SaveCopy.h"
 #include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>
@@ -84,6 +84,8 @@ void CQuillonDoc::SetPathName(const CString& path, bool addToMru)
 
 void CQuillonDoc::MakeUntitled()
 {
+    m_opened = FileIdentity();
+    m_openedPath.Empty();
     SetPathName(SavedFilesFolder() + "/untitled", false);
     SetTitle("untitled");
 }
@@ -179,20 +181,28 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     g_astrSenderC01[0].Empty();
     // The file's shared lock is held until its bytes are read and checked: a
     // save in place by another program cannot start in the middle of the read,
-    // and one still running is waited for a moment.
-    const ReadLock lock(path);
-    if (lock.InUse())
-        return FailOpenForNow(ReadLock::InUseMessage(path));
-    // A save of this file that was killed midway may have left it part new
-    // and part old: the user hears of it, and of the copy of the file as it
-    // was, before anything is read, and may open that copy as the file.
-    const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(path, lock.Fd());
-    if (choice.kind == SaveCopy::OpenChoice::Nothing)
-        return FailOpenForNow(CString());
-    // The file is read in place: memory follows what the report takes from it,
-    // and a file that is not a working file is refused at its first bytes.
+    // and one still running is waited for a moment.  A save of this file that
+    // did not finish may have left it part new and part old: the user hears
+    // of it before anything is read, and may open the file as it was.
+    const FileOpen open(path);
     CMappedFile file;
-    switch (file.Open(choice.ReadFrom(path))) {
+    switch (open.Result()) {
+    case FileOpen::Outcome::Read:
+        break;
+    case FileOpen::Outcome::InUse:
+        return FailOpenForNow(ReadLock::InUseMessage(path));
+    case FileOpen::Outcome::Nothing:
+        return FailOpenForNow(CString());
+    case FileOpen::Outcome::Changed:
+        return FailOpenForNow(FileOpen::ChangedMessage(path));
+    case FileOpen::Outcome::CannotOpen:
+    case FileOpen::Outcome::NotRegular:
+        return FailOpen("Cannot open the file " + ShownPath(path) + ".");
+    }
+    // The file is read in place, through the descriptor that holds its lock:
+    // memory follows what the report takes from it, and a file that is not a
+    // working file is refused at its first bytes.
+    switch (open.Map(file)) {
     case CMappedFile::Status::Ok:
         break;
     case CMappedFile::Status::NoMemory:
@@ -210,7 +220,9 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
             path))
         return false;
     // the file as it was, under the file's own name: not the file until saved
-    m_bModified = choice.kind == SaveCopy::OpenChoice::AsItWas;
+    m_bModified = open.AsItWas();
+    m_opened = open.Identity();
+    m_openedPath = path;
     return true;
 }
 
@@ -237,21 +249,46 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
 {
     if (written)
         *written = false;
+    m_bSaveAsChosen = false;
     CWaitCursor wait;
+    // The file this document read or last wrote at that path is the one the
+    // save expects there: another file in its place, or the file changed
+    // since (a colleague's save), is written only once the user says so.
+    SaveTarget target{path, path == m_openedPath ? m_opened : FileIdentity()};
     SaveResult r;
-    try {
-        // The file goes to disk a piece at a time as it is made: a large
-        // report is never held a second time in memory (but where it is saved
-        // into the file itself, which takes the whole first).
-        r = WriteFileAtomicallyFrom(path, [this](const AtomicSink& sink) {
-            std::string piece;
-            CArchive ar(piece, sink);
-            Serialize(ar);
-            ar.Flush();
-            return ar.SinkOk();
-        });
-    } catch (const std::exception&) {
-        r.error = SaveError::Other;
+    for (;;) {
+        try {
+            // The file goes to disk a piece at a time as it is made: a large
+            // report is never held a second time in memory (but where it is
+            // saved into the file itself, which takes the whole first).
+            r = WriteFileAtomicallyFrom(target, [this](const AtomicSink& sink) {
+                std::string piece;
+                CArchive ar(piece, sink);
+                Serialize(ar);
+                ar.Flush();
+                return ar.SinkOk();
+            });
+        } catch (const std::exception&) {
+            r = SaveResult::Of(SaveError::Other, 0);
+        }
+        if (r.error != SaveError::Changed)
+            break;
+        switch (AskAboutChangedFile(path, target.opened, r)) {
+        case ChangedAnswer::SaveOver:
+            target.opened = r.found;
+            continue;
+        case ChangedAnswer::SaveAs:
+            m_bSaveAsChosen = true;
+            return false;
+        case ChangedAnswer::Cancel:
+            return false;
+        }
+    }
+    if (r.Written()) {
+        m_opened = r.written;
+        m_openedPath = path;
+        if (written)
+            *written = true;
     }
     if (!r) {
         const CString refusal = SaveRefusalMessage(path, r);
@@ -259,20 +296,14 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
                       : r.error == SaveError::AccessDenied ? "Access to " + ShownPath(path) + " was denied."
                                                            : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);
-        // The file written but not known to be on disk holds the report: the
-        // document stays modified, so that the next save confirms it.
-        if (r.error == SaveError::NotConfirmed) {
+        // The file written but not known to be on disk (or not finished off)
+        // holds the report: the document stays modified, so that the next
+        // save confirms it.
+        if (r.Written())
             m_bModified = true;
-            if (written)
-                *written = true;
-        }
         return false;
     }
     m_bModified = false;
-    if (written)
-        *written = true;
-    if (const CString earlier = EarlierCopyMessage(path, r); !earlier.IsEmpty())
-        AfxMessageBox(earlier, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -313,6 +344,9 @@ bool CQuillonDoc::DoSave(const CString& path, bool replace)
     const bool saved = OnSaveDocument(target, &written);
     if (written && replace)
         SetPathName(target, true);
+    // the file there was not the one read, and the user chose another name
+    if (m_bSaveAsChosen)
+        return DoSave(CString(), replace);
     return saved;
 }
 

@@ -65,6 +65,7 @@
 
 #include "platform/CString.h"
 #include "platform/MappedFile.h"
+#include "platform/save/FileIdentity.h"
 
 #include <functional>
 #include <string>
@@ -153,6 +154,9 @@ public:
     // user chose to open nothing after a save of it that did not finish.  A
     // recent-file entry stays then.
     bool OpenFailedForNow() const { return m_bOpenFailedForNow; }
+    // Whether the last save found the file at its name not to be the one
+    // read (or changed since), and the user chose to save under another name.
+    bool SaveAsChosen() const { return m_bSaveAsChosen; }
 
 private:
     bool FailOpen(const CString& message);
@@ -160,6 +164,9 @@ private:
 
     bool m_bModified = false;
     bool m_bOpenFailedForNow = false;
+    bool m_bSaveAsChosen = false;
+    FileIdentity m_opened;   // the file read or last written (FileIdentity), at m_openedPath
+    CString m_openedPath;
     CString m_strTitle;
     CString m_strPathName;
 };

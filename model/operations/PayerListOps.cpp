@@ -99,8 +99,9 @@ PayerListChange AddPayerToList(const PayerSlots& checked)
     if (!PayerListMayBeChanged())
         return PayerListChange::NotOpened;
     g_mapPayers.emplace(key, PayerFromSlots(checked));
+    if (!SavePayerList())
+        return PayerListChange::NotSaved;
     g_strPayerEditKey = key;
-    SavePayerList();
     return PayerListChange::Stored;
 }
 
@@ -124,12 +125,14 @@ PayerListChange EditPayerInList(const CString& oldKey, const PayerSlots& checked
     const CPayers entry = PayerFromSlots(checked);
     g_mapPayers.erase(oldKey);
     g_mapPayers[newKey] = entry;
-    if (!g_strPayerKey.IsEmpty() && g_strPayerKey == oldKey) {
+    if (!SavePayerList())
+        return PayerListChange::NotSaved;
+    // the report's payer follows only an entry the file holds
+    if (const CPayers* stored = FindPayer(newKey); stored && !g_strPayerKey.IsEmpty() && g_strPayerKey == oldKey) {
         MarkDocumentModifiedIf(SetIfChanged(g_strPayerKey, newKey));
-        CopyEntryToReportPayer(entry);
+        CopyEntryToReportPayer(*stored);
     }
     g_strPayerEditKey = newKey;
-    SavePayerList();
     return PayerListChange::Stored;
 }
 

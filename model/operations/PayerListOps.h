@@ -38,9 +38,11 @@ extern const char* const kPayerListNoWriteAccess;
 bool PayerListFolderWritable();
 
 enum class PayerListChange {
-    Stored,      // in the list and the file written (or its failure shown)
+    Stored,      // in the list and the file written
     Duplicate,   // another entry holds the key: nothing stored
     NotOpened,   // the user declined to open the list file: nothing stored, and that shown
+    NotSaved,    // the file could not be written (and that shown, or the user cancelled): the list shows what the
+                 // file holds
 };
 
 // Add and Edit change nothing where the list file may not be changed

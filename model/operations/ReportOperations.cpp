@@ -330,8 +330,20 @@ CString FolderOfPath(const CString& path)
     return sep < 0 ? CString() : path.Left(sep);
 }
 
+FileIdentity& SourceFileRead()
+{
+    static FileIdentity read;
+    return read;
+}
+
+void NoteSourceFileRead(const FileIdentity& identity)
+{
+    SourceFileRead() = identity;
+}
+
 void SetSourceFile(const CString& path)
 {
+    SourceFileRead() = FileIdentity();
     g_strSourcePathName = path;
     g_strSourceFile = path;
     g_strSourceFileName = FileTitleOfPath(path);
@@ -358,6 +370,7 @@ void RejectSourceFile()
 
 void ClearSourceFile()
 {
+    SourceFileRead() = FileIdentity();
     g_strSourcePathName.Empty();
     g_strSourceFile.Empty();
     g_strSourceFileName.Empty();

@@ -34,6 +34,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/save/FileIdentity.h"
 
 constexpr int kMaxRecordId = 999999999;
 
@@ -109,6 +110,12 @@ bool ChooseSourceFile(const CString& filter, const CString& defaultExt, bool fil
 void RejectSourceFile();
 // No source file at all.
 void ClearSourceFile();
+// The source file as the load read it (FileIdentity): a later save of a file
+// by that name asks first where another file was put there, or the file was
+// changed since (SaveWithDialog's `opened`).  Nothing known until a load read
+// one; a new source file forgets it.
+void NoteSourceFileRead(const FileIdentity& identity);
+FileIdentity& SourceFileRead();
 // The folder part of a path ("" when it has none).
 CString FolderOfPath(const CString& path);
 

@@ -31,12 +31,6 @@ bool IsNamed(AccessList::Tag tag)
     return tag == AccessList::Tag::User || tag == AccessList::Tag::NamedGroup;
 }
 
-// Entries the mask limits: the named ones and the group's.
-bool IsMasked(AccessList::Tag tag)
-{
-    return IsNamed(tag) || tag == AccessList::Tag::Group;
-}
-
 }   // namespace
 
 AccessList AccessList::FromMode(mode_t mode)
@@ -163,125 +157,6 @@ unsigned AccessList::OwnerRights() const
     return owner ? owner->rights : 0;
 }
 
-unsigned AccessList::GroupRights() const
-{
-    const Entry* group = Find(Tag::Group);
-    return group ? Limited(*group) : 0;
-}
-
-unsigned AccessList::RightsOf(uid_t uid, const std::vector<gid_t>& groups, uid_t owner, gid_t group) const
-{
-    if (uid == owner)
-        return OwnerRights();
-    if (const Entry* named = Find(Tag::User, uid))
-        return Limited(*named);
-    const auto inGroup = [&groups](gid_t g) { return std::find(groups.begin(), groups.end(), g) != groups.end(); };
-    bool matched = false;
-    unsigned rights = 0;
-    for (const Entry& e : m_entries) {
-        if ((e.tag == Tag::Group && inGroup(group)) || (e.tag == Tag::NamedGroup && inGroup(gid_t(e.id)))) {
-            matched = true;
-            rights |= Limited(e);
-        }
-    }
-    if (matched)
-        return rights;
-    const Entry* other = Find(Tag::Other);
-    return other ? other->rights : 0;
-}
-
-AccessList AccessList::ForNewOwnerAndGroup(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup,
-                                           unsigned newOwnerRights,
-                                           const std::optional<std::vector<gid_t>>& oldOwnerGroups) const
-{
-    if (newOwner == oldOwner && newGroup == oldGroup)
-        return *this;
-    // the old owner needs no entry of their own where the list without it
-    // gives them their rights already (through the file's group, say)
-    const AccessList without = Moved(oldOwner, oldGroup, newOwner, newGroup, newOwnerRights, false);
-    if (newOwner == oldOwner
-        || (oldOwnerGroups && without.RightsOf(oldOwner, *oldOwnerGroups, newOwner, newGroup) == OwnerRights()))
-        return without;
-    return Moved(oldOwner, oldGroup, newOwner, newGroup, newOwnerRights, true);
-}
-
-AccessList AccessList::Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup, unsigned newOwnerRights,
-                             bool namesOldOwner) const
-{
-    const unsigned other = Find(Tag::Other) ? Find(Tag::Other)->rights : 0;
-    const bool ownerMoves = newOwner != oldOwner, groupMoves = newGroup != oldGroup;
-    // Entries kept as they were (their rights as stored, which the old mask
-    // limits), and entries whose rights must be given whole.
-    std::vector<Entry> kept, whole;
-    for (const Entry& e : m_entries) {
-        switch (e.tag) {
-        case Tag::User:
-            // the new owner has the owner's entry; the old one gets theirs below
-            if (e.id != newOwner && !(ownerMoves && e.id == oldOwner))
-                kept.push_back(e);
-            break;
-        case Tag::Group:
-            if (!groupMoves)
-                kept.push_back(e);
-            break;
-        case Tag::NamedGroup:
-            if (!groupMoves || (e.id != newGroup && e.id != oldGroup))
-                kept.push_back(e);
-            break;
-        default:
-            break;
-        }
-    }
-    if (ownerMoves && namesOldOwner)
-        whole.push_back({Tag::User, std::uint32_t(oldOwner), OwnerRights()});
-    if (groupMoves) {
-        // the new group's members had at least the rights of its named entry;
-        // where the file names it not, each member had everyone else's, or
-        // those of the group entries that matched them (the file's group, a
-        // named group) and never everyone else's then: only what all of these
-        // give is theirs for sure.  The old group's keep theirs by a named
-        // entry.
-        const Entry* newGroupNamed = Find(Tag::NamedGroup, std::uint32_t(newGroup));
-        unsigned sure = other;
-        for (const Entry& e : m_entries)
-            if (e.tag == Tag::Group || e.tag == Tag::NamedGroup)
-                sure &= Limited(e);
-        whole.push_back({Tag::Group, 0, newGroupNamed ? Limited(*newGroupNamed) : sure});
-        const Entry* oldGroupNamed = Find(Tag::NamedGroup, std::uint32_t(oldGroup));
-        whole.push_back(
-            {Tag::NamedGroup, std::uint32_t(oldGroup), GroupRights() | (oldGroupNamed ? Limited(*oldGroupNamed) : 0)});
-    }
-
-    std::vector<Entry> entries = {{Tag::Owner, 0, ownerMoves ? newOwnerRights : OwnerRights()}, {Tag::Other, 0, other}};
-    const Entry* mask = Find(Tag::Mask);
-    const bool named = std::any_of(kept.begin(), kept.end(), [](const Entry& e) { return IsNamed(e.tag); })
-                       || std::any_of(whole.begin(), whole.end(), [](const Entry& e) { return IsNamed(e.tag); });
-    const bool maskCovers = mask && std::all_of(whole.begin(), whole.end(), [mask](const Entry& e) {
-                                return (e.rights & ~mask->rights) == 0;
-                            });
-    if (named && maskCovers) {
-        // the old mask lets every new entry through: all stays as it was
-        entries.insert(entries.end(), kept.begin(), kept.end());
-        entries.insert(entries.end(), whole.begin(), whole.end());
-        entries.push_back(*mask);
-        return Sorted(std::move(entries));
-    }
-    // a new mask: each kept entry keeps what the old one let through
-    unsigned newMask = 0;
-    for (Entry e : kept) {
-        e.rights = Limited(e);
-        newMask |= e.rights;
-        entries.push_back(e);
-    }
-    for (const Entry& e : whole) {
-        newMask |= e.rights;
-        entries.push_back(e);
-    }
-    if (named)
-        entries.push_back({Tag::Mask, 0, newMask});
-    return Sorted(std::move(entries));
-}
-
 AccessList AccessList::Sorted(std::vector<Entry> entries)
 {
     std::sort(entries.begin(), entries.end(),
@@ -297,10 +172,4 @@ const AccessList::Entry* AccessList::Find(Tag tag, std::uint32_t id) const
         if (e.tag == tag && (!IsNamed(tag) || e.id == id))
             return &e;
     return nullptr;
-}
-
-unsigned AccessList::Limited(const Entry& e) const
-{
-    const Entry* mask = Find(Tag::Mask);
-    return mask && IsMasked(e.tag) ? e.rights & mask->rights : e.rights;
 }

@@ -5,13 +5,8 @@
 // mask limits every entry but the owner's and everyone else's, and the mode's
 // group bits are that mask.
 //
-// The copy a save in place makes of a file's old bytes (SaveCopy) is the
-// saver's own file; where it cannot be given the file's owner (only the
-// superuser may) or group (only a member of it may), `ForNewOwnerAndGroup`
-// gives a list that gives no one more than the file gave them, and everyone
-// the rights they had where the list can say so: the old owner and group get
-// named entries, the new owner the rights the saver had, the new group what
-// each of its members had for sure.
+// A save by rename gives the new file the old one's list (platform/save/
+// ReplaceByRename.h).
 #pragma once
 
 #include "platform/CString.h"
@@ -61,30 +56,8 @@ public:
     // mask where there is one).
     mode_t PermissionBits() const;
 
-    // The rights of a user `uid` in `groups` (their own group among them) to
-    // a file of this list owned by `owner` and `group`, as the system judges
-    // them.  Where several of their groups match, each right one of them gives
-    // counts.
-    unsigned RightsOf(uid_t uid, const std::vector<gid_t>& groups, uid_t owner, gid_t group) const;
-
-    // The list that gives a file owned by `newOwner` and `newGroup` the rights
-    // this list gives it owned by `oldOwner` and `oldGroup`: the new owner gets
-    // `newOwnerRights` (those they had), the old owner a named entry with the
-    // owner's rights unless `oldOwnerGroups` (their groups, where known) show
-    // they keep these rights without one, the old group a named entry with
-    // its rights, and the new group those of its named entry; where the list
-    // names it not, its members had everyone else's rights or those of the
-    // group entries that matched them (never both), so it gets only what
-    // everyone else's and every group entry's (as the mask lets them) give
-    // alike.  Entries the mask limited keep only what it let through where
-    // the mask must grow.
-    AccessList ForNewOwnerAndGroup(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup,
-                                   unsigned newOwnerRights,
-                                   const std::optional<std::vector<gid_t>>& oldOwnerGroups) const;
-
-    // The rights of the owner entry, and of the group entry as the mask lets them.
+    // The rights of the owner entry.
     unsigned OwnerRights() const;
-    unsigned GroupRights() const;
 
 private:
     // The list of the stored form `bytes`; false when they are no valid list.
@@ -93,9 +66,6 @@ private:
     // id, group, groups by id, mask, everyone else).
     static AccessList Sorted(std::vector<Entry> entries);
     const Entry* Find(Tag tag, std::uint32_t id = 0) const;
-    unsigned Limited(const Entry& e) const;   // an entry's rights as the mask lets them
-    AccessList Moved(uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup, unsigned newOwnerRights,
-                     bool namesOldOwner) const;
 
     std::vector<Entry> m_entries;
 };

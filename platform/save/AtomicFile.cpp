@@ -1,91 +1,30 @@
 #include "platform/save/AtomicFile.h"
 
+#include "platform/fs/UniqueFd.h"
 #include "platform/save/ReplaceByRename.h"
 #include "platform/save/ReplaceInPlace.h"
 #include "platform/save/SavePlan.h"
 #include "platform/save/SaveSystem.h"
+#include "platform/save/TempFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
-const char kTempPrefix[] = ".quillon-saving-";      // + 6 letters; locked while its save runs
-const char kUnlockedPrefix[] = ".quillon-save-";    // a save that could not lock (and every save of earlier versions)
-constexpr time_t kUnlockedTempAge = 24 * 60 * 60;   // no save takes a day
-constexpr int kPlans = 4;                           // a save planned afresh after another replaced the file
-
-bool IsTempName(const char* name, const char* prefix)
-{
-    const size_t n = std::strlen(prefix);
-    return std::strncmp(name, prefix, n) == 0 && std::strlen(name) == n + 6;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool DayOld(const struct stat& st)
-{
-    return st.st_mtime + kUnlockedTempAge < time(nullptr);
-}
-
-// Whether `name` in `folderFd` still names the file `st` describes.
-bool StillNamed(int folderFd, const char* name, const struct stat& st)
-{
-    struct stat now {};
-    return fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now);
-}
-
-// Removes the leftover `name` of `folderFd` when it is provably dead: a locked
-// form whose lock can be taken, or an unlocked form a day old (unless a lock is
-// held on it); true when removed.  The file is opened for writing where it can
-// be, since some network file systems lock only through such a descriptor.
-bool RemoveIfLeftover(int folderFd, const char* name)
-{
-    const bool locking = IsTempName(name, kTempPrefix);
-    if (!locking && !IsTempName(name, kUnlockedPrefix))
-        return false;
-    struct stat named {};
-    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    if (!locking && !DayOld(named))
-        return false;   // not even opened: its save may be running
-    int fd = openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool removed = false;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && SameFile(st, named)) {
-        const bool lockTaken = SaveSystem::Calls().flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const bool lockHeld = !lockTaken && (errno == EWOULDBLOCK || errno == EAGAIN);
-        // a locked form proves dead only by its lock; the unlocked form by its age
-        const bool dead = locking ? lockTaken : !lockHeld && DayOld(st);
-        if (dead && StillNamed(folderFd, name, st))
-            removed = unlinkat(folderFd, name, 0) == 0;
-    }
-    close(fd);   // releases the lock
-    return removed;
-}
+constexpr int kPlans = 4;   // a save planned afresh after another replaced the file
 
 // mkostemp in a folder, with the mode of the new file's own choosing: the
 // system gives it what a plain create with `mode` gives in its folder (less
@@ -117,23 +56,26 @@ int MakeTempAt(int folderFd, char* nameTemplate, int flags, mode_t mode)
     return -1;
 }
 
-// The save of `plan`'s file once its bytes are known to be needed whole: a
-// save in place takes them all before it touches the file, so that a
-// producer that gives up leaves it as it was.
-std::optional<SaveResult> InPlace(SavePlan& plan, const std::function<bool(const AtomicSink&)>& produce,
-                                  std::optional<std::string>& bytes)
+// What lies at the name now, where the user opened another file (or the one
+// they opened was changed since): nothing where the file is as it was.
+std::optional<SaveResult> ChangedSinceOpened(const SavePlan& plan, const FileIdentity& opened, bool mustBeNew)
 {
-    if (!bytes) {
-        std::string all;
-        const AtomicSink sink = [&all](std::string_view piece) {
-            all.append(piece);
-            return true;
-        };
-        if (!produce(sink))
-            return SaveResult::Failed(ECANCELED);
-        bytes = std::move(all);
+    if (mustBeNew && plan.way != SavePlan::Way::New) {
+        SaveResult r = SaveResult::Of(SaveError::Changed, 0);
+        r.found = FileIdentity::OfOpen(plan.fd.Get());
+        return r;
     }
-    return ReplaceInPlace::Run(plan, *bytes);
+    if (!opened.known)
+        return std::nullopt;
+    FileIdentity now;
+    if (plan.way != SavePlan::Way::New) {
+        now = FileIdentity::OfOpen(plan.fd.Get());
+        if (opened.Unchanged(now))
+            return std::nullopt;
+    }
+    SaveResult r = SaveResult::Of(SaveError::Changed, 0);
+    r.found = now;
+    return r;
 }
 
 }   // namespace
@@ -146,81 +88,118 @@ AtomicFileCalls SystemAtomicFileCalls()
     };
     calls.open = [](const char* path, int flags) { return ::open(path, flags); };
     calls.openat = [](int folderFd, const char* name, int flags) { return ::openat(folderFd, name, flags); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); };
+    calls.fstatfs = [](int fd, struct statfs* fs) { return ::fstatfs(fd, fs); };
+    calls.fstatvfs = [](int fd, struct statvfs* fs) { return ::fstatvfs(fd, fs); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
     calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
+    calls.pwrite = [](int fd, const void* bytes, size_t count, off_t at) { return ::pwrite(fd, bytes, count, at); };
+    calls.pread = [](int fd, void* bytes, size_t count, off_t at) { return ::pread(fd, bytes, count, at); };
+    calls.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
-    calls.close = [](int fd) { return ::close(fd); };
     calls.renameat = [](int fromFd, const char* from, int toFd, const char* to) {
         return ::renameat(fromFd, from, toFd, to);
     };
+    calls.renameat2 = [](int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
+        return ::renameat2(fromFd, from, toFd, to, flags);
+    };
+    calls.unlinkat = [](int folderFd, const char* name, int flags) { return ::unlinkat(folderFd, name, flags); };
     calls.faccessat = [](int dirFd, const char* path, int mode, int flags) {
         return ::faccessat(dirFd, path, mode, flags);
+    };
+    calls.fgetxattr = [](int fd, const char* name, void* value, size_t size) {
+        return ::fgetxattr(fd, name, value, size);
     };
     calls.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
         return ::fsetxattr(fd, name, value, size, flags);
     };
+    calls.fremovexattr = [](int fd, const char* name) { return ::fremovexattr(fd, name); };
     calls.ficlone = [](int toFd, int fromFd) { return ::ioctl(toFd, FICLONE, fromFd); };
+    calls.ficlonerange = [](int toFd, int fromFd, off_t fromAt, off_t length, off_t toAt) {
+        file_clone_range range{};
+        range.src_fd = fromFd;
+        range.src_offset = std::uint64_t(fromAt);
+        range.src_length = std::uint64_t(length);
+        range.dest_offset = std::uint64_t(toAt);
+        return ::ioctl(toFd, FICLONERANGE, &range);
+    };
     calls.fallocate = [](int fd, int mode, off_t offset, off_t length) {
         return ::fallocate(fd, mode, offset, length);
     };
+    calls.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
+    calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
     return calls;
 }
 
 int RemoveSaveLeftovers(const CString& folder)
 {
-    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return 0;
-    const int listFd = dup(folderFd);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (!dir) {
-        if (listFd >= 0)
-            close(listFd);
-        close(folderFd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] == '.' && RemoveIfLeftover(folderFd, entry->d_name))
-            ++removed;
-    closedir(dir);
-    close(folderFd);
-    return removed;
+    const UniqueFd folderFd(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folderFd ? TempFile::RemoveLeftovers(folderFd.Get()) : 0;
 }
 
-SaveResult WriteFileAtomically(const CString& linkOrPath, const std::string& bytes)
+SaveResult WriteFileAtomically(const CString& path, const std::string& bytes)
 {
-    return WriteFileAtomicallyFrom(linkOrPath, [&bytes](const AtomicSink& sink) { return sink(bytes); });
+    return WriteFileAtomically(SaveTarget{path, FileIdentity()}, bytes);
+}
+
+SaveResult WriteFileAtomically(const SaveTarget& target, const std::string& bytes)
+{
+    return WriteFileAtomicallyFrom(target, [&bytes](const AtomicSink& sink) { return sink(bytes); });
+}
+
+SaveResult WriteFileAtomicallyFrom(const CString& path, const AtomicProducer& produce)
+{
+    return WriteFileAtomicallyFrom(SaveTarget{path, FileIdentity()}, produce);
 }
 
 // One flow: the plan, made from the file itself, says how the file is saved;
-// a save by rename that finds a new file cannot stand in for the old one
-// writes in place instead; a save in place that finds the file replaced by
-// another save meanwhile plans again.
-SaveResult WriteFileAtomicallyFrom(const CString& linkOrPath, const std::function<bool(const AtomicSink&)>& produce)
+// a file that is not the one the user opened (or was changed since) is not
+// written before they have been asked; a save by rename that finds a new file
+// cannot stand in for the old one writes in place instead; a save that finds
+// the file replaced by another save meanwhile plans again.
+SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProducer& produce)
 {
     std::optional<std::string> bytes;   // a save in place's, made once
-    CString target;                     // the file the first plan resolved: never followed elsewhere
+    CString resolved;                   // the file the first plan resolved: never followed elsewhere
     for (int attempt = 0; attempt < kPlans; ++attempt) {
-        SavePlan plan = attempt == 0 ? SavePlan::For(linkOrPath) : SavePlan::For(target, false);
-        target = plan.path;
+        SavePlan plan = attempt == 0 ? SavePlan::For(target.path) : SavePlan::For(resolved, false);
+        resolved = plan.path;
         const bool existed = plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace
                              || (plan.way == SavePlan::Way::Refused && plan.fd);
         const auto said = [existed](SaveResult r) {
             r.existed = existed;
             return r;
         };
+        if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace)
+            if (std::optional<SaveResult> changed = ChangedSinceOpened(plan, target.opened, target.mustBeNew))
+                return said(*changed);
         if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename) {
             // (bytes a save in place made already are not asked for again)
-            const auto made = [&bytes](const AtomicSink& sink) { return sink(*bytes); };
-            if (std::optional<SaveResult> r =
-                    bytes ? ReplaceByRename::Run(plan, made) : ReplaceByRename::Run(plan, produce))
-                return said(*r);
+            const AtomicProducer made = [&bytes](const AtomicSink& sink) { return sink(*bytes); };
+            const ReplaceByRename::Outcome outcome =
+                ReplaceByRename::Run(plan, bytes ? made : produce, target.opened, target.mustBeNew);
+            if (outcome.next == ReplaceByRename::Next::Done)
+                return said(outcome.result);
+            if (outcome.next == ReplaceByRename::Next::PlanAgain)
+                continue;
             plan.ChangeToInPlace();   // a new file cannot stand in for the old one after all
         }
         if (plan.way != SavePlan::Way::InPlace)
             return said(plan.result);   // refused or failed
-        if (std::optional<SaveResult> r = InPlace(plan, produce, bytes))
+        if (!bytes) {
+            // a save in place takes the bytes whole before it touches the
+            // file, so that a producer that gives up leaves it as it was
+            std::string all;
+            const AtomicSink sink = [&all](std::string_view piece) {
+                all.append(piece);
+                return true;
+            };
+            if (!produce(sink))
+                return said(SaveResult::Failed(ECANCELED));
+            bytes = std::move(all);
+        }
+        if (std::optional<SaveResult> r = ReplaceInPlace::Run(plan, *bytes, target.opened))
             return said(*r);
         // the file was replaced by another save meanwhile: plan again
     }

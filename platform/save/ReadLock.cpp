@@ -17,7 +17,7 @@ std::function<int(int, int)>& FlockCall()
 
 }   // namespace
 
-ReadLock::ReadLock(const CString& path)
+ReadLock::ReadLock(const CString& path) : m_path(path)
 {
     m_fd = ::open(path.GetString(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
@@ -33,8 +33,23 @@ ReadLock::ReadLock(const CString& path)
 
 ReadLock::~ReadLock()
 {
+    // let go explicitly: a mapping of the file may share its open file
+    Release();
     if (m_fd >= 0)
-        ::close(m_fd);   // and the lock goes with it
+        ::close(m_fd);
+}
+
+void ReadLock::Release()
+{
+    if (m_fd >= 0 && m_taken == LockTaken::Yes)
+        FlockCall()(m_fd, LOCK_UN);
+}
+
+LockTaken ReadLock::Retake()
+{
+    if (m_fd >= 0 && m_taken == LockTaken::Yes)
+        m_taken = TakeFileLock(m_fd, LOCK_SH, m_path, FlockCall());
+    return m_taken;
 }
 
 CString ReadLock::InUseMessage(const CString& path)

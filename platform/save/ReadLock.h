@@ -39,6 +39,12 @@ public:
     // share (NFS) the first close of any of them ends the process's locks.
     int Fd() const { return m_fd; }
 
+    // Lets the lock go (while the user is asked something: a save by another
+    // is not kept out meanwhile), and takes it again after, waiting as the
+    // first time; the descriptor stays open all the while.
+    void Release();
+    LockTaken Retake();
+
     // What a read of `path` says when the file is being saved by another
     // program until the wait ends.
     static CString InUseMessage(const CString& path);
@@ -50,6 +56,7 @@ public:
     static void SetFlockForTests(std::function<int(int fd, int operation)> flockCall);
 
 private:
+    CString m_path;
     int m_fd = -1;
     LockTaken m_taken = LockTaken::NoLocks;
 };

@@ -1,9 +1,7 @@
 #include "platform/save/ReplaceInPlace.h"
 
+#include "platform/save/Checksum64.h"
 #include "platform/save/LockWait.h"
-#include "platform/save/ReplaceByRename.h"
-#include "platform/save/SaveCopy.h"
-#include "platform/save/SaveMark.h"
 #include "platform/save/SaveSystem.h"
 
 #include <algorithm>
@@ -14,108 +12,98 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char kCapabilitiesName[] = "security.capability";   // a program's, which a write clears
-constexpr size_t kInPlacePiece = 1 << 16;                 // the bytes of one write into a file in place
-// Beyond the bytes themselves, what a disk that writes changes to fresh
-// blocks may need for its own records while the file is rewritten.
-constexpr unsigned long long kCopyOnWriteSpare = 4ull << 20;
+constexpr size_t kPiece = 1 << 16;                        // the bytes of one write into the file
+constexpr unsigned long long kLeastSpare = 64 << 10;      // of the room a rewrite needs for a disk's own records
 
 // Whether the file `fd` lies on a disk that writes every change to fresh
-// blocks (btrfs, XFS with shared blocks, ZFS, bcachefs): overwriting a byte
-// there needs room, and so does putting an old byte back.  (An XFS disk
-// without shared blocks is taken for one too: that asks for more room than it
-// needs, never less.)
+// blocks (btrfs, XFS, ZFS, bcachefs): overwriting a byte there needs room, and
+// so does putting an old byte back.  (An XFS disk without shared blocks is
+// taken for one too: that asks for more room than it needs, never less.)
 bool CopyOnWriteDisk(int fd)
 {
     constexpr long kBtrfs = 0x9123683E, kXfs = 0x58465342, kZfs = 0x2FC12FC1, kBcachefs = 0xCA451A4E;
     struct statfs fs {};
-    if (fstatfs(fd, &fs) != 0)
+    if (SaveSystem::Calls().fstatfs(fd, &fs) != 0)
         return false;
     const long type = long(fs.f_type);
     return type == kBtrfs || type == kXfs || type == kZfs || type == kBcachefs;
 }
 
-// Makes sure, before a byte of the file `fd` is overwritten, that the disk
-// can take `size` new bytes, and, while a write midway may still fail, the
-// old bytes (`oldSize`) back: 0, or ENOSPC.  On a disk that writes changes to
-// fresh blocks the system cannot reserve that room ahead: the free room is
-// measured, for the new bytes, and for the old ones too unless the copy
-// shares their blocks (a clone, put back the same way, which costs nothing).
-// Elsewhere the room beyond the file's end is reserved without changing its
-// length (a save killed after it leaves no zeros at the end), and the old
-// bytes go back over blocks the file has; a disk that reserves nothing is
-// measured.
-struct Room {
-    unsigned long long needed = 0;      // measured: the room the save needs
-    unsigned long long available = 0;   // and the room there is
-};
-
-int MakeRoom(int fd, size_t size, off_t oldSize, bool copyShared, Room& room)
+bool NoMarksKept(int err)
 {
-    const auto measured = [fd, &room](unsigned long long needed) {
-        struct statvfs fs {};
-        if (fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0)
-            return 0;   // nothing known (or a disk of no fixed size): the writes say it
-        room.needed = needed;
-        room.available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-        return room.available >= needed ? 0 : ENOSPC;
-    };
-    if (copyShared || CopyOnWriteDisk(fd)) {
-        const unsigned long long putBack = copyShared ? 0 : static_cast<unsigned long long>(oldSize);
-        return measured(size + putBack + kCopyOnWriteSpare + (size + putBack) / 16);
-    }
-    if (size == 0)
-        return 0;
-    if (SaveSystem::Calls().fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
-        return 0;
-    const int err = errno;
-    if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS)
-        return off_t(size) > oldSize ? measured(size - size_t(oldSize)) : 0;
-    return err;
+    return err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-// Writes `bytes` into the open file `fd` from its start, cuts it to their
-// length and flushes it: 0, or the errno of the step that failed.
-int OverwriteWith(int fd, const CString& path, const std::string& bytes)
+bool DiskFullError(int err)
 {
-    if (lseek(fd, 0, SEEK_SET) != 0)
-        return errno;
-    for (size_t done = 0; done < bytes.size();) {
-        const size_t piece = std::min(kInPlacePiece, bytes.size() - done);
-        if (const int err = SaveSystem::WriteAll(fd, path, bytes.data() + done, piece, true))
+    return err == ENOSPC || err == EDQUOT;
+}
+
+// The room free on the disk of `fd`, where it has a fixed size.
+std::optional<unsigned long long> RoomOn(int fd)
+{
+    struct statvfs fs {};
+    if (SaveSystem::Calls().fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0)
+        return std::nullopt;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+}
+
+// `value` rounded up to a multiple of `step`.
+std::int64_t AlignUp(std::int64_t value, std::int64_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
+// Copies `length` bytes of `fd` from `from` to `to` (the runs do not
+// overlap), a piece at a time; the checksum of what was copied goes to `sum`.
+int CopyWithin(int fd, const CString& path, std::int64_t from, std::int64_t length, std::int64_t to, Checksum64& sum)
+{
+    std::vector<char> buf(kPiece);
+    for (std::int64_t done = 0; done < length;) {
+        const size_t piece = size_t(std::min<std::int64_t>(std::int64_t(kPiece), length - done));
+        if (const int err = SaveSystem::ReadAllAt(fd, buf.data(), piece, off_t(from + done)))
             return err;
-        done += piece;
+        sum.Add(std::string_view(buf.data(), piece));
+        if (const int err = SaveSystem::WriteAllAt(fd, path, buf.data(), piece, off_t(to + done), false))
+            return err;
+        done += std::int64_t(piece);
     }
-    while (ftruncate(fd, off_t(bytes.size())) != 0)
-        if (errno != EINTR)
-            return errno;
-    if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, path))
-        return injected;
-    if (const int err = SaveSystem::Sync(fd))
-        return err;
-    if (!SaveSystem::PassesFailHook(path))
-        return EIO;
     return 0;
 }
 
 }   // namespace
 
-std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string& bytes)
+ReplaceInPlace::ReplaceInPlace(SavePlan& plan, const std::string& bytes, const struct stat& st)
+    : m_plan(plan), m_bytes(bytes), m_fd(plan.fd.Get()), m_st(st)
+{
+    // The copy begins at a whole block (so that a disk that shares blocks can
+    // clone it) and a whole page (so that an open can map it).
+    while (m_alignment < std::int64_t(st.st_blksize) && m_alignment < (1 << 20))
+        m_alignment *= 2;
+}
+
+std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string& bytes, const FileIdentity& opened)
 {
     const int fd = plan.fd.Get();
     AtomicFileCalls& calls = SaveSystem::Calls();
+    const auto refused = [&plan](SaveError error, int err) {
+        SaveResult r = SaveResult::Of(error, err);
+        r.whyInPlace = plan.whyInPlace;
+        return r;
+    };
     switch (TakeFileLock(fd, LOCK_EX, plan.path, calls.flock)) {
     case LockTaken::Yes:
         break;
     case LockTaken::InUse:
-        return SaveResult::Of(SaveError::InUse, EWOULDBLOCK);
+        return refused(SaveError::InUse, EWOULDBLOCK);
     case LockTaken::NoLocks:
-        return SaveResult::Of(SaveError::NoLock, ENOLCK);
+        return refused(SaveError::NoLock, ENOLCK);
     }
     // (the lock goes with the plan's descriptor)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -124,85 +112,312 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     if (!plan.StillNamed())
         return std::nullopt;
     struct stat st {};
-    if (fstat(fd, &st) != 0)
+    if (calls.fstat(fd, &st) != 0)
         return SaveResult::Failed(errno);
-    // A save that an earlier one left unfinished makes the file whole: that
-    // save's copy may go once this one is done.
+    // A colleague's save may have changed the file while this one waited.
+    if (const FileIdentity now = FileIdentity::OfOpen(fd); opened.known && !opened.Unchanged(now)) {
+        SaveResult r = SaveResult::Of(SaveError::Changed, 0);
+        r.found = now;
+        return r;
+    }
+    ReplaceInPlace save(plan, bytes, st);
+    return save.Save();
+}
+
+// Sets the mark as it now is and flushes it: 0 or the errno.
+int ReplaceInPlace::SetMark()
+{
+    if (const int err = m_mark.Write(m_fd))
+        return err;
+    return SaveSystem::Sync(m_fd);
+}
+
+// The first mark could not be set: nothing of the file has changed.  A disk
+// that keeps no mark, or a file whose attributes leave no room for one (ext4
+// keeps all of a file's attributes in one block), is no full disk.
+SaveResult ReplaceInPlace::MarkRefused(int err)
+{
+    SaveResult r;
+    if (NoMarksKept(err)) {
+        r = SaveResult::Of(SaveError::NoMark, err);
+    } else if (err == ENOSPC || err == E2BIG || err == ERANGE || err == EDQUOT) {
+        const std::optional<unsigned long long> room = RoomOn(m_fd);
+        if (err != EDQUOT && (!room || *room >= (1u << 20))) {
+            r = SaveResult::Of(SaveError::MarkNoRoom, err);
+        } else {
+            r = SaveResult::Failed(err);
+            r.available = room.value_or(0);
+        }
+    } else {
+        r = SaveResult::Failed(err);
+    }
+    r.whyInPlace = m_plan.whyInPlace;
+    return r;
+}
+
+// Makes sure, before a byte of the file is overwritten, that the disk can
+// take the new bytes, the copy where it is not a clone, and, while a write may
+// still fail, the old bytes back: 0, or ENOSPC with the figures in `full`.  A
+// disk that writes changes to fresh blocks cannot reserve room ahead: its free
+// room is measured, with a spare in proportion to the save for its own
+// records.  Elsewhere the room up to the copy's end is reserved without
+// changing the file's length (a save killed after it leaves no zeros at the
+// end); a disk that reserves nothing is measured.
+int ReplaceInPlace::MakeRoom(bool cloned, SaveResult& full)
+{
+    const std::int64_t oldLength = m_mark.oldLength, newLength = m_mark.newLength;
+    const auto measured = [&](unsigned long long needed, unsigned long long spare) {
+        const std::optional<unsigned long long> room = RoomOn(m_fd);
+        if (!room || *room >= needed + spare)
+            return 0;   // (nothing known, or a disk of no fixed size: the writes say it)
+        full.needed = needed + spare;
+        full.spare = spare;
+        full.available = *room;
+        return ENOSPC;
+    };
+    if (CopyOnWriteDisk(m_fd)) {
+        const unsigned long long bytes = static_cast<unsigned long long>(newLength) + (cloned ? 0 : 2ull * oldLength);
+        return measured(bytes, std::max(kLeastSpare, bytes / 16));
+    }
+    const std::int64_t end = m_mark.copyAt + oldLength;
+    if (SaveSystem::Calls().fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, off_t(end)) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS || DiskFullError(err))
+        return measured(static_cast<unsigned long long>(std::max<std::int64_t>(end - m_st.st_size, 0)), 0);
+    return err;
+}
+
+// Puts the old bytes (the file's front up to the mark's old length) at the
+// mark's place for the copy: a clone where the disk shares blocks, which costs
+// no room, else copied.  The checksum goes into the mark.
+int ReplaceInPlace::CopyToTail(SaveResult& full)
+{
+    const std::int64_t length = m_mark.oldLength, at = m_mark.copyAt;
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    const bool cloned = length > 0 && calls.ficlonerange(m_fd, m_fd, 0, off_t(length), off_t(at)) == 0;
+    if (const int err = MakeRoom(cloned, full))
+        return err;
+    if (cloned) {
+        // (and so read back once: a clone that went wrong is no copy)
+        const std::optional<std::uint64_t> sum = UnfinishedSave::ChecksumOf(m_fd, at, length);
+        if (!sum)
+            return EIO;
+        m_mark.checksum = *sum;
+        return 0;
+    }
+    Checksum64 sum;
+    if (const int err = CopyWithin(m_fd, m_plan.path, 0, length, at, sum))
+        return err;
+    m_mark.checksum = sum.Value();
+    return 0;
+}
+
+// Writes the new bytes over the file's front and flushes them: 0, or the
+// errno of the step that failed.
+int ReplaceInPlace::WriteFront()
+{
+    for (size_t done = 0; done < m_bytes.size();) {
+        const size_t piece = std::min(kPiece, m_bytes.size() - done);
+        if (const int err = SaveSystem::WriteAllAt(m_fd, m_plan.path, m_bytes.data() + done, piece, off_t(done), true))
+            return err;
+        done += piece;
+    }
+    if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, m_plan.path))
+        return injected;
+    if (const int err = SaveSystem::Sync(m_fd))
+        return err;
+    return SaveSystem::PassesFailHook(m_plan.path) ? 0 : EIO;
+}
+
+// Copies the old bytes from the tail back over the front and flushes them: a
+// clone back where the disk shares blocks (the bytes past the old length
+// that it may bring are cut off after), else copied.
+int ReplaceInPlace::RestoreFront()
+{
+    const std::int64_t length = m_mark.oldLength, at = m_mark.copyAt;
+    if (length > 0 && SaveSystem::Calls().ficlonerange(m_fd, m_fd, off_t(at), off_t(length), 0) != 0) {
+        Checksum64 unused;
+        if (const int err = CopyWithin(m_fd, m_plan.path, at, length, 0, unused))
+            return err;
+    }
+    return SaveSystem::Sync(m_fd);
+}
+
+// Ends a save that has not changed the file's front (or whose old bytes are
+// back there) as it began: the copy's mark turned back to "copying" (so that
+// the tail may go), the file cut to its old length, and the earlier mark put
+// back or the mark taken off, each flushed.  A step that fails leaves the mark
+// telling the truth, and the result says a mark is left.
+SaveResult ReplaceInPlace::Abandon(SaveResult result)
+{
+    result.whyInPlace = m_plan.whyInPlace;
+    result.markLeft = true;
+    if (m_mark.phase != SaveMark::Phase::Copying) {
+        m_mark.phase = SaveMark::Phase::Copying;
+        if (SetMark() != 0)
+            return result;
+    }
+    if (SaveSystem::Cut(m_fd, off_t(m_mark.oldLength)) != 0 || SaveSystem::Sync(m_fd) != 0)
+        return result;
+    const int err = m_earlierRaw.empty() ? SaveMark::Remove(m_fd) : SaveMark::WriteRaw(m_fd, m_earlierRaw);
+    if (err != 0 || SaveSystem::Sync(m_fd) != 0)
+        return result;
+    result.markLeft = !m_earlierRaw.empty();
+    return result;
+}
+
+// A write over the front failed: the old bytes go back from the tail, and the
+// save ends as it began.  Where they cannot be put back the mark stays as it
+// is (the copy whole in the tail), and the next open offers them.
+SaveResult ReplaceInPlace::PutBack(int err)
+{
+    if (RestoreFront() != 0) {
+        SaveResult r = SaveResult::Of(SaveError::NotPutBack, err);
+        r.markLeft = true;
+        return r;
+    }
+    SaveResult r = Abandon(SaveResult::Failed(err));
+    GiveMarksBack();
+    return r;
+}
+
+// A write by anyone but the superuser clears the set-id bits, and a write by
+// anyone a program's capabilities: given back after the bytes where this user
+// may (the file's owner, the superuser).
+void ReplaceInPlace::GiveMarksBack()
+{
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    struct stat now {};
+    if (calls.fstat(m_fd, &now) == 0 && (now.st_mode & 07777) != (m_st.st_mode & 07777))
+        calls.fchmod(m_fd, m_st.st_mode & 07777);
+    if (!m_capabilities.empty() && calls.fgetxattr(m_fd, kCapabilitiesName, nullptr, 0) < 0)
+        calls.fsetxattr(m_fd, kCapabilitiesName, m_capabilities.data(), m_capabilities.size(), 0);
+}
+
+// The new bytes are whole and on disk: the mark says so first, then the file
+// is cut to their length and the mark taken off.  A step of that which fails
+// leaves the file holding the new version, and a mark that says so.
+SaveResult ReplaceInPlace::Finish()
+{
+    m_mark.phase = SaveMark::Phase::Written;
+    if (const int err = SetMark())
+        return PutBack(err);
+    const auto notTidied = [this](int err) {
+        GiveMarksBack();
+        SaveResult r = SaveResult::Of(SaveError::NotTidied, err);
+        r.markLeft = true;
+        r.written = FileIdentity::OfOpen(m_fd);
+        return r;
+    };
+    if (const int err = SaveSystem::Cut(m_fd, off_t(m_bytes.size())))
+        return notTidied(err);
+    if (const int err = SaveSystem::Sync(m_fd))
+        return notTidied(err);
+    // (after the cut, which clears them too)
+    GiveMarksBack();
+    if (const int err = SaveMark::Remove(m_fd))
+        return notTidied(err);
+    if (const int err = SaveSystem::Sync(m_fd))
+        return notTidied(err);
+    SaveSystem::InjectedError(AtomicWriteStep::Close, m_plan.path);
     SaveResult done;
-    SaveMark earlier;
-    const bool wasMarked = SaveMark::On(fd, earlier) == SaveMark::Found::Marked;
-    if (wasMarked)
-        done.earlierCopy = earlier.copy;
-    // A write by anyone but the superuser clears the set-id bits, and a
-    // write by anyone a program's capabilities: given back after the bytes
-    // where this user may (the file's owner, the superuser).
-    std::string capabilities(64, '\0');
-    const ssize_t capabilitiesSize = fgetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size());
-    capabilities.resize(size_t(std::max<ssize_t>(capabilitiesSize, 0)));
-    const auto giveMarksBack = [&] {
-        struct stat now {};
-        if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != (st.st_mode & 07777))
-            fchmod(fd, st.st_mode & 07777);
-        if (!capabilities.empty() && fgetxattr(fd, kCapabilitiesName, nullptr, 0) < 0)
-            calls.fsetxattr(fd, kCapabilitiesName, capabilities.data(), capabilities.size(), 0);
-    };
-    // the copy is made as a save's temporary file is, and swept the same way
-    // where a kill leaves it before it is whole
-    const SaveCopy::TempMaker makeTemp = [](int folderFd, const CString& folder, UniqueFd& file, std::string& name) {
-        ReplaceByRename::SweepOnce(folder);
-        return ReplaceByRename::MakeTemp(folderFd, 0600, file, name);
-    };
-    SaveCopy copy;
-    if (!copy.Make(fd, plan.folderFd.Get(), plan.folder, plan.name, st, makeTemp)) {
-        SaveResult r = SaveResult::Of(SaveError::CopyNotMade, errno);
-        r.copy = copy.Tried();
-        if (r.sysError == ENOSPC || r.sysError == EDQUOT) {
-            r.needed = static_cast<unsigned long long>(st.st_size);
-            if (struct statvfs fs{}; fstatvfs(plan.folderFd.Get(), &fs) == 0)
-                r.available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-        }
-        return r;
-    }
-    Room room;
-    if (const int err = MakeRoom(fd, bytes.size(), st.st_size, copy.Shared(), room)) {
-        copy.Remove();
-        SaveResult r = SaveResult::Failed(err);
-        r.needed = room.needed;
-        r.available = room.available;
-        return r;
-    }
-    // The mark goes on before a byte is overwritten: from here on every open
-    // of the file, through any name, by anyone, hears of this save until the
-    // file is whole again.  A disk that keeps no mark has the copy beside the
-    // file, where every opener looks.
-    if (const int err = SaveMark::Now(copy.Path()).SetOn(fd)) {
-        if ((err != ENOTSUP && err != EOPNOTSUPP) || !copy.Beside()) {
-            copy.Remove();
-            if (err == ENOTSUP || err == EOPNOTSUPP)
-                return SaveResult::Of(SaveError::NoMark, err);
-            return SaveResult::Failed(err);
-        }
-    }
-    if (const int err = OverwriteWith(fd, plan.path, bytes)) {
-        if (!copy.PutBack(fd, calls.write)) {
-            SaveResult r = SaveResult::Of(SaveError::NotPutBack, err);
-            r.copy = copy.Path();
-            return r;   // the mark and the copy stay: the copy is the file as it was
-        }
-        if (wasMarked)
-            earlier.SetOn(fd);   // as unfinished as it was
-        else
-            SaveMark::RemoveFrom(fd);
-        giveMarksBack();
-        copy.Remove();
-        return SaveResult::Failed(err);
-    }
-    // The file is whole and on disk: the mark goes, and then the copy (a mark
-    // that cannot go keeps its copy, which it names).
-    const bool unmarked = SaveMark::RemoveFrom(fd) == 0;
-    giveMarksBack();
-    if (unmarked)
-        copy.Remove();
-    SaveSystem::InjectedError(AtomicWriteStep::Close, plan.path);
+    done.written = FileIdentity::OfOpen(m_fd);
     return done;
+}
+
+SaveResult ReplaceInPlace::Save()
+{
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    m_capabilities.assign(64, '\0');
+    const ssize_t capabilitiesSize =
+        calls.fgetxattr(m_fd, kCapabilitiesName, m_capabilities.data(), m_capabilities.size());
+    m_capabilities.resize(size_t(std::max<ssize_t>(capabilitiesSize, 0)));
+
+    // What an earlier save that did not finish left decides what the old
+    // bytes are: the front where it is whole, the copy in the tail where the
+    // front is torn, else the file as it is (whose mark a failure puts back).
+    const UnfinishedSave earlier = UnfinishedSave::Look(m_fd);
+    if (earlier.kind == UnfinishedSave::Kind::Torn && earlier.asItWas)
+        return SaveOverTorn(earlier);
+    const bool frontWhole =
+        earlier.kind == UnfinishedSave::Kind::OldWhole || earlier.kind == UnfinishedSave::Kind::NewWhole;
+    const std::int64_t oldLength = frontWhole ? earlier.asItIs.length : std::int64_t(m_st.st_size);
+    if (earlier.Marked() && !frontWhole)
+        m_earlierRaw = earlier.raw;
+    const std::int64_t newLength = std::int64_t(m_bytes.size());
+
+    // 1. The mark, before anything of the file changes: from here on every
+    // open of the file, through any name, by anyone, hears of this save, and
+    // knows from its phase what the file holds.
+    m_mark = SaveMark::Begin(oldLength, newLength, AlignUp(std::max(oldLength, newLength), m_alignment));
+    if (const int err = m_mark.Write(m_fd))
+        return MarkRefused(err);
+    if (const int err = SaveSystem::Sync(m_fd))
+        return Abandon(SaveResult::Failed(err));
+    // 2. The old bytes to the tail (what lay past them, an earlier save's
+    // leftover, goes first), flushed, and their checksum recorded.
+    if (m_st.st_size > oldLength)
+        if (const int err = SaveSystem::Cut(m_fd, off_t(oldLength)))
+            return Abandon(SaveResult::Failed(err));
+    SaveResult full;
+    if (const int err = CopyToTail(full)) {
+        // (a full disk says how much room the save needed where that was
+        // measured, and the room there is)
+        SaveResult r = SaveResult::Failed(err);
+        if (DiskFullError(err) && full.needed > 0) {
+            r.needed = full.needed;
+            r.spare = full.spare;
+            r.available = full.available;
+        }
+        return Abandon(r);
+    }
+    if (const int err = SaveSystem::Sync(m_fd))
+        return Abandon(SaveResult::Failed(err));
+    m_mark.phase = SaveMark::Phase::Copied;
+    if (const int err = SetMark())
+        return Abandon(SaveResult::Failed(err));
+    // 3. The new bytes over the front.
+    if (const int err = WriteFront())
+        return PutBack(err);
+    return Finish();
+}
+
+// The file's front is torn by an earlier save, and its old bytes lie whole in
+// the tail: they stay this save's copy (moved past the new bytes' end where
+// these would reach them), under this save's mark.  A failure leaves the file
+// as unfinished as it was, its copy whole.
+SaveResult ReplaceInPlace::SaveOverTorn(const UnfinishedSave& earlier)
+{
+    m_mark = SaveMark::Begin(earlier.mark.oldLength, std::int64_t(m_bytes.size()), earlier.mark.copyAt);
+    m_mark.phase = SaveMark::Phase::Copied;
+    m_mark.checksum = earlier.mark.checksum;
+    const std::int64_t length = m_mark.oldLength;
+    const auto unfinished = [this](int err) {
+        SaveResult r = SaveResult::Of(SaveError::NotPutBack, err);
+        r.markLeft = true;
+        r.whyInPlace = m_plan.whyInPlace;
+        return r;
+    };
+    if (m_mark.newLength > m_mark.copyAt) {
+        const std::int64_t moved = AlignUp(std::max(m_mark.newLength, m_mark.copyAt + length), m_alignment);
+        if (length > 0
+            && SaveSystem::Calls().ficlonerange(m_fd, m_fd, off_t(m_mark.copyAt), off_t(length), off_t(moved)) != 0) {
+            Checksum64 sum;
+            if (const int err = CopyWithin(m_fd, m_plan.path, m_mark.copyAt, length, moved, sum))
+                return SaveResult::Failed(err);
+        }
+        if (UnfinishedSave::ChecksumOf(m_fd, moved, length) != m_mark.checksum)
+            return SaveResult::Failed(EIO);
+        if (const int err = SaveSystem::Sync(m_fd))
+            return SaveResult::Failed(err);
+        m_mark.copyAt = moved;
+    }
+    if (const int err = m_mark.Write(m_fd))
+        return MarkRefused(err);
+    if (const int err = SaveSystem::Sync(m_fd))
+        return unfinished(err);
+    if (const int err = WriteFront())
+        return unfinished(err);
+    return Finish();
 }

@@ -1,21 +1,50 @@
-// A save in place (platform/save/AtomicFile.h): the new bytes go into the file
-// itself, which keeps its inode, and with it its owner, group, mode, access
-// list, attributes and other names.  The file is locked for the whole save; a
-// flushed copy of its old bytes is made first (SaveCopy), room for the new
-// bytes is made sure of, the file is marked as being saved (SaveMark), the
-// bytes are written, and only once the file is whole and flushed do the mark
-// and the copy go.  A write that fails midway puts the old bytes back.
+// A save in place: the new bytes go into the file itself, which keeps its
+// inode, and with it its owner, group, mode, access list, attributes and
+// other names.  Holding the file's lock, and through the one descriptor, it
+// marks the file (SaveMark), copies the old bytes to the file's own tail,
+// records their checksum, writes the new bytes over the front, cuts the file
+// to their length and takes the mark off, flushing after each step; a failure
+// on the way puts the old bytes back from the tail.  README, "In place".
 #pragma once
 
 #include "platform/save/AtomicFile.h"
 #include "platform/save/SavePlan.h"
+#include "platform/save/UnfinishedSave.h"
 
 #include <optional>
+#include <string>
 
 class ReplaceInPlace {
 public:
-    // Saves through `plan` (InPlace).  Nothing where the file's name came to
-    // name another file before the lock was had (another save replaced it):
-    // nothing has been written, and the save is planned again.
-    static std::optional<SaveResult> Run(SavePlan& plan, const std::string& bytes);
+    // Saves `bytes` through `plan` (InPlace).  Nothing where the file's name
+    // came to name another file before the lock was had (another save
+    // replaced it): nothing has been written, and the save is planned again.
+    // `opened` is the file the user opened, where known: found changed once
+    // the lock is held, the save asks first (SaveError::Changed).
+    static std::optional<SaveResult> Run(SavePlan& plan, const std::string& bytes, const FileIdentity& opened);
+
+private:
+    ReplaceInPlace(SavePlan& plan, const std::string& bytes, const struct stat& st);
+    SaveResult Save();
+    SaveResult SaveOverTorn(const UnfinishedSave& earlier);
+
+    int SetMark();
+    SaveResult MarkRefused(int err);
+    int MakeRoom(bool cloned, SaveResult& full);
+    int CopyToTail(SaveResult& full);
+    int WriteFront();
+    int RestoreFront();
+    SaveResult Abandon(SaveResult result);
+    SaveResult PutBack(int err);
+    SaveResult Finish();
+    void GiveMarksBack();
+
+    SavePlan& m_plan;
+    const std::string& m_bytes;
+    const int m_fd;
+    struct stat m_st {};
+    SaveMark m_mark;
+    std::string m_earlierRaw;     // an earlier save's mark that this save's failure puts back
+    std::string m_capabilities;   // a program's, which a write clears
+    std::int64_t m_alignment = 4096;
 };

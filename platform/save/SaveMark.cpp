@@ -1,9 +1,11 @@
 #include "platform/save/SaveMark.h"
 
+#include "platform/ShownPath.h"
 #include "platform/save/SaveSystem.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cinttypes>
+#include <cstdio>
 #include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,21 +13,41 @@
 
 namespace {
 
-constexpr size_t kLongestMark = 16384;   // a path, a user's name and two numbers
+constexpr size_t kLongestMark = 4096;   // a few numbers and two names: far less
+constexpr size_t kLongestName = 200;    // of a login or full name kept in the mark
+const char kVersion2[] = "quillon-unfinished-save=2\n";
+const char kVersion1[] = "quillon-unfinished-save=1\n";   // the mark of earlier versions (a separate copy)
 
-bool NoMarksKept(int err)
+// The start of `text` of at most kLongestName bytes, not cut inside a
+// character of UTF-8, with no line breaks.
+std::string Kept(std::string text)
 {
-    return err == ENOTSUP || err == EOPNOTSUPP;
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\0')
+            c = ' ';
+    if (text.size() <= kLongestName)
+        return text;
+    size_t end = kLongestName;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
-CString UserName(uid_t uid)
+// The login and full name of the user `uid`, where the system knows them.
+void NamesOf(uid_t uid, std::string& login, std::string& name)
 {
     struct passwd pw {};
     struct passwd* found = nullptr;
     std::vector<char> buf(16384);
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && pw.pw_name)
-        return CString(pw.pw_name);
-    return CString();
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found)
+        return;
+    if (pw.pw_name)
+        login = pw.pw_name;
+    if (pw.pw_gecos) {
+        // the full name is the first of the comma-separated fields
+        name = pw.pw_gecos;
+        name = name.substr(0, name.find(','));
+    }
 }
 
 // The value of `key` in the lines of `bytes` ("key=value\n" each).
@@ -42,9 +64,10 @@ std::optional<std::string> Field(const std::string& bytes, const std::string& ke
     return std::nullopt;
 }
 
-bool ParseNumber(const std::optional<std::string>& text, long long& value)
+// A number of at most 18 digits (so that sums of two stay far from overflow).
+bool ParseNumber(const std::optional<std::string>& text, std::int64_t& value)
 {
-    if (!text || text->empty() || text->size() > 19)
+    if (!text || text->empty() || text->size() > 18)
         return false;
     value = 0;
     for (const char c : *text) {
@@ -55,77 +78,140 @@ bool ParseNumber(const std::optional<std::string>& text, long long& value)
     return true;
 }
 
-}   // namespace
-
-CString SaveMark::Saver() const
+bool ParseHex(const std::optional<std::string>& text, std::uint64_t& value)
 {
-    if (!user.IsEmpty())
-        return CString::FromUtf8(user.View());
-    const CString known = UserName(uid);
-    return known.IsEmpty() ? CString("user " + std::to_string(uid)) : CString::FromUtf8(known.View());
+    if (!text || text->size() != 16)
+        return false;
+    value = 0;
+    for (const char c : *text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return false;
+        value = value << 4 | std::uint64_t(digit);
+    }
+    return true;
 }
 
-SaveMark SaveMark::Now(const CString& copy)
+const char* PhaseName(SaveMark::Phase phase)
+{
+    switch (phase) {
+    case SaveMark::Phase::Copying:
+        return "copying";
+    case SaveMark::Phase::Copied:
+        return "copied";
+    case SaveMark::Phase::Written:
+        return "written";
+    }
+    return "copying";
+}
+
+}   // namespace
+
+SaveMark SaveMark::Begin(std::int64_t oldLength, std::int64_t newLength, std::int64_t copyAt)
 {
     SaveMark mark;
-    mark.copy = copy;
+    mark.oldLength = oldLength;
+    mark.newLength = newLength;
+    mark.copyAt = copyAt;
     mark.uid = geteuid();
-    mark.user = UserName(mark.uid);
+    std::string login, name;
+    NamesOf(mark.uid, login, name);
+    mark.login = CString(Kept(login));
+    mark.name = CString(Kept(name));
     mark.started = time(nullptr);
     return mark;
 }
 
+CString SaveMark::Saver() const
+{
+    std::string login, full;
+    NamesOf(uid, login, full);
+    for (const std::string& known : {full, login, name.ToStdString(), this->login.ToStdString()})
+        if (!known.empty())
+            return ShownPath(CString(known));
+    return CString("user " + std::to_string(uid));
+}
+
 std::string SaveMark::Bytes() const
 {
-    return "quillon-unfinished-save=1\ncopy=" + copy.ToStdString() + "\nuid=" + std::to_string(uid)
-           + "\nuser=" + user.ToStdString() + "\nstarted=" + std::to_string(static_cast<long long>(started)) + "\n";
+    char checksumText[17];
+    std::snprintf(checksumText, sizeof checksumText, "%016" PRIx64, checksum);
+    return std::string(kVersion2) + "phase=" + PhaseName(phase) + "\nold-length=" + std::to_string(oldLength)
+           + "\nnew-length=" + std::to_string(newLength) + "\ncopy-at=" + std::to_string(copyAt)
+           + "\nchecksum=" + checksumText + "\nuid=" + std::to_string(uid) + "\nuser=" + login.ToStdString()
+           + "\nname=" + name.ToStdString() + "\nstarted=" + std::to_string(static_cast<long long>(started)) + "\n";
 }
 
 std::optional<SaveMark> SaveMark::FromBytes(const std::string& bytes)
 {
-    if (bytes.rfind("quillon-unfinished-save=1\n", 0) != 0)
-        return std::nullopt;
     SaveMark mark;
-    if (const auto copy = Field(bytes, "copy"); copy && !copy->empty() && copy->find('\0') == std::string::npos)
-        mark.copy = CString(*copy);
-    long long number = 0;
+    std::int64_t number = 0;
     if (ParseNumber(Field(bytes, "uid"), number) && number <= 0xffffffffLL)
         mark.uid = uid_t(number);
     if (const auto user = Field(bytes, "user"))
-        mark.user = CString(*user);
+        mark.login = CString(Kept(*user));
+    if (const auto name = Field(bytes, "name"))
+        mark.name = CString(Kept(*name));
     if (ParseNumber(Field(bytes, "started"), number))
         mark.started = time_t(number);
+    if (bytes.rfind(kVersion1, 0) == 0) {
+        mark.legacy = true;
+        if (const auto copy = Field(bytes, "copy"); copy && copy->find('\0') == std::string::npos)
+            mark.legacyCopy = CString(*copy);
+        return mark;
+    }
+    if (bytes.rfind(kVersion2, 0) != 0)
+        return std::nullopt;
+    const std::optional<std::string> phase = Field(bytes, "phase");
+    if (phase == "copying")
+        mark.phase = Phase::Copying;
+    else if (phase == "copied")
+        mark.phase = Phase::Copied;
+    else if (phase == "written")
+        mark.phase = Phase::Written;
+    else
+        return std::nullopt;
+    if (!ParseNumber(Field(bytes, "old-length"), mark.oldLength)
+        || !ParseNumber(Field(bytes, "new-length"), mark.newLength)
+        || !ParseNumber(Field(bytes, "copy-at"), mark.copyAt)
+        || (mark.phase != Phase::Copying && !ParseHex(Field(bytes, "checksum"), mark.checksum)))
+        return std::nullopt;
+    // the copy lies past the end of both versions
+    if (mark.copyAt < mark.oldLength || mark.copyAt < mark.newLength)
+        return std::nullopt;
     return mark;
 }
 
-int SaveMark::SetOn(int fd) const
+int SaveMark::Write(int fd) const
 {
-    const std::string bytes = Bytes();
-    if (SaveSystem::Calls().fsetxattr(fd, kName, bytes.data(), bytes.size(), 0) != 0)
-        return errno;
-    return SaveSystem::Sync(fd);
+    return WriteRaw(fd, Bytes());
 }
 
-int SaveMark::RemoveFrom(int fd)
+int SaveMark::WriteRaw(int fd, const std::string& raw)
 {
-    if (fremovexattr(fd, kName) != 0 && errno != ENODATA)
-        return NoMarksKept(errno) ? 0 : errno;
-    return SaveSystem::Sync(fd);
+    return SaveSystem::Calls().fsetxattr(fd, kName, raw.data(), raw.size(), 0) == 0 ? 0 : errno;
 }
 
-SaveMark::Found SaveMark::On(int fd, SaveMark& mark)
+int SaveMark::Remove(int fd)
 {
-    std::string bytes(kLongestMark, '\0');
-    const ssize_t n = fgetxattr(fd, kName, bytes.data(), bytes.size());
+    if (SaveSystem::Calls().fremovexattr(fd, kName) == 0 || errno == ENODATA)
+        return 0;
+    return errno;
+}
+
+SaveMark::Found SaveMark::Read(int fd, std::string& raw)
+{
+    raw.assign(kLongestMark, '\0');
+    const ssize_t n = SaveSystem::Calls().fgetxattr(fd, kName, raw.data(), raw.size());
     if (n < 0) {
-        if (errno == ENODATA)
+        const int err = errno;
+        raw.clear();
+        if (err == ENODATA)
             return Found::None;
-        if (NoMarksKept(errno))
+        if (err == ENOTSUP || err == EOPNOTSUPP)
             return Found::NotKept;
-        mark = SaveMark();   // one too long, or unreadable: a mark all the same
-        return Found::Marked;
+        return Found::Marked;   // one too long, or unreadable: a mark all the same
     }
-    bytes.resize(size_t(n));
-    mark = FromBytes(bytes).value_or(SaveMark());
+    raw.resize(size_t(n));
     return Found::Marked;
 }

@@ -1,16 +1,15 @@
-// The mark a save in place sets on the file itself before it overwrites a
-// byte of it, and takes off once the file is whole again: the extended
-// attribute "user.quillon.unfinished-save".  It names the copy of the file as
-// it was (SaveCopy), who saved and when.  A file that carries it was left part
-// new and part old by a save that did not finish, whoever opens it and through
-// whichever of its names; a file without it is whole, whatever copies of
-// earlier saves lie about.  A file system that keeps no such attribute keeps
-// no mark (Kept() false): there the copy lies beside the file, where every
-// opener looks for it.
+// The mark a save in place sets on the file itself (the extended attribute
+// "user.quillon.unfinished-save") before it changes a byte, and takes off once
+// the file is whole again: the header of the copy of the old bytes that the
+// save keeps in the file's own tail (README, "In place").  It says how far the
+// save got (its phase), the old and new lengths, where the copy lies and its
+// checksum, who saved and when.  Each step of the save changes the mark before
+// the file, so that at every moment the mark says what the file holds.
 #pragma once
 
 #include "platform/CString.h"
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -20,31 +19,45 @@ class SaveMark {
 public:
     static constexpr const char* kName = "user.quillon.unfinished-save";
 
-    CString copy;         // the copy of the file as it was before the save
-    uid_t uid = 0;        // who saved
-    CString user;         // their name, where the system knew it
-    time_t started = 0;   // when the save began
+    enum class Phase {
+        Copying,   // the old bytes are being copied to the tail: the file's front is the old file, whole
+        Copied,    // the copy is whole (its checksum recorded): the front may be part new, part old
+        Written,   // the new bytes are whole and on disk: only the cut and the mark's removal are left
+    };
+    Phase phase = Phase::Copying;
+    std::int64_t oldLength = 0;   // the file's length before the save
+    std::int64_t newLength = 0;   // the length of the new bytes
+    std::int64_t copyAt = 0;      // where the copy of the old bytes begins in the file
+    std::uint64_t checksum = 0;   // of the copy's bytes (Copied, Written)
+    uid_t uid = 0;                // who saved
+    CString login;                // their login, where the system knew it
+    CString name;                 // their full name, where the system knew it
+    time_t started = 0;           // when the save began
+    bool legacy = false;          // a mark of an earlier version of the program, which kept a separate copy
+    CString legacyCopy;           // and the copy it named
 
-    // The mark of a save by this user, now, whose copy is `copy`.
-    static SaveMark Now(const CString& copy);
-    // Who saved, as a person reads it: the name the mark holds, else the
-    // system's name for its user, else "user <number>".
+    // The mark of a save by this user beginning now.
+    static SaveMark Begin(std::int64_t oldLength, std::int64_t newLength, std::int64_t copyAt);
+    // Who saved, as a person reads it: the system's full name of the user,
+    // else their login, else the names the mark holds, else "user <number>".
     CString Saver() const;
 
-    // Sets the mark on the open file `fd` and flushes the file: 0, or the
-    // errno (ENOTSUP where the file system keeps no such attribute).
-    int SetOn(int fd) const;
+    // Sets the mark on the open file `fd` (not flushed): 0, or the errno
+    // (ENOTSUP where the file system keeps no such attribute).
+    int Write(int fd) const;
     // Takes the mark off the open file `fd` (nothing to take off is no
-    // failure) and flushes the file: 0 or the errno.
-    static int RemoveFrom(int fd);
+    // failure), not flushed: 0 or the errno.
+    static int Remove(int fd);
+    // Puts the mark bytes `raw` back as they were (an earlier save's mark).
+    static int WriteRaw(int fd, const std::string& raw);
 
     enum class Found { None, Marked, NotKept };
-    // Whether the open file `fd` carries a mark (read into `mark`), carries
-    // none, or lies where no mark is kept.  A mark that cannot be read as one
-    // counts as one without its details.
-    static Found On(int fd, SaveMark& mark);
+    // Whether the open file `fd` carries a mark (its bytes into `raw`), none,
+    // or lies where no mark is kept.
+    static Found Read(int fd, std::string& raw);
 
-    // The stored form, and the mark of a stored form (nullopt where it is none).
+    // The stored form, and the mark of a stored form (nullopt where it is
+    // none this program can read).
     std::string Bytes() const;
     static std::optional<SaveMark> FromBytes(const std::string& bytes);
 };

@@ -112,6 +112,7 @@ void SavePlan::Refuse(SaveError error, int err)
 {
     way = Way::Refused;
     result = SaveResult::Of(error, err);
+    result.whyInPlace = whyInPlace;
 }
 
 void SavePlan::Fail(int err)
@@ -224,8 +225,12 @@ void SavePlan::DecideExisting()
     if (!checked)
         folderTakesFiles = faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
                            || (errno != EACCES && errno != EROFS);
-    const bool inPlace =
-        st.st_nlink > 1 || (geteuid() != 0 && (st.st_uid != geteuid() || !InOwnGroups(st.st_gid))) || !folderTakesFiles;
+    whyInPlace = st.st_nlink > 1                             ? InPlaceWhy::SecondName
+                 : geteuid() != 0 && st.st_uid != geteuid()  ? InPlaceWhy::OthersFile
+                 : geteuid() != 0 && !InOwnGroups(st.st_gid) ? InPlaceWhy::OthersGroup
+                 : !folderTakesFiles                         ? InPlaceWhy::ClosedFolder
+                                                             : InPlaceWhy::None;
+    const bool inPlace = whyInPlace != InPlaceWhy::None;
     if (ReadOnlyMode(st))
         return Refuse(SaveError::ReadOnly, EACCES);
     switch (AccessRefusal(path, W_OK, checked)) {
@@ -255,28 +260,29 @@ void SavePlan::DecideExisting()
             return Fail(openError);
     }
     way = inPlace ? Way::InPlace : Way::ByRename;
-    if (inPlace)
-        if (const SaveError refused = InPlaceRefusal(); refused != SaveError::None)
-            Refuse(refused, EACCES);
+    if (int err = 0; inPlace)
+        if (const SaveError refused = InPlaceRefusal(err); refused != SaveError::None)
+            Refuse(refused, err);
 }
 
 // Why a save in place of the file opened would be refused before anything is
 // written: a disk that takes no lock (a save in place is safe only while no
-// other can write the file at the same time); a disk that keeps no mark of a
-// save in progress, where the copy could not lie beside the file either (an
-// opener through another name, or another user, would find no sign of a save
+// other can write the file at the same time), or one that keeps no mark of a
+// save in progress (an open would not know what the file holds after a save
 // that did not finish).  None where it may go ahead.
-SaveError SavePlan::InPlaceRefusal()
+SaveError SavePlan::InPlaceRefusal(int& err)
 {
     AtomicFileCalls& calls = SaveSystem::Calls();
-    if (calls.flock(fd.Get(), LOCK_SH | LOCK_NB) == 0)
+    if (calls.flock(fd.Get(), LOCK_SH | LOCK_NB) == 0) {
         calls.flock(fd.Get(), LOCK_UN);
-    else if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
+    } else if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR) {
+        err = errno;
         return SaveError::NoLock;
-    SaveMark mark;
-    marksKept = SaveMark::On(fd.Get(), mark) != SaveMark::Found::NotKept;
-    if (!marksKept && !folderTakesFiles)
+    }
+    if (std::string raw; SaveMark::Read(fd.Get(), raw) == SaveMark::Found::NotKept) {
+        err = ENOTSUP;
         return SaveError::NoMark;
+    }
     return SaveError::None;
 }
 
@@ -285,11 +291,13 @@ void SavePlan::ChangeToInPlace()
     if (way != Way::ByRename)
         return;
     way = Way::InPlace;
+    whyInPlace = InPlaceWhy::NotCarried;
     if (!readWrite) {
         if (openError == EACCES || openError == EPERM)
             return Refuse(SaveError::WriteOnly, openError);
         return Fail(openError);
     }
-    if (const SaveError refused = InPlaceRefusal(); refused != SaveError::None)
-        Refuse(refused, EACCES);
+    int err = 0;
+    if (const SaveError refused = InPlaceRefusal(err); refused != SaveError::None)
+        Refuse(refused, err);
 }

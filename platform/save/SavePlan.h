@@ -53,13 +53,13 @@ public:
     bool folderTakesFiles = false;   // this user may make files in the folder
     UniqueFd fd;                     // the target (read and write where it could be opened so)
     bool readWrite = false;
-    int openError = 0;       // why it could not be opened for reading and writing
-    bool marksKept = true;   // the target's file system keeps a save's mark (SaveMark)
-    struct stat st {};       // the target as opened
+    int openError = 0;                          // why it could not be opened for reading and writing
+    InPlaceWhy whyInPlace = InPlaceWhy::None;   // InPlace: why a new file cannot stand in for the old one
+    struct stat st {};                          // the target as opened
 
 private:
     void Refuse(SaveError error, int err);
     void Fail(int err);
     void DecideExisting();
-    SaveError InPlaceRefusal();
+    SaveError InPlaceRefusal(int& err);
 };

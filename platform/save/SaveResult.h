@@ -1,44 +1,66 @@
-// What became of a save (platform/save/AtomicFile.h), as one value every way of
-// saving gives back; platform/save/SaveText.h words it for the user.
+// What became of a save (platform/save/AtomicFile.h), as one value every way
+// of saving gives back; platform/save/SaveText.h words it for the user.
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/save/FileIdentity.h"
 
 enum class SaveError {
     None,
     AccessDenied,   // the system refused access (permissions, read-only folder)
-    ReadOnly,       // the target file is read-only (its mode has no write permission): nothing written
-    NotWritable,    // this user may not write the target file (its mode or owner): nothing written
+    ReadOnly,       // the file's mode has no write permission: nothing written
+    NotWritable,    // this user may not write the file (its mode or owner): nothing written
     ReadOnlyDisk,   // the file (or the folder of a new one) is on a disk mounted read-only: nothing written
-    WriteOnly,      // a file to save in place that this user may write but not read, as its copy needs: nothing
-                    // written
-    NotConfirmed,   // the file was written and renamed into place, but its folder could not be flushed:
-                    // it may not be on disk yet
+    WriteOnly,      // a file to save in place that this user may write but not read: nothing written
+    NotConfirmed,   // written and renamed into place, but its folder could not be flushed: maybe not on disk yet
     NotPutBack,     // a save in place failed midway and the old bytes could not be put back: the file may be
-                    // incomplete, and `copy` holds it as it was
+                    // incomplete, and keeps its old bytes in its tail, which its next open offers
+    NotTidied,      // a save in place wrote the file whole, but could not finish it off (cut it to its length,
+                    // take its mark off, flush that): the file holds the new version, and its next open knows it
     AppendOnly,     // the file may only be appended to: nothing written
     InUse,          // another program held the file's lock all the while (or the user stopped waiting): nothing
                     // written
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
-    NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress, whose folder
-                    // takes no copy: nothing written
-    OthersLink,     // the path is a symbolic link another user made, which a save never follows: nothing written
-    CopyNotMade,    // the copy of the old bytes a save in place keeps until the new ones are written could not be
-                    // made (`copy`: where it was tried): nothing written
+    NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress: nothing written
+    MarkNoRoom,     // a file to save in place whose attributes leave no room for the mark: nothing written
+    OthersLink,     // the path holds a symbolic link another user made, which a save never follows: nothing
+                    // written
+    Changed,        // the file at the name is not the one the user opened, or was changed since (`found`):
+                    // nothing written
     Other,          // anything else (disk full, missing folder, failed rename, ...)
+};
+
+// Why a file is saved in place: a new file renamed over it could not be what
+// it was.
+enum class InPlaceWhy {
+    None,           // (saved by rename)
+    SecondName,     // it has a second name (a hard link), which would keep the old bytes
+    OthersFile,     // it is another user's: a new file would be this user's
+    OthersGroup,    // it is of a group this user is not in, which a new file could not be given
+    ClosedFolder,   // this user may not add files to its folder (or, sticky, replace another's there)
+    NotCarried,     // its owner, group or access list could not be given to a new file
 };
 
 struct SaveResult {
     SaveError error = SaveError::None;
     int sysError = 0;       // errno of the failing call
-    CString copy;           // NotPutBack: the copy of the file as it was
-    CString earlierCopy;    // a save that made whole a file an earlier save had left unfinished: that save's copy,
-                            // which may now be deleted
     bool existed = false;   // there was a file to replace (it is as it was where the save failed before a byte of it
                             // was overwritten)
     unsigned long long needed = 0;      // a full disk: the room the save needed, where known
+    unsigned long long spare = 0;       // of which the disk's own records need this much while the file is rewritten
     unsigned long long available = 0;   // and the room there was
+    bool markLeft = false;              // a failed save in place whose mark stayed (the next open hears of it)
+    InPlaceWhy whyInPlace = InPlaceWhy::None;   // a save in place refused: why it had to be in place
+    FileIdentity found;                         // Changed: the file at the name now (nothing known where it is gone)
+    FileIdentity written;                       // saved (or NotConfirmed, NotTidied): the file as written
     explicit operator bool() const { return error == SaveError::None; }
+
+    // Whether the file at the name now holds the new bytes: saved, or written
+    // but not confirmed on disk or not finished off.
+    bool Written() const
+    {
+        return error == SaveError::None || error == SaveError::NotConfirmed || error == SaveError::NotTidied;
+    }
 
     // The outcome `error`, with the errno `err` of the call that met it.
     static SaveResult Of(SaveError error, int err);

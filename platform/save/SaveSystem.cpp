@@ -57,9 +57,52 @@ int SaveSystem::WriteAll(int fd, const CString& path, const char* bytes, size_t 
     return 0;
 }
 
+int SaveSystem::WriteAllAt(int fd, const CString& path, const char* bytes, size_t count, off_t at, bool askHook)
+{
+    for (size_t done = 0; done < count;) {
+        if (askHook)
+            if (const int injected = InjectedError(AtomicWriteStep::Write, path))
+                return injected;
+        const ssize_t n = Calls().pwrite(fd, bytes + done, count - done, at + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int SaveSystem::ReadAllAt(int fd, char* bytes, size_t count, off_t at)
+{
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = Calls().pread(fd, bytes + done, count - done, at + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;   // shorter than it was
+        done += size_t(n);
+    }
+    return 0;
+}
+
 int SaveSystem::Sync(int fd)
 {
     while (Calls().fsync(fd) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+int SaveSystem::Cut(int fd, off_t length)
+{
+    while (Calls().ftruncate(fd, length) != 0)
         if (errno != EINTR)
             return errno;
     return 0;

@@ -1,10 +1,14 @@
 #include "platform/save/SaveText.h"
 
+#include "platform/DateTime.h"
 #include "platform/ShownPath.h"
 
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <pwd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,9 +17,68 @@ CString Shown(const CString& path)
     return ShownPath(path);
 }
 
+CString SystemError(int err)
+{
+    return CString(std::strerror(err));
+}
+
+// Why a file had to be written into itself, as the end of a sentence.
+CString InPlaceReason(InPlaceWhy why)
+{
+    switch (why) {
+    case InPlaceWhy::SecondName:
+        return "it has a second name (a hard link), which a new file in its place would not keep";
+    case InPlaceWhy::OthersFile:
+        return "it belongs to another user, and a new file in its place would be yours";
+    case InPlaceWhy::OthersGroup:
+        return "it belongs to a group you are not in, which a new file in its place could not be given";
+    case InPlaceWhy::ClosedFolder:
+        return "you may not add files to its folder";
+    case InPlaceWhy::NotCarried:
+        return "its owner, group or access list could not be given to a new file in its place";
+    case InPlaceWhy::None:
+        break;
+    }
+    return CString();
+}
+
+// " It must be written into the file itself, as <why>." (empty where no
+// reason is known)
+CString InPlaceSentence(InPlaceWhy why)
+{
+    const CString reason = InPlaceReason(why);
+    return reason.IsEmpty() ? CString() : " It must be written into the file itself, as " + reason + ".";
+}
+
 }   // namespace
 
-CString SaveRefusalReason(const CString& path, SaveError error)
+CString UserText(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) {
+        const std::string full =
+            pw.pw_gecos ? std::string(pw.pw_gecos).substr(0, std::string(pw.pw_gecos).find(',')) : std::string();
+        if (!full.empty())
+            return ShownPath(CString(full));
+        if (pw.pw_name && pw.pw_name[0])
+            return ShownPath(CString(pw.pw_name));
+    }
+    return CString("user " + std::to_string(uid));
+}
+
+CString DateAndTimeText(time_t when)
+{
+    const CTime t(static_cast<int64_t>(when));
+    const CString date = t.Format("%d/%m/%Y");
+    CString half = t.Format("%p");
+    if (date.IsEmpty() || half.IsEmpty())
+        return CString();
+    return date + " at " + t.Format("%#I:%M") + " " + half.MakeLower();
+}
+
+CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why)
 {
     const CString cannot = "The file " + Shown(path) + " cannot be saved: ";
     switch (error) {
@@ -28,21 +91,29 @@ CString SaveRefusalReason(const CString& path, SaveError error)
     case SaveError::WriteOnly:
         return cannot
                + "you have permission to change it but not to read it, and saving it keeps a copy of it until "
-                 "the new version is written.";
+                 "the new version is written."
+               + InPlaceSentence(why);
     case SaveError::AppendOnly:
         return cannot + "it is marked so that it may only be added to, never rewritten.";
     case SaveError::InUse:
-        return cannot + "another program is using it.";
+        return cannot + "another program is using it." + InPlaceSentence(why);
     case SaveError::OthersLink:
         return cannot + "it is a link that another user made, and a save never follows another user's link.";
     case SaveError::NoLock:
         return cannot
                + "its disk cannot lock it, and it must be written into the file itself, which is safe only where "
-                 "no other save can write it at the same time.";
+                 "no other save can write it at the same time."
+               + (InPlaceReason(why).IsEmpty() ? CString() : " It must be so written, as " + InPlaceReason(why) + ".");
     case SaveError::NoMark:
         return cannot
-               + "its disk cannot mark it while it is being saved, and its folder cannot hold the copy of it "
-                 "that such a save needs.";
+               + "its disk cannot mark it while it is being saved, and a file written into itself must carry such "
+                 "a mark until the save is done, so that a save that does not finish is known."
+               + InPlaceSentence(why);
+    case SaveError::MarkNoRoom:
+        return cannot
+               + "the file has no room left among its attributes for the mark that a save written into the file "
+                 "itself keeps on it until the save is done."
+               + InPlaceSentence(why);
     default:
         return CString();
     }
@@ -63,8 +134,7 @@ CString NotWritableFileMessage(const CString& path)
     return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
 }
 
-// A size as a person reads it: "512 bytes", "12.3 KB", "60.0 MB", "1.2 GB".
-CString Size(unsigned long long bytes)
+CString SizeText(unsigned long long bytes)
 {
     if (bytes < 1024)
         return CString::Formatted("%llu bytes", bytes);
@@ -84,48 +154,68 @@ CString DiskFullMessage(const CString& path, const SaveResult& r)
     const bool roomLeft = r.needed > 0 && r.available > 0;
     CString text = "The file " + Shown(path) + " could not be saved: "
                    + (roomLeft ? "there is not enough room on the disk." : "the disk is full.");
-    if (r.needed > 0)
-        text += " The save needs " + Size(r.needed) + " free"
-                + (r.available > 0 ? ", and " + Size(r.available) + " are free." : CString("."));
-    if (r.error == SaveError::CopyNotMade)
-        text += " There was no room for the copy of the file that the save keeps until the new version is written ("
-                "tried in "
-                + Shown(r.copy) + ").";
+    if (r.needed > 0) {
+        text += " The save needs " + SizeText(r.needed) + " free";
+        if (r.spare > 0)
+            text += " (of which " + SizeText(r.spare) + " for the disk's own records while the file is rewritten)";
+        text += r.available > 0 ? ", and " + SizeText(r.available) + " are free." : CString(".");
+    }
+    if (r.existed && r.markLeft)
+        return text
+               + " The file holds what it held, but still carries the mark of this save, of which its next "
+                 "open tells.";
     return text + (r.existed ? " The file is as it was." : " Nothing was saved.");
 }
 
-CString EarlierCopyMessage(const CString& path, const SaveResult& r)
+CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, const SaveResult& r)
 {
-    if (r.earlierCopy.IsEmpty())
-        return CString();
-    return "The file " + Shown(path)
-           + " is whole again. An earlier save of it did not finish and left a copy of the "
-             "file as it was before that save at "
-           + Shown(r.earlierCopy) + ". You may delete that copy once you no longer need it.";
+    const FileIdentity& now = r.found;
+    CString text;
+    if (!now.known) {
+        text = "The file " + Shown(path) + " is no longer there: since you opened it, it was moved or deleted.";
+    } else {
+        const CString when = DateAndTimeText(time_t(now.modifiedSeconds));
+        const CString on = when.IsEmpty() ? CString() : " on " + when;
+        if (!now.SameFile(opened))
+            text = "The file " + Shown(path)
+                   + " is no longer the file you opened: another file was put in its place, last changed" + on + ".";
+        else
+            text = "The file " + Shown(path) + " was changed" + on + ", since you opened it"
+                   + (now.size != opened.size
+                          ? " (it was " + SizeText(std::uint64_t(std::max<std::int64_t>(opened.size, 0)))
+                                + ", and is now " + SizeText(std::uint64_t(std::max<std::int64_t>(now.size, 0))) + ")"
+                          : CString())
+                   + ": another program, or another user, saved it.";
+        if (now.owner != opened.owner || !now.SameFile(opened))
+            text += " It is now " + UserText(now.owner) + "'s file.";
+        if (!now.where.IsEmpty() && !opened.where.IsEmpty() && now.where != opened.where)
+            text += " It truly lies at " + Shown(now.where) + ".";
+    }
+    return text
+           + "\n\nYes: save over it (what is there now is lost).\nNo: save under another name.\nCancel: do not "
+             "save.";
 }
 
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)
 {
-    if ((r.error == SaveError::Other || r.error == SaveError::CopyNotMade)
-        && (r.sysError == ENOSPC || r.sysError == EDQUOT))
+    if (r.error == SaveError::Other && (r.sysError == ENOSPC || r.sysError == EDQUOT))
         return DiskFullMessage(path, r);
     switch (r.error) {
     case SaveError::NotConfirmed:
         return "The file " + Shown(path) + " was written, but the system could not confirm that it reached the disk ("
-               + CString(std::strerror(r.sysError)) + ").";
-    case SaveError::CopyNotMade:
-        return "The file " + Shown(path)
-               + " could not be saved: the copy of it that the save keeps until the new "
-                 "version is written could not be made ("
-               + CString(std::strerror(r.sysError)) + "; tried in " + Shown(r.copy) + "). The file is as it was.";
+               + SystemError(r.sysError) + ").";
+    case SaveError::NotTidied:
+        return "The file " + Shown(path) + " was written whole, but the save could not finish it off ("
+               + SystemError(r.sysError)
+               + "): it still carries the mark of a save in progress, and its next open tells so. Save it again to "
+                 "finish.";
     case SaveError::NotPutBack:
-        return "The file " + Shown(path) + " could not be saved (" + CString(std::strerror(r.sysError))
-               + "), and it could not be put back as it was: it may be incomplete. The file as it was before this "
-                 "save lies at "
-               + Shown(r.copy) + ".";
+        return "The file " + Shown(path) + " could not be saved (" + SystemError(r.sysError)
+               + "), and it could not be put back as it was: it may be incomplete. The file keeps its old version "
+                 "inside it: open it to get that version back.";
     default:
         break;
     }
-    const CString reason = SaveRefusalReason(path, r.error);
+    const CString reason = SaveRefusalReason(path, r.error, r.whyInPlace);
     return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
 }

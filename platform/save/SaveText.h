@@ -1,10 +1,16 @@
-// What the user is told of a save's outcome (platform/save/SaveResult.h), in one
-// place, so that every file the program saves words each outcome the same way.
+// What the user is told of a save's outcome (platform/save/SaveResult.h):
+// one table from an outcome to its sentence, so that every file the program
+// saves, and every save dialog that refuses a file, words each outcome the
+// same way.
 #pragma once
 
 #include "platform/CString.h"
 #include "platform/save/SaveResult.h"
 
+// Why a save of `error` refuses the file `path`, in one sentence that names
+// it; empty for an outcome that is no such refusal.  `why` (where given) says
+// why the file had to be written in place, for the refusals of a save in place.
+CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why = InPlaceWhy::None);
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);
 // The message for a save refused with SaveError::NotWritable: it names the file.
@@ -13,20 +19,27 @@ CString NotWritableFileMessage(const CString& path);
 CString ReadOnlyDiskMessage(const CString& path);
 // The message of whichever refusal of the one file `result` is (each names the
 // file), or of a save whose file was written but not confirmed on disk
-// (NotConfirmed), or left incomplete (NotPutBack); empty for any other
-// outcome, which each caller words its own way.
+// (NotConfirmed), not finished off (NotTidied) or left incomplete
+// (NotPutBack), or that met a full disk; empty for any other outcome, which
+// each caller words its own way.
 CString SaveRefusalMessage(const CString& path, const SaveResult& result);
-// Why a save of `error` refused the file `path`, in one sentence that names it
-// (the refusal's message without "Nothing was saved."); empty for an outcome
-// that is no such refusal.
-CString SaveRefusalReason(const CString& path, SaveError error);
 // What a save that met a full disk (or a used-up quota) says: that the disk
 // is full (that there is not enough room on it, where some is left), how much
-// room the save needed where that is known, that only the
-// copy a save in place keeps could not be placed where so, and that the file
+// room the save needed where that is known (and how much of it a disk that
+// writes changes to fresh blocks keeps for its own records), and that the file
 // is as it was (nothing was saved, for a new file).
 CString DiskFullMessage(const CString& path, const SaveResult& result);
-// What a save that made whole a file an earlier, unfinished save left says,
-// once: where that save's copy lies, and that it may be deleted.  Empty where
-// there is none.
-CString EarlierCopyMessage(const CString& path, const SaveResult& result);
+// What a save that found the file at `path` not to be the one the user opened
+// (`opened`), or changed since, asks before it writes (SaveError::Changed, the
+// file now `result.found`): what changed, when, whose the file now is and
+// where it truly lies where that differs.  Yes saves over it, No saves under
+// another name, Cancel (the default) saves nothing.
+CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, const SaveResult& result);
+// A size as a person reads it: "512 bytes", "12.3 KB", "60.0 MB", "1.2 GB".
+CString SizeText(unsigned long long bytes);
+// The local date and time of `when` as "14/12/2026 at 3:07 pm", whatever the
+// process's locale; empty where it cannot be shown.
+CString DateAndTimeText(time_t when);
+// The name of the user `uid` as a person reads it: the account's full name,
+// else its login, else "user <number>".
+CString UserText(uid_t uid);

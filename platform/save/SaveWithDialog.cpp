@@ -3,6 +3,7 @@
 #include "platform/ShownPath.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -14,6 +15,26 @@ void Show(const CString& text, unsigned type)
 {
     if (!text.IsEmpty())
         AfxMessageBox(text, type);
+}
+
+// Whether `path` names the file `read` was read from: the same file at its
+// name now, or the name it was read by (where another was put in its place).
+// A name that holds no file now is a new file the dialog chose.
+bool NamesTheFileRead(const CString& path, const FileIdentity& read)
+{
+    struct stat st {};
+    if (!read.known || stat(path, &st) != 0)
+        return false;
+    if (FileIdentity::Of(st).SameFile(read))
+        return true;
+    const CString target = SaveTargetOf(path);
+    char* folder = realpath(FolderOf(target), nullptr);
+    if (!folder)
+        return false;
+    const CString where =
+        CString(folder) + (CString(folder) == "/" ? "" : "/") + target.Mid(target.ReverseFind('/') + 1);
+    std::free(folder);
+    return !read.where.IsEmpty() && where == read.where;
 }
 
 }   // namespace
@@ -32,19 +53,28 @@ FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defa
     return request;
 }
 
+// What a dialog that refuses the file `path` as `error` says: why (the one
+// sentence of the outcome), and what to do.
+CString DialogRefusal(const CString& path, SaveError error)
+{
+    return SaveRefusalReason(path, error)
+           + (error == SaveError::ReadOnlyDisk ? "\nTry again on another disk."
+                                               : "\nTry again with a different file name.");
+}
+
 CString ReadOnlyRefusalText(const CString& path)
 {
-    return ShownPath(path) + "\nThis file is read-only.\nTry again with a different file name.";
+    return DialogRefusal(path, SaveError::ReadOnly);
 }
 
 CString ReadOnlyDiskRefusalText(const CString& path)
 {
-    return ShownPath(path) + "\nThis file is on a read-only disk.\nTry again on another disk.";
+    return DialogRefusal(path, SaveError::ReadOnlyDisk);
 }
 
 CString NotWritableRefusalText(const CString& path)
 {
-    return ShownPath(path) + "\nYou do not have permission to change this file.\nTry again with a different file name.";
+    return DialogRefusal(path, SaveError::NotWritable);
 }
 
 CString ReadOnlyDiskFolderRefusalText(const CString& folder)
@@ -72,34 +102,8 @@ CString SaveChoiceRefusal(const CString& path)
             return ReadOnlyDiskRefusalText(path);
         // The save's own judgement of the file; its folder is no reason here,
         // since a file this user may write is saved by writing into it.
-        switch (SaveRefusalOf(path)) {
-        case SaveError::ReadOnly:
-            return ReadOnlyRefusalText(path);
-        case SaveError::ReadOnlyDisk:
-            return ReadOnlyDiskRefusalText(path);
-        case SaveError::NotWritable:
-            return NotWritableRefusalText(path);
-        case SaveError::WriteOnly:
-            return ShownPath(path)
-                   + "\nYou have permission to change this file but not to read it.\nTry again with a different file "
-                     "name.";
-        case SaveError::AppendOnly:
-            return ShownPath(path)
-                   + "\nThis file may only be added to, never rewritten.\nTry again with a different file name.";
-        case SaveError::OthersLink:
-            return ShownPath(path)
-                   + "\nThis is a link that another user made, which a save never follows.\nTry again with a "
-                     "different file name.";
-        case SaveError::NoLock:
-            return ShownPath(path)
-                   + "\nThis file's disk cannot lock it while it is saved.\nTry again with a different file name.";
-        case SaveError::NoMark:
-            return ShownPath(path)
-                   + "\nThis file's disk cannot mark it while it is saved, and its folder cannot hold a copy of "
-                     "it.\nTry again with a different file name.";
-        default:
-            return CString();
-        }
+        const SaveError refused = SaveRefusalOf(path);
+        return refused == SaveError::None ? CString() : DialogRefusal(path, refused);
     }
     // A new file: its folder must take it.  A dangling link, or a path that
     // cannot be looked at, is left to the save, which says what it finds.
@@ -148,8 +152,10 @@ bool IsOneFilesOutcome(const SaveResult& r)
     case SaveError::InUse:
     case SaveError::NoLock:
     case SaveError::NoMark:
-    case SaveError::CopyNotMade:
+    case SaveError::MarkNoRoom:
+    case SaveError::Changed:
     case SaveError::NotConfirmed:
+    case SaveError::NotTidied:
     case SaveError::NotPutBack:
         return true;
     default:
@@ -190,22 +196,22 @@ CString FolderFailureCause(const SaveResult& r)
     }
 }
 
-SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages)
+ChangedAnswer AskAboutChangedFile(const CString& path, const FileIdentity& opened, const SaveResult& result)
 {
-    SaveResult saved;
-    try {
-        CWaitCursor wait;
-        saved = WriteFileAtomically(path, bytesFor(path));
-    } catch (...) {
-        Show(messages.exception, messages.type);
-        return SaveOutcome::Failed;
+    switch (
+        AfxMessageBox(ChangedFileQuestion(path, opened, result), MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3)) {
+    case IDYES:
+        return ChangedAnswer::SaveOver;
+    case IDNO:
+        return ChangedAnswer::SaveAs;
+    default:
+        return ChangedAnswer::Cancel;
     }
-    if (saved) {
-        Show(messages.saved, messages.savedType);
-        Show(EarlierCopyMessage(path, saved), MB_OK | MB_ICONINFORMATION);
-        return SaveOutcome::Saved;
-    }
-    if (IsDiskFull(saved) && (saved.error == SaveError::Other || saved.error == SaveError::CopyNotMade))
+}
+
+void ShowSaveFailure(const CString& path, const SaveResult& saved, const SaveMessages& messages)
+{
+    if (IsDiskFull(saved) && saved.error == SaveError::Other)
         Show(DiskFullMessage(path, saved) + (messages.diskFull.IsEmpty() ? CString() : "\n\n" + messages.diskFull),
              messages.type);
     else if (const CString refusal = SaveRefusalMessage(path, saved); !refusal.IsEmpty())
@@ -216,16 +222,58 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         Show(messages.writeFailed, messages.type);
     else
         Show(messages.failed, messages.type);
-    return SaveOutcome::Failed;
+}
+
+SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages,
+                          FileIdentity* opened)
+{
+    SaveTarget target{path, opened ? *opened : FileIdentity()};
+    for (;;) {
+        SaveResult saved;
+        try {
+            CWaitCursor wait;
+            saved = WriteFileAtomically(target, bytesFor(path));
+        } catch (...) {
+            Show(messages.exception, messages.type);
+            return SaveOutcome::Failed;
+        }
+        if (saved.Written() && opened)
+            *opened = saved.written;
+        if (saved) {
+            Show(messages.saved, messages.savedType);
+            return SaveOutcome::Saved;
+        }
+        if (saved.error == SaveError::Changed) {
+            // not the file read, or changed since: the user says what to do
+            switch (AskAboutChangedFile(path, target.opened, saved)) {
+            case ChangedAnswer::SaveOver:
+                target.opened = saved.found;
+                continue;
+            case ChangedAnswer::SaveAs:
+                return SaveOutcome::SaveAs;
+            case ChangedAnswer::Cancel:
+                return SaveOutcome::Cancelled;
+            }
+        }
+        ShowSaveFailure(path, saved, messages);
+        return SaveOutcome::Failed;
+    }
 }
 
 SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor, const SaveMessages& messages,
-                           CString* savedPath)
+                           CString* savedPath, FileIdentity* opened)
 {
-    CString path;
-    if (!GetServices().files->Run(request, path))
-        return SaveOutcome::Cancelled;
-    if (savedPath)
-        *savedPath = path;
-    return SaveAndReport(path, bytesFor, messages);
+    for (;;) {
+        CString path;
+        if (!GetServices().files->Run(request, path))
+            return SaveOutcome::Cancelled;
+        if (savedPath)
+            *savedPath = path;
+        // A file the user read before (`opened`) is asked about only where it
+        // is the one chosen: another is one the dialog asked about replacing.
+        FileIdentity known = opened && NamesTheFileRead(path, *opened) ? *opened : FileIdentity();
+        const SaveOutcome outcome = SaveAndReport(path, bytesFor, messages, known.known ? &known : nullptr);
+        if (outcome != SaveOutcome::SaveAs)
+            return outcome;
+    }
 }

@@ -33,19 +33,40 @@ struct SaveMessages {
 FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
                                     const CString& initialFolder);
 
-enum class SaveOutcome { Saved, Cancelled, Failed };
+enum class SaveOutcome {
+    Saved,
+    Cancelled,
+    Failed,
+    SaveAs,   // the file was not the one read (or was changed since), and the user chose another name
+};
 
 // The bytes to write, made once the path is known (the path may go into them).
 using SaveBytesFor = std::function<std::string(const CString& path)>;
 
 // Runs the save dialog `request`; on a chosen path writes bytesFor(path) and
 // shows the matching message.  `savedPath` (optional) receives the chosen path
-// whenever one was chosen.
+// whenever one was chosen.  `opened` (optional) is a file the program read
+// before: where the path chosen names it, a save that finds it replaced or
+// changed since asks first (AskAboutChangedFile; No shows the dialog again),
+// and a save updates it to the file written.
 SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor& bytesFor, const SaveMessages& messages,
-                           CString* savedPath = nullptr);
+                           CString* savedPath = nullptr, FileIdentity* opened = nullptr);
 
-// The same without a dialog, for a path the caller already has.
-SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages);
+// The same without a dialog, for a path the caller already has.  `opened`
+// (optional): the file the program read at `path`, as above; the outcome is
+// SaveAs where the user chose to save under another name.
+SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages,
+                          FileIdentity* opened = nullptr);
+
+// What the user chose where a save found the file not to be the one read, or
+// changed since (SaveError::Changed).
+enum class ChangedAnswer { SaveOver, SaveAs, Cancel };
+// Asks it (ChangedFileQuestion, platform/save/SaveText.h): Yes, No, Cancel,
+// Cancel the default.
+ChangedAnswer AskAboutChangedFile(const CString& path, const FileIdentity& opened, const SaveResult& result);
+// Shows what a save that failed says: the one file's outcome where it is one,
+// else the caller's own texts.
+void ShowSaveFailure(const CString& path, const SaveResult& result, const SaveMessages& messages);
 
 // What a save dialog that refuses read-only files says when it refuses the
 // path chosen (the dialog then asks again), each naming the file or folder and

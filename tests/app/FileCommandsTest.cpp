@@ -497,8 +497,6 @@ TEST_F(FileCommandsTest, EveryStartupChoiceStartsFromAnEmptyUntitledReport)
 TEST_F(FileCommandsTest, ACommandLineFileNotOpenedForNowLeavesTheProgramRunning)
 {
     const CString path = SaveOtherFile();
-    const std::string copy = File("the copy");
-    std::ofstream(copy) << "the file as it was";
     atotest::TempDir documents;
     StartupOptions options;
     options.documentsFolder = documents.path().c_str();
@@ -513,7 +511,7 @@ TEST_F(FileCommandsTest, ACommandLineFileNotOpenedForNowLeavesTheProgramRunning)
         const int held = open(path, O_RDONLY | O_CLOEXEC);
         ASSERT_GE(held, 0);
         if (marked) {
-            const std::string mark = SaveMark::Now(CString(copy)).Bytes();
+            const std::string mark = SaveMark::Begin(0, 0, 0).Bytes();
             ASSERT_EQ(fsetxattr(held, SaveMark::kName, mark.data(), mark.size(), 0), 0);
             svc.messages.answers = {IDCANCEL};
         } else {
@@ -565,9 +563,7 @@ TEST_F(FileCommandsTest, ACommandLineFileOfAnotherVersionLeavesTheProgramRunning
 TEST_F(FileCommandsTest, ARecentFileNotOpenedForNowStaysOnTheList)
 {
     const CString path = SaveOtherFile();
-    const std::string copy = File("the copy");
-    std::ofstream(copy) << "the file as it was";
-    const SaveMark mark = SaveMark::Now(CString(copy));
+    const SaveMark mark = SaveMark::Begin(0, 0, 0);
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked ? "the user opens nothing" : "another program is saving it");
         svc.messages.shown.clear();
@@ -947,7 +943,7 @@ TEST_F(FileCommandsTest, AReadOnlyWorkingFileIsNeverSavedOver)
     EXPECT_EQ(saveAs.filter, "Quillon Files (*.quillon)|*.quillon||");
     EXPECT_EQ(svc.messages.Texts(),
               (std::vector<CString>{"The file " + path + " is read-only. Save it under a different file name.",
-                                    path + "\nThis file is read-only.\nTry again with a different file name."}));
+                                    "The file " + path + " is read-only.\nTry again with a different file name."}));
     EXPECT_TRUE(GetActiveDocument()->IsModified());
     EXPECT_EQ(GetActiveDocument()->GetPathName(), path);
     EXPECT_EQ(EverythingUnder(dir.path()), filesBefore);   // the saved-files folder holds the office folder
@@ -998,7 +994,7 @@ TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
             if (!readOnly->Mounted())
                 GTEST_SKIP() << readOnly->WhyNot();
             reason = "The file " + path + " cannot be saved: the disk is read-only. Save it on another disk.";
-            enterRefused = path + "\nThis file is on a read-only disk.\nTry again on another disk.";
+            enterRefused = "The file " + path + " cannot be saved: the disk is read-only.\nTry again on another disk.";
             sameDiskName = (office + "/report2.quillon").c_str();
             sameDiskRefused = (office + "\nThis folder is on a read-only disk.\nTry again on another disk.").c_str();
         } else {
@@ -1007,7 +1003,8 @@ TEST_F(FileCommandsTest, AWorkingFileThatCannotBeSavedInPlaceGoesToSaveAs)
                 "The file " + path
                 + " cannot be saved: you do not have permission to change it. Save it under a different file name.";
             enterRefused =
-                path + "\nYou do not have permission to change this file.\nTry again with a different file name.";
+                "The file " + path
+                + " cannot be saved: you do not have permission to change it.\nTry again with a different file name.";
         }
         const std::vector<std::string> filesBefore = EverythingUnder(office);
 

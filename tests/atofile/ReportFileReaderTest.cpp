@@ -9,7 +9,6 @@
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
-#include "platform/save/SaveCopy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -239,11 +238,11 @@ TEST_F(ReaderTest, ReadsBackWhatThe996WriterWrote)
 }
 
 // A report file whose last save was killed midway: reading it says so, who
-// saved and when, and where the file as it was lies, before anything is read.
-// Yes reads the file as it is (here the new version, whole: the kill came
-// after its last byte); No reads the file as it was (its copy), the file
-// still named as itself; Cancel reads nothing (the report stays empty, with
-// no other message).
+// saved and when, and that the file keeps its old version inside it, before
+// anything is read.  Yes reads the file as it is (here the new version, whole:
+// the kill came after its last byte); No reads the file as it was (the old
+// bytes in its tail), the file still named as itself; Cancel reads nothing
+// (the report stays empty, with no other message).
 TEST_F(ReaderTest, AFileWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
 {
     using namespace openedafterkilledsave;
@@ -266,8 +265,7 @@ TEST_F(ReaderTest, AFileWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
         const std::string path = WriteReport(2023, name);
         ASSERT_EQ(link(path.c_str(), dir.File("second name of " + name).c_str()), 0);   // a save in place
         ASSERT_TRUE(killedsave::KillSaveMidway(path, newer, killedsave::KillAt::Flush));
-        const std::optional<CString> copy = Restamp(path, c.uid, c.user);
-        ASSERT_TRUE(copy);
+        ASSERT_TRUE(Restamp(path, c.uid, c.user));
 
         ResetReport();
         g_nDataSource = 5;
@@ -277,7 +275,7 @@ TEST_F(ReaderTest, AFileWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
         LoadTparFile();
         const std::vector<CString> texts = svc.messages.Texts();
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts[0], AskedOfKilledSave(path.c_str(), c.who, *copy));
+        EXPECT_EQ(texts[0], AskedOfKilledSave(path.c_str(), c.who));
         EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3));
         EXPECT_EQ(g_nYearEnded, c.year);
         EXPECT_EQ(g_mapPayees.size(), c.year != 0 ? 3u : 0u);

@@ -363,7 +363,7 @@ TEST_F(WriterTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     const std::string readOnly = saveDir.File("Lodged.C01");
     ASSERT_TRUE(WriteFileAtomically(readOnly.c_str(), "the lodged file"));
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-    const std::string refusal = readOnly + "\nThis file is read-only.\nTry again with a different file name.";
+    const std::string refusal = "The file " + readOnly + " is read-only.\nTry again with a different file name.";
 
     svc.files.answers = {readOnly.c_str(), SavePath().c_str()};
     WriteReportFile996();

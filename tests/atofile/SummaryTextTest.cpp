@@ -279,10 +279,10 @@ TEST_F(SummaryTest, TheSaveDialogRefusesAReadOnlyFileAndAsksAgain)
     SaveC01Summary();
     ASSERT_EQ(svc.files.requests.size(), 1u);
     EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
-    EXPECT_EQ(
-        svc.messages.Texts(),
-        (std::vector<CString>{(readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(),
-                              "Summary file saved."}));
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{
+                  ("The file " + readOnly + " is read-only.\nTry again with a different file name.").c_str(),
+                  "Summary file saved."}));
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(readOnly.c_str(), bytes));
     EXPECT_EQ(bytes, "the summary kept");

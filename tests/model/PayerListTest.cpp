@@ -10,7 +10,7 @@
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
-#include "platform/save/SaveCopy.h"
+#include "platform/save/UnfinishedSave.h"
 
 #include "FileBeingSaved.h"
 #include "HostileInput.h"
@@ -476,7 +476,7 @@ TEST_F(PayerListTest, TheExportDialogRefusesAReadOnlyFileAndAsksAgain)
     ASSERT_EQ(1u, svc.files.requests.size());
     EXPECT_TRUE(svc.files.requests[0].refuseReadOnly);
     EXPECT_EQ((std::vector<CString>{
-                  CString(folder.path + "/kept.mpl\nThis file is read-only.\nTry again with a different file name."),
+                  CString("The file " + folder.path + "/kept.mpl is read-only.\nTry again with a different file name."),
                   "Export complete."}),
               svc.messages.Texts());
     EXPECT_EQ("old contents", ReadFileBytes(readOnly));
@@ -564,10 +564,11 @@ TEST_F(PayerListTest, EachLoaderShowsItsTextForTheKindOfFailure)
 }
 
 // A payer list file whose last save was killed midway: its load says so, who
-// saved and when, and where the list as it was lies, before it reads
-// anything.  Yes reads the file as it is; No reads the list as it was (its
-// copy), which the next save of the list writes into the file, whole, so that
-// the next load asks nothing; Cancel loads nothing.
+// saved and when, and that the file keeps the list as it was inside it,
+// before it reads anything.  Yes reads the file as it is; No reads the list as
+// it was, which the next save of the list (read again, and asked about again)
+// writes into the file, whole, so that the next load asks nothing; Cancel
+// loads nothing.
 TEST_F(PayerListTest, AListWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
 {
     using namespace openedafterkilledsave;
@@ -595,19 +596,19 @@ TEST_F(PayerListTest, AListWhoseLastSaveDidNotFinishIsReadOnlyWhenTheUserSaysSo)
         g_mapPayers.erase("51824753556002");
         ASSERT_TRUE(
             killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
-        const std::optional<CString> copy = Restamp(path.ToStdString(), c.uid, c.user);
-        ASSERT_TRUE(copy);
+        ASSERT_TRUE(Restamp(path.ToStdString(), c.uid, c.user));
         g_mapPayers.clear();
         svc.messages.shown.clear();
 
         svc.messages.answers = {c.answer};
         EXPECT_EQ(LoadPayerList(), c.loaded);
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who, *copy)});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who)});
         EXPECT_EQ(g_mapPayers.size(), c.payers);
         EXPECT_EQ(PayerListFilePath(), path);
         if (!c.loaded)
             continue;
 
+        svc.messages.answers = {c.answer};   // (the save reads the list again)
         ASSERT_TRUE(SavePayerList());
         g_mapPayers.clear();
         svc.messages.shown.clear();
@@ -632,9 +633,7 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
     g_mapPayers.erase("51824753556002");
     ASSERT_TRUE(
         killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
-    const std::vector<CString> left = SaveCopy::Left(path);
-    ASSERT_EQ(left.size(), 1u);
-    const std::string fileBytes = ReadFileBytes(path), copyBytes = ReadFileBytes(left[0]);
+    const std::string fileBytes = ReadFileBytes(path);
     const CString exported = folder.File("export.mpl");
     WriteFileBytes(exported, PayerListToBytes({{"53004085616001", MakePayer("53004085616", "001", "Gamma")}}));
     g_mapPayers.clear();   // a fresh start
@@ -647,9 +646,9 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
     const CString refused = PayerListNotOpenedMessage(path);
     EXPECT_EQ(refused, "The Payer List " + path
                            + " was not opened, because its last save did not finish. This change was not made.\n\n"
-                             "The file, and the copy of the list as it was before that save, are kept as they are "
-                             "for you to check. The Payer List is not changed until you have checked it and opened "
-                             "it again.");
+                             "The file is kept as it is, with the list as it was before that save inside it, for "
+                             "you to check. The Payer List is not changed until you have checked it and opened it "
+                             "again.");
     const PayerSlots gamma = SlotsFromPayer(MakePayer("53004085616", "001", "Gamma"));
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"add", [&] { EXPECT_EQ(AddPayerToList(gamma), PayerListChange::NotOpened); }},
@@ -671,19 +670,15 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{refused});
         EXPECT_TRUE(g_mapPayers.empty());
         EXPECT_TRUE(ReadFileBytes(path) == fileBytes);
-        EXPECT_EQ(SaveCopy::Left(path), left);
-        EXPECT_TRUE(ReadFileBytes(left[0]) == copyBytes);
     }
 
-    // the file as it is: changes write it again, and the save that makes it
-    // whole names the copy the unfinished one left
+    // the file as it is: changes write it again (each reads the list again,
+    // and asks again while it is unfinished), and the first makes it whole
     svc.messages.shown.clear();
-    svc.messages.answers = {IDYES};
+    svc.messages.answers = {IDYES, IDYES};
     EXPECT_TRUE(LoadPayerList());
     EXPECT_EQ(AddPayerToList(gamma), PayerListChange::Stored);
-    SaveResult whole;
-    whole.earlierCopy = left[0];
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{asked, EarlierCopyMessage(path, whole)}));
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{asked, asked}));
     EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
 
     // nothing, at the report's payer lookup, after another save that did not finish
@@ -699,7 +694,14 @@ TEST_F(PayerListTest, AListTheUserDeclinedToOpenIsNotWritten)
     ASSERT_EQ(svc.messages.Texts().size(), 2u);
     EXPECT_EQ(svc.messages.Texts()[0].Find("The last save of " + path + " did not finish"), 0);
     EXPECT_EQ(svc.messages.Texts()[1], refused);
-    EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path)).size(), 2u);
+    // (the file as the killed save left it: the new list whole, the old one
+    // in its tail)
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const UnfinishedSave left = UnfinishedSave::Look(fd);
+    close(fd);
+    EXPECT_EQ(left.kind, UnfinishedSave::Kind::Torn);
+    EXPECT_EQ(ReadPayerListBytes(ReadFileBytes(path).substr(0, size_t(left.asItIs.length))).size(), 2u);
 }
 
 }   // namespace

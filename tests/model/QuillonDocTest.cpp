@@ -9,7 +9,7 @@
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
-#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveMark.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -552,8 +553,9 @@ TEST_F(QuillonDocTest, AReadOnlyWorkingFileIsNeverSavedOver)
     svc.messages.shown.clear();
     svc.files.answers.push_back(path);
     EXPECT_FALSE(doc->DoFileSave());
-    EXPECT_EQ((std::vector<CString>{notice, path + "\nThis file is read-only.\nTry again with a different file name."}),
-              svc.messages.Texts());
+    EXPECT_EQ(
+        (std::vector<CString>{notice, "The file " + path + " is read-only.\nTry again with a different file name."}),
+        svc.messages.Texts());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(before, ReadFileBytes(path));
 
@@ -742,11 +744,11 @@ TEST_F(QuillonDocTest, AColleaguesWorkingFileThisUserMayWriteIsSavedAndStaysThei
 }
 
 // A working file whose last save was killed midway: its open says so, who
-// saved and when, and where the file as it was lies, before it reads
-// anything.  Yes reads the file as it is; No reads the file as it was (its
-// copy) under the file's own name and path, not yet saved, and a save then
-// makes the file whole, so that the next open asks nothing; Cancel reads
-// nothing (no report, no other message).
+// saved and when, and that the file keeps its old version inside it, before
+// it reads anything.  Yes reads the file as it is; No reads the file as it
+// was (the old bytes in its tail) under the file's own name and path, not yet
+// saved, and a save then makes the file whole, so that the next open asks
+// nothing; Cancel reads nothing (no report, no other message).
 TEST_F(QuillonDocTest, OpeningAFileWhoseLastSaveDidNotFinishSaysSoFirst)
 {
     using namespace openedafterkilledsave;
@@ -769,20 +771,17 @@ TEST_F(QuillonDocTest, OpeningAFileWhoseLastSaveDidNotFinishSaysSoFirst)
         CleanReportState();
         const CString name = CString::Formatted("Report %d.quillon", c.answer);
         const CString path = SaveSample(name, 2019);
-        const std::string before = ReadFileBytes(path);
         ASSERT_EQ(link(path, folder.File("Second name of " + name)), 0);   // a save in place
         g_mapPayees[7].m_nPayeeId = 7;
         ASSERT_TRUE(killedsave::KillSaveMidway(path.ToStdString(), doc->SaveToBytes(), killedsave::KillAt::Flush));
-        const std::optional<CString> copy = Restamp(path.ToStdString(), c.uid, c.user);
-        ASSERT_TRUE(copy);
-        EXPECT_EQ(before, ReadFileBytes(*copy));
+        ASSERT_TRUE(Restamp(path.ToStdString(), c.uid, c.user));
         CleanReportState();
         doc->SetPathName("", false);
         svc.messages.shown.clear();
 
         svc.messages.answers = {c.answer};
         EXPECT_EQ(doc->OpenDocumentFile(path), c.opened);
-        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who, *copy)});
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(path, c.who)});
         EXPECT_EQ(svc.messages.shown.at(0).type, unsigned(MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3));
         EXPECT_EQ(g_mapPayees.size(), c.payees);
         EXPECT_EQ(doc->IsModified(), c.modified);
@@ -798,28 +797,6 @@ TEST_F(QuillonDocTest, OpeningAFileWhoseLastSaveDidNotFinishSaysSoFirst)
         EXPECT_TRUE(svc.messages.Texts().empty());
         EXPECT_EQ(g_mapPayees.size(), c.payees);
     }
-}
-
-// The copy a killed save left beside the file, a hidden file, opens by its
-// path as any working file does: the file as it was, without a question,
-// under the copy's own name.
-TEST_F(QuillonDocTest, TheCopyAKilledSaveLeftOpensAsAWorkingFile)
-{
-    const CString path = SaveSample("Report.quillon", 2019);
-    ASSERT_EQ(link(path, folder.File("Second name.quillon")), 0);   // a save in place
-    g_mapPayees[7].m_nPayeeId = 7;
-    ASSERT_TRUE(killedsave::KillSaveMidway(path.ToStdString(), doc->SaveToBytes(), killedsave::KillAt::Flush));
-    const std::vector<CString> copies = SaveCopy::Left(path);
-    ASSERT_EQ(copies.size(), 1u);
-    ASSERT_EQ(copies[0].Find(folder.File(".Report.quillon.before-save-")), 0) << copies[0].ToStdString();
-    CleanReportState();
-
-    EXPECT_TRUE(doc->OpenDocumentFile(copies[0]));
-    EXPECT_TRUE(svc.messages.Texts().empty());
-    EXPECT_EQ(g_mapPayees.size(), 1u);
-    EXPECT_EQ(doc->GetPathName(), copies[0]);
-    EXPECT_EQ(doc->GetTitle(), FileTitleOfPath(copies[0]));
-    EXPECT_FALSE(doc->IsModified());
 }
 
 // A close of the saved file that fails after the bytes were flushed, renamed
@@ -872,10 +849,11 @@ TEST_F(QuillonDocTest, NewDocumentEmptiesPathAndFlagButNotTheReport)
 
 }   // namespace
 
-// A save of the working file onto a full disk says that the disk is full, and
-// that the file is as it was: whether the new bytes found no room (saved by
-// rename, or in place) or only the copy a save in place keeps did, which it
-// says too, with the room that copy needed and where it was tried.
+// A save of the working file onto a full disk says that the disk is full (or
+// that there is not enough room on it, where some is left), how much room the
+// save needs, and that the file is as it was: whether the new bytes found no
+// room (saved by rename, or in place) or the old bytes a save in place keeps
+// in the file's tail did.  The file keeps no mark.
 TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
 {
     if (!saveaccess::IsSuperuser())
@@ -885,12 +863,14 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         bool inPlace;
         size_t oldSize;        // junk of this size stands for the file, where not 0
         std::uint64_t leave;   // room left once the file is there
-        bool copyFits;
+        const char* said;      // how the message goes on after "could not be saved: "
     };
     const Case cases[] = {
-        {"by rename, no room for the new bytes", false, 0, 16 << 10, true},
-        {"in place, no room for the new bytes", true, 0, 16 << 10, true},
-        {"in place, no room for the copy", true, 400000, 100 << 10, false},
+        {"by rename, no room for the new bytes", false, 0, 16 << 10, "the disk is full. The save needs "},
+        {"in place, no room for the new bytes", true, 0, 16 << 10,
+         "there is not enough room on the disk. The save needs "},
+        {"in place, no room for the old bytes in the tail", true, 400000, 100 << 10,
+         "there is not enough room on the disk. The save needs "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -901,8 +881,10 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         g_nYearEnded = 2019;
         g_mapPayees[4].m_nPayeeId = 4;
         ASSERT_TRUE(doc->BaseSaveDocument(path));
-        if (c.oldSize != 0)
+        if (c.oldSize != 0) {
             saveaccess::SharedFolder::Put(path.ToStdString(), std::string(c.oldSize, 'x'), 0644, getuid(), getgid());
+            doc->MakeUntitled();   // (the document did not read that file)
+        }
         if (c.inPlace) {
             ASSERT_EQ(link(path, disk.File("Second name.quillon").c_str()), 0);
         }
@@ -915,24 +897,12 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         svc.messages.shown.clear();
         EXPECT_FALSE(doc->OnSaveDocument(path));
         EXPECT_EQ(before, ReadFileBytes(path));
-        const CString start = "The file " + path + " could not be saved: the disk is full.";
-        const CString end = " The file is as it was.";
+        EXPECT_EQ(getxattr(path, SaveMark::kName, nullptr, 0), -1);
         ASSERT_EQ(svc.messages.shown.size(), 1u);
         const CString said = svc.messages.shown[0].text;
-        if (c.copyFits) {
-            EXPECT_EQ(said, start + end);
-        } else {
-            EXPECT_EQ(said.Find("The file " + path
-                                + " could not be saved: there is not enough room on the disk. The save needs 390.6 KB "
-                                  "free, and "),
-                      0)
-                << said.ToStdString();
-            EXPECT_NE(said.Find(" are free. There was no room for the copy of the file that the save keeps until the "
-                                "new version is written (tried in "
-                                + CString(disk.Path()) + ")." + end),
-                      -1)
-                << said.ToStdString();
-        }
+        EXPECT_EQ(said.Find("The file " + path + " could not be saved: " + c.said), 0) << said.ToStdString();
+        EXPECT_EQ(said.Right(23), " The file is as it was.") << said.ToStdString();
+        EXPECT_EQ(said.Find(" are free.") != -1, c.inPlace) << said.ToStdString();
         const std::vector<std::string> names = saveaccess::NamesIn(disk.Path());
         const std::vector<std::string> expected = {"Full.quillon", "Second name.quillon"};
         EXPECT_EQ(names, std::vector<std::string>(expected.begin(), expected.begin() + (c.inPlace ? 2 : 1)));
@@ -941,10 +911,9 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
 }
 
 // A colleague's working file in a folder closed to this user, where this
-// user's own data folder cannot be written either: the copy the save needs
-// can be made nowhere, and the user is told so, and where it was tried, not
-// that access was denied; the file is as it was.
-TEST_F(QuillonDocTest, ASaveWhoseCopyCanBeMadeNowhereSaysWhereItWasTried)
+// user's own data folder cannot be written either: the save goes into the
+// file itself, and keeps the old bytes nowhere but in the file.
+TEST_F(QuillonDocTest, AColleaguesFileInAClosedFolderSavesKeepingNothingElsewhere)
 {
     using namespace saveaccess;
     if (!IsSuperuser())
@@ -966,10 +935,8 @@ TEST_F(QuillonDocTest, ASaveWhoseCopyCanBeMadeNowhereSaysWhereItWasTried)
             out += "; " + text.ToStdString();
         return out;
     });
-    EXPECT_EQ(outcome, "not saved; The file " + path
-                           + " could not be saved: the copy of it that the save keeps until the new version is written "
-                             "could not be made (Permission denied; tried in "
-                           + theirs + " and " + home + "/data/quillon/unfinished-saves). The file is as it was.");
-    EXPECT_EQ(ReadFileBytes(CString(path)), before);
+    EXPECT_EQ(outcome, "saved");
+    EXPECT_NE(ReadFileBytes(CString(path)), before);
     EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"Shared.quillon"});
+    EXPECT_EQ(NamesIn(home), std::vector<std::string>{});
 }

@@ -240,10 +240,10 @@ TEST_F(AdviceScreensTest, SingleAdviceRefusesAReadOnlyFileAndAsksAgain)
     GenPdfAdviceForPayee(17);
 
     EXPECT_EQ(svc.files.requests.size(), 2u);
-    EXPECT_EQ(
-        svc.messages.Texts(),
-        (std::vector<CString>{(readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(),
-                              " PDF file created for Mary Jones."}));
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{
+                  ("The file " + readOnly + " is read-only.\nTry again with a different file name.").c_str(),
+                  " PDF file created for Mary Jones."}));
     EXPECT_EQ(g_strAdvicePath, (out.path() + "/Other.pdf").c_str());
     std::ifstream in(readOnly);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),

@@ -8,7 +8,6 @@
 #include "model/files/PayerList.h"
 #include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
-#include "platform/save/SaveCopy.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
@@ -293,8 +292,7 @@ TEST_F(PayerScreensTest, NoWriteAccessBlocksTheChanges)
 
 // After No to opening a payer list whose last save did not finish, the list
 // screen shows nothing of the file, and Add, Edit, Remove and Import each say
-// why the list is not changed, open nothing, and leave the file and its copy
-// as they are.
+// why the list is not changed, open nothing, and leave the file as it is.
 TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
 {
     PutPayers({Entry("Alpha", "51824753556", "001"), Entry("Beta", "53004085616", "001")});
@@ -303,13 +301,11 @@ TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
     g_mapPayers.erase("53004085616001");
     ASSERT_TRUE(
         killedsave::KillSaveMidway(path.ToStdString(), PayerListToBytes(g_mapPayers), killedsave::KillAt::Flush));
-    const std::vector<CString> left = SaveCopy::Left(path);
-    ASSERT_EQ(left.size(), 1u);
     const auto bytesOf = [](const CString& file) {
         std::ifstream f(file.ToStdString(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     };
-    const std::string fileBytes = bytesOf(path), copyBytes = bytesOf(left[0]);
+    const std::string fileBytes = bytesOf(path);
     g_mapPayers.clear();   // a fresh start
 
     svc.messages.answers = {IDCANCEL};   // open nothing
@@ -327,8 +323,6 @@ TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
     EXPECT_TRUE(svc.files.requests.empty());
     EXPECT_TRUE(g_mapPayers.empty());
     EXPECT_TRUE(bytesOf(path) == fileBytes);
-    EXPECT_EQ(SaveCopy::Left(path), left);
-    EXPECT_TRUE(bytesOf(left[0]) == copyBytes);
 }
 
 TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)

@@ -202,7 +202,8 @@ TEST(QtDialogsTest, ASaveDialogRefusesAReadOnlyFileAndStaysOpen)
     });
     CString path;
     ASSERT_TRUE(GetServices().files->Run(request, path));
-    EXPECT_EQ(told, readOnly + QStringLiteral("\nThis file is read-only.\nTry again with a different file name."));
+    EXPECT_EQ(told, QStringLiteral("The file ") + readOnly
+                        + QStringLiteral(" is read-only.\nTry again with a different file name."));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(PathToQt(path), other);
     QFile kept(readOnly);

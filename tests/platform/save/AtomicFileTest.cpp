@@ -9,7 +9,8 @@
 
 #include "platform/RecordingServices.h"
 #include "platform/fs/AccessList.h"
-#include "platform/save/SaveCopy.h"
+#include "platform/save/SaveMark.h"
+#include "platform/save/UnfinishedSave.h"
 
 #include <algorithm>
 #include <atomic>
@@ -670,13 +671,13 @@ TEST(AtomicFileSaves, ANewFileGetsWhatAPlainCreateGetsThere)
     }
 }
 
-// A save in place writes into the file itself, the old bytes copied aside
-// first: a write that fails midway (the second piece, the flush, or the check
-// after the whole was written) puts the old bytes back, reports the system's
-// reason and leaves no copy; where putting them back fails too, the save says
-// the file may be incomplete and where the copy of the file as it was lies,
-// and the copy stays.  (A second name of the file makes the save one in
-// place, for any user.)
+// A save in place writes into the file itself, the old bytes copied to its
+// tail first: a write that fails midway (the second piece, the flush, or the
+// check after the whole was written) puts the old bytes back, reports the
+// system's reason and leaves the file as it was, with no mark; where putting
+// them back fails too, the save says the file may be incomplete and that it
+// keeps its old version inside it, which its open offers.  (A second name of
+// the file makes the save one in place, for any user.)
 TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
 {
     SystemCallsAfter restore;
@@ -720,12 +721,16 @@ TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
             SetAtomicWriteFailHook([](const CString&) { return false; });
         if (c.putBackFails) {
             AtomicFileCalls calls = SystemAtomicFileCalls();
-            calls.write = [&failed](int fd, const void* bytes, size_t count) -> ssize_t {
+            calls.pwrite = [&failed](int fd, const void* bytes, size_t count, off_t at) -> ssize_t {
                 if (failed) {
                     errno = ENOSPC;
                     return -1;
                 }
-                return ::write(fd, bytes, count);
+                return ::pwrite(fd, bytes, count, at);
+            };
+            calls.ficlonerange = [](int, int, off_t, off_t, off_t) {
+                errno = EOPNOTSUPP;
+                return -1;
             };
             SetAtomicFileCalls(calls);
         }
@@ -737,22 +742,25 @@ TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_ino, was.st_ino);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"report.quillon", "second name"}));
         if (!c.putBackFails) {
             EXPECT_TRUE(Read(target) == old);
-            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"report.quillon", "second name"}));
+            EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
             continue;
         }
-        // the copy stays beside the file, with the old bytes, and is named
-        const std::vector<CString> left = SaveCopy::Left(CString(target));
-        ASSERT_EQ(left.size(), 1u);
-        EXPECT_EQ(r.copy, left[0]);
-        EXPECT_TRUE(Read(left[0].ToStdString()) == old);
-        EXPECT_EQ(dir.Names().size(), 3u);
+        // the file keeps its old bytes in its tail, which its mark names
         EXPECT_EQ(SaveRefusalMessage(CString(target), r),
                   CString("The file " + target
                           + " could not be saved (No space left on device), and it could not be put back as it was: "
-                            "it may be incomplete. The file as it was before this save lies at "
-                          + left[0].ToStdString() + "."));
+                            "it may be incomplete. The file keeps its old version inside it: open it to get that "
+                            "version back."));
+        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const UnfinishedSave left = UnfinishedSave::Look(fd);
+        close(fd);
+        ASSERT_EQ(left.kind, UnfinishedSave::Kind::Torn);
+        ASSERT_TRUE(left.asItWas);
+        EXPECT_TRUE(Read(target).substr(size_t(left.asItWas->at), size_t(left.asItWas->length)) == old);
     }
 }
 
@@ -1051,7 +1059,6 @@ TEST(AtomicFileSharedFolder, AFileARenameCannotKeepIsWrittenInPlace)
             EXPECT_EQ(st.st_nlink, 2u);
         }
         EXPECT_EQ(NamesIn(folder), names);
-        EXPECT_EQ(NamesIn(data + "/quillon/unfinished-saves"), std::vector<std::string>{});
         if (c.inPlace && !c.secondName && c.folderMode != 01777 && c.folderMode != 0775) {
             EXPECT_EQ(RunAs(Member(), [&] { return Named(WriteFileAtomically(CString(folder + "/new"), "x")); }),
                       "access denied");

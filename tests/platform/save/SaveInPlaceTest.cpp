@@ -1,13 +1,15 @@
 // A save into the file itself, as every opener meets it: the file the save
 // decided on is the one written, whatever is done in its folder meanwhile;
-// the file carries the mark of a save that did not finish, so that whoever
-// opens it, through whichever name, hears of it; a lock held by another is
-// waited for briefly; every name the user can give saves; and a reservation
-// of room leaves the file's length alone.
+// the old bytes lie in the file's own tail, under a mark that tells at every
+// moment what the file holds, so that whoever may read the file gets it back
+// as it was, and nothing else can pass for it; a lock held by another is
+// waited for briefly; and no failed step is reported as a success.
+#include "model/files/FileOpen.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
-#include "platform/save/SaveCopy.h"
+#include "platform/save/Checksum64.h"
 #include "platform/save/SaveMark.h"
+#include "platform/save/UnfinishedSave.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,10 +18,12 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +32,9 @@
 #include "SaveAccess.h"
 #include "TestDisk.h"
 
+using killedsave::KillAfterCall;
 using killedsave::KillAt;
+using killedsave::Killed;
 using killedsave::KillSaveMidway;
 using namespace saveaccess;
 
@@ -59,17 +65,71 @@ struct SystemCallsAfter {
     }
 };
 
-// What an open of `path` asks before it reads (empty: nothing), and whether
-// it goes on; the user answers No.
-std::string AskedAtOpen(const std::string& path)
+// What the file at `path` holds, as its open sees it.
+UnfinishedSave LookAt(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    const UnfinishedSave found = UnfinishedSave::Look(fd);
+    close(fd);
+    return found;
+}
+
+std::string BytesOf(const std::string& path, const UnfinishedSave::Range& range)
+{
+    const std::string all = Read(path);
+    if (range.at < 0 || range.at + range.length > std::int64_t(all.size()))
+        return "(past the end)";
+    return all.substr(size_t(range.at), size_t(range.length));
+}
+
+// What an open of `path` offers, in words: "old", "new", "torn", or, where a
+// save did not finish, "<as it is> or <as it was>" (as it was "none" where it
+// is not offered).
+std::string Offered(const std::string& path, const std::string& old, const std::string& fresh)
+{
+    const UnfinishedSave found = LookAt(path);
+    const auto named = [&](const std::string& bytes) {
+        return bytes == old ? std::string("old") : bytes == fresh ? std::string("new") : std::string("torn");
+    };
+    switch (found.kind) {
+    case UnfinishedSave::Kind::None:
+        return named(Read(path));
+    case UnfinishedSave::Kind::OldWhole:
+    case UnfinishedSave::Kind::NewWhole:
+        return named(BytesOf(path, found.asItIs)) + " (marked)";
+    case UnfinishedSave::Kind::Torn:
+        return named(BytesOf(path, found.asItIs)) + " or "
+               + (found.asItWas ? named(BytesOf(path, *found.asItWas)) : std::string("none"));
+    default:
+        return "an unreadable mark";
+    }
+}
+
+// What an open of `path` through the program asks (all its texts) and reads,
+// the user answering `answers`.
+struct Opened {
+    std::string asked;
+    FileOpen::Outcome outcome = FileOpen::Outcome::CannotOpen;
+    std::string bytes;
+};
+Opened OpenAnswering(const std::string& path, std::deque<int> answers,
+                     const std::function<void(const CString&)>& whileAsked = {})
 {
     ScopedRecordingServices svc;
-    svc.messages.answers = {IDNO};
-    const bool goesOn = SaveCopy::ConfirmOpen(CString(path)).kind != SaveCopy::OpenChoice::Nothing;
-    std::string asked;
+    svc.messages.answers = std::move(answers);
+    svc.messages.onShow = whileAsked;
+    Opened opened;
+    {
+        const FileOpen open{CString(path)};
+        opened.outcome = open.Result();
+        CMappedFile file;
+        if (opened.outcome == FileOpen::Outcome::Read && open.Map(file) == CMappedFile::Status::Ok)
+            opened.bytes = std::string(file.Bytes());
+    }
     for (const CString& text : svc.messages.Texts())
-        asked += text.ToStdString();
-    return asked.empty() ? (goesOn ? "" : "(refused without a word)") : asked;
+        opened.asked += text.ToStdString() + "\n--\n";
+    return opened;
 }
 
 }   // namespace
@@ -100,121 +160,242 @@ TEST(SaveInPlace, ALinkPutInTheFilesPlaceDuringTheSaveIsNotFollowed)
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"private", "report.quillon", "second name"}));
 }
 
-// A save killed midway leaves its mark on the file, naming the copy: every
-// opener is told, whoever they are and through whichever name, and an opener
-// who may not read the copy is told whose it is.
-TEST(SaveInPlace, AnUnfinishedSaveIsFoundByEveryOpener)
+// A save killed after any one of its system calls leaves a file whose open
+// offers exactly the old version, or the new one, or the file as it is and the
+// old version whole as the choice; nothing is left beside the file, and a
+// later save makes it whole.  On a disk that shares blocks the copy in the
+// tail is a clone, and on one that does not it is copied: both are tried.
+TEST(SaveInPlace, AKillAfterEveryCallLeavesOldNewOrBoth)
+{
+    SystemCallsAfter restore;
+    std::vector<std::pair<std::string, std::unique_ptr<TestDisk>>> places;
+    places.emplace_back("this disk", nullptr);
+    if (IsSuperuser())
+        places.emplace_back("btrfs", std::make_unique<TestDisk>(TestDisk::Kind::Btrfs, 400u << 20));
+    const std::string old = OldBytes(150000);
+    const std::string fresh(230000, 'n');
+    for (const auto& [where, disk] : places) {
+        SCOPED_TRACE(where);
+        if (disk && !disk->Ready())
+            continue;
+        SharedFolder shared;
+        const std::string folder = disk ? disk->File("office") : shared.File("office");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string target = folder + "/report.quillon";
+        std::set<std::string> seen;
+        int call = 1;
+        for (;; ++call) {
+            SCOPED_TRACE(call);
+            unlink((folder + "/second name").c_str());
+            SharedFolder::Put(target, old, 0644, getuid(), getgid());
+            ASSERT_EQ(link(target.c_str(), (folder + "/second name").c_str()), 0);   // saved in place
+            const Killed killed = KillAfterCall(target, fresh, call);
+            ASSERT_NE(killed, Killed::Otherwise);
+            const std::string offered = Offered(target, old, fresh);
+            seen.insert(offered);
+            if (killed == Killed::RanToItsEnd) {
+                EXPECT_EQ(offered, "new");
+                break;
+            }
+            EXPECT_TRUE(offered == "old" || offered == "new" || offered == "old (marked)" || offered == "new (marked)"
+                        || offered.rfind(" or old") != std::string::npos)
+                << offered;
+            EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"report.quillon", "second name"}));
+            ASSERT_EQ(Named(WriteFileAtomically(CString(target), fresh)), "saved");
+            EXPECT_EQ(Offered(target, old, fresh), "new");
+        }
+        EXPECT_GT(call, 10);
+        // every phase was met on the way
+        EXPECT_TRUE(seen.count("old (marked)")) << ::testing::PrintToString(seen);
+        EXPECT_TRUE(seen.count("new or old")) << ::testing::PrintToString(seen);
+        EXPECT_TRUE(seen.count("new (marked)")) << ::testing::PrintToString(seen);
+    }
+}
+
+// Each flush and each attribute step of a save in place that fails leaves the
+// mark telling what the file holds, and the save says how it ended: failed
+// (the file as it was), or written but not finished off; never "saved" with
+// a file that is not the new one whole and unmarked.
+TEST(SaveInPlace, EachFailedFlushOrAttributeStepLeavesTheMarkTrue)
+{
+    SystemCallsAfter restore;
+    const std::string old = OldBytes(120000);
+    const std::string fresh(90000, 'n');
+    for (const char* step : {"fsync", "fsetxattr", "fremovexattr", "ftruncate"}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(step) + " " + std::to_string(nth));
+            SharedFolder dir;
+            const std::string target = dir.File("report.quillon");
+            SharedFolder::Put(target, old, 0644, getuid(), getgid());
+            ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+            int met = 0;
+            const auto fails = [&met, nth] { return ++met == nth; };
+            AtomicFileCalls calls = SystemAtomicFileCalls();
+            const std::string which = step;
+            if (which == "fsync")
+                calls.fsync = [fails](int fd) { return fails() ? (errno = EIO, -1) : ::fsync(fd); };
+            if (which == "fsetxattr")
+                calls.fsetxattr = [fails](int fd, const char* n, const void* v, size_t s, int f) {
+                    return fails() ? (errno = EIO, -1) : ::fsetxattr(fd, n, v, s, f);
+                };
+            if (which == "fremovexattr")
+                calls.fremovexattr = [fails](int fd, const char* n) {
+                    return fails() ? (errno = EIO, -1) : ::fremovexattr(fd, n);
+                };
+            if (which == "ftruncate")
+                calls.ftruncate = [fails](int fd, off_t n) { return fails() ? (errno = EIO, -1) : ::ftruncate(fd, n); };
+            SetAtomicFileCalls(calls);
+            const SaveResult r = WriteFileAtomically(CString(target), fresh);
+            SetAtomicFileCalls(SystemAtomicFileCalls());
+            if (met < nth) {
+                EXPECT_EQ(Named(r), "saved");   // every such step of the save was tried
+                EXPECT_GT(nth, 1);
+                break;
+            }
+            const std::string offered = Offered(target, old, fresh);
+            const std::string outcome = Named(r);
+            if (outcome == "saved")
+                EXPECT_EQ(offered, "new");
+            else if (outcome.rfind("not tidied", 0) == 0)
+                EXPECT_TRUE(offered == "new (marked)" || offered == "new") << offered;
+            else if (outcome.rfind("not put back", 0) == 0)
+                EXPECT_NE(offered.find(" or old"), std::string::npos) << offered;
+            else
+                EXPECT_TRUE(offered == "old" || offered == "old (marked)") << outcome << ": " << offered;
+            EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"report.quillon", "second name"}));
+        }
+    }
+}
+
+// A colleague's save, killed where the folder is closed to them: the old
+// version lies in the file itself, so the file's owner gets it back as it
+// was, told who saved; so does anyone who opens it through another of its
+// names.
+TEST(SaveInPlace, TheOwnerRecoversAColleaguesKilledSave)
 {
     if (!IsSuperuser())
         GTEST_SKIP() << "only the superuser can save as other users";
     SharedFolder shared;
-    const std::string memberData = shared.Folder("member-data", 0700, kMember, kMember);
-    const std::string otherData = shared.Folder("member-other-data", 0700, kMember, kMember);
     const std::string old = OldBytes();
-    const auto asMember = [&](const std::string& data, const std::function<std::string()>& body) {
-        return RunAs(Member(), [&] {
-            setenv("XDG_DATA_HOME", data.c_str(), 1);
-            return body();
-        });
-    };
-    const auto killedBy = [&](const std::string& data, const std::string& path) {
-        return asMember(data, [&] {
-            return KillSaveMidway(path, std::string(100000, 'n'), KillAt::SecondPiece) ? "killed" : "ran";
-        });
-    };
-
-    // a colleague's save where the folder is closed to them: the copy is in
-    // their own data folder, and the file's owner, with a home of their own,
-    // is told of it
     const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
     const std::string report = theirs + "/report.quillon";
     SharedFolder::Put(report, old, 0666, kOwner, kOwner);
-    ASSERT_EQ(killedBy(memberData, report), "killed");
-    const std::vector<std::string> inData = NamesIn(memberData + "/quillon/unfinished-saves");
-    ASSERT_EQ(inData.size(), 1u);
-    const std::string copy = memberData + "/quillon/unfinished-saves/" + inData[0];
-    const std::string toldOwner = RunAs({kOwner, kOwner, {}}, [&] { return AskedAtOpen(report); });
-    EXPECT_EQ(toldOwner.find("The last save of " + report + " did not finish"), 0u) << toldOwner;
-    EXPECT_NE(toldOwner.find("lies at " + copy + "."), std::string::npos) << toldOwner;
-    EXPECT_NE(toldOwner.find("That copy is user 4713's, and you may not read it: ask them for it."), std::string::npos)
-        << toldOwner;
-    // the member, with another data folder (sudo, a sandbox), is told too
-    const std::string toldMember = asMember(otherData, [&] { return AskedAtOpen(report); });
-    EXPECT_NE(toldMember.find("lies at " + copy + "."), std::string::npos) << toldMember;
-
-    // a save killed through one name of a linked file is found through the other
-    const std::string office = shared.Folder("office", 0777, kOwner, kSharedGroup);
-    const std::string elsewhere = shared.Folder("elsewhere", 0777, kOwner, kSharedGroup);
-    const std::string named = office + "/report.quillon";
-    SharedFolder::Put(named, old, 0666, kOwner, kSharedGroup);
-    ASSERT_EQ(link(named.c_str(), (elsewhere + "/the same report.quillon").c_str()), 0);
-    ASSERT_EQ(killedBy(memberData, named), "killed");
-    const std::string throughOther = AskedAtOpen(elsewhere + "/the same report.quillon");
-    EXPECT_EQ(throughOther.find("The last save of " + elsewhere + "/the same report.quillon did not finish"), 0u)
-        << throughOther;
-    EXPECT_NE(throughOther.find("lies at " + office + "/.report.quillon.before-save-"), std::string::npos)
-        << throughOther;
+    const std::string elsewhere = shared.Folder("elsewhere", 0755, kOwner, kOwner);
+    ASSERT_EQ(link(report.c_str(), (elsewhere + "/the same report.quillon").c_str()), 0);
+    ASSERT_EQ(
+        RunAs(Member(),
+              [&] { return KillSaveMidway(report, std::string(100000, 'n'), KillAt::SecondPiece) ? "killed" : "ran"; }),
+        "killed");
+    EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"report.quillon"});
+    for (const std::string& name : {report, elsewhere + "/the same report.quillon"}) {
+        SCOPED_TRACE(name);
+        const std::string got = RunAs({kOwner, kOwner, {}}, [&] {
+            const Opened opened = OpenAnswering(name, {IDNO});
+            return opened.asked + (opened.bytes == old ? "the old version" : "something else");
+        });
+        EXPECT_EQ(got.find("The last save of " + name + " did not finish"), 0u) << got;
+        EXPECT_NE(got.find("That save was begun by user 4713 on "), std::string::npos) << got;
+        EXPECT_NE(got.find("The file keeps its old version inside it"), std::string::npos) << got;
+        EXPECT_EQ(got.substr(got.size() - 15), "the old version");
+    }
 }
 
-// Only the copy a file's mark names is the file as it was: a file someone put
-// beside it under a copy's name is none, and once a save has made the file
-// whole the open asks nothing; the save that made it whole names the copy the
-// unfinished one left, which may now go.
-TEST(SaveInPlace, OnlyTheCopyTheMarkNamesIsBelieved)
+// Whoever may write a file may write its mark: a forged one can at worst
+// offer bytes of this very file.  A mark whose copy's checksum does not hold,
+// or whose copy lies past the file's end, offers no "as it was"; a mark of an
+// earlier version naming another file has that file named, never read.
+TEST(SaveInPlace, AForgedMarkOffersNothingButTheFilesOwnBytes)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string mine = dir.File("my own private.quillon");
+    SharedFolder::Put(mine, "my own private report", 0600, getuid(), getgid());
+    const std::string shared = std::string(4096, 's') + "the part a forger points at";
+    const auto plant = [&](const std::string& mark) {
+        SharedFolder::Put(target, shared, 0666, getuid(), getgid());
+        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, mark.data(), mark.size(), 0), 0);
+    };
+    SaveMark forged = SaveMark::Begin(27, 4096, 4096);
+    forged.phase = SaveMark::Phase::Copied;
+    struct Case {
+        const char* label;
+        std::string mark;
+        const char* offered;   // what "as it was" gives
+    };
+    SaveMark wrongSum = forged, pastTheEnd = forged, own = forged;
+    wrongSum.checksum = 12345;
+    pastTheEnd.copyAt = 1 << 20;
+    own.checksum = Checksum64::Of("the part a forger points at");
+    const std::string legacy = "quillon-unfinished-save=1\ncopy=" + mine + "\nuid=4713\nuser=ben\nstarted=1\n";
+    const Case cases[] = {
+        {"a checksum that does not hold", wrongSum.Bytes(), "none"},
+        {"a copy past the end", pastTheEnd.Bytes(), "none"},
+        {"an earlier version's mark naming another file", legacy, "none"},
+        {"a copy of this file's own bytes", own.Bytes(), "the part a forger points at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        plant(c.mark);
+        const UnfinishedSave found = LookAt(target);
+        EXPECT_EQ(found.asItWas ? BytesOf(target, *found.asItWas) : std::string("none"), c.offered);
+        const Opened opened = OpenAnswering(target, {IDNO});
+        EXPECT_EQ(opened.asked.find("my own private report"), std::string::npos);
+        EXPECT_NE(opened.bytes, "my own private report");
+        EXPECT_EQ(opened.bytes, std::string(c.offered) == "none" ? "" : c.offered);
+    }
+}
+
+// The open holds no lock while its question waits: a colleague's save in
+// place goes ahead meanwhile, and the open then looks at the file again and
+// reads it as that save left it.  A file put in the place of the file asked
+// about (a link to the opener's own private report) is not read at all.
+TEST(SaveInPlace, TheQuestionKeepsNoSaveOutAndReadsNothingSwappedIn)
 {
     SystemCallsAfter restore;
     SharedFolder dir;
     const std::string target = dir.File("report.quillon");
     const std::string old = OldBytes();
-    ASSERT_TRUE(WriteFileAtomically(CString(target), old));
+    const std::string mine = dir.File("my own private.quillon");
+    SharedFolder::Put(mine, "my own private report", 0600, getuid(), getgid());
+    SharedFolder::Put(target, old, 0666, getuid(), getgid());
     ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
-    SharedFolder::Put(dir.File(".report.quillon.before-save-AbCdEf"), "someone else's bytes", 0644, kOutsider,
-                      kOutsider);
-    EXPECT_EQ(AskedAtOpen(target), "");
 
+    // a colleague saves while the question is on screen
     ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
-    SaveMark mark;
-    {
-        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(SaveMark::On(fd, mark), SaveMark::Found::Marked);
-        close(fd);
-    }
-    EXPECT_EQ(mark.uid, geteuid());
-    EXPECT_NE(mark.started, 0);
-    EXPECT_TRUE(Read(mark.copy.ToStdString()) == old);
-    const std::string asked = AskedAtOpen(target);
-    EXPECT_NE(asked.find("lies at " + mark.copy.ToStdString() + "."), std::string::npos) << asked;
-    EXPECT_EQ(asked.find("AbCdEf"), std::string::npos) << asked;
-
-    for (const bool inPlace : {true, false}) {
-        SCOPED_TRACE(inPlace ? "in place" : "by rename");
-        if (inPlace) {
-            ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'p'), KillAt::SecondPiece));
-        } else {
-            // the user's own file, saved by rename, that a colleague's save in
-            // place left unfinished
-            ASSERT_EQ(unlink(dir.File("second name").c_str()), 0);
-            ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, mark.Bytes().data(), mark.Bytes().size(), 0), 0);
+    std::string colleague;
+    const Opened reread = OpenAnswering(target, {IDNO}, [&](const CString&) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(60);
+            _exit(Named(WriteFileAtomically(CString(target), "the colleague's report")) == "saved" ? 0 : 1);
         }
-        SaveMark left;
-        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_EQ(SaveMark::On(fd, left), SaveMark::Found::Marked);
-        close(fd);
-        const SaveResult r = WriteFileAtomically(CString(target), "saved whole");
-        EXPECT_TRUE(r);
-        EXPECT_EQ(r.earlierCopy, left.copy);
-        EXPECT_EQ(Read(target), "saved whole");
-        EXPECT_EQ(AskedAtOpen(target), "");
-        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
-    }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        colleague = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "saved" : "not saved";
+    });
+    EXPECT_EQ(colleague, "saved");
+    EXPECT_EQ(reread.outcome, FileOpen::Outcome::Read);
+    EXPECT_EQ(reread.bytes, "the colleague's report");
+
+    // the file's name given to a link to the opener's private report meanwhile
+    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'p'), KillAt::SecondPiece));
+    const Opened swapped = OpenAnswering(target, {IDNO}, [&](const CString&) {
+        const std::string swap = dir.File("swap");
+        EXPECT_EQ(symlink(mine.c_str(), swap.c_str()), 0);
+        EXPECT_EQ(rename(swap.c_str(), target.c_str()), 0);
+    });
+    EXPECT_EQ(swapped.outcome, FileOpen::Outcome::Changed);
+    EXPECT_EQ(swapped.bytes, "");
+    EXPECT_EQ(Read(mine), "my own private report");
 }
 
 // A lock another program holds on the file is waited for a short while with
 // the window alive, whose Cancel ends the wait: the save then says that
-// another program is using the file, and nothing is written.  Where the disk
-// takes no lock, the file is not saved in place at all (and the save is
-// refused before anything is written, so that the user can save elsewhere).
+// another program is using the file, and why the file must be written in
+// place.  Where the disk takes no lock, the file is not saved in place at all
+// (and the save is refused before anything is written, so that the user can
+// save elsewhere).
 TEST(SaveInPlace, ALockHeldByAnotherEndsInAPlainRefusal)
 {
     SystemCallsAfter restore;
@@ -222,6 +403,9 @@ TEST(SaveInPlace, ALockHeldByAnotherEndsInAPlainRefusal)
     const std::string target = dir.File("report.quillon");
     SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
     ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    const std::string why =
+        " It must be written into the file itself, as it has a second name (a hard link), which a new file in its "
+        "place would not keep.";
     {
         ScopedRecordingServices svc;
         svc.progress.log.cancelAtPump = 1;
@@ -232,7 +416,8 @@ TEST(SaveInPlace, ALockHeldByAnotherEndsInAPlainRefusal)
         close(held);
         EXPECT_EQ(Named(r), "in use");
         EXPECT_EQ(SaveRefusalMessage(CString(target), r),
-                  CString("The file " + target + " cannot be saved: another program is using it. Nothing was saved."));
+                  CString("The file " + target + " cannot be saved: another program is using it." + why
+                          + " Nothing was saved."));
         EXPECT_EQ(svc.progress.log.opened, 1);
         EXPECT_EQ(Read(target), "the old report");
     }
@@ -245,89 +430,70 @@ TEST(SaveInPlace, ALockHeldByAnotherEndsInAPlainRefusal)
     EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::NoLock);
     const SaveResult r = WriteFileAtomically(CString(target), "the new report");
     EXPECT_EQ(Named(r), "no lock");
+    EXPECT_EQ(r.sysError, ENOLCK);
     EXPECT_EQ(SaveRefusalMessage(CString(target), r),
               CString("The file " + target
                       + " cannot be saved: its disk cannot lock it, and it must be written into the file itself, "
-                        "which is safe only where no other save can write it at the same time. Nothing was saved."));
+                        "which is safe only where no other save can write it at the same time. It must be so "
+                        "written, as it has a second name (a hard link), which a new file in its place would not "
+                        "keep. Nothing was saved."));
     EXPECT_EQ(Read(target), "the old report");
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"report.quillon", "second name"}));
 }
 
-// Where the disk keeps no mark of a save in progress, the copy must lie
-// beside the file, where every opener looks: a folder that takes no copy
-// refuses the save in place before anything is written.
-TEST(SaveInPlace, ADiskThatKeepsNoMarkHasTheCopyBesideTheFile)
+// A disk that keeps no attributes (ramfs here; NFS version 3 and some office
+// shares) keeps no mark: no save is made in place there.  It is refused with
+// its reason before anything is written; a save by rename goes ahead.
+TEST(SaveInPlace, ADiskWithoutAttributesIsRefusedInPlace)
 {
     if (!IsSuperuser())
-        GTEST_SKIP() << "only the superuser can save as other users";
+        GTEST_SKIP() << "only the superuser can make a disk";
     SystemCallsAfter restore;
-    SharedFolder shared;
-    const std::string theirs = shared.Folder("theirs", 0755, kOwner, kOwner);
-    const std::string office = shared.Folder("office", 0777, kOwner, kOwner);
-    AtomicFileCalls noMarks = SystemAtomicFileCalls();
-    noMarks.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
-        if (std::strcmp(name, SaveMark::kName) == 0) {
-            errno = ENOTSUP;
-            return -1;
-        }
-        return ::fsetxattr(fd, name, value, size, flags);
-    };
-    for (const std::string& folder : {theirs, office}) {
-        SCOPED_TRACE(folder);
-        const std::string report = folder + "/report.quillon";
-        SharedFolder::Put(report, "the old report", 0666, kOwner, kOwner);
-        const std::string outcome = RunAs(Member(), [&] {
-            SetAtomicFileCalls(noMarks);
-            return Named(WriteFileAtomically(CString(report), "the new report"));
-        });
-        EXPECT_EQ(outcome, folder == theirs ? "no mark" : "saved");
-        EXPECT_EQ(Read(report), folder == theirs ? "the old report" : "the new report");
-        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
-    }
+    TestDisk disk(TestDisk::Kind::Ramfs, 0);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string target = disk.File("report.quillon");
+    SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), disk.File("second name").c_str()), 0);
+    EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::NoMark);
+    const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+    EXPECT_EQ(Named(r), "no mark");
+    EXPECT_EQ(r.sysError, ENOTSUP);
+    EXPECT_NE(SaveRefusalMessage(CString(target), r).Find("its disk cannot mark it while it is being saved"), -1);
+    EXPECT_EQ(Read(target), "the old report");
+    const std::string alone = disk.File("alone.quillon");
+    SharedFolder::Put(alone, "the old report", 0644, getuid(), getgid());
+    EXPECT_EQ(Named(WriteFileAtomically(CString(alone), "the new report")), "saved");
 }
 
-// Every name the file system takes saves in place: the copy's name is cut to
-// fit, stays recognisable, and is found.
-TEST(SaveInPlace, ANameNearTheLimitSaves)
+// ext4 keeps all of a file's attributes in one block: a file whose other
+// attributes leave no room there for the mark is refused in place with that
+// reason, never told that the disk is full.
+TEST(SaveInPlace, AFullAttributeBlockIsNoFullDisk)
 {
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
     SystemCallsAfter restore;
-    std::string cjk;
-    for (int i = 0; i < 80; ++i)
-        cjk += "\xe5\xa0\xb1";   // 80 characters of three bytes
-    for (const std::string& name : {std::string(255, 'r'), cjk + ".quillon", std::string(236, 'a') + ".quillon"}) {
-        SCOPED_TRACE(name.size());
-        SharedFolder dir;
-        const std::string target = dir.File(name);
-        SharedFolder::Put(target, OldBytes(), 0644, getuid(), getgid());
-        ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
-        ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
-        const std::vector<CString> left = SaveCopy::Left(CString(target));
-        ASSERT_EQ(left.size(), 1u);
-        const std::string copyName = left[0].ToStdString().substr(dir.Path().size() + 1);
-        EXPECT_LE(copyName.size(), 255u);
-        EXPECT_EQ(copyName.rfind("." + name.substr(0, 100), 0), 0u) << copyName;
-        EXPECT_NE(copyName.find(".before-save-"), std::string::npos) << copyName;
-        EXPECT_TRUE(Read(left[0].ToStdString()) == OldBytes());
-        EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
-        EXPECT_EQ(Read(target), "saved");
-    }
-}
-
-// The room the new bytes need is reserved without changing the file's
-// length: a save killed after the reservation leaves no zeros at the end.
-TEST(SaveInPlace, AReservationLeavesTheLengthAlone)
-{
-    SystemCallsAfter restore;
-    SharedFolder dir;
-    const std::string target = dir.File("report.quillon");
-    const std::string old = OldBytes(100000);
-    SharedFolder::Put(target, old, 0644, getuid(), getgid());
-    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
-    ASSERT_TRUE(KillSaveMidway(target, std::string(300000, 'n'), KillAt::SecondPiece));
-    const std::string now = Read(target);
-    EXPECT_EQ(now.size(), old.size());
-    EXPECT_EQ(now.substr(0, 65536), std::string(65536, 'n'));
-    EXPECT_TRUE(now.substr(65536) == old.substr(65536));
+    TestDisk disk(TestDisk::Kind::Ext4, 64u << 20);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string target = disk.File("report.quillon");
+    SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), disk.File("second name").c_str()), 0);
+    // the longest note the block takes (3,900 bytes where it is 4 KiB)
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    std::string note(size_t(st.st_blksize), 'x');
+    while (!note.empty() && setxattr(target.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        note.resize(note.size() - 4);
+    ASSERT_GT(note.size(), 512u);
+    const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+    EXPECT_EQ(Named(r), "no room for the mark");
+    const CString said = SaveRefusalMessage(CString(target), r);
+    EXPECT_NE(said.Find("the file has no room left among its attributes for the mark"), -1) << said.ToStdString();
+    EXPECT_EQ(said.Find("full"), -1) << said.ToStdString();
+    EXPECT_EQ(Read(target), "the old report");
+    EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
 }
 
 // A file that may only be appended to is refused as such, whichever way it
@@ -369,8 +535,7 @@ TEST(SaveInPlace, AnAppendOnlyFileIsRefusedAsSuch)
 }
 
 // A write that takes nothing ends the save as failed, whichever way it goes,
-// rather than asking again for ever.  (Every write here takes nothing, the
-// putting back of a save in place's old bytes too.)
+// rather than asking again for ever; the file is as it was.
 TEST(SaveInPlace, AWriteThatTakesNothingFailsTheSave)
 {
     SystemCallsAfter restore;
@@ -384,26 +549,24 @@ TEST(SaveInPlace, AWriteThatTakesNothingFailsTheSave)
         }
         AtomicFileCalls calls = SystemAtomicFileCalls();
         calls.write = [](int, const void*, size_t) -> ssize_t { return 0; };
+        calls.pwrite = [](int, const void*, size_t, off_t) -> ssize_t { return 0; };
         SetAtomicFileCalls(calls);
         std::future<SaveResult> save =
             std::async(std::launch::async, [&] { return WriteFileAtomically(CString(target), "the new report"); });
         ASSERT_EQ(save.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the save never ended";
         SetAtomicFileCalls(SystemAtomicFileCalls());
-        // (in place, the old bytes cannot be written back either: the copy stays)
-        EXPECT_EQ(Named(save.get()), linked ? "not put back: Input/output error" : "failed: Input/output error");
+        EXPECT_EQ(Named(save.get()), "failed: Input/output error");
         EXPECT_EQ(Read(target), "the old report");
+        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
     }
 }
 
-// On a disk that writes every change to fresh blocks, a save in place makes
-// sure before the first byte that the disk can take the new bytes and, while a
-// write midway may fail, the old ones back; else it is refused as a full disk
-// with the file untouched and the disk's room as it was.  A copy on the same
-// disk shares the old blocks (no room for it, none to put it back); one in the
-// saver's own data folder, on another disk, leaves the old bytes to need room
-// there too.  (The file's blocks are shared with a backup, as after a
-// snapshot or a copy by reflink.)
-TEST(SaveInPlace, ACopyOnWriteDiskMakesRoomFirst)
+// On a disk that writes every change to fresh blocks (btrfs, XFS), the copy of
+// the old bytes in the file's tail is a clone, which costs no room: a 60 MiB
+// file whose blocks a backup shares saves with room for the new bytes (and a
+// spare for the disk's records in proportion to them), and is refused as a
+// full disk, with the figures and the file untouched, with less.
+TEST(SaveInPlace, TheTailIsACloneOnCopyOnWriteDisks)
 {
     if (!IsSuperuser())
         GTEST_SKIP() << "only the superuser can make a disk and save as other users";
@@ -413,30 +576,22 @@ TEST(SaveInPlace, ACopyOnWriteDiskMakesRoomFirst)
     const std::string fresh(60 * kMiB, 'n');
     struct Case {
         TestDisk::Kind kind;
-        std::uint64_t size;
-        const char* folder;   // "closed": the member's copy goes to their data folder on another disk
         std::uint64_t leave;
         const char* outcome;
     };
     const Case cases[] = {
-        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 40 * kMiB, "failed: No space left on device"},
-        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 100 * kMiB, "failed: No space left on device"},
-        {TestDisk::Kind::Btrfs, 400 * kMiB, "closed", 140 * kMiB, "saved"},
-        {TestDisk::Kind::Btrfs, 400 * kMiB, "open", 40 * kMiB, "failed: No space left on device"},
-        {TestDisk::Kind::Btrfs, 400 * kMiB, "open", 80 * kMiB, "saved"},
-        {TestDisk::Kind::Xfs, 400 * kMiB, "closed", 40 * kMiB, "failed: No space left on device"},
-        {TestDisk::Kind::Xfs, 400 * kMiB, "open", 80 * kMiB, "saved"},
+        {TestDisk::Kind::Btrfs, 40 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Btrfs, 80 * kMiB, "saved"},
+        {TestDisk::Kind::Xfs, 40 * kMiB, "failed: No space left on device"},
+        {TestDisk::Kind::Xfs, 80 * kMiB, "saved"},
     };
-    SharedFolder shared;
-    const std::string data = shared.Folder("member-data", 0700, kMember, kMember);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(TestDisk::Name(c.kind)) + ", " + c.folder + ", " + std::to_string(c.leave / kMiB));
-        TestDisk disk(c.kind, c.size);
+        SCOPED_TRACE(std::string(TestDisk::Name(c.kind)) + ", " + std::to_string(c.leave / kMiB));
+        TestDisk disk(c.kind, 400 * kMiB);
         if (!disk.Ready())
             GTEST_SKIP() << disk.Why();
         const std::string folder = disk.File("office");
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        ASSERT_EQ(chmod(folder.c_str(), std::string(c.folder) == "closed" ? 0755 : 0777), 0);
         ASSERT_EQ(chown(folder.c_str(), kOwner, kOwner), 0);
         const std::string report = folder + "/report.quillon";
         SharedFolder::Put(report, old, 0666, kOwner, kOwner);
@@ -454,80 +609,25 @@ TEST(SaveInPlace, ACopyOnWriteDiskMakesRoomFirst)
         disk.Sync();
         ASSERT_TRUE(disk.Fill(c.leave));
         const std::uint64_t before = disk.Available();
+        std::string said;
         const std::string outcome = RunAs(Member(), [&] {
-            setenv("XDG_DATA_HOME", data.c_str(), 1);
-            return Named(WriteFileAtomically(CString(report), fresh));
+            const SaveResult r = WriteFileAtomically(CString(report), fresh);
+            said = SaveRefusalMessage(CString(report), r).ToStdString();
+            return Named(r) + "|" + said;
         });
-        EXPECT_EQ(outcome, c.outcome);
         const bool saved = std::string(c.outcome) == "saved";
+        EXPECT_EQ(outcome.substr(0, outcome.find('|')), c.outcome);
         EXPECT_TRUE(Read(report) == (saved ? fresh : old)) << "the file is neither version whole";
         EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"report.quillon"});
+        EXPECT_EQ(getxattr(report.c_str(), SaveMark::kName, nullptr, 0), -1);
         if (!saved) {
+            EXPECT_NE(outcome.find("there is not enough room on the disk. The save needs 63.8 MB free (of which "
+                                   "3.8 MB for the disk's own records while the file is rewritten)"),
+                      std::string::npos)
+                << outcome;
             disk.Sync();
             EXPECT_GE(disk.Available() + kMiB, before) << "the refused save took room";
         }
-    }
-}
-
-// A disk that keeps no mark of a save in progress (ramfs) has the copy beside
-// the file: a save killed there is found by the copy's name, made by one who
-// may write the file; a file under a copy's name made by one who may not is
-// none.
-TEST(SaveInPlace, OnADiskWithoutMarksTheCopyBesideTheFileIsFound)
-{
-    if (!IsSuperuser())
-        GTEST_SKIP() << "only the superuser can make a disk";
-    SystemCallsAfter restore;
-    TestDisk disk(TestDisk::Kind::Ramfs, 0);
-    if (!disk.Ready())
-        GTEST_SKIP() << disk.Why();
-    const std::string target = disk.File("report.quillon");
-    const std::string old = OldBytes();
-    SharedFolder::Put(target, old, 0644, getuid(), getgid());
-    ASSERT_EQ(link(target.c_str(), disk.File("second name").c_str()), 0);
-    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
-    const std::vector<CString> left = SaveCopy::Left(CString(target));
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(Read(left[0].ToStdString()) == old);
-    const std::string asked = AskedAtOpen(target);
-    EXPECT_NE(asked.find("lies at " + left[0].ToStdString() + "."), std::string::npos) << asked;
-
-    const std::string other = disk.File("other.quillon");
-    SharedFolder::Put(other, "a whole file", 0644, getuid(), getgid());
-    SharedFolder::Put(disk.File(".other.quillon.before-save-AbCdEf"), "not the file", 0644, kOutsider, kOutsider);
-    EXPECT_EQ(AskedAtOpen(other), "");
-    EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
-    EXPECT_EQ(Read(target), "saved");
-}
-
-// Anyone who may write a file may write its mark too: a mark that names a
-// file no save made (another of the opener's files, a link) never has that
-// file read in the file's place; the open offers the file as it is, or
-// nothing.
-TEST(SaveInPlace, AMarkNamingNoCopyIsNotOfferedAsTheFileAsItWas)
-{
-    SystemCallsAfter restore;
-    SharedFolder dir;
-    const std::string target = dir.File("report.quillon");
-    SharedFolder::Put(target, "the shared report", 0666, getuid(), getgid());
-    const std::string mine = dir.File("my own private.quillon");
-    SharedFolder::Put(mine, "my own private report", 0600, getuid(), getgid());
-    const std::string linked = dir.File(".report.quillon.before-save-AbCdEf");
-    ASSERT_EQ(symlink(mine.c_str(), linked.c_str()), 0);
-    for (const std::string& named : {mine, linked}) {
-        SCOPED_TRACE(named);
-        const std::string planted = SaveMark::Now(CString(named)).Bytes();
-        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, planted.data(), planted.size(), 0), 0);
-        ScopedRecordingServices svc;
-        svc.messages.answers = {IDNO};
-        const SaveCopy::OpenChoice choice = SaveCopy::ConfirmOpen(CString(target));
-        EXPECT_EQ(choice.kind, SaveCopy::OpenChoice::Nothing);
-        ASSERT_EQ(svc.messages.shown.size(), 1u);
-        EXPECT_EQ(svc.messages.shown[0].type & 0xF, unsigned(MB_YESNO));
-        EXPECT_NE(svc.messages.Texts()[0].Find("That is no copy a save makes, and it is not opened in the file's "
-                                               "place."),
-                  -1)
-            << svc.messages.Texts()[0].ToStdString();
     }
 }
 

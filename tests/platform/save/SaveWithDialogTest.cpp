@@ -158,9 +158,10 @@ TEST_F(SaveWithDialogTest, AReadOnlyFileIsRefusedAndKept)
     CString chosen;
     EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts(), &chosen), SaveOutcome::Saved);
     EXPECT_EQ(chosen, other.c_str());
-    EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{
-                  (readOnly + "\nThis file is read-only.\nTry again with a different file name.").c_str(), "saved"}));
+    EXPECT_EQ(
+        svc.messages.Texts(),
+        (std::vector<CString>{
+            ("The file " + readOnly + " is read-only.\nTry again with a different file name.").c_str(), "saved"}));
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(ReadAll(other), "new");
 
@@ -260,8 +261,9 @@ TEST_F(SaveWithDialogTest, AFileOnAReadOnlyDiskIsRefusedAndKept)
     svc.files.answers = {kept.c_str(), other.c_str()};
     EXPECT_EQ(SaveWithDialog(refusing, bytes, Texts()), SaveOutcome::Saved);
     EXPECT_EQ(svc.messages.Texts(),
-              (std::vector<CString>{(kept + "\nThis file is on a read-only disk.\nTry again on another disk.").c_str(),
-                                    "saved"}));
+              (std::vector<CString>{
+                  ("The file " + kept + " cannot be saved: the disk is read-only.\nTry again on another disk.").c_str(),
+                  "saved"}));
     EXPECT_EQ(ReadAll(other), "new");
 
     for (const std::string& path : {kept, inside + "/new.txt"}) {
@@ -315,12 +317,13 @@ TEST_F(SaveWithDialogTest, APlaceThatCannotTakeTheFileIsRefusedAndAskedAgain)
         {"a new name on a read-only disk", true, disk + "/new.txt", diskRefusal},
         {"a new name on a read-only disk, for the superuser", false, disk + "/new.txt", diskRefusal},
         {"a file on a read-only disk", true, disk + "/kept.txt",
-         disk + "/kept.txt\nThis file is on a read-only disk.\nTry again on another disk."},
+         "The file " + disk + "/kept.txt cannot be saved: the disk is read-only.\nTry again on another disk."},
         {"a new name in a folder this user may not make files in", true, locked + "/new.txt",
          locked + "\nYou do not have permission to add files to this folder.\nTry again in another folder."},
         {"a file this user may not write", true, office + "/theirs.txt",
-         office
-             + "/theirs.txt\nYou do not have permission to change this file.\nTry again with a different file name."},
+         "The file " + office
+             + "/theirs.txt cannot be saved: you do not have permission to change it.\nTry again with a different file "
+               "name."},
         {"a file this user may write, in a folder where they may not make files", true, locked + "/mine.txt", ""},
         {"a new name in that folder, for the superuser", false, locked + "/root.txt", ""},
     };
