@@ -4,6 +4,8 @@
 
 #include "platform/CString.h"
 
+#include <sys/types.h>
+
 enum class SaveError {
     None,
     AccessDenied,   // the system refused access (permissions, read-only folder)
@@ -22,7 +24,8 @@ enum class SaveError {
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
     NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress, whose folder
                     // takes no copy: nothing written
-    OthersLink,     // the path is a symbolic link another user made, which a save never follows: nothing written
+    OthersLink,     // a symbolic link on the path (the file's or a folder's) that neither this user, the superuser nor
+                    // the owner of its folder made, which a save never follows (`link`, `linkOwner`): nothing written
     CopyNotMade,    // the copy of the old bytes a save in place keeps until the new ones are written could not be
                     // made (`copy`: where it was tried): nothing written
     Other,          // anything else (disk full, missing folder, failed rename, ...)
@@ -38,6 +41,8 @@ struct SaveResult {
                             // was overwritten)
     unsigned long long needed = 0;      // a full disk: the room the save needed, where known
     unsigned long long available = 0;   // and the room there was
+    CString link;                       // OthersLink: the link not followed
+    uid_t linkOwner = 0;                // and who made it
     explicit operator bool() const { return error == SaveError::None; }
 
     // The outcome `error`, with the errno `err` of the call that met it.

@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -15,10 +19,26 @@ CString Shown(const CString& path)
 
 }   // namespace
 
-CString SaveRefusalReason(const CString& path, SaveError error)
+CString AccountName(uid_t uid)
+{
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size_t(size > 0 ? size : 1024));
+    struct passwd account {};
+    struct passwd* found = nullptr;
+    while (getpwuid_r(uid, &account, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (size_t(1) << 20))
+        buf.resize(buf.size() * 2);
+    if (!found)
+        return CString::Formatted("user %lu", static_cast<unsigned long>(uid));
+    // the full name is the first of the comment's fields (room, telephone, ...)
+    const std::string comment = found->pw_gecos ? found->pw_gecos : "";
+    const std::string fullName = comment.substr(0, comment.find(','));
+    return CString(fullName.empty() ? std::string(found->pw_name) : fullName);
+}
+
+CString SaveRefusalReason(const CString& path, const SaveResult& refusal)
 {
     const CString cannot = "The file " + Shown(path) + " cannot be saved: ";
-    switch (error) {
+    switch (refusal.error) {
     case SaveError::ReadOnly:
         return "The file " + Shown(path) + " is read-only.";
     case SaveError::ReadOnlyDisk:
@@ -34,7 +54,8 @@ CString SaveRefusalReason(const CString& path, SaveError error)
     case SaveError::InUse:
         return cannot + "another program is using it.";
     case SaveError::OthersLink:
-        return cannot + "it is a link that another user made, and a save never follows another user's link.";
+        return cannot + Shown(refusal.link) + " is a link that " + AccountName(refusal.linkOwner)
+               + " made, and a save never follows a link another user made.";
     case SaveError::NoLock:
         return cannot
                + "its disk cannot lock it, and it must be written into the file itself, which is safe only where "
@@ -50,17 +71,17 @@ CString SaveRefusalReason(const CString& path, SaveError error)
 
 CString ReadOnlyFileMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::ReadOnly) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::ReadOnly, 0)) + " Nothing was saved.";
 }
 
 CString ReadOnlyDiskMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::ReadOnlyDisk) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::ReadOnlyDisk, 0)) + " Nothing was saved.";
 }
 
 CString NotWritableFileMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::NotWritable, 0)) + " Nothing was saved.";
 }
 
 // A size as a person reads it: "512 bytes", "12.3 KB", "60.0 MB", "1.2 GB".
@@ -126,6 +147,6 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
     default:
         break;
     }
-    const CString reason = SaveRefusalReason(path, r.error);
+    const CString reason = SaveRefusalReason(path, r);
     return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
 }

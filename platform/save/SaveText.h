@@ -5,6 +5,8 @@
 #include "platform/CString.h"
 #include "platform/save/SaveResult.h"
 
+#include <sys/types.h>
+
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);
 // The message for a save refused with SaveError::NotWritable: it names the file.
@@ -16,10 +18,13 @@ CString ReadOnlyDiskMessage(const CString& path);
 // (NotConfirmed), or left incomplete (NotPutBack); empty for any other
 // outcome, which each caller words its own way.
 CString SaveRefusalMessage(const CString& path, const SaveResult& result);
-// Why a save of `error` refused the file `path`, in one sentence that names it
+// Why the save `refusal` refused the file `path`, in one sentence that names it
 // (the refusal's message without "Nothing was saved."); empty for an outcome
-// that is no such refusal.
-CString SaveRefusalReason(const CString& path, SaveError error);
+// that is no such refusal.  A link not followed is named, and who made it.
+CString SaveRefusalReason(const CString& path, const SaveResult& refusal);
+// A user as the program's texts name them: the account's full name where the
+// user database gives one, else its login, else "user <number>".
+CString AccountName(uid_t uid);
 // What a save that met a full disk (or a used-up quota) says: that the disk
 // is full (that there is not enough room on it, where some is left), how much
 // room the save needed where that is known, that only the

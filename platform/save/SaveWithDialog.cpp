@@ -58,6 +58,13 @@ CString FolderNotWritableRefusalText(const CString& folder)
            + "\nYou do not have permission to add files to this folder.\nTry again in another folder.";
 }
 
+CString OthersLinkRefusalText(const CString& path, const SaveResult& refusal)
+{
+    return ShownPath(path) + "\n" + (refusal.link == path ? CString("This") : ShownPath(refusal.link))
+           + " is a link that " + AccountName(refusal.linkOwner)
+           + " made, which a save never follows.\nTry again with a different file name.";
+}
+
 CString SaveChoiceRefusal(const CString& path)
 {
     if (path.IsEmpty())
@@ -72,7 +79,8 @@ CString SaveChoiceRefusal(const CString& path)
             return ReadOnlyDiskRefusalText(path);
         // The save's own judgement of the file; its folder is no reason here,
         // since a file this user may write is saved by writing into it.
-        switch (SaveRefusalOf(path)) {
+        SaveResult refusal;
+        switch (SaveRefusalOf(path, &refusal)) {
         case SaveError::ReadOnly:
             return ReadOnlyRefusalText(path);
         case SaveError::ReadOnlyDisk:
@@ -87,9 +95,7 @@ CString SaveChoiceRefusal(const CString& path)
             return ShownPath(path)
                    + "\nThis file may only be added to, never rewritten.\nTry again with a different file name.";
         case SaveError::OthersLink:
-            return ShownPath(path)
-                   + "\nThis is a link that another user made, which a save never follows.\nTry again with a "
-                     "different file name.";
+            return OthersLinkRefusalText(path, refusal);
         case SaveError::NoLock:
             return ShownPath(path)
                    + "\nThis file's disk cannot lock it while it is saved.\nTry again with a different file name.";
@@ -101,10 +107,13 @@ CString SaveChoiceRefusal(const CString& path)
             return CString();
         }
     }
-    // A new file: its folder must take it.  A dangling link, or a path that
-    // cannot be looked at, is left to the save, which says what it finds.
+    // A new file: no link another user made on its way, and its folder must
+    // take it.  A dangling link, or a path that cannot be looked at, is left
+    // to the save, which says what it finds.
     if (struct stat link{}; errno != ENOENT || lstat(path, &link) == 0)
         return CString();
+    if (SaveResult refusal; SaveRefusalOf(path, &refusal) == SaveError::OthersLink)
+        return OthersLinkRefusalText(path, refusal);
     const CString folder = FolderOf(path);
     if (IsOnReadOnlyDisk(folder))
         return ReadOnlyDiskFolderRefusalText(folder);
@@ -117,10 +126,11 @@ CString SaveChoiceRefusal(const CString& path)
     return CString();
 }
 
-CString RefusedSaveAsText(const CString& path, SaveError error)
+CString RefusedSaveAsText(const CString& path, const SaveResult& refusal)
 {
-    return SaveRefusalReason(path, error)
-           + (error == SaveError::ReadOnlyDisk ? " Save it on another disk." : " Save it under a different file name.");
+    return SaveRefusalReason(path, refusal)
+           + (refusal.error == SaveError::ReadOnlyDisk ? " Save it on another disk."
+                                                       : " Save it under a different file name.");
 }
 
 bool RefuseReadOnlyFile(const CString& path)
