@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,56 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
         return "(the child ended badly: " + std::to_string(status) + ") " + out;
     return out;
 }
+
+// Runs `body` in a child process that has become `user`, in the background,
+// until this ends: the child is then killed (by its number) and reaped.  The
+// child ends with this process too, and after two minutes at most.
+class BackgroundAs {
+public:
+    BackgroundAs(const User& user, const std::function<void()>& body)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            alarm(120);   // hang guard
+            const bool became = setgroups(user.groups.size(), user.groups.data()) == 0 && setgid(user.gid) == 0
+                                && setuid(user.uid) == 0 && geteuid() == user.uid;
+            const char said = became ? '+' : '-';
+            [[maybe_unused]] const ssize_t n = write(fds[1], &said, 1);
+            close(fds[1]);
+            if (became)
+                body();
+            _exit(0);
+        }
+        close(fds[1]);
+        char said = 0;
+        while (m_pid > 0 && read(fds[0], &said, 1) < 0 && errno == EINTR) {
+        }
+        close(fds[0]);
+        m_started = said == '+';
+    }
+    ~BackgroundAs()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    BackgroundAs(const BackgroundAs&) = delete;
+    BackgroundAs& operator=(const BackgroundAs&) = delete;
+
+    // Whether the child became the user and started `body`.
+    bool Started() const { return m_started; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_started = false;
+};
 
 // What `user` may do with the file `path`, found by opening it as they would
 // (nothing is written): read, write, and both at once through one descriptor

@@ -357,7 +357,8 @@ bool CQuillonDoc::DoFileSave()
     // save keeps a copy of it, one that may only be added to, one whose save
     // in place its disk cannot guard) goes to Save As at the file itself; the
     // user is told why first.
-    switch (const SaveError refused = SaveRefusalOf(m_strPathName)) {
+    SaveResult refusal;
+    switch (SaveRefusalOf(m_strPathName, &refusal)) {
     case SaveError::ReadOnly:
     case SaveError::ReadOnlyDisk:
     case SaveError::NotWritable:
@@ -366,7 +367,7 @@ bool CQuillonDoc::DoFileSave()
     case SaveError::OthersLink:
     case SaveError::NoLock:
     case SaveError::NoMark:
-        AfxMessageBox(RefusedSaveAsText(m_strPathName, refused), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(RefusedSaveAsText(m_strPathName, refusal), MB_OK | MB_ICONEXCLAMATION);
         return DoSave(CString());
     default:
         break;

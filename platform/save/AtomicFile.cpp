@@ -226,10 +226,14 @@ bool IsOnReadOnlyDisk(const CString& path)
     return statvfs(path, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 }
 
-SaveError SaveRefusalOf(const CString& linkOrPath)
+SaveError SaveRefusalOf(const CString& linkOrPath, SaveResult* refusal)
 {
     const SavePlan plan = SavePlan::For(linkOrPath);
-    return plan.way == SavePlan::Way::Refused ? plan.result.error : SaveError::None;
+    if (plan.way != SavePlan::Way::Refused)
+        return SaveError::None;
+    if (refusal)
+        *refusal = plan.result;
+    return plan.result.error;
 }
 
 bool ReadWholeFile(const CString& path, std::string& bytes)

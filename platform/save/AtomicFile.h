@@ -48,11 +48,13 @@ bool IsReadOnlyFile(const CString& path);
 CString FolderOf(const CString& path);
 
 // What a save over the existing file `path` (through links) would be refused
-// as before anything is written; None when the file does not exist or the
-// save would go ahead.
-SaveError SaveRefusalOf(const CString& path);
+// as before anything is written (OthersLink for a new file too); None when
+// the file does not exist or the save would go ahead.  `refusal`, where
+// given, gets the whole of it (OthersLink: the link and its maker).
+SaveError SaveRefusalOf(const CString& path, SaveResult* refusal = nullptr);
 
-// The file a save to `path` writes: a symbolic link followed to its target.
+// The file a save to `path` writes: symbolic links followed as a save follows
+// them (SavePlan); `path` itself where the save would not reach a file.
 CString SaveTargetOf(const CString& path);
 
 // True when `path` (through links) names an existing file on a disk mounted

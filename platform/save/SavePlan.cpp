@@ -2,6 +2,7 @@
 
 #include "platform/fs/AccessList.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/PathWalk.h"
 #include "platform/save/SaveMark.h"
 #include "platform/save/SaveSystem.h"
 
@@ -59,53 +60,12 @@ bool AppendOnly(int fd)
     return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
-// The file a save to `path` is meant for: a symbolic link is followed to its
-// target (a relative target counts from the link's folder), so that saving over
-// a link changes the file it points at and the link stays.  A dangling link's
-// target is created.  Too long a chain of links gives ELOOP.  Where
-// `othersLink` is given, a link that neither this user nor the superuser made
-// is not followed: it is named there, and the answer is false.  Anyone who
-// may add names to a shared folder could otherwise put a link in a file's
-// place just before this user saves it, and have the save written over
-// another file of theirs.
-bool FollowLinks(const CString& path, CString& target, int& err, CString* othersLink = nullptr)
-{
-    target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        if (othersLink && st.st_uid != geteuid() && st.st_uid != 0) {
-            *othersLink = target;
-            err = EPERM;
-            return false;
-        }
-        std::string buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = readlink(target, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINVAL)
-                continue;   // no longer a link: look again
-            err = errno;
-            return false;
-        }
-        if (size_t(n) >= buf.size())
-            continue;   // the link changed meanwhile: read it again
-        buf.resize(size_t(n));
-        const CString next(buf);
-        target = (!buf.empty() && buf[0] == '/') ? next : FolderOf(target) + "/" + next;
-    }
-    err = ELOOP;
-    return false;
-}
-
 }   // namespace
 
 CString SaveTargetOf(const CString& path)
 {
-    CString target;
-    if (int err = 0; !FollowLinks(path, target, err))
-        return path;
-    return target;
+    const PathWalk walk = PathWalk::Of(path);
+    return walk ? walk.Path() : path;
 }
 
 void SavePlan::Refuse(SaveError error, int err)
@@ -143,33 +103,31 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
 {
     SavePlan plan;
     plan.path = linkOrPath;
-    CString othersLink;
-    if (int err = 0; followLinks && !FollowLinks(linkOrPath, plan.path, err, &othersLink)) {
-        if (othersLink.IsEmpty()) {
-            plan.Fail(err);
-        } else {
-            plan.path = othersLink;
-            plan.Refuse(SaveError::OthersLink, err);
-        }
+    // The path one name at a time: a link the user named is followed to the
+    // file it points at (a dangling link's target is made), one another user
+    // made is refused.
+    PathWalk walk = PathWalk::Of(linkOrPath, followLinks);
+    if (!walk.link.IsEmpty()) {
+        plan.path = walk.link;
+        plan.Refuse(SaveError::OthersLink, walk.error);
+        plan.result.link = walk.link;
+        plan.result.linkOwner = walk.linkOwner;
         return plan;
     }
-    plan.folder = FolderOf(plan.path);
-    const std::string full = plan.path.ToStdString();
-    plan.name = full.substr(full.rfind('/') == std::string::npos ? 0 : full.rfind('/') + 1);
-    if (plan.name.empty() || plan.name == "." || plan.name == "..") {
-        plan.Fail(EISDIR);
+    if (!walk) {
+        plan.Fail(walk.error);
         return plan;
     }
+    plan.path = walk.Path();
+    plan.folder = walk.folderPath;
+    plan.name = walk.name;
+    // The folder as the walk found it, readable (to be flushed) where this
+    // user may list it, else only reachable: one they may pass through and
+    // write but not list.
     AtomicFileCalls& calls = SaveSystem::Calls();
-    plan.folderFd.Reset(calls.open(plan.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!plan.folderFd) {
-        // a folder this user may pass through and write but not list
-        plan.folderFd.Reset(::open(plan.folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!plan.folderFd) {
-            plan.Fail(errno);
-            return plan;
-        }
-    }
+    plan.folderFd.Reset(calls.openat(walk.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!plan.folderFd)
+        plan.folderFd = std::move(walk.folder);
     plan.fd.Reset(calls.openat(plan.folderFd.Get(), plan.name.c_str(), O_RDWR | kOpenFlags));
     plan.readWrite = bool(plan.fd);
     if (!plan.fd) {

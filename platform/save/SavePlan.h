@@ -1,7 +1,9 @@
 // How one save of a file goes, decided once from the file itself
-// (platform/save/AtomicFile.h): the path is resolved (a symbolic link followed on
-// purpose to its final target), the target's folder is opened, and the target
-// is opened in it without following links.  Every decision (a refusal, a new
+// (platform/save/AtomicFile.h): the path is walked one name at a time through
+// descriptors (PathWalk: a symbolic link the user named followed on purpose to
+// its final target, one another user made refused), the walk's descriptor of
+// the target's folder is kept, and the target is opened in it without
+// following links.  Every decision (a refusal, a new
 // file, a save by rename or in place) comes from that descriptor, and the
 // save's bytes and names go through it and the folder's descriptor.
 #pragma once

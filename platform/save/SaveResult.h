@@ -5,6 +5,8 @@
 #include "platform/CString.h"
 #include "platform/save/FileIdentity.h"
 
+#include <sys/types.h>
+
 enum class SaveError {
     None,
     AccessDenied,   // the system refused access (permissions, read-only folder)
@@ -23,8 +25,8 @@ enum class SaveError {
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
     NoMark,         // a file to save in place on a disk that keeps no mark of a save in progress: nothing written
     MarkNoRoom,     // a file to save in place whose attributes leave no room for the mark: nothing written
-    OthersLink,     // the path holds a symbolic link another user made, which a save never follows: nothing
-                    // written
+    OthersLink,     // a symbolic link on the path (the file's or a folder's) that neither this user, the superuser nor
+                    // the owner of its folder made, which a save never follows (`link`, `linkOwner`): nothing written
     Changed,        // the file at the name is not the one the user opened, or was changed since (`found`):
                     // nothing written
     Other,          // anything else (disk full, missing folder, failed rename, ...)
@@ -53,6 +55,8 @@ struct SaveResult {
     InPlaceWhy whyInPlace = InPlaceWhy::None;   // a save in place refused: why it had to be in place
     FileIdentity found;                         // Changed: the file at the name now (nothing known where it is gone)
     FileIdentity written;                       // saved (or NotConfirmed, NotTidied): the file as written
+    CString link;                               // OthersLink: the link not followed
+    uid_t linkOwner = 0;                        // and who made it
     explicit operator bool() const { return error == SaveError::None; }
 
     // Whether the file at the name now holds the new bytes: saved, or written

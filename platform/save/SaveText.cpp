@@ -8,6 +8,7 @@
 #include <iterator>
 #include <pwd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,20 +53,20 @@ CString InPlaceSentence(InPlaceWhy why)
 
 }   // namespace
 
-CString UserText(uid_t uid)
+CString AccountName(uid_t uid)
 {
-    struct passwd pw {};
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size_t(size > 0 ? size : 1024));
+    struct passwd account {};
     struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found) {
-        const std::string full =
-            pw.pw_gecos ? std::string(pw.pw_gecos).substr(0, std::string(pw.pw_gecos).find(',')) : std::string();
-        if (!full.empty())
-            return ShownPath(CString(full));
-        if (pw.pw_name && pw.pw_name[0])
-            return ShownPath(CString(pw.pw_name));
-    }
-    return CString("user " + std::to_string(uid));
+    while (getpwuid_r(uid, &account, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (size_t(1) << 20))
+        buf.resize(buf.size() * 2);
+    if (!found)
+        return CString::Formatted("user %lu", static_cast<unsigned long>(uid));
+    // the full name is the first of the comment's fields (room, telephone, ...)
+    const std::string comment = found->pw_gecos ? found->pw_gecos : "";
+    const std::string fullName = comment.substr(0, comment.find(','));
+    return ShownPath(CString(fullName.empty() ? std::string(found->pw_name) : fullName));
 }
 
 CString DateAndTimeText(time_t when)
@@ -78,10 +79,11 @@ CString DateAndTimeText(time_t when)
     return date + " at " + t.Format("%#I:%M") + " " + half.MakeLower();
 }
 
-CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why)
+CString SaveRefusalReason(const CString& path, const SaveResult& refusal)
 {
     const CString cannot = "The file " + Shown(path) + " cannot be saved: ";
-    switch (error) {
+    const InPlaceWhy why = refusal.whyInPlace;
+    switch (refusal.error) {
     case SaveError::ReadOnly:
         return "The file " + Shown(path) + " is read-only.";
     case SaveError::ReadOnlyDisk:
@@ -98,7 +100,8 @@ CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why)
     case SaveError::InUse:
         return cannot + "another program is using it." + InPlaceSentence(why);
     case SaveError::OthersLink:
-        return cannot + "it is a link that another user made, and a save never follows another user's link.";
+        return cannot + Shown(refusal.link) + " is a link that " + AccountName(refusal.linkOwner)
+               + " made, and a save never follows a link another user made.";
     case SaveError::NoLock:
         return cannot
                + "its disk cannot lock it, and it must be written into the file itself, which is safe only where "
@@ -121,17 +124,17 @@ CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why)
 
 CString ReadOnlyFileMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::ReadOnly) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::ReadOnly, 0)) + " Nothing was saved.";
 }
 
 CString ReadOnlyDiskMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::ReadOnlyDisk) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::ReadOnlyDisk, 0)) + " Nothing was saved.";
 }
 
 CString NotWritableFileMessage(const CString& path)
 {
-    return SaveRefusalReason(path, SaveError::NotWritable) + " Nothing was saved.";
+    return SaveRefusalReason(path, SaveResult::Of(SaveError::NotWritable, 0)) + " Nothing was saved.";
 }
 
 CString SizeText(unsigned long long bytes)
@@ -187,7 +190,7 @@ CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, con
                           : CString())
                    + ": another program, or another user, saved it.";
         if (now.owner != opened.owner || !now.SameFile(opened))
-            text += " It is now " + UserText(now.owner) + "'s file.";
+            text += " It is now " + AccountName(now.owner) + "'s file.";
         if (!now.where.IsEmpty() && !opened.where.IsEmpty() && now.where != opened.where)
             text += " It truly lies at " + Shown(now.where) + ".";
     }
@@ -216,6 +219,6 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
     default:
         break;
     }
-    const CString reason = SaveRefusalReason(path, r.error, r.whyInPlace);
+    const CString reason = SaveRefusalReason(path, r);
     return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
 }

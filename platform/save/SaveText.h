@@ -7,10 +7,13 @@
 #include "platform/CString.h"
 #include "platform/save/SaveResult.h"
 
-// Why a save of `error` refuses the file `path`, in one sentence that names
-// it; empty for an outcome that is no such refusal.  `why` (where given) says
-// why the file had to be written in place, for the refusals of a save in place.
-CString SaveRefusalReason(const CString& path, SaveError error, InPlaceWhy why = InPlaceWhy::None);
+#include <sys/types.h>
+
+// Why the save `refusal` refused the file `path`, in one sentence that names
+// it (the refusal's message without "Nothing was saved."); empty for an
+// outcome that is no such refusal.  A link not followed is named, and who
+// made it; a refusal of a save in place says why it had to be in place.
+CString SaveRefusalReason(const CString& path, const SaveResult& refusal);
 // The message for a save refused with SaveError::ReadOnly: it names the file.
 CString ReadOnlyFileMessage(const CString& path);
 // The message for a save refused with SaveError::NotWritable: it names the file.
@@ -40,6 +43,6 @@ CString SizeText(unsigned long long bytes);
 // The local date and time of `when` as "14/12/2026 at 3:07 pm", whatever the
 // process's locale; empty where it cannot be shown.
 CString DateAndTimeText(time_t when);
-// The name of the user `uid` as a person reads it: the account's full name,
-// else its login, else "user <number>".
-CString UserText(uid_t uid);
+// A user as the program's texts name them: the account's full name where the
+// user database gives one, else its login, else "user <number>".
+CString AccountName(uid_t uid);

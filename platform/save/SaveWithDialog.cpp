@@ -53,13 +53,18 @@ FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defa
     return request;
 }
 
-// What a dialog that refuses the file `path` as `error` says: why (the one
+// What a dialog that refuses the file `path` as `refusal` says: why (the one
 // sentence of the outcome), and what to do.
+CString DialogRefusal(const CString& path, const SaveResult& refusal)
+{
+    return SaveRefusalReason(path, refusal)
+           + (refusal.error == SaveError::ReadOnlyDisk ? "\nTry again on another disk."
+                                                       : "\nTry again with a different file name.");
+}
+
 CString DialogRefusal(const CString& path, SaveError error)
 {
-    return SaveRefusalReason(path, error)
-           + (error == SaveError::ReadOnlyDisk ? "\nTry again on another disk."
-                                               : "\nTry again with a different file name.");
+    return DialogRefusal(path, SaveResult::Of(error, 0));
 }
 
 CString ReadOnlyRefusalText(const CString& path)
@@ -102,13 +107,16 @@ CString SaveChoiceRefusal(const CString& path)
             return ReadOnlyDiskRefusalText(path);
         // The save's own judgement of the file; its folder is no reason here,
         // since a file this user may write is saved by writing into it.
-        const SaveError refused = SaveRefusalOf(path);
-        return refused == SaveError::None ? CString() : DialogRefusal(path, refused);
+        SaveResult refusal;
+        return SaveRefusalOf(path, &refusal) == SaveError::None ? CString() : DialogRefusal(path, refusal);
     }
-    // A new file: its folder must take it.  A dangling link, or a path that
-    // cannot be looked at, is left to the save, which says what it finds.
+    // A new file: no link another user made on its way, and its folder must
+    // take it.  A dangling link, or a path that cannot be looked at, is left
+    // to the save, which says what it finds.
     if (struct stat link{}; errno != ENOENT || lstat(path, &link) == 0)
         return CString();
+    if (SaveResult refusal; SaveRefusalOf(path, &refusal) == SaveError::OthersLink)
+        return DialogRefusal(path, refusal);
     const CString folder = FolderOf(path);
     if (IsOnReadOnlyDisk(folder))
         return ReadOnlyDiskFolderRefusalText(folder);
@@ -121,10 +129,11 @@ CString SaveChoiceRefusal(const CString& path)
     return CString();
 }
 
-CString RefusedSaveAsText(const CString& path, SaveError error)
+CString RefusedSaveAsText(const CString& path, const SaveResult& refusal)
 {
-    return SaveRefusalReason(path, error)
-           + (error == SaveError::ReadOnlyDisk ? " Save it on another disk." : " Save it under a different file name.");
+    return SaveRefusalReason(path, refusal)
+           + (refusal.error == SaveError::ReadOnlyDisk ? " Save it on another disk."
+                                                       : " Save it under a different file name.");
 }
 
 bool RefuseReadOnlyFile(const CString& path)

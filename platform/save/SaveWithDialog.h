@@ -77,6 +77,9 @@ CString ReadOnlyRefusalText(const CString& path);
 CString ReadOnlyDiskRefusalText(const CString& path);
 // a file this user may not write at all;
 CString NotWritableRefusalText(const CString& path);
+// a file, or a new file, whose path passes a link another user made (the
+// link and its maker as `refusal` names them);
+CString OthersLinkRefusalText(const CString& path, const SaveResult& refusal);
 // a new file in a folder on a disk mounted read-only;
 CString ReadOnlyDiskFolderRefusalText(const CString& folder);
 // a new file in a folder where this user may not make files.
@@ -85,10 +88,10 @@ CString FolderNotWritableRefusalText(const CString& folder);
 // path.  An existing file is judged by itself: one this user may write is
 // taken whatever its folder allows, for the save then writes into it.
 CString SaveChoiceRefusal(const CString& path);
-// What a save of a working file refused as `error` says before its Save As
+// What a save of a working file refused as `refusal` says before its Save As
 // dialog opens: the reason, and where it may be saved instead (on another disk
 // for a read-only disk, otherwise under another name).
-CString RefusedSaveAsText(const CString& path, SaveError error);
+CString RefusedSaveAsText(const CString& path, const SaveResult& refusal);
 // True, after the text of SaveChoiceRefusal is shown, when `path` is refused
 // (a read-only file, a file on a read-only disk, a file this user may not
 // write, a new file where it cannot be made).

@@ -629,8 +629,10 @@ TEST_F(QuillonDocTest, AWorkingFileThatCannotBeWrittenIsNamed)
 }
 
 // Ctrl+S on a colleague's working file this user may not write (another
-// user's 0644 file in a shared folder): the reason, then Save As at the file
-// itself, where another name saves the report; the colleague's file is kept.
+// user's 0644 file in a shared folder), or on a link a colleague put in the
+// file's place (to another file of the user's): the reason, then Save As at
+// the file itself, where another name saves the report; the colleague's file,
+// or the user's other file, is kept.
 TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
 {
     using namespace saveaccess;
@@ -640,20 +642,35 @@ TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
         const char* label;
         mode_t folderMode;
         mode_t fileMode;
-        const char* reason;
+        bool colleaguesLink;   // the file's name is a colleague's link to a file of the member's
+        const char* reason;    // (FILE: the file's path)
     };
+    const std::string linkReason = "FILE is a link that user " + std::to_string(kColleague)
+                                   + " made, and a save never follows a link another user made";
     const Case cases[] = {
-        {"a file this user may not write", 0775, 0644, "you do not have permission to change it"},
+        {"a file this user may not write", 0775, 0644, false, "you do not have permission to change it"},
+        {"a colleague's link", 0775, 0600, true, linkReason.c_str()},
     };
     SharedFolder shared;
     const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    const std::string home = shared.Folder("member-home", 0700, kMember, kMember);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string office = shared.Folder("office" + std::to_string(++n), c.folderMode, kOwner, kSharedGroup);
         const std::string path = office + "/Shared.quillon";
         const std::string copy = office + "/Mine.quillon";
-        SharedFolder::Put(path, before, c.fileMode, kOwner, kOwner);
+        if (c.colleaguesLink) {
+            const std::string own = home + "/Other.quillon";
+            SharedFolder::Put(own, before, c.fileMode, kMember, kMember);
+            ASSERT_EQ(symlink(own.c_str(), path.c_str()), 0);
+            ASSERT_EQ(lchown(path.c_str(), kColleague, kColleague), 0);
+        } else {
+            SharedFolder::Put(path, before, c.fileMode, kOwner, kOwner);
+        }
+        std::string reason = c.reason;
+        if (const size_t file = reason.find("FILE"); file != std::string::npos)
+            reason.replace(file, 4, path);
         doc->SetPathName(CString(path), false);
         g_mapPayees[5].m_nPayeeId = 5;
         doc->SetModifiedFlag();
@@ -669,7 +686,7 @@ TEST_F(QuillonDocTest, SavingAColleaguesWorkingFileGoesToSaveAs)
                 out += "; " + text.ToStdString();
             return out + "; now " + doc->GetPathName().ToStdString() + (doc->IsModified() ? ", modified" : "");
         });
-        EXPECT_EQ(outcome, "saved; Save As at " + path + "; The file " + path + " cannot be saved: " + c.reason
+        EXPECT_EQ(outcome, "saved; Save As at " + path + "; The file " + path + " cannot be saved: " + reason
                                + ". Save it under a different file name.; now " + copy);
         EXPECT_EQ(before, ReadFileBytes(CString(path)));
         EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"Mine.quillon", "Shared.quillon"}));

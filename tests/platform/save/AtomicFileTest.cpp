@@ -332,6 +332,53 @@ TEST(AtomicFileSaves, ProgramsSavingIntoOneFolderAtOnceNeverFail)
     }
 }
 
+// A path is walked one name at a time, as the system walks it: a link of a
+// folder on the way, ".." after a link (the folder the link led to, not the
+// one its name lies in), "." and doubled slashes, and a chain of as many
+// links as the system follows (40), from "/" and from the current folder, all
+// save the one report, and the save names it without links (SaveTargetOf);
+// one link more is too many, and nothing is written.
+TEST(AtomicFileSaves, APathIsWalkedNameByName)
+{
+    saveaccess::SharedFolder dir;
+    const std::string real = dir.File("real");
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((real + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("real", dir.File("docs").c_str()), 0);
+    ASSERT_EQ(symlink("real/sub", dir.File("sub").c_str()), 0);
+    ASSERT_EQ(symlink("real/report.quillon", dir.File("link0").c_str()), 0);
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(symlink(("link" + std::to_string(i - 1)).c_str(), dir.File("link" + std::to_string(i)).c_str()), 0);
+    struct Case {
+        const char* path;
+        const char* outcome;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"docs/report.quillon", "saved", "real/report.quillon"},
+        {"sub/../report.quillon", "saved", "real/report.quillon"},
+        {"./docs/.//sub/../report.quillon", "saved", "real/report.quillon"},
+        {"link39", "saved", "real/report.quillon"},
+        {"link40", "failed: Too many levels of symbolic links", "link40"},
+    };
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(here, 0);
+    for (const std::string& from : {dir.Path() + "/", std::string()}) {
+        ASSERT_EQ(chdir(from.empty() ? dir.Path().c_str() : "/"), 0);
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(from + c.path);
+            ASSERT_TRUE(WriteFileAtomically(CString(real + "/report.quillon"), "the old report"));
+            const std::string bytes = "saved " + std::to_string(++n);
+            EXPECT_EQ(saveaccess::Named(WriteFileAtomically(CString(from + c.path), bytes)), c.outcome);
+            EXPECT_EQ(Read(real + "/report.quillon"), c.outcome == std::string("saved") ? bytes : "the old report");
+            EXPECT_EQ(SaveTargetOf(CString(from + c.path)), CString(from + c.target));
+        }
+    }
+    EXPECT_EQ(fchdir(here), 0);
+    close(here);
+}
+
 // A file whose mode has no write permission is the user's read-only file: the
 // save refuses it, also for the superuser, writes nothing and names the file.
 // A file that can be written (even one that cannot be read) is saved.

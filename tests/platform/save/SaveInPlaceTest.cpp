@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "KilledSave.h"
@@ -634,8 +637,9 @@ TEST(SaveInPlace, TheTailIsACloneOnCopyOnWriteDisks)
 // A link another user made is never followed by a save: anyone who may add
 // names to a shared folder could put one in a file's place just before a
 // colleague saves it, and have the save written over another file of the
-// colleague's.  The save is refused, and says why; a link the saver made
-// themselves is followed as before.
+// colleague's.  The save is refused, and says why, naming the link and its
+// maker; a link the saver made themselves is followed as before, and so is
+// one the folder's owner made (who may do as they please there anyway).
 TEST(SaveInPlace, ALinkAnotherUserMadeIsNotFollowed)
 {
     if (!IsSuperuser())
@@ -645,15 +649,15 @@ TEST(SaveInPlace, ALinkAnotherUserMadeIsNotFollowed)
     const std::string office = shared.Folder("office", 02775, kOwner, kSharedGroup);
     const std::string home = shared.Folder("member-home", 0700, kMember, kMember);
     const std::string mine = home + "/private.quillon";
-    SharedFolder::Put(mine, "the member's own report", 0600, kMember, kMember);
     struct Case {
         const char* label;
         uid_t linkOwner;
         const char* outcome;
     };
     const Case cases[] = {
-        {"a colleague's link", kOwner, "another's link"},
+        {"a colleague's link", kColleague, "another's link"},
         {"the saver's own link", kMember, "saved"},
+        {"the link of the folder's owner", kOwner, "saved"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -662,21 +666,171 @@ TEST(SaveInPlace, ALinkAnotherUserMadeIsNotFollowed)
         unlink(link.c_str());
         ASSERT_EQ(symlink(mine.c_str(), link.c_str()), 0);
         ASSERT_EQ(lchown(link.c_str(), c.linkOwner, kSharedGroup), 0);
-        std::string said;
         const std::string outcome = RunAs(Member(), [&] {
             const SaveResult r = WriteFileAtomically(CString(link), "the shared report");
-            said = SaveRefusalMessage(CString(link), r).ToStdString();
-            return Named(r) + "|" + said;
+            return Named(r) + "|" + SaveRefusalMessage(CString(link), r).ToStdString() + "|"
+                   + SaveChoiceRefusal(CString(link)).ToStdString();
         });
         const bool saved = std::string(c.outcome) == "saved";
-        EXPECT_EQ(outcome, std::string(c.outcome) + "|"
-                               + (saved ? std::string()
-                                        : "The file " + link
-                                              + " cannot be saved: it is a link that another user made, and a save "
-                                                "never follows another user's link. Nothing was saved."));
+        const std::string maker = "user " + std::to_string(c.linkOwner);
+        EXPECT_EQ(outcome,
+                  std::string(c.outcome) + "|"
+                      + (saved ? "|"
+                               : "The file " + link + " cannot be saved: " + link + " is a link that " + maker
+                                     + " made, and a save never follows a link another user made. Nothing "
+                                       "was saved.|"
+                                     + "The file " + link + " cannot be saved: " + link + " is a link that " + maker
+                                     + " made, and a save never follows a link another user made.\nTry "
+                                       "again with a different file name."));
         EXPECT_EQ(Read(mine), saved ? "the shared report" : "the member's own report");
         struct stat st {};
         ASSERT_EQ(lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
     }
+}
+
+// The maker of a link a save refuses is named as the user database names
+// them: by the account's full name (the first field of its comment), else by
+// its login, else by their number.  The accounts are taken from /etc/passwd.
+TEST(SaveInPlace, ALinksMakerIsNamedAsTheUserDatabaseNamesThem)
+{
+    // one with a full name (one whose comment has more fields, where there is
+    // one), one with no comment, and one with no account
+    std::vector<std::pair<uid_t, std::string>> makers;   // and what they are called
+    std::optional<std::pair<uid_t, std::string>> named, loginOnly;
+    bool namedWithFields = false;
+    std::ifstream passwd("/etc/passwd");
+    for (std::string line; std::getline(passwd, line);) {
+        std::vector<std::string> fields;
+        for (size_t from = 0, colon = 0; colon != std::string::npos; from = colon + 1) {
+            colon = line.find(':', from);
+            fields.push_back(line.substr(from, colon == std::string::npos ? colon : colon - from));
+        }
+        if (fields.size() < 5)
+            continue;
+        const std::string full = fields[4].substr(0, fields[4].find(','));
+        const uid_t uid = uid_t(std::stoul(fields[2]));
+        const bool withFields = fields[4].find(',') != std::string::npos;
+        if (!full.empty() && full != fields[0] && (!named || (withFields && !namedWithFields))) {
+            named = {uid, full};
+            namedWithFields = withFields;
+        } else if (!loginOnly && fields[4].empty()) {
+            loginOnly = {uid, fields[0]};
+        }
+    }
+    for (const auto& account : {named, loginOnly})
+        if (account)
+            makers.push_back(*account);
+    makers.emplace_back(kColleague, "user " + std::to_string(kColleague));
+    for (const auto& [uid, name] : makers) {
+        SCOPED_TRACE(uid);
+        SaveResult r = SaveResult::Of(SaveError::OthersLink, EPERM);
+        r.link = "/srv/shared/team";
+        r.linkOwner = uid;
+        EXPECT_EQ(SaveRefusalMessage("/srv/shared/team/report.quillon", r),
+                  CString("The file /srv/shared/team/report.quillon cannot be saved: /srv/shared/team is a link that "
+                          + name + " made, and a save never follows a link another user made. Nothing was saved."));
+    }
+}
+
+// A colleague who may rename names in a shared folder (0777, a third user's)
+// renames the user's own 0700 folder there away and puts a link to a folder
+// of theirs in its place, holding a 0666 file of the report's name: the
+// user's save (of the report, or of a new file there) is refused, naming the
+// link and its maker, and Ctrl+S and the save dialogs say so and offer
+// another name.  Nothing of the colleague's changes.
+TEST(SaveInPlace, AFolderOnThePathSwappedForAnotherUsersLinkIsNotFollowed)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    const User colleague{kColleague, kColleague, {}};
+    for (const char* name : {"report.quillon", "new.quillon"}) {
+        SCOPED_TRACE(name);
+        SharedFolder shared;
+        const std::string common = shared.Folder("common", 0777, kOwner, kOwner);
+        const std::string home = common + "/member-home";
+        const std::string theirs = shared.Folder("colleague", 0777, kColleague, kColleague);
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(chown(home.c_str(), kMember, kMember), 0);
+        SharedFolder::Put(home + "/report.quillon", "the member's report", 0600, kMember, kMember);
+        SharedFolder::Put(theirs + "/report.quillon", "the colleague's file", 0666, kColleague, kColleague);
+        const std::string path = home + "/" + name;
+        ASSERT_EQ(RunAs(colleague,
+                        [&] {
+                            if (rename(home.c_str(), (home + ".moved").c_str()) != 0)
+                                return std::string("not renamed: ") + std::strerror(errno);
+                            if (symlink(theirs.c_str(), home.c_str()) != 0)
+                                return std::string("no link: ") + std::strerror(errno);
+                            return std::string("swapped");
+                        }),
+                  "swapped");
+        const std::string outcome = RunAs(Member(), [&] {
+            const SaveResult r = WriteFileAtomically(CString(path), "the member's new report");
+            SaveResult refusal;   // what Ctrl+S says before its Save As
+            SaveRefusalOf(CString(path), &refusal);
+            return Named(r) + "|" + SaveRefusalMessage(CString(path), r).ToStdString() + "|"
+                   + RefusedSaveAsText(CString(path), refusal).ToStdString() + "|"
+                   + SaveChoiceRefusal(CString(path)).ToStdString();
+        });
+        const std::string because = home + " is a link that user " + std::to_string(kColleague) + " made";
+        EXPECT_EQ(outcome, "another's link|The file " + path + " cannot be saved: " + because
+                               + ", and a save never follows a link another user made. Nothing was saved.|The file "
+                               + path + " cannot be saved: " + because
+                               + ", and a save never follows a link another user made. Save it under a different "
+                                 "file name.|"
+                               + "The file " + path + " cannot be saved: " + because
+                               + ", and a save never follows a link another user made.\nTry again with a different "
+                                 "file name.");
+        EXPECT_EQ(Read(theirs + "/report.quillon"), "the colleague's file");
+        EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"report.quillon"});
+        EXPECT_EQ(Read(home + ".moved/report.quillon"), "the member's report");
+    }
+}
+
+// A colleague who may rename names in a shared folder swaps, as fast as they
+// can, the user's own link there (to the user's report) and a link of their
+// own (to another, private file of the user's) at one name, while the user
+// saves 300 times through that name: each save either saves the report or is
+// refused as another's link, and the private file never changes.  (The link
+// is looked at and read through one descriptor, so the two cannot mix.)
+TEST(SaveInPlace, ALinkSwappedDuringSavesIsNeverFollowedElsewhere)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SystemCallsAfter restore;
+    SharedFolder shared;
+    const std::string common = shared.Folder("common", 0777, kOwner, kOwner);
+    const std::string home = shared.Folder("member-home", 0700, kMember, kMember);
+    const std::string report = home + "/report.quillon";
+    const std::string secret = home + "/private.quillon";
+    SharedFolder::Put(report, "the report", 0600, kMember, kMember);
+    SharedFolder::Put(secret, "the member's private file", 0600, kMember, kMember);
+    const std::string link = common + "/report.quillon";
+    const std::string swap = common + "/swap";
+    // (the colleague's target is the shorter, so that it fits wherever the
+    // user's link was measured)
+    ASSERT_EQ(symlink(report.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kMember, kMember), 0);
+    ASSERT_EQ(symlink("../member-home/private.quillon", swap.c_str()), 0);
+    ASSERT_EQ(lchown(swap.c_str(), kColleague, kColleague), 0);
+    const BackgroundAs swapping({kColleague, kColleague, {}}, [&] {
+        for (;;)
+            renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    });
+    ASSERT_TRUE(swapping.Started());
+    const std::string wrong = RunAs(Member(), [&] {
+        std::string out;
+        for (int i = 0; i < 300 && out.empty(); ++i) {
+            const std::string bytes = "the report, save " + std::to_string(i);
+            const SaveResult r = WriteFileAtomically(CString(link), bytes);
+            std::string now;
+            ReadWholeFile(CString(report), now);
+            if (Named(r) == "saved" ? now != bytes : Named(r) != "another's link" || r.link != CString(link))
+                out = "save " + std::to_string(i) + ": " + Named(r) + ", the report holding \"" + now + "\"";
+        }
+        return out;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(Read(secret), "the member's private file");
 }
