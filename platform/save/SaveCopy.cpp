@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 #include "platform/fs/AccessList.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/LockWait.h"
@@ -239,7 +240,7 @@ CString DateAndTimeOf(time_t when)
 // cannot be opened: then only the file as it is, or nothing, is offered.
 CString MarkedSaveMessage(const CString& path, const SaveMark& mark, const CString& who, const CString& note)
 {
-    const auto shown = [](const CString& p) { return CString::FromUtf8(p.View()); };
+    const auto shown = [](const CString& p) { return ShownPath(p); };
     CString text = "The last save of " + shown(path)
                    + " did not finish: the file may hold part of the new version and part of the old one, and "
                      "still look whole.";
@@ -468,7 +469,7 @@ CString SaveCopy::UnfinishedSaveMessage(const CString& path, const std::vector<C
 {
     if (copies.empty())
         return CString();
-    const auto shown = [](const CString& p) { return CString::FromUtf8(p.View()); };
+    const auto shown = [](const CString& p) { return ShownPath(p); };
     CString text = "The last save of " + shown(path)
                    + " did not finish: the file may hold part of the new version and part of the old one, and "
                      "still look whole.\n\nThe file as it was before that save lies at "
