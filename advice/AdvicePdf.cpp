@@ -102,7 +102,7 @@ CString FreeAdvicePath(const CString& folder, const CString& name)
 {
     // the name is program text (Windows-1252); the file system takes UTF-8
     static const char* const kSuffixes[] = {"", "_00", "_01", "_02", "_03", "_04", "_05", "_06"};
-    const CString base = folder + FitFileNameStem(folder, CString(name.ToUtf8()), int(std::strlen("_00.pdf")));
+    const CString base = folder + FitFileNameStem(folder, CString(name.ToUtf8Plain()), int(std::strlen("_00.pdf")));
     for (const char* suffix : kSuffixes) {
         const CString path = base + suffix + ".pdf";
         if (!PathExists(path))
@@ -231,7 +231,7 @@ FittedText FitText(PdfFont* font, const CString& text, double size, double x, do
         font->SetFontSize(static_cast<float>(points));
         return font->GetFontMetrics()->StringWidth(PdfString(reinterpret_cast<const pdf_utf8*>(utf8.c_str())));
     };
-    const std::string whole = text.ToUtf8();
+    const std::string whole = text.ToUtf8Plain();
     for (double points = size; points >= kSmallestSize; points -= 0.5)
         if (width(whole, points) <= room)
             return {whole, points};
@@ -241,7 +241,7 @@ FittedText FitText(PdfFont* font, const CString& text, double size, double x, do
         const int mid = (lo + hi) / 2;
         CString cut = text.Left(mid);
         cut.TrimRight();
-        if (width((cut + "...").ToUtf8(), kSmallestSize) <= room) {
+        if (width((cut + "...").ToUtf8Plain(), kSmallestSize) <= room) {
             fits = mid;
             lo = mid + 1;
         } else {
@@ -250,7 +250,7 @@ FittedText FitText(PdfFont* font, const CString& text, double size, double x, do
     }
     CString cut = text.Left(fits);
     cut.TrimRight();
-    return {(cut + "...").ToUtf8(), kSmallestSize};
+    return {(cut + "...").ToUtf8Plain(), kSmallestSize};
 }
 
 // Builds the advice in memory; throws PdfError on any failure of the library.

@@ -7,6 +7,7 @@
 #include "platform/FolderWriteTest.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 
 #include <cstdlib>
 
@@ -140,7 +141,7 @@ void WriteAllPdfAdvices()
             progress.Close();
             AfxMessageBox("Failed to create PDF for " + g_strAdviceName + ".\n\n" + AdviceFolderFailure()
                               + " No more advices were written.\n\n" + CString::Formatted("%d", g_nAdvicesCreated)
-                              + " PDF files created in " + g_strChosenFolder,
+                              + " PDF files created in " + ShownPath(g_strChosenFolder),
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }
@@ -151,7 +152,7 @@ void WriteAllPdfAdvices()
     }
 
     progress.Close();
-    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + g_strChosenFolder,
+    AfxMessageBox(CString::Formatted("%d", g_nAdvicesCreated) + " PDF files created in " + ShownPath(g_strChosenFolder),
                   MB_OK | MB_ICONINFORMATION);
 }
 

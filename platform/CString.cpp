@@ -654,76 +654,180 @@ int CString::ByteOf(char32_t cp)
     return -1;
 }
 
-std::string CString::ToUtf8() const
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The character the UTF-8 at in[i] spells, and its length in bytes.  False
+// where the bytes there are no UTF-8; `len` is then how many of them make one
+// '?': a stray or cut-short byte alone, an overlong form (such as C0 80 for a
+// NUL), a UTF-16 surrogate or a value beyond U+10FFFF whole.
+bool NextUtf8(std::string_view in, size_t i, char32_t& cp, size_t& len)
+{
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+        cp = b;
+        len = 1;
+        return true;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07;
+        len = 4;
+    } else {
+        len = 1;
+        return false;
+    }
+    bool ok = i + len <= in.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+        const unsigned char cb = static_cast<unsigned char>(in[i + k]);
+        if ((cb & 0xC0) != 0x80)
+            ok = false;
+        else
+            cp = (cp << 6) | (cb & 0x3F);
+    }
+    if (!ok) {
+        len = 1;
+        return false;
+    }
+    static const char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return cp >= kLeast[len] && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+}
+
+// The byte Windows-1252 holds `cp` as; -1 for a character it lacks, the five
+// undefined bytes' C1 controls among them.
+int HeldByte(char32_t cp)
+{
+    const int b = CString::ByteOf(cp);
+    return b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] == 0 ? -1 : b;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The characters of the whole shown run at text[at] (a run's start byte), and
+// the length of the run with its two marks; 0 where no whole run starts there.
+size_t ShownRunAt(std::string_view text, size_t at, std::string& utf8)
+{
+    utf8.clear();
+    size_t i = at + 1;
+    for (; i + 1 < text.size() && text[i] != CString::kShownRunEnd; i += 2) {
+        const int high = HexValue(text[i]);
+        const int low = HexValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return 0;
+        utf8 += char(high * 16 + low);
+    }
+    if (i >= text.size() || text[i] != CString::kShownRunEnd || utf8.empty())
+        return 0;
+    char32_t cp;
+    size_t len;
+    for (size_t k = 0; k < utf8.size(); k += len)
+        if (!NextUtf8(utf8, k, cp, len) || HeldByte(cp) >= 0)
+            return 0;
+    return i + 1 - at;
+}
+
+CString FromUtf8Keeping(std::string_view in, bool keepRuns)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(in.size());
+    bool inRun = false;
+    size_t i = 0;
+    while (i < in.size()) {
+        char32_t cp;
+        size_t len;
+        const bool ok = NextUtf8(in, i, cp, len);
+        const int byte = ok ? (keepRuns ? HeldByte(cp) : CString::ByteOf(cp)) : -1;
+        if (ok && byte < 0 && keepRuns) {
+            if (!inRun)
+                out += CString::kShownRunStart;
+            inRun = true;
+            for (size_t k = 0; k < len; ++k) {
+                const unsigned char b = static_cast<unsigned char>(in[i + k]);
+                out += kHex[b >> 4];
+                out += kHex[b & 0x0F];
+            }
+        } else {
+            if (inRun)
+                out += CString::kShownRunEnd;
+            inRun = false;
+            out += byte < 0 ? '?' : char(byte);
+        }
+        i += len;
+    }
+    if (inRun)
+        out += CString::kShownRunEnd;
+    return CString(std::move(out));
+}
+
+}   // namespace
+
+std::string CString::ToUtf8Plain() const
 {
     std::string out;
     out.reserve(Size());
-    for (char c : View()) {
-        const char32_t cp = CodePointOf(static_cast<unsigned char>(c));
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
+    for (char c : View())
+        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string CString::ToUtf8() const
+{
+    const std::string_view text = View();
+    if (text.find(kShownRunStart) == std::string_view::npos)
+        return ToUtf8Plain();
+    std::string out;
+    out.reserve(text.size());
+    std::string run;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == kShownRunStart)
+            if (const size_t length = ShownRunAt(text, i, run)) {
+                out += run;
+                i += length;
+                continue;
+            }
+        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(text[i])));
+        ++i;
     }
     return out;
 }
 
 CString CString::FromUtf8(std::string_view in)
 {
-    std::string out;
-    out.reserve(in.size());
-    size_t i = 0;
-    while (i < in.size()) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        size_t len;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= in.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const unsigned char cb = static_cast<unsigned char>(in[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cb & 0x3F);
-        }
-        // Overlong forms (such as C0 80 for a NUL), UTF-16 surrogates and values
-        // beyond U+10FFFF are not UTF-8; each becomes one '?'.
-        static const char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
-            out += '?';
-            i += len;
-            continue;
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        const int byte = ByteOf(cp);
-        out += byte < 0 ? '?' : char(byte);
-        i += len;
-    }
-    return CString(std::move(out));
+    return FromUtf8Keeping(in, false);
+}
+
+CString CString::FromUtf8Shown(std::string_view in)
+{
+    return FromUtf8Keeping(in, true);
 }

@@ -179,9 +179,25 @@ public:
     friend bool operator>=(const CString& a, const CString& b) { return !(a < b); }
 
     // --- Unicode for the window layer: Windows-1252 <-> UTF-8.
-    // Characters that Windows-1252 cannot hold become '?'.
+    // Characters that Windows-1252 cannot hold become '?' (but in a shown name).
+    //
+    // A shown name (made by ShownPath alone, platform/ShownPath.h) carries the
+    // characters Windows-1252 lacks in runs: byte 0x81, their UTF-8 as two
+    // uppercase hex digits a byte, byte 0x8D (bytes Windows-1252 leaves
+    // undefined): "報告書.quillon" is "\x81E5A0B1E5918AE69BB8\x8D.quillon".
+    // ToUtf8 (so ToQt, and every window) shows a whole run as its characters;
+    // a run that is not whole, or whose bytes are not UTF-8 of characters
+    // Windows-1252 lacks, reads byte by byte as before.
     std::string ToUtf8() const;
+    // Every byte as its own Windows-1252 character, a run as its bytes: for
+    // what leaves the program (file names, PDFs, requests), never a window.
+    std::string ToUtf8Plain() const;
     static CString FromUtf8(std::string_view utf8);
+    // As FromUtf8, but the characters Windows-1252 lacks (the undefined bytes'
+    // C1 controls among them) go into runs instead of becoming '?'.
+    static CString FromUtf8Shown(std::string_view utf8);
+    static constexpr char kShownRunStart = '\x81';
+    static constexpr char kShownRunEnd = '\x8D';
     // One Windows-1252 byte to its Unicode code point, and back (-1 when unmapped).
     static char32_t CodePointOf(unsigned char b);
     static int ByteOf(char32_t cp);

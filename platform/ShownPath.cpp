@@ -2,5 +2,5 @@
 
 CString ShownPath(const CString& path)
 {
-    return CString::FromUtf8(path.View());
+    return CString::FromUtf8Shown(path.View());
 }

@@ -2,6 +2,7 @@
 
 #include "advice/AdviceRun.h"
 #include "model/report/ReportState.h"
+#include "platform/ShownPath.h"
 #include "platform/save/SaveWithDialog.h"
 #include "ui/DatePicker.h"
 
@@ -60,8 +61,7 @@ void CGenSingleAdvice::OnOK()
         if (RefuseReadOnlyFile(path))
             continue;
         if (!PathTaken(path)
-            || AfxMessageBox(CString::FromUtf8(FileNamePart(path).View())
-                                 + " already exists.\nDo you want to replace it?",
+            || AfxMessageBox(ShownPath(FileNamePart(path)) + " already exists.\nDo you want to replace it?",
                              MB_YESNO | MB_ICONWARNING)
                    == IDYES) {
             g_strAdvicePath = path;

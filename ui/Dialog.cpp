@@ -2,6 +2,7 @@
 
 #include "model/program/HelpPages.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 #include "ui/CentreOnOwner.h"
 #include "ui/DatePicker.h"
 #include "ui/DigitsValidator.h"
@@ -269,10 +270,23 @@ void CControlHost::SetDlgItemText(int id, const CString& text)
 
 void CControlHost::SetDlgItemPath(int id, const CString& path)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+    QWidget* w = GetDlgItem(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(PathToQt(path));
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(PathToQt(path));   // a "&" of the path is itself
     else
-        SetDlgItemText(id, path);
+        SetDlgItemText(id, ShownPath(path));
+}
+
+CString CControlHost::GetDlgItemPath(int id) const
+{
+    QWidget* w = GetDlgItem(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return PathFromQt(e->text());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return PathFromQt(l->text());
+    return GetDlgItemText(id);
 }
 
 CString CControlHost::GetDlgItemText(int id) const

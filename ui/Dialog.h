@@ -81,8 +81,10 @@ public:
     // Texts in the program's own form; a label shows "&&" as one "&".
     void SetDlgItemText(int id, const CString& text);
     CString GetDlgItemText(int id) const;   // what the control holds (combo: current text)
-    // A file-system path shown as the system names it (not as 8-bit program text).
+    // A file-system path shown as the system names it (not as 8-bit program
+    // text), and read back as its bytes from a box or label.
     void SetDlgItemPath(int id, const CString& path);
+    CString GetDlgItemPath(int id) const;
     void EnableItem(int id, bool enable = true);
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool show = true);

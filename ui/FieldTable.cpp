@@ -1,7 +1,6 @@
 #include "ui/FieldTable.h"
 
 #include <QFont>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,8 +30,7 @@ void CFieldTable::Store(const CControlHost& screen) const
     for (const FieldRow& row : m_rows) {
         if (!row.value)
             continue;
-        const QLineEdit* pathEdit = row.isPath ? screen.Item<QLineEdit>(row.controlId) : nullptr;
-        *row.value = pathEdit ? PathFromQt(pathEdit->text()) : screen.GetDlgItemText(row.controlId);
+        *row.value = row.isPath ? screen.GetDlgItemPath(row.controlId) : screen.GetDlgItemText(row.controlId);
     }
 }
 

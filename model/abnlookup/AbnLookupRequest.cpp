@@ -43,7 +43,7 @@ CAbnLookupRequest CAbnLookupRequest::ForName(const CString& name, const CString&
 std::string CAbnLookupRequest::PercentEncode(const CString& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const std::string utf8 = text.ToUtf8();
+    const std::string utf8 = text.ToUtf8Plain();
     std::string out;
     out.reserve(utf8.size() * 3);
     for (unsigned char c : utf8) {

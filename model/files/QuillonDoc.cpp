@@ -384,7 +384,7 @@ bool CQuillonDoc::SaveModified()
     if (!m_bModified)
         return true;
     CString name = m_strTitle.IsEmpty() ? CString("Untitled") : m_strTitle;
-    switch (AfxMessageBox("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (AfxMessageBox("Save changes to " + ShownPath(name) + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return false;
     case IDYES:

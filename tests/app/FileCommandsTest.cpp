@@ -13,6 +13,7 @@
 #include "screens/PayeesInc.h"
 #include "support/ProjectVersion.h"
 #include "support/ScreenTest.h"
+#include "support/ScriptNames.h"
 
 #include "FolderSyncFails.h"
 #include "ReadOnlyMount.h"
@@ -20,6 +21,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -1127,6 +1130,59 @@ TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "Smith\\Jones 2020.quillon");
     EXPECT_EQ(g_strFileTitle, "Smith\\Jones 2020.quillon");
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon - Quillon"));
+}
+
+// A file named in any script, opened through File, Open: the main window's
+// title and the recent-file list show its name as it is called, and so does
+// the question about unsaved changes when the window is closed (the recorded
+// text rendered to UTF-8, as the message box shows it).  A name that
+// Windows-1252 holds is the text FromUtf8 gives, byte for byte.
+TEST_F(FileCommandsTest, AFileNamedInAnyScriptShowsAsItIsCalled)
+{
+    std::vector<testsupport::ScriptName> names(std::begin(testsupport::kScriptNames),
+                                               std::end(testsupport::kScriptNames));
+    names.push_back({"Windows-1252", "Café.quillon"});
+    for (const auto& [script, name] : names) {
+        SCOPED_TRACE(script);
+        const std::string path = File(name);
+        BuildSmallReport();
+        ASSERT_TRUE(GetActiveDocument()->BaseSaveDocument(CString(path)));
+        ResetReport();
+
+        atotest::TempDir documents;
+        StartupOptions options;
+        options.documentsFolder = documents.path().c_str();
+        options.versionCheck = false;
+        options.showWindow = false;
+        options.runStartupOptions = false;
+        ASSERT_TRUE(TheApp().InitInstance(options));
+        CMainFrame* main = TheApp().MainFrame();
+        QAction* open = main->Action(ID_OPEN_SAVED_FILE);
+        ASSERT_NE(open, nullptr);
+        svc.files.answers = {CString(path)};
+        open->trigger();
+        EXPECT_EQ(g_mapPayees.size(), 2u);
+        const QString shown = QString::fromUtf8(name);
+        EXPECT_EQ(main->windowTitle(), shown + QStringLiteral(" - Quillon"));
+        QStringList recent;   // the File menu's entries
+        for (QAction* a : main->menuBar()->actions().at(0)->menu()->actions())
+            if (a->text().startsWith(QStringLiteral("&1 ")))
+                recent << a->text();
+        ASSERT_EQ(recent.size(), 1);
+        EXPECT_TRUE(recent[0].endsWith(QLatin1Char('/') + shown)) << recent[0].toStdString();
+
+        GetActiveDocument()->SetModifiedFlag(true);
+        svc.messages.shown.clear();
+        svc.messages.answers = {IDYES, IDCANCEL};   // close the program: yes; save the changes: cancel
+        EXPECT_FALSE(main->close());
+        ASSERT_EQ(svc.messages.shown.size(), 2u);
+        EXPECT_EQ(svc.messages.shown[1].text.ToUtf8(), "Save changes to " + std::string(name) + "?");
+        if (std::string(script) == "Windows-1252") {
+            EXPECT_EQ(svc.messages.shown[1].text, CString("Save changes to Caf\xE9.quillon?"));
+        }
+        GetActiveDocument()->SetModifiedFlag(false);
+        TheApp().ExitInstance();
+    }
 }
 
 // A menu command that throws shows the framework text for a library exception

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -197,6 +198,15 @@ TEST(FieldTable, PathRowsShowTheNameAsTheSystemSpellsIt)
     fields.Store(screen);
     EXPECT_EQ(folder, CString(kUtf8Folder));
     EXPECT_EQ(text, CString(kUtf8Folder));
+
+    // a label shows a path as the system spells it too, "&" and any script
+    CString labelled("/home/u/R&D/報告書");
+    const CFieldTable label({{.controlId = 3000, .value = &labelled, .isPath = true}});
+    label.Load(screen);
+    EXPECT_EQ(screen.Item<QLabel>(3000)->text(), QString::fromUtf8("/home/u/R&D/報告書"));
+    labelled = CString();
+    label.Store(screen);
+    EXPECT_EQ(labelled, CString("/home/u/R&D/報告書"));
 }
 
 }   // namespace

@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/save/AtomicFile.h"
 #include "support/QtServicesInstalled.h"
+#include "support/ScriptNames.h"
 #include "ui/Look.h"
 #include "ui/SmallControls.h"
 
@@ -209,6 +210,48 @@ TEST(QtDialogsTest, ASaveDialogRefusesAReadOnlyFileAndStaysOpen)
     QFile kept(readOnly);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("lodged"));
+}
+
+// A read-only file named in any script, chosen in a save dialog that refuses
+// them: the message box names it as it is called.  QUILLON_SCREENSHOTS=<folder>
+// keeps a picture of each box (message-box-<script>.png).
+TEST(QtDialogsTest, AMessageBoxNamesAFileAsItIsCalled)
+{
+    QtServicesInstalled qt;
+    for (const auto& [script, name] : testsupport::kScriptNames) {
+        SCOPED_TRACE(script);
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QString::fromUtf8(name));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("lodged");
+        }
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        FileDialogRequest request;
+        request.open = false;
+        request.filter = "Quillonfiles (*.quillon)|*.quillon|";
+        request.initialFolder = PathFromQt(dir.path());
+        request.refuseReadOnly = true;
+        QString told;
+        WhenShown<QFileDialog>([&](QFileDialog* d) {
+            d->selectFile(file);
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                told = box->text();
+                if (const char* folder = std::getenv("QUILLON_SCREENSHOTS"); folder && *folder)
+                    box->grab().save(QString::fromUtf8(folder) + QStringLiteral("/message-box-")
+                                     + QString::fromLatin1(script) + QStringLiteral(".png"));
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QMetaObject::invokeMethod(d, "accept");
+            QMetaObject::invokeMethod(d, "reject");
+        });
+        CString path;
+        EXPECT_FALSE(GetServices().files->Run(request, path));
+        EXPECT_EQ(told.toStdString(), (QStringLiteral("The file ") + file
+                                       + QStringLiteral(" is read-only.\nTry again with a different file name."))
+                                          .toStdString());
+    }
 }
 
 TEST(QtDialogsTest, AChosenFileWithAnyNameIsTheFileOpened)
