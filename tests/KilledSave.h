@@ -34,6 +34,9 @@ inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
     c.openat = [=](int d, const char* n, int f) { return then(sys.openat(d, n, f)); };
     c.close = [=](int fd) { return then(sys.close(fd)); };
     c.fstat = [=](int fd, struct stat* st) { return then(sys.fstat(fd, st)); };
+    c.fstatat = [=](int d, const char* n, struct stat* st, int f) { return then(sys.fstatat(d, n, st, f)); };
+    c.readlinkat = [=](int d, const char* n, char* t, size_t s) { return then(sys.readlinkat(d, n, t, s)); };
+    c.fcntl = [=](int fd, int command, int argument) { return then(sys.fcntl(fd, command, argument)); };
     c.fstatfs = [=](int fd, struct statfs* fs) { return then(sys.fstatfs(fd, fs)); };
     c.fstatvfs = [=](int fd, struct statvfs* fs) { return then(sys.fstatvfs(fd, fs)); };
     c.flock = [=](int fd, int op) { return then(sys.flock(fd, op)); };
@@ -42,6 +45,7 @@ inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
     c.pread = [=](int fd, void* b, size_t n, off_t at) { return then(sys.pread(fd, b, n, at)); };
     c.ftruncate = [=](int fd, off_t n) { return then(sys.ftruncate(fd, n)); };
     c.fsync = [=](int fd) { return then(sys.fsync(fd)); };
+    c.syncfs = [=](int fd) { return then(sys.syncfs(fd)); };
     c.renameat = [=](int a, const char* f, int b, const char* t) { return then(sys.renameat(a, f, b, t)); };
     c.renameat2 = [=](int a, const char* f, int b, const char* t, unsigned fl) {
         return then(sys.renameat2(a, f, b, t, fl));

@@ -1,14 +1,7 @@
 // Opening a user's file for reading, the one way every reader of the
-// program's own files goes (the working file, the payer list, a report file,
-// the tab import and the payer-list import): the file's shared lock is taken
-// (ReadLock), and its mark is looked at through that descriptor
-// (UnfinishedSave).  Where a save of it did not finish, the user is told who
-// saved and when, and asked what to open: the file as it is, the file as it
-// was (the old bytes the save kept in the file's tail), or nothing.  No lock
-// is held while the question waits: after the answer the lock is taken again
-// and the file looked at once more (the same file, with the same mark), so
-// that a colleague's save is never kept out by a question on screen.  The
-// bytes are then read through the same descriptor (Map), never by the path.
+// program's own files goes: the shared lock, the look at the mark of a save
+// that did not finish, the user's answer (asked with no lock held), and the
+// bytes read through the same descriptor.  README, "Opening".
 #pragma once
 
 #include "platform/CString.h"

@@ -90,6 +90,13 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.openat = [](int folderFd, const char* name, int flags) { return ::openat(folderFd, name, flags); };
     calls.close = [](int fd) { return ::close(fd); };
     calls.fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); };
+    calls.fstatat = [](int dirFd, const char* name, struct stat* st, int flags) {
+        return ::fstatat(dirFd, name, st, flags);
+    };
+    calls.readlinkat = [](int dirFd, const char* name, char* target, size_t size) {
+        return ::readlinkat(dirFd, name, target, size);
+    };
+    calls.fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
     calls.fstatfs = [](int fd, struct statfs* fs) { return ::fstatfs(fd, fs); };
     calls.fstatvfs = [](int fd, struct statvfs* fs) { return ::fstatvfs(fd, fs); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
@@ -98,6 +105,7 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.pread = [](int fd, void* bytes, size_t count, off_t at) { return ::pread(fd, bytes, count, at); };
     calls.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.syncfs = [](int fd) { return ::syncfs(fd); };
     calls.renameat = [](int fromFd, const char* from, int toFd, const char* to) {
         return ::renameat(fromFd, from, toFd, to);
     };
@@ -134,7 +142,7 @@ AtomicFileCalls SystemAtomicFileCalls()
 
 int RemoveSaveLeftovers(const CString& folder)
 {
-    const UniqueFd folderFd(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folderFd(SaveSystem::Calls().open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
     return folderFd ? TempFile::RemoveLeftovers(folderFd.Get()) : 0;
 }
 

@@ -94,6 +94,9 @@ struct AtomicFileCalls {
     std::function<int(int dirFd, const char* name, int flags)> openat;
     std::function<int(int fd)> close;
     std::function<int(int fd, struct stat* st)> fstat;
+    std::function<int(int dirFd, const char* name, struct stat* st, int flags)> fstatat;
+    std::function<ssize_t(int dirFd, const char* name, char* target, size_t size)> readlinkat;
+    std::function<int(int fd, int command, int argument)> fcntl;
     std::function<int(int fd, struct statfs* fs)> fstatfs;
     std::function<int(int fd, struct statvfs* fs)> fstatvfs;
     std::function<int(int fd, int operation)> flock;
@@ -102,6 +105,7 @@ struct AtomicFileCalls {
     std::function<ssize_t(int fd, void* bytes, size_t count, off_t at)> pread;
     std::function<int(int fd, off_t length)> ftruncate;
     std::function<int(int fd)> fsync;
+    std::function<int(int fd)> syncfs;
     std::function<int(int fromDirFd, const char* from, int toDirFd, const char* to)> renameat;
     std::function<int(int fromDirFd, const char* from, int toDirFd, const char* to, unsigned flags)> renameat2;
     std::function<int(int dirFd, const char* name, int flags)> unlinkat;

@@ -1,5 +1,7 @@
 #include "platform/save/PathWalk.h"
 
+#include "platform/save/SaveSystem.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ int TargetOf(int fd, const struct stat& st, std::string& target)
 {
     for (size_t size = st.st_size > 0 ? size_t(st.st_size) + 1 : 256;; size *= 2) {
         target.assign(size, '\0');
-        const ssize_t n = readlinkat(fd, "", target.data(), target.size());
+        const ssize_t n = SaveSystem::Calls().readlinkat(fd, "", target.data(), target.size());
         if (n < 0)
             return errno;
         if (size_t(n) < target.size()) {
@@ -80,9 +82,9 @@ PathWalk PathWalk::Of(const CString& path, bool followLast)
     const auto startAt = [&](bool root) {
         fromRoot = root;
         shown.clear();
-        walk.folder.Reset(open(root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        walk.folder.Reset(SaveSystem::Calls().open(root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st {};
-        if (!walk.folder || fstat(walk.folder.Get(), &st) != 0)
+        if (!walk.folder || SaveSystem::Calls().fstat(walk.folder.Get(), &st) != 0)
             return errno;
         folderOwner = st.st_uid;
         return 0;
@@ -104,9 +106,10 @@ PathWalk PathWalk::Of(const CString& path, bool followLast)
         // on the way; anything else (a link) as itself.
         UniqueFd next;
         if (!last)
-            next.Reset(openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+            next.Reset(SaveSystem::Calls().openat(walk.folder.Get(), name.c_str(),
+                                                  O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
         if (!next && (last || errno == ENOTDIR))
-            next.Reset(openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            next.Reset(SaveSystem::Calls().openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!next) {
             if (!last || errno != ENOENT)
                 return fail(errno);
@@ -114,7 +117,7 @@ PathWalk PathWalk::Of(const CString& path, bool followLast)
             break;
         }
         struct stat st {};
-        if (fstatat(next.Get(), "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0)
+        if (SaveSystem::Calls().fstatat(next.Get(), "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0)
             return fail(errno);
         if (S_ISLNK(st.st_mode) && (!last || followLast)) {
             if (st.st_uid != geteuid() && st.st_uid != 0 && st.st_uid != folderOwner) {

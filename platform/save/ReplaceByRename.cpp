@@ -64,18 +64,25 @@ ReplaceByRename::Outcome Done(SaveResult result)
     return {ReplaceByRename::Next::Done, std::move(result)};
 }
 
-// A full disk: how much the new file needed, and the room there was, so that
-// a disk with room left, though not enough, is not called full.  (Where the
-// disk shows room enough, a quota, or a reservation the disk keeps, refused
+// A full disk: how much the new file needed, and the room there was before
+// the save took some of it for the temporary file `tempFd` (which goes), so
+// that a disk with room left, though not enough, is not called full.  (Where
+// the disk shows room enough, a quota or a reservation the disk keeps refused
 // the bytes: nothing is measured.)
-SaveResult DiskFull(int err, int folderFd, unsigned long long size)
+SaveResult DiskFull(int err, int folderFd, int tempFd, unsigned long long size)
 {
     SaveResult r = SaveResult::Failed(err);
+    AtomicFileCalls& calls = SaveSystem::Calls();
     struct statvfs fs {};
-    if (err == ENOSPC && SaveSystem::Calls().fstatvfs(folderFd, &fs) == 0 && fs.f_blocks > 0
-        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < size) {
+    struct stat taken {};
+    if (err != ENOSPC || calls.fstatvfs(folderFd, &fs) != 0 || fs.f_blocks == 0)
+        return r;
+    unsigned long long room = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    if (calls.fstat(tempFd, &taken) == 0)
+        room += static_cast<unsigned long long>(taken.st_blocks) * 512;
+    if (room < size) {
         r.needed = size;
-        r.available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+        r.available = room;
     }
     return r;
 }
@@ -141,7 +148,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
     // producer included)
     const bool produced = produce(sink);
     if (writeError == ENOSPC || writeError == EDQUOT)
-        return Done(DiskFull(writeError, plan.folderFd.Get(), size));
+        return Done(DiskFull(writeError, plan.folderFd.Get(), temp.Fd(), size));
     if (!produced || writeError != 0)
         return Done(SaveResult::Failed(writeError != 0 ? writeError : ECANCELED));
     if (replacing) {
@@ -154,7 +161,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
     if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, tempPath))
         return Done(SaveResult::Failed(injected));
     if (const int err = SaveSystem::Sync(temp.Fd()))
-        return Done(err == ENOSPC || err == EDQUOT ? DiskFull(err, plan.folderFd.Get(), size)
+        return Done(err == ENOSPC || err == EDQUOT ? DiskFull(err, plan.folderFd.Get(), temp.Fd(), size)
                                                    : SaveResult::Failed(err));
     if (!SaveSystem::PassesFailHook(tempPath))
         return Done(SaveResult::Failed(EIO));

@@ -106,7 +106,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
         return refused(SaveError::NoLock, ENOLCK);
     }
     // (the lock goes with the plan's descriptor)
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    calls.fcntl(fd, F_SETFL, calls.fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
     // Another save may have replaced the file while this one waited: its
     // name then names another, which is planned afresh.
     if (!plan.StillNamed())

@@ -1,10 +1,5 @@
-// A save in place: the new bytes go into the file itself, which keeps its
-// inode, and with it its owner, group, mode, access list, attributes and
-// other names.  Holding the file's lock, and through the one descriptor, it
-// marks the file (SaveMark), copies the old bytes to the file's own tail,
-// records their checksum, writes the new bytes over the front, cuts the file
-// to their length and takes the mark off, flushing after each step; a failure
-// on the way puts the old bytes back from the tail.  README, "In place".
+// A save in place: the new bytes go into the file itself, the old ones kept
+// in its tail under the mark until the file is whole.  README, "In place".
 #pragma once
 
 #include "platform/save/AtomicFile.h"

@@ -2,11 +2,11 @@
 
 #include "platform/ShownPath.h"
 #include "platform/save/SaveSystem.h"
+#include "platform/save/SaveText.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -31,23 +31,6 @@ std::string Kept(std::string text)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.substr(0, end);
-}
-
-// The login and full name of the user `uid`, where the system knows them.
-void NamesOf(uid_t uid, std::string& login, std::string& name)
-{
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found)
-        return;
-    if (pw.pw_name)
-        login = pw.pw_name;
-    if (pw.pw_gecos) {
-        // the full name is the first of the comma-separated fields
-        name = pw.pw_gecos;
-        name = name.substr(0, name.find(','));
-    }
 }
 
 // The value of `key` in the lines of `bytes` ("key=value\n" each).
@@ -115,7 +98,7 @@ SaveMark SaveMark::Begin(std::int64_t oldLength, std::int64_t newLength, std::in
     mark.copyAt = copyAt;
     mark.uid = geteuid();
     std::string login, name;
-    NamesOf(mark.uid, login, name);
+    AccountOf(mark.uid, login, name);
     mark.login = CString(Kept(login));
     mark.name = CString(Kept(name));
     mark.started = time(nullptr);
@@ -124,12 +107,15 @@ SaveMark SaveMark::Begin(std::int64_t oldLength, std::int64_t newLength, std::in
 
 CString SaveMark::Saver() const
 {
-    std::string login, full;
-    NamesOf(uid, login, full);
-    for (const std::string& known : {full, login, name.ToStdString(), this->login.ToStdString()})
-        if (!known.empty())
-            return ShownPath(CString(known));
-    return CString("user " + std::to_string(uid));
+    // the system's name for the user first: a mark may be written by anyone
+    // who may write the file; the names it holds serve where the system
+    // knows no such user (a share of another machine's)
+    if (std::string login, full; AccountOf(uid, login, full))
+        return AccountName(uid);
+    for (const CString& held : {name, login})
+        if (!held.IsEmpty())
+            return ShownPath(held);
+    return AccountName(uid);
 }
 
 std::string SaveMark::Bytes() const

@@ -1,10 +1,7 @@
-// The mark a save in place sets on the file itself (the extended attribute
-// "user.quillon.unfinished-save") before it changes a byte, and takes off once
-// the file is whole again: the header of the copy of the old bytes that the
-// save keeps in the file's own tail (README, "In place").  It says how far the
-// save got (its phase), the old and new lengths, where the copy lies and its
-// checksum, who saved and when.  Each step of the save changes the mark before
-// the file, so that at every moment the mark says what the file holds.
+// The mark a save in place keeps on the file (the extended attribute
+// "user.quillon.unfinished-save") while it writes: the header of the copy of
+// the old bytes in the file's tail.  Its phase says what the file holds at
+// every moment.  README, "In place".
 #pragma once
 
 #include "platform/CString.h"

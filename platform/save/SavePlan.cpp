@@ -95,8 +95,8 @@ CString SavePlan::OpenedPath() const
 bool SavePlan::StillNamed() const
 {
     struct stat now {};
-    return fstatat(folderFd.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
-           && now.st_ino == st.st_ino;
+    return SaveSystem::Calls().fstatat(folderFd.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+           && SameFile(now, st);
 }
 
 SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
@@ -151,7 +151,7 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
             return plan;
         }
     }
-    if (fstat(plan.fd.Get(), &plan.st) != 0) {
+    if (SaveSystem::Calls().fstat(plan.fd.Get(), &plan.st) != 0) {
         plan.Fail(errno);
         return plan;
     }
@@ -181,8 +181,9 @@ void SavePlan::DecideExisting()
     bool checked = true;
     folderTakesFiles = AccessRefusal(folder, W_OK | X_OK, checked) == 0;
     if (!checked)
-        folderTakesFiles = faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
-                           || (errno != EACCES && errno != EROFS);
+        folderTakesFiles =
+            SaveSystem::Calls().faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
+            || (errno != EACCES && errno != EROFS);
     whyInPlace = st.st_nlink > 1                             ? InPlaceWhy::SecondName
                  : geteuid() != 0 && st.st_uid != geteuid()  ? InPlaceWhy::OthersFile
                  : geteuid() != 0 && !InOwnGroups(st.st_gid) ? InPlaceWhy::OthersGroup

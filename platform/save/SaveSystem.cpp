@@ -110,9 +110,9 @@ int SaveSystem::Cut(int fd, off_t length)
 
 int SaveSystem::SyncFolder(int folderFd, int anyFd)
 {
-    const int flags = fcntl(folderFd, F_GETFL);
+    const int flags = Calls().fcntl(folderFd, F_GETFL, 0);
     if (flags >= 0 && (flags & O_PATH) != 0)
-        return syncfs(anyFd) == 0 ? 0 : errno;
+        return Calls().syncfs(anyFd) == 0 ? 0 : errno;
     const int err = Sync(folderFd);
     return err == EINVAL ? 0 : err;
 }

@@ -53,7 +53,7 @@ CString InPlaceSentence(InPlaceWhy why)
 
 }   // namespace
 
-CString AccountName(uid_t uid)
+bool AccountOf(uid_t uid, std::string& login, std::string& fullName)
 {
     const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buf(size_t(size > 0 ? size : 1024));
@@ -62,11 +62,20 @@ CString AccountName(uid_t uid)
     while (getpwuid_r(uid, &account, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (size_t(1) << 20))
         buf.resize(buf.size() * 2);
     if (!found)
-        return CString::Formatted("user %lu", static_cast<unsigned long>(uid));
+        return false;
+    login = found->pw_name ? found->pw_name : "";
     // the full name is the first of the comment's fields (room, telephone, ...)
     const std::string comment = found->pw_gecos ? found->pw_gecos : "";
-    const std::string fullName = comment.substr(0, comment.find(','));
-    return ShownPath(CString(fullName.empty() ? std::string(found->pw_name) : fullName));
+    fullName = comment.substr(0, comment.find(','));
+    return true;
+}
+
+CString AccountName(uid_t uid)
+{
+    std::string login, fullName;
+    if (!AccountOf(uid, login, fullName))
+        return CString::Formatted("user %lu", static_cast<unsigned long>(uid));
+    return ShownPath(CString(fullName.empty() ? login : fullName));
 }
 
 CString DateAndTimeText(time_t when)

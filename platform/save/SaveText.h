@@ -7,6 +7,7 @@
 #include "platform/CString.h"
 #include "platform/save/SaveResult.h"
 
+#include <string>
 #include <sys/types.h>
 
 // Why the save `refusal` refused the file `path`, in one sentence that names
@@ -46,3 +47,7 @@ CString DateAndTimeText(time_t when);
 // A user as the program's texts name them: the account's full name where the
 // user database gives one, else its login, else "user <number>".
 CString AccountName(uid_t uid);
+// The login and full name (the first of the comment's fields) of the user
+// `uid`, as the system's bytes: false where the user database knows no such
+// user.
+bool AccountOf(uid_t uid, std::string& login, std::string& fullName);

@@ -36,7 +36,7 @@ bool DayOld(const struct stat& st)
 bool Names(int folderFd, const std::string& name, const struct stat& st)
 {
     struct stat now {};
-    return fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now);
+    return SaveSystem::Calls().fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, now);
 }
 
 bool NamesOpen(int folderFd, const std::string& name, int fd)
@@ -72,23 +72,23 @@ bool RemoveIfLeftover(int folderFd, const char* name)
     if (!locking && !IsTempName(name, kUnlockedPrefix))
         return false;
     struct stat named {};
-    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    if (SaveSystem::Calls().fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
         return false;
     if (!locking && !DayOld(named))
         return false;   // not even opened: its save may be running
-    UniqueFd fd(openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(SaveSystem::Calls().openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd)
-        fd.Reset(openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        fd.Reset(SaveSystem::Calls().openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd)
         return false;
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !SameFile(st, named))
+    if (SaveSystem::Calls().fstat(fd.Get(), &st) != 0 || !SameFile(st, named))
         return false;
     const bool lockTaken = SaveSystem::Calls().flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
     const bool lockHeld = !lockTaken && (errno == EWOULDBLOCK || errno == EAGAIN);
     // a locked form proves dead only by its lock; the unlocked form by its age
     const bool dead = locking ? lockTaken : !lockHeld && DayOld(st);
-    return dead && Names(folderFd, name, st) && unlinkat(folderFd, name, 0) == 0;
+    return dead && Names(folderFd, name, st) && SaveSystem::Calls().unlinkat(folderFd, name, 0) == 0;
     // (the lock goes with the descriptor)
 }
 
@@ -163,7 +163,7 @@ bool TempFile::KeepAs(const std::string& name, bool noReplace)
     if (renamed != 0 && noReplace && errno == EINVAL) {
         // a file system that cannot rename so (some network shares): asked
         // first whether the name is free
-        if (struct stat st{}; fstatat(m_folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (struct stat st{}; calls.fstatat(m_folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             errno = EEXIST;
             return false;
         }
@@ -192,7 +192,7 @@ int TempFile::RemoveLeftovers(int folderFd)
 {
     // listed through a descriptor of its own (a folder opened only to be
     // reached cannot be listed: nothing is swept there)
-    const int listFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listFd = SaveSystem::Calls().openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
     if (!dir) {
         if (listFd >= 0)

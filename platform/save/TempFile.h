@@ -1,12 +1,7 @@
-// The temporary file of a save by rename: made in the target's folder under a
-// name of its own (".quillon-saving-" and six letters from the system's random
-// source), locked through the descriptor that made it for as long as it lives,
-// and removed on every way out unless it was kept under the target's name.
-// A save killed midway cannot remove it: a file of that name whose lock can be
-// taken belongs to no running save, and the first save of a run to a folder
-// removes such leftovers (RemoveLeftovers).  Where the disk takes no lock the
-// file is made as ".quillon-save-XXXXXX" (the name of earlier versions, which
-// never locked), removed by a sweep only once it is a day old.
+// The temporary file of a save by rename: made beside the target, locked for
+// as long as it lives, and removed on every way out unless it was kept under
+// the target's name; the leftovers of killed saves are swept by the first
+// save of a run to a folder.  README, "By rename".
 #pragma once
 
 #include "platform/CString.h"

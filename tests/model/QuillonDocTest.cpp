@@ -883,7 +883,8 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         const char* said;      // how the message goes on after "could not be saved: "
     };
     const Case cases[] = {
-        {"by rename, no room for the new bytes", false, 0, 16 << 10, "the disk is full. The save needs "},
+        {"by rename, no room for the new bytes", false, 0, 16 << 10,
+         "there is not enough room on the disk. The save needs "},
         {"in place, no room for the new bytes", true, 0, 16 << 10,
          "there is not enough room on the disk. The save needs "},
         {"in place, no room for the old bytes in the tail", true, 400000, 100 << 10,
@@ -919,7 +920,7 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         const CString said = svc.messages.shown[0].text;
         EXPECT_EQ(said.Find("The file " + path + " could not be saved: " + c.said), 0) << said.ToStdString();
         EXPECT_EQ(said.Right(23), " The file is as it was.") << said.ToStdString();
-        EXPECT_EQ(said.Find(" are free.") != -1, c.inPlace) << said.ToStdString();
+        EXPECT_NE(said.Find(" are free."), -1) << said.ToStdString();
         const std::vector<std::string> names = saveaccess::NamesIn(disk.Path());
         const std::vector<std::string> expected = {"Full.quillon", "Second name.quillon"};
         EXPECT_EQ(names, std::vector<std::string>(expected.begin(), expected.begin() + (c.inPlace ? 2 : 1)));
