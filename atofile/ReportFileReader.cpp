@@ -373,7 +373,7 @@ bool LoadTparFile()
     }
     // the bytes are all in `text`; a later save of a report file by this name
     // asks first where it is not this file any more
-    NoteSourceFileRead(open->AsItWas() ? FileIdentity() : open->Identity());
+    NoteSourceFileRead(open->Identity());
     open.reset();
     const int recordCount = text.GetLength() / recordLength;
 

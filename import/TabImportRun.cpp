@@ -370,7 +370,7 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     const TabImportResult result = RunTabImport(
         file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
     file.Close();
-    if (result.integrity == CMappedFile::Integrity::Intact && !open->AsItWas())
+    if (result.integrity == CMappedFile::Integrity::Intact)
         NoteSourceFileRead(open->Identity());
     open.reset();
     if (result.cancelled) {

@@ -192,7 +192,7 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, File
         return LoadFailure::Changed;
     }
     if (identity)
-        *identity = open.AsItWas() ? FileIdentity() : open.Identity();
+        *identity = open.Identity();
     return failure;
 }
 
