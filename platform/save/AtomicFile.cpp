@@ -1,5 +1,6 @@
 #include "platform/save/AtomicFile.h"
 
+#include "platform/save/LockCalls.h"
 #include "platform/save/ReplaceByRename.h"
 #include "platform/save/ReplaceInPlace.h"
 #include "platform/save/SavePlan.h"
@@ -147,6 +148,8 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.open = [](const char* path, int flags) { return ::open(path, flags); };
     calls.openat = [](int folderFd, const char* name, int flags) { return ::openat(folderFd, name, flags); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+    calls.fcntlLock = SystemLockCalls().fcntlLock;
+    calls.fstatfs = SystemLockCalls().fstatfs;
     calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
     calls.close = [](int fd) { return ::close(fd); };

@@ -88,6 +88,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/save/LockCalls.h"
 #include "platform/save/SaveResult.h"
 #include "platform/save/SaveText.h"
 
@@ -159,6 +160,9 @@ struct AtomicFileCalls {
     std::function<int(const char* path, int flags)> open;
     std::function<int(int dirFd, const char* name, int flags)> openat;
     std::function<int(int fd, int operation)> flock;
+    // a save in place's wait for the file's lock (LockCalls.h): its turnstile's byte-range lock and the disk's kind
+    std::function<int(int fd, int command, struct flock* range)> fcntlLock;
+    std::function<int(int fd, struct statfs* disk)> fstatfs;
     std::function<ssize_t(int fd, const void* bytes, size_t count)> write;
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;

@@ -109,7 +109,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
 {
     const int fd = plan.fd.Get();
     AtomicFileCalls& calls = SaveSystem::Calls();
-    switch (TakeFileLock(fd, LOCK_EX, plan.path, calls.flock)) {
+    switch (TakeFileLock(fd, LOCK_EX, plan.path, {calls.flock, calls.fcntlLock, calls.fstatfs})) {
     case LockTaken::Yes:
         break;
     case LockTaken::InUse:

@@ -497,7 +497,7 @@ SaveCopy::OpenChoice SaveCopy::ConfirmOpen(const CString& path, int heldFd)
         own.Reset(open(SaveTargetOf(path), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!own)
             return asItIs;   // the read says why it cannot open it
-        if (TakeFileLock(own.Get(), LOCK_SH, path, ::flock) == LockTaken::InUse) {
+        if (TakeFileLock(own.Get(), LOCK_SH, path, ReadLock::Calls()) == LockTaken::InUse) {
             AfxMessageBox(ReadLock::InUseMessage(path), MB_OK | MB_ICONEXCLAMATION);
             return nothing;
         }
