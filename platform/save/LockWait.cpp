@@ -55,6 +55,7 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
     if (const std::optional<LockTaken> taken = tryOnce())
         return *taken;
     CProgressWnd window("Waiting for a file");
+    window.HideBar();   // how long the other program takes is not known
     window.SetText(LockWaitText(path));
     const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
     for (;;) {

@@ -95,6 +95,7 @@ TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFi
             EXPECT_EQ(operation, c.operation | LOCK_NB);
         if (c.window) {
             EXPECT_EQ(svc.progress.log.opened, 1);
+            EXPECT_EQ(svc.progress.log.barsHidden, 1);   // no bar: how long the other takes is not known
             EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{LockWaitText(CString(path))});
             EXPECT_EQ(LockWaitText(CString(path)),
                       "Another program is using the file " + CString(path) + ". Waiting for it to finish...");
