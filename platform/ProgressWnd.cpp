@@ -37,6 +37,12 @@ void CProgressWnd::SetText(const CString& text)
         m_view->SetText(text);
 }
 
+void CProgressWnd::HideBar()
+{
+    if (m_view)
+        m_view->HideBar();
+}
+
 void CProgressWnd::SetRange(int lower, int upper)
 {
     m_lower = lower;

@@ -1,5 +1,5 @@
 // The modeless progress window of the long operations (report file, MYOB load,
-// advices): a title, a line of text, a bar and a Cancel button (Escape too).
+// advices): a title, a line of text, a bar (HideBar: none) and a Cancel button (Escape too).
 // The operation advances it and pumps it as it goes and tests Cancelled().
 #pragma once
 
@@ -20,6 +20,8 @@ public:
     bool IsOpen() const { return m_view != nullptr; }
     void SetWindowText(const CString& title);
     void SetText(const CString& text);
+    // The window of a wait whose length is not known shows its text and Cancel alone.
+    void HideBar();
     void SetRange(int lower, int upper);
     int SetPos(int pos);
     int OffsetPos(int delta);

@@ -86,6 +86,7 @@ public:
         m_log.lower = lower;
         m_log.upper = upper;
     }
+    void HideBar() override { ++m_log.barsHidden; }
     void SetPos(int pos) override
     {
         m_log.pos = pos;

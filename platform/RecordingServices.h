@@ -53,6 +53,7 @@ struct ProgressLog {
     int lower = 0, upper = 0, pos = 0, maxPos = 0;
     int pumps = 0;
     int opened = 0, closed = 0;
+    int barsHidden = 0;      // windows whose bar was taken away
     int cancelAtPump = -1;   // Pump number (1-based) from which Cancel reads as pressed
     // Window number (1-based, in the order opened) from whose first pump Cancel
     // reads as pressed: for operations that pump when due, so that how often a

@@ -80,6 +80,8 @@ public:
     virtual void SetText(const CString& text) = 0;
     virtual void SetRange(int lower, int upper) = 0;
     virtual void SetPos(int pos) = 0;
+    // Takes the bar away, for a wait whose length is not known (a view without one has nothing to do).
+    virtual void HideBar() {}
     // Handles pending window events; returns true once Cancel or Escape was pressed.
     virtual bool Pump() = 0;
     virtual void Close() = 0;

@@ -40,6 +40,7 @@ inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
     c.fstatfs = [=](int fd, struct statfs* fs) { return then(sys.fstatfs(fd, fs)); };
     c.fstatvfs = [=](int fd, struct statvfs* fs) { return then(sys.fstatvfs(fd, fs)); };
     c.flock = [=](int fd, int op) { return then(sys.flock(fd, op)); };
+    c.fcntlLock = [=](int fd, int command, struct flock* range) { return then(sys.fcntlLock(fd, command, range)); };
     c.write = [=](int fd, const void* b, size_t n) { return then(sys.write(fd, b, n)); };
     c.pwrite = [=](int fd, const void* b, size_t n, off_t at) { return then(sys.pwrite(fd, b, n, at)); };
     c.pread = [=](int fd, void* b, size_t n, off_t at) { return then(sys.pread(fd, b, n, at)); };

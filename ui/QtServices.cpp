@@ -227,7 +227,8 @@ private:
     }
 };
 
-// The progress window: a line of text, a bar and Cancel (Escape too).  It is
+// The progress window: a line of text, a bar (none in a wait whose length is
+// not known) and Cancel (Escape too).  It is
 // application-modal, so that while a long operation runs the main window takes
 // no commands, and its Cancel stays within reach even when it has no parent
 // (a later stage's window, opened after the earlier one went).
@@ -271,6 +272,13 @@ public:
             layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
         if (needed > height())
             resize(width(), needed);
+    }
+    // Only the text and Cancel: the window is as tall as they need.
+    void HideBar()
+    {
+        m_bar->hide();
+        layout()->activate();
+        resize(width(), layout()->totalHeightForWidth(width()));
     }
     QLabel* m_text;
     QProgressBar* m_bar;
@@ -338,6 +346,11 @@ public:
     {
         if (m_dialog)
             m_dialog->m_bar->setValue(pos);
+    }
+    void HideBar() override
+    {
+        if (m_dialog)
+            m_dialog->HideBar();
     }
     bool Pump() override
     {

@@ -1,6 +1,7 @@
 #include "platform/save/AtomicFile.h"
 
 #include "platform/fs/UniqueFd.h"
+#include "platform/save/LockCalls.h"
 #include "platform/save/ReplaceByRename.h"
 #include "platform/save/ReplaceInPlace.h"
 #include "platform/save/SavePlan.h"
@@ -100,6 +101,7 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.fstatfs = [](int fd, struct statfs* fs) { return ::fstatfs(fd, fs); };
     calls.fstatvfs = [](int fd, struct statvfs* fs) { return ::fstatvfs(fd, fs); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+    calls.fcntlLock = SystemLockCalls().fcntlLock;
     calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
     calls.pwrite = [](int fd, const void* bytes, size_t count, off_t at) { return ::pwrite(fd, bytes, count, at); };
     calls.pread = [](int fd, void* bytes, size_t count, off_t at) { return ::pread(fd, bytes, count, at); };

@@ -6,6 +6,7 @@
 
 #include "platform/CString.h"
 #include "platform/save/FileIdentity.h"
+#include "platform/save/LockCalls.h"
 #include "platform/save/SaveResult.h"
 #include "platform/save/SaveText.h"
 
@@ -100,6 +101,8 @@ struct AtomicFileCalls {
     std::function<int(int fd, struct statfs* fs)> fstatfs;
     std::function<int(int fd, struct statvfs* fs)> fstatvfs;
     std::function<int(int fd, int operation)> flock;
+    // a wait for the file's lock (LockCalls.h): its turnstile's byte-range lock
+    std::function<int(int fd, int command, struct flock* range)> fcntlLock;
     std::function<ssize_t(int fd, const void* bytes, size_t count)> write;
     std::function<ssize_t(int fd, const void* bytes, size_t count, off_t at)> pwrite;
     std::function<ssize_t(int fd, void* bytes, size_t count, off_t at)> pread;

@@ -2,6 +2,7 @@
 
 #include "platform/ProgressWnd.h"
 #include "platform/ShownPath.h"
+#include "platform/save/LockTurnstile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -36,19 +37,32 @@ CString LockWaitText(const CString& path)
     return "Another program is using the file " + ShownPath(path) + ". Waiting for it to finish...";
 }
 
-LockTaken TakeFileLock(int fd, int operation, const CString& path, const std::function<int(int, int)>& flockCall)
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls)
 {
     operation &= ~LOCK_NB;
-    if (const std::optional<LockTaken> taken = TryLock(fd, operation, flockCall))
+    const bool save = (operation & LOCK_EX) != 0;
+    LockTurnstile turnstile(fd, calls);   // let go on every way out
+    const auto tryOnce = [&]() -> std::optional<LockTaken> {
+        if (save)
+            turnstile.Announce();   // before it waits for the reads already in
+        else if (!turnstile.Enter())
+            return std::nullopt;   // a save waits for the file: this read queues behind it
+        const std::optional<LockTaken> taken = TryLock(fd, operation, calls.flock);
+        if (!save || taken)
+            turnstile.Leave();
+        return taken;
+    };
+    if (const std::optional<LockTaken> taken = tryOnce())
         return *taken;
     CProgressWnd window("Waiting for a file");
+    window.HideBar();   // how long the other program takes is not known
     window.SetText(LockWaitText(path));
     const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
     for (;;) {
         window.PumpMessages();
         if (window.Cancelled())
             return LockTaken::InUse;
-        if (const std::optional<LockTaken> taken = TryLock(fd, operation, flockCall))
+        if (const std::optional<LockTaken> taken = tryOnce())
             return *taken;
         if (std::chrono::steady_clock::now() >= waitEnds)
             return LockTaken::InUse;

@@ -3,12 +3,13 @@
 // (AtomicFile.h), and a read of the file its shared lock while it reads
 // (ReadLock.h).  A lock held by another is waited for a short while, with a
 // progress window that says which file is waited for and whose Cancel ends the
-// wait; the window opens only once a wait is needed.
+// wait; the window opens only once a wait is needed.  A save that waits
+// announces itself first, and reads that come after it wait behind it
+// (LockTurnstile.h), so that readers who keep coming do not keep it out.
 #pragma once
 
 #include "platform/CString.h"
-
-#include <functional>
+#include "platform/save/LockCalls.h"
 
 enum class LockTaken {
     Yes,       // the lock is held through the descriptor
@@ -24,8 +25,10 @@ constexpr int kLockWaitSeconds = 5;
 // 5 s) with the window kept alive: a progress window (GetServices().progress, platform/Services.h) saying
 // which file it waits for, pumped every ~100 ms, whose Cancel ends the wait (InUse).  InUse once the wait ends
 // without the lock.  NoLocks when the file system takes no lock (any error other than EWOULDBLOCK/EAGAIN;
-// EINTR is retried).  Every flock goes through `flockCall` (as flock(2)), so that a seam can record or fail it.
-LockTaken TakeFileLock(int fd, int operation, const CString& path, const std::function<int(int, int)>& flockCall);
+// EINTR is retried).  A save (LOCK_EX) holds the file's turnstile from its first try until it has the lock or
+// the wait ends; a read (LOCK_SH) waits while a save holds it.  Every call goes through `calls`, so that a seam
+// can record or fail it.
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls);
 
 // What the progress window of a wait for the file `path` says.
 CString LockWaitText(const CString& path);

@@ -9,10 +9,10 @@
 
 namespace {
 
-std::function<int(int, int)>& FlockCall()
+LockCalls& CallsInForce()
 {
-    static std::function<int(int, int)> call = ::flock;
-    return call;
+    static LockCalls calls = SystemLockCalls();
+    return calls;
 }
 
 }   // namespace
@@ -28,7 +28,7 @@ ReadLock::ReadLock(const CString& path) : m_path(path)
         m_fd = -1;
         return;
     }
-    m_taken = TakeFileLock(m_fd, LOCK_SH, path, FlockCall());
+    m_taken = TakeFileLock(m_fd, LOCK_SH, path, CallsInForce());
 }
 
 ReadLock::~ReadLock()
@@ -42,13 +42,13 @@ ReadLock::~ReadLock()
 void ReadLock::Release()
 {
     if (m_fd >= 0 && m_taken == LockTaken::Yes)
-        FlockCall()(m_fd, LOCK_UN);
+        CallsInForce().flock(m_fd, LOCK_UN);
 }
 
 LockTaken ReadLock::Retake()
 {
     if (m_fd >= 0 && m_taken == LockTaken::Yes)
-        m_taken = TakeFileLock(m_fd, LOCK_SH, m_path, FlockCall());
+        m_taken = TakeFileLock(m_fd, LOCK_SH, m_path, CallsInForce());
     return m_taken;
 }
 
@@ -64,7 +64,17 @@ CString ReadLock::ChangedMessage(const CString& path)
            + " changed while it was being read: another program was saving it. Try opening it again.";
 }
 
+const LockCalls& ReadLock::Calls()
+{
+    return CallsInForce();
+}
+
+void ReadLock::SetLockCallsForTests(LockCalls calls)
+{
+    CallsInForce() = std::move(calls);
+}
+
 void ReadLock::SetFlockForTests(std::function<int(int fd, int operation)> flockCall)
 {
-    FlockCall() = flockCall ? std::move(flockCall) : std::function<int(int, int)>(::flock);
+    CallsInForce().flock = flockCall ? std::move(flockCall) : SystemLockCalls().flock;
 }

@@ -2,7 +2,8 @@
 // looked at until its bytes are read and checked: a save in place by another
 // program (which holds the file's exclusive lock while it writes, AtomicFile.h)
 // then cannot start in the middle of the read, and a read that meets one
-// still running waits a short while for it to end (TakeFileLock, LockWait.h).
+// still running, or one waiting to start, waits a short while for it to end
+// (TakeFileLock, LockWait.h).
 //
 // The lock has a descriptor of its own on the file (links followed), held
 // until the object goes.  A file that cannot be opened, or that is no regular
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/save/LockCalls.h"
 #include "platform/save/LockWait.h"
 
 #include <functional>
@@ -51,8 +53,13 @@ public:
     // What a read of `path` says when the file changed while it was read.
     static CString ChangedMessage(const CString& path);
 
-    // Tests: the flock every read lock goes through from now on (as flock(2));
-    // an empty one puts the system's back.
+    // The calls every read lock goes through (the system's unless a test set
+    // others).
+    static const LockCalls& Calls();
+    // Tests: the calls every read lock goes through from now on
+    // (SystemLockCalls() puts the system's back).
+    static void SetLockCallsForTests(LockCalls calls);
+    // Tests: the flock alone (as flock(2)); an empty one puts the system's back.
     static void SetFlockForTests(std::function<int(int fd, int operation)> flockCall);
 
 private:

@@ -171,7 +171,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
         // save in place by another that is still writing it is waited for,
         // as a save in place waits (where the file takes no lock, or was
         // opened only to be reached, the rename goes on without one).
-        switch (TakeFileLock(plan.fd.Get(), LOCK_EX, plan.path, calls.flock)) {
+        switch (TakeFileLock(plan.fd.Get(), LOCK_EX, plan.path, {calls.flock, calls.fcntlLock, calls.fstatfs})) {
         case LockTaken::Yes:
         case LockTaken::NoLocks:
             break;

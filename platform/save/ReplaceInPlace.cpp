@@ -97,7 +97,7 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
         r.whyInPlace = plan.whyInPlace;
         return r;
     };
-    switch (TakeFileLock(fd, LOCK_EX, plan.path, calls.flock)) {
+    switch (TakeFileLock(fd, LOCK_EX, plan.path, {calls.flock, calls.fcntlLock, calls.fstatfs})) {
     case LockTaken::Yes:
         break;
     case LockTaken::InUse:

@@ -4,6 +4,8 @@
 #include "ui/QtServices.h"
 
 #include "platform/Profile.h"
+#include "platform/save/LockWait.h"
+#include "screens/ScreenShot.h"
 #include "support/VirtualX.h"
 
 #include <QApplication>
@@ -11,15 +13,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +238,65 @@ TEST(QtProgressTest, KeepsOneHeightThroughALoad)
         view->Close();
     }
     EXPECT_EQ(heights.size(), 1u) << *heights.begin() << " " << *heights.rbegin();
+    InstallServices(previous);
+}
+
+// The window of a wait for another program's lock on a file says which file it
+// waits for and offers Cancel, with nothing else: no bar, which no wait of
+// unknown length could fill, stands below its text.  The other progress
+// windows keep their bar.
+TEST(QtProgressTest, TheWaitForAFileShowsItsTextAndCancelAlone)
+{
+    const Services previous = GetServices();
+    InstallQtServices();
+    ScopedMemoryProfile profile;
+    char folder[] = "/tmp/quillon-wait-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/report.quillon";
+    const int held = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);   // another program saving the file
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+
+    // the user looks at the window once it has its text, and presses Cancel
+    std::string seen = "no window";
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QDialog* dialog = OpenProgressDialog();
+        auto* label = dialog ? dialog->findChild<QLabel*>() : nullptr;
+        if (!label || label->text().isEmpty())
+            return;
+        look.stop();
+        screenstest::Snap(*dialog, "waiting-for-a-file.png");
+        auto* cancel = dialog->findChild<QPushButton*>();
+        seen = dialog->windowTitle().toStdString() + ": " + label->text().toStdString();
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w != label && w != cancel && w->isVisible())
+                seen += " | also " + std::string(w->metaObject()->className());
+        // and no room kept where the bar was
+        if (dialog->height() > dialog->layout()->totalHeightForWidth(dialog->width()))
+            seen += " | and room below the text";
+        cancel->click();
+    });
+    look.start(10);
+    const LockTaken taken = TakeFileLock(fd, LOCK_SH, CString(path), SystemLockCalls());
+    EXPECT_EQ(taken, LockTaken::InUse);
+    EXPECT_EQ(seen, "Waiting for a file: Another program is using the file " + path + ". Waiting for it to finish...");
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+
+    // a long operation's window keeps its bar
+    auto view = GetServices().progress->Create("Progress ...");
+    view->SetText("Adding Payees to ATO file ...");
+    QDialog* dialog = OpenProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QProgressBar*>()->isVisible());
+    screenstest::Snap(*dialog, "progress.png");
+    view->Close();
+
+    close(fd);
+    close(held);
+    unlink(path.c_str());
+    rmdir(folder);
     InstallServices(previous);
 }
 

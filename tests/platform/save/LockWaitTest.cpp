@@ -5,6 +5,7 @@
 #include "platform/save/LockWait.h"
 
 #include "platform/RecordingServices.h"
+#include "platform/save/LockTurnstile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +38,10 @@ const LockCase kLockCases[] = {
     {"a file another reads, for a save, until the second pump", LOCK_EX, LOCK_SH, 2, -1, 0, LockTaken::Yes, true},
     {"a file another saves, cancelled at the second pump", LOCK_SH, LOCK_EX, 0, 2, 0, LockTaken::InUse, true},
     {"a file another saves for longer than the wait", LOCK_SH, LOCK_EX, 0, -1, 0, LockTaken::InUse, true},
+    {"a file another reads, for a save, cancelled at the second pump", LOCK_EX, LOCK_SH, 0, 2, 0, LockTaken::InUse,
+     true},
     {"a file system without locks", LOCK_SH, 0, 0, -1, ENOLCK, LockTaken::NoLocks, false},
+    {"a file system without locks, for a save", LOCK_EX, 0, 0, -1, ENOLCK, LockTaken::NoLocks, false},
     {"a lock interrupted by a signal", LOCK_EX, 0, 0, -1, EINTR, LockTaken::Yes, false},
 };
 
@@ -53,7 +57,7 @@ TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFi
         ScopedRecordingServices svc;
         svc.progress.log.cancelAtPump = c.cancelAtPump;
         const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(other, 0);
         ASSERT_GE(fd, 0);
         if (c.otherHolds != 0) {
@@ -66,7 +70,8 @@ TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFi
         };
         std::vector<int> calls;
         int error = c.firstError;
-        const LockTaken taken = TakeFileLock(fd, c.operation, CString(path), [&](int lockFd, int operation) {
+        LockCalls lockCalls = SystemLockCalls();
+        lockCalls.flock = [&](int lockFd, int operation) {
             EXPECT_EQ(lockFd, fd);
             calls.push_back(operation);
             if (error == 0)
@@ -74,13 +79,23 @@ TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFi
             errno = error;
             error = 0;
             return -1;
-        });
+        };
+        const LockTaken taken = TakeFileLock(fd, c.operation, CString(path), lockCalls);
+        // a save lets its turnstile go whichever way its wait ends
+        struct flock turnstile {};
+        turnstile.l_type = F_WRLCK;
+        turnstile.l_whence = SEEK_SET;
+        turnstile.l_start = LockTurnstile::kStart;
+        turnstile.l_len = LockTurnstile::kLength;
+        ASSERT_EQ(::fcntl(other, F_OFD_GETLK, &turnstile), 0);
+        EXPECT_EQ(turnstile.l_type, F_UNLCK);
         EXPECT_EQ(taken, c.taken);
         ASSERT_FALSE(calls.empty());
         for (const int operation : calls)
             EXPECT_EQ(operation, c.operation | LOCK_NB);
         if (c.window) {
             EXPECT_EQ(svc.progress.log.opened, 1);
+            EXPECT_EQ(svc.progress.log.barsHidden, 1);   // no bar: how long the other takes is not known
             EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{LockWaitText(CString(path))});
             EXPECT_EQ(LockWaitText(CString(path)),
                       "Another program is using the file " + CString(path) + ". Waiting for it to finish...");
