@@ -389,8 +389,10 @@ int WriteAdvicePdf()
         return Failed(single);
     }
     const SaveResult saved = WriteFileAtomically(path, bytes);
-    if (saved)
+    if (saved) {
+        ShowNotKept(path, saved);
         return 1;
+    }
     if (IsOneFilesOutcome(saved)) {
         // the one file is marked read-only or this user may not write it, or
         // it was written but not confirmed on disk, or left incomplete: the

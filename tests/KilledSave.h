@@ -65,6 +65,8 @@ inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
     c.fallocate = [=](int fd, int m, off_t a, off_t n) { return then(sys.fallocate(fd, m, a, n)); };
     c.fchown = [=](int fd, uid_t u, gid_t g) { return then(sys.fchown(fd, u, g)); };
     c.fchmod = [=](int fd, mode_t m) { return then(sys.fchmod(fd, m)); };
+    c.getflags = [=](int fd, unsigned* f) { return then(sys.getflags(fd, f)); };
+    c.setflags = [=](int fd, unsigned f) { return then(sys.setflags(fd, f)); };
     return c;
 }
 

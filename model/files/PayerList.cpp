@@ -411,6 +411,7 @@ bool SavePayerList()
             }
             return false;
         }
+        ShowNotKept(path, r);
         g_mapPayers = merged;
         Base() = ListRead{path, std::move(merged), r.written};
         g_strPrefSet1 = CString("1");

@@ -296,6 +296,7 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
                       : r.error == SaveError::AccessDenied ? "Access to " + ShownPath(path) + " was denied."
                                                            : CString("Failed to save document."),
                       MB_OK | MB_ICONEXCLAMATION);
+        ShowNotKept(path, r);
         // The file written but not known to be on disk (or not finished off)
         // holds the report: the document stays modified, so that the next
         // save confirms it.
@@ -303,6 +304,7 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
             m_bModified = true;
         return false;
     }
+    ShowNotKept(path, r);
     m_bModified = false;
     return true;
 }

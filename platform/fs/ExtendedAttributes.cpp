@@ -1,5 +1,6 @@
 #include "platform/fs/ExtendedAttributes.h"
 
+#include "platform/ShownPath.h"
 #include "platform/save/SaveMark.h"
 
 #include <cerrno>
@@ -46,26 +47,49 @@ template <typename Get> bool ReadGrowing(std::string& bytes, const Get& get)
     return false;
 }
 
+// Whether `err`, met reading or setting the attribute `name`, says that this
+// user may not (a security label this system's policy does not know among
+// them) or that the disk keeps no such attribute: no loss to speak of.  Any
+// other (a disk error, a full disk or quota, no memory) loses what the old
+// file had.
+bool Refused(const char* name, int err)
+{
+    return err == EPERM || err == EACCES || err == EOPNOTSUPP || err == ENODATA
+           || (err == EINVAL && std::strncmp(name, "security.", 9) == 0);
+}
+
+CString NotKept(const std::string& name, int err)
+{
+    return "the attribute " + ShownPath(CString(name)) + " (" + CString(std::strerror(err)) + ")";
+}
+
 }   // namespace
 
-ExtendedAttributes ExtendedAttributes::Of(const CString& path)
+ExtendedAttributes ExtendedAttributes::Of(const CString& path, std::vector<CString>& notKept)
 {
     ExtendedAttributes attributes;
     std::string names;
-    if (!ReadGrowing(names, [&path](char* buf, size_t size) { return listxattr(path, buf, size); }))
+    if (!ReadGrowing(names, [&path](char* buf, size_t size) { return listxattr(path, buf, size); })) {
+        if (!Refused("", errno))
+            notKept.push_back("the attributes (" + CString(std::strerror(errno)) + ")");
         return attributes;
+    }
     for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
         const char* name = names.c_str() + at;
         std::string value;
-        if (Carried(name)
-            && ReadGrowing(value, [&path, name](char* buf, size_t size) { return getxattr(path, name, buf, size); }))
+        if (!Carried(name))
+            continue;
+        if (ReadGrowing(value, [&path, name](char* buf, size_t size) { return getxattr(path, name, buf, size); }))
             attributes.m_values.emplace_back(name, std::move(value));
+        else if (!Refused(name, errno))   // (ENODATA: taken off meanwhile)
+            notKept.push_back(NotKept(name, errno));
     }
     return attributes;
 }
 
-void ExtendedAttributes::CopyTo(int fd, const Setter& set) const
+void ExtendedAttributes::CopyTo(int fd, const Setter& set, std::vector<CString>& notKept) const
 {
     for (const auto& [name, value] : m_values)
-        set(fd, name.c_str(), value.data(), value.size(), 0);
+        if (set(fd, name.c_str(), value.data(), value.size(), 0) != 0 && !Refused(name.c_str(), errno))
+            notKept.push_back(NotKept(name, errno));
 }

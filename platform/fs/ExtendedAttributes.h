@@ -4,7 +4,9 @@
 // the old bytes, "security.ima" and "security.evm").  The access list has its own way
 // (AccessList); others ("trusted.*", the system's) stay with the old file.
 // They give no one a right to read or write the file, so an attribute this
-// user may not read or set is left out and the save goes on.
+// user may not read or set is left out and the save goes on; one the system
+// fails to read or set otherwise (a disk error, a full disk) is named in what
+// the save did not keep (SaveResult::notKept).
 #pragma once
 
 #include "platform/CString.h"
@@ -19,12 +21,14 @@ public:
     // Sets one attribute of an open file, as fsetxattr does (0, or -1 and errno).
     using Setter = std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>;
 
-    // The attributes of the file `path` (through links) this user may read.
-    static ExtendedAttributes Of(const CString& path);
+    // The attributes of the file `path` (through links) this user may read;
+    // those that could not be read for another reason are added to `notKept`.
+    static ExtendedAttributes Of(const CString& path, std::vector<CString>& notKept);
     // Gives them to the open file `fd` through `set`; those the system refuses
-    // are left out.  After a change of owner (which clears a program's
-    // capabilities) and after the bytes are written (which does too).
-    void CopyTo(int fd, const Setter& set) const;
+    // are left out, and added to `notKept` but where this user may not set
+    // them or the disk keeps none.  After a change of owner (which clears a
+    // program's capabilities) and after the bytes are written (which does too).
+    void CopyTo(int fd, const Setter& set, std::vector<CString>& notKept) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> m_values;   // name, value

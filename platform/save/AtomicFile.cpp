@@ -139,6 +139,8 @@ AtomicFileCalls SystemAtomicFileCalls()
     };
     calls.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
     calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+    calls.getflags = [](int fd, unsigned* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); };
+    calls.setflags = [](int fd, unsigned flags) { return ::ioctl(fd, FS_IOC_SETFLAGS, &flags); };
     return calls;
 }
 

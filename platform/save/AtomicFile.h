@@ -122,6 +122,8 @@ struct AtomicFileCalls {
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     std::function<int(int fd, uid_t owner, gid_t group)> fchown;
     std::function<int(int fd, mode_t mode)> fchmod;
+    std::function<int(int fd, unsigned* flags)> getflags;   // ioctl(fd, FS_IOC_GETFLAGS, flags)
+    std::function<int(int fd, unsigned flags)> setflags;    // ioctl(fd, FS_IOC_SETFLAGS, &flags)
 };
 // The system's own calls.
 AtomicFileCalls SystemAtomicFileCalls();

@@ -2,6 +2,7 @@
 
 #include "platform/fs/AccessList.h"
 #include "platform/fs/ExtendedAttributes.h"
+#include "platform/fs/FileFlags.h"
 #include "platform/save/LockWait.h"
 #include "platform/save/SaveSystem.h"
 #include "platform/save/TempFile.h"
@@ -11,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,18 +95,23 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
                                               bool mustBeNew)
 {
     AtomicFileCalls& calls = SaveSystem::Calls();
-    // A file being replaced keeps its owner, group, mode, access list and
-    // extended attributes; a new file gets what a plain create gives it there.
+    // A file being replaced keeps its owner, group, mode, access list,
+    // extended attributes and flags; a new file gets what a plain create gives
+    // it there.  What of the attributes and flags the new file cannot take is
+    // said (`notKept`).
     const bool replacing = plan.way == SavePlan::Way::ByRename;
     AccessList list;
     ExtendedAttributes attributes;
+    FileFlags flags;
+    std::vector<CString> notKept;
     if (replacing) {
         if (!AccessList::Read(plan.OpenedPath(), plan.st.st_mode, list)) {
             if (errno == EINVAL)
                 return {Next::InPlace, {}};   // a list this program cannot read: the file keeps it in place
             return Done(SaveResult::Failed(errno));
         }
-        attributes = ExtendedAttributes::Of(plan.OpenedPath());
+        attributes = ExtendedAttributes::Of(plan.OpenedPath(), notKept);
+        flags = FileFlags::Of(plan.fd.Get(), calls.getflags, notKept);
     }
     TempFile::SweepOnce(plan.folderFd.Get(), plan.folder);
 
@@ -123,6 +130,8 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
 
     mode_t keptMode = 0;
     if (replacing) {
+        // the flags while the file is empty: some take on no other
+        flags.CopyTo(temp.Fd(), calls.getflags, calls.setflags, notKept);
         int err = 0;
         switch (CarryOwnerAndAccess(temp.Fd(), plan.st, list, keptMode, err)) {
         case Carried::All:
@@ -156,7 +165,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
         // the superuser writes, and a program's capabilities whoever writes it;
         // the mode after the owner, whose change clears them too.
         calls.fchmod(temp.Fd(), keptMode);
-        attributes.CopyTo(temp.Fd(), calls.fsetxattr);
+        attributes.CopyTo(temp.Fd(), calls.fsetxattr, notKept);
     }
     if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Sync, tempPath))
         return Done(SaveResult::Failed(injected));
@@ -199,6 +208,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
     }
     SaveResult done;
     done.written = FileIdentity::OfOpen(temp.Fd());
+    done.notKept = std::move(notKept);
     // The new name is on disk only once its folder is: until then a power cut
     // can bring the old file back.  The file is written by now, and the old
     // one gone: a failure here is no failure to save, but the save is not
@@ -206,6 +216,7 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
     if (const int err = SaveSystem::SyncFolder(plan.folderFd.Get(), temp.Fd())) {
         SaveResult r = SaveResult::Of(SaveError::NotConfirmed, err);
         r.written = done.written;
+        r.notKept = std::move(done.notKept);
         return Done(r);
     }
     // The file is saved: its bytes were flushed before the rename, and the

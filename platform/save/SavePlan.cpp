@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -56,8 +55,8 @@ int AccessRefusal(const CString& path, int mode, bool& checked)
 // Whether the open file `fd` may only be appended to.
 bool AppendOnly(int fd)
 {
-    int flags = 0;
-    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+    unsigned flags = 0;
+    return SaveSystem::Calls().getflags(fd, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 }   // namespace

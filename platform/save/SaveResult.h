@@ -6,6 +6,7 @@
 #include "platform/save/FileIdentity.h"
 
 #include <sys/types.h>
+#include <vector>
 
 enum class SaveError {
     None,
@@ -57,6 +58,11 @@ struct SaveResult {
     FileIdentity written;                       // saved (or NotConfirmed, NotTidied): the file as written
     CString link;                               // OthersLink: the link not followed
     uid_t linkOwner = 0;                        // and who made it
+    // Saved by rename (or NotConfirmed): what of the replaced file the new one
+    // could not keep, each as "the flag no-dump (d)" or "the attribute
+    // user.xdg.comment (Input/output error)"; the bytes are whole all the same
+    // (NotKeptMessage, platform/save/SaveText.h, says so).
+    std::vector<CString> notKept;
     explicit operator bool() const { return error == SaveError::None; }
 
     // Whether the file at the name now holds the new bytes: saved, or written

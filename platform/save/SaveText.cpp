@@ -179,6 +179,19 @@ CString DiskFullMessage(const CString& path, const SaveResult& r)
     return text + (r.existed ? " The file is as it was." : " Nothing was saved.");
 }
 
+CString NotKeptMessage(const CString& path, const SaveResult& r)
+{
+    if (r.notKept.empty())
+        return CString();
+    // "a, b and c"
+    CString list;
+    for (size_t i = 0; i < r.notKept.size(); ++i)
+        list += (i == 0 ? CString() : i + 1 == r.notKept.size() ? CString(" and ") : CString(", ")) + r.notKept[i];
+    // (written but not confirmed on disk: its own message says so first)
+    return "The file " + Shown(path) + (r.error == SaveError::None ? " was saved" : " was written")
+           + ", but the new file could not keep everything the old one had: " + list + ".";
+}
+
 CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, const SaveResult& r)
 {
     const FileIdentity& now = r.found;

@@ -27,6 +27,10 @@ CString ReadOnlyDiskMessage(const CString& path);
 // (NotPutBack), or that met a full disk; empty for any other outcome, which
 // each caller words its own way.
 CString SaveRefusalMessage(const CString& path, const SaveResult& result);
+// What a save that wrote the file but could not give the new file everything
+// the old one had (`result.notKept`: flags, attributes) says, naming the file
+// and each thing left out; empty where nothing was left out.
+CString NotKeptMessage(const CString& path, const SaveResult& result);
 // What a save that met a full disk (or a used-up quota) says: that the disk
 // is full (that there is not enough room on it, where some is left), how much
 // room the save needed where that is known (and how much of it a disk that

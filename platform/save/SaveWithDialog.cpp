@@ -231,6 +231,12 @@ void ShowSaveFailure(const CString& path, const SaveResult& saved, const SaveMes
         Show(messages.writeFailed, messages.type);
     else
         Show(messages.failed, messages.type);
+    ShowNotKept(path, saved);
+}
+
+void ShowNotKept(const CString& path, const SaveResult& result)
+{
+    Show(NotKeptMessage(path, result), MB_OK | MB_ICONEXCLAMATION);
 }
 
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages,
@@ -249,7 +255,10 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         if (saved.Written() && opened)
             *opened = saved.written;
         if (saved) {
-            Show(messages.saved, messages.savedType);
+            // (not "saved" alone where something of the old file was lost)
+            if (saved.notKept.empty())
+                Show(messages.saved, messages.savedType);
+            ShowNotKept(path, saved);
             return SaveOutcome::Saved;
         }
         if (saved.error == SaveError::Changed) {

@@ -11,7 +11,8 @@
 #include <string>
 
 struct SaveMessages {
-    CString saved;           // after a completed save
+    CString saved;           // after a completed save (one that could not keep everything of the old file
+                             // shows NotKeptMessage instead)
     CString accessDenied;    // the system refused access (permissions, read-only folder)
                              // (a file refused before anything was written, because it is read-only,
                              // on a read-only disk, or this user may not write it (or not read it where
@@ -65,8 +66,12 @@ enum class ChangedAnswer { SaveOver, SaveAs, Cancel };
 // Cancel the default.
 ChangedAnswer AskAboutChangedFile(const CString& path, const FileIdentity& opened, const SaveResult& result);
 // Shows what a save that failed says: the one file's outcome where it is one,
-// else the caller's own texts.
+// else the caller's own texts; and, for a file written all the same, what of
+// the old file it could not keep (ShowNotKept).
 void ShowSaveFailure(const CString& path, const SaveResult& result, const SaveMessages& messages);
+// Shows the note of a save that wrote the file but left out something of the
+// old one's (NotKeptMessage, platform/save/SaveText.h); nothing where it kept all.
+void ShowNotKept(const CString& path, const SaveResult& result);
 
 // What a save dialog that refuses read-only files says when it refuses the
 // path chosen (the dialog then asks again), each naming the file or folder and

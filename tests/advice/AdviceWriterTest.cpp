@@ -3,6 +3,11 @@
 // names taken, a form that does not load); no file left beside the advices.
 #include "AdviceTestSupport.h"
 
+#include "platform/save/AtomicFile.h"
+
+#include <cerrno>
+#include <sys/xattr.h>
+
 using namespace advicetest;
 
 namespace {
@@ -114,6 +119,37 @@ TEST_F(AdviceWriterTest, EachFormCarriesEveryTextAtItsPointInAnEmbeddedFont)
 // Texts as long as the fields take stay inside their boxes: a text too wide is
 // shrunk, and what still does not fit is cut and ends with "...".  A text that
 // fits keeps its size.
+// An advice written over one whose attribute the new file could not take
+// (the disk failed to set it: EIO) says so; the advice is written.
+TEST_F(AdviceWriterTest, AnAdviceThatCannotKeepAnAttributeSaysSo)
+{
+    CCards& payee = Payee(7, "Mary", "Jones");
+    ASSERT_EQ(WriteSingle(payee, "advice.pdf"), 1);
+    const std::string path = out.File("advice.pdf");
+    if (setxattr(path.c_str(), "user.xdg.comment", "sent", 4, 0) != 0)
+        GTEST_SKIP() << "this disk keeps no attributes of the user's";
+    struct SystemCallsAfter {
+        ~SystemCallsAfter() { SetAtomicFileCalls(SystemAtomicFileCalls()); }
+    } restore;
+    AtomicFileCalls failing = SystemAtomicFileCalls();
+    failing.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+        if (std::strcmp(name, "user.xdg.comment") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsetxattr(fd, name, value, size, flags);
+    };
+    SetAtomicFileCalls(failing);
+    svc.messages.shown.clear();
+    EXPECT_EQ(WriteSingle(payee, "advice.pdf"), 1);
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"The file " + CString(path)
+                                   + " was saved, but the new file could not keep everything the old one had: the "
+                                     "attribute user.xdg.comment ("
+                                   + std::strerror(EIO) + ")."});
+    EXPECT_FALSE(ReadWords(path).empty());
+}
+
 TEST_F(AdviceWriterTest, LongTextsStayInsideTheirBoxes)
 {
     std::string words200;

@@ -23,10 +23,12 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using testbytes::Bytes;
 using testbytes::CleanReportState;
@@ -187,6 +189,37 @@ TEST_F(PayerListTest, SaveWritesTheFileAndSetsSet1)
     EXPECT_EQ("1", g_strPrefSet1);
     EXPECT_EQ("1", profile.profile.GetString("User Preferences", "Set1"));
     EXPECT_TRUE(svc.messages.shown.empty());
+}
+
+// A save of the list that could not give the new file an attribute of the
+// old one's (the disk failed to set it: EIO) says so; the list is saved.
+TEST_F(PayerListTest, ASaveThatCannotKeepAnAttributeSaysSo)
+{
+    PutTwoPayers();
+    ASSERT_TRUE(SavePayerList());
+    const CString path = folder.File("QLPayerList.mpl");
+    if (setxattr(path, "user.xdg.comment", "shared list", 11, 0) != 0)
+        GTEST_SKIP() << "this disk keeps no attributes of the user's";
+    struct SystemCallsAfter {
+        ~SystemCallsAfter() { SetAtomicFileCalls(SystemAtomicFileCalls()); }
+    } restore;
+    AtomicFileCalls failing = SystemAtomicFileCalls();
+    failing.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+        if (std::strcmp(name, "user.xdg.comment") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsetxattr(fd, name, value, size, flags);
+    };
+    SetAtomicFileCalls(failing);
+    g_mapPayers.erase("51824753556001");
+    EXPECT_TRUE(SavePayerList());
+    EXPECT_EQ(PayerListToBytes(g_mapPayers), ReadFileBytes(path));
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"The file " + path
+                                   + " was saved, but the new file could not keep everything the old one had: the "
+                                     "attribute user.xdg.comment ("
+                                   + std::strerror(EIO) + ")."});
 }
 
 TEST_F(PayerListTest, FailedSaveKeepsTheOldFile)

@@ -18,9 +18,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <linux/fs.h>
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -447,6 +449,55 @@ TEST_F(QuillonDocTest, FailedSaveLeavesTheOldFileByteForByte)
     EXPECT_EQ("Keep.quillon", g_strFileTitle);
     EXPECT_EQ(1, view.refreshes);   // a failed save still refreshes
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path), {}));
+}
+
+// A save of the working file that could not give the new file everything the
+// old one had says what it left out: a flag the system refuses (no-dump,
+// EPERM) and an attribute the disk fails to set (EIO).  The report is saved
+// whole all the same.
+TEST_F(QuillonDocTest, ASaveThatCannotKeepEverythingOfTheOldFileSaysWhat)
+{
+    const CString path = SaveSample("Kept.quillon", 2019);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    unsigned flags = 0;
+    bool flagged = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags |= FS_NODUMP_FL;
+    flagged = flagged && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    if (!flagged || setxattr(path, "user.xdg.comment", "for the ATO", 11, 0) != 0)
+        GTEST_SKIP() << "this disk keeps no flags or no attributes of the user's";
+    struct SystemCallsAfter {
+        ~SystemCallsAfter() { SetAtomicFileCalls(SystemAtomicFileCalls()); }
+    } restore;
+    AtomicFileCalls failing = SystemAtomicFileCalls();
+    failing.setflags = [](int file, unsigned wanted) {
+        if (wanted & FS_NODUMP_FL) {
+            errno = EPERM;
+            return -1;
+        }
+        return ioctl(file, FS_IOC_SETFLAGS, &wanted);
+    };
+    failing.fsetxattr = [](int file, const char* name, const void* value, size_t size, int how) {
+        if (std::strcmp(name, "user.xdg.comment") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsetxattr(file, name, value, size, how);
+    };
+    SetAtomicFileCalls(failing);
+    g_mapPayees[5].m_nPayeeId = 5;
+    doc->SetModifiedFlag();
+    const std::string expected = doc->SaveToBytes();
+    svc.messages.shown.clear();
+    EXPECT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{"The file " + path
+                                   + " was saved, but the new file could not keep everything the old one had: the "
+                                     "flag no-dump (d) and the attribute user.xdg.comment ("
+                                   + std::strerror(EIO) + ")."});
 }
 
 TEST_F(QuillonDocTest, DoFileSaveAsksForANameWhenThePathIsNoFile)

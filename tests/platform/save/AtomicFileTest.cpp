@@ -4,12 +4,14 @@
 // is on disk (folder included) before it is reported done, and a read-only file
 // is never replaced.  In a shared folder a saved file keeps its owner, group and
 // mode, and a file or folder this user may not write is refused before anything
-// is written.
+// is written.  A file saved by rename keeps its flags, and the save says what
+// of the old file the new one could not keep.
 #include "platform/save/AtomicFile.h"
 
 #include "platform/RecordingServices.h"
 #include "platform/fs/AccessList.h"
 #include "platform/save/SaveMark.h"
+#include "platform/save/SaveWithDialog.h"
 #include "platform/save/UnfinishedSave.h"
 
 #include <algorithm>
@@ -23,11 +25,13 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <map>
 #include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -38,6 +42,7 @@
 #include "ConcurrentSaves.h"
 #include "ReadOnlyMount.h"
 #include "SaveAccess.h"
+#include "TestDisk.h"
 
 using accesslists::AccessListOf;
 using accesslists::SetAccessList;
@@ -121,6 +126,44 @@ std::string Attribute(const std::string& path, const char* name)
     char value[256];
     const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
     return n < 0 ? "(none)" : std::string(value, size_t(n));
+}
+
+// The flags of `path` (chattr's), as lsattr shows those a save may carry or
+// must leave out ("dAS"); "(none)" where they cannot be read.
+std::string FlagsOf(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    unsigned flags = 0;
+    const bool read = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        close(fd);
+    if (!read)
+        return "(none)";
+    const std::pair<unsigned, char> letters[] = {
+        {FS_SECRM_FL, 's'},     {FS_UNRM_FL, 'u'},         {FS_COMPR_FL, 'c'},  {FS_SYNC_FL, 'S'},
+        {FS_IMMUTABLE_FL, 'i'}, {FS_APPEND_FL, 'a'},       {FS_NODUMP_FL, 'd'}, {FS_NOATIME_FL, 'A'},
+        {FS_NOCOMP_FL, 'm'},    {FS_JOURNAL_DATA_FL, 'j'}, {FS_NOTAIL_FL, 't'}, {FS_NOCOW_FL, 'C'},
+    };
+    std::string shown;
+    for (const auto& [flag, letter] : letters)
+        if (flags & flag)
+            shown += letter;
+    return shown;
+}
+
+// Adds `flags` to those of the file or folder `path`: 0, or the errno.
+int AddFlags(const std::string& path, unsigned flags)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    unsigned now = 0;
+    int err = ioctl(fd, FS_IOC_GETFLAGS, &now) == 0 ? 0 : errno;
+    now |= flags;
+    if (err == 0 && ioctl(fd, FS_IOC_SETFLAGS, &now) != 0)
+        err = errno;
+    close(fd);
+    return err;
 }
 
 }   // namespace
@@ -677,6 +720,176 @@ TEST(AtomicFileSharedFolder, TheSuperusersSaveKeepsAProgramsCapabilitiesButNotTh
     EXPECT_EQ(Read(target), "the new program");
     EXPECT_EQ(Attribute(target, "security.ima"), "(none)");
     EXPECT_EQ(Attribute(target, "security.evm"), "(none)");
+}
+
+// A file's flags (chattr's) stay with it when a save by rename replaces it:
+// no-dump, no-atime and synchronous on ext4 and btrfs, and no-copy-on-write
+// on btrfs, which takes it only on an empty file.  A flag the folder gives new
+// files there that the old file had not (undeletable on ext4, compress on
+// btrfs) is not given to it.  Nothing is said but that the file was saved.
+TEST(AtomicFileSaves, ASaveByRenameKeepsTheFilesFlags)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a disk";
+    struct Case {
+        TestDisk::Kind kind;
+        unsigned flags;         // the file's
+        unsigned folderFlags;   // its folder's, which new files there get
+        const char* shown;      // the file's as lsattr shows them
+    };
+    const Case cases[] = {
+        {TestDisk::Kind::Ext4, FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL, FS_UNRM_FL, "SdA"},
+        {TestDisk::Kind::Btrfs, FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_NOCOW_FL, FS_COMPR_FL, "SdAC"},
+    };
+    ScopedRecordingServices svc;
+    SaveMessages messages;
+    messages.saved = "Saved.";
+    std::string skipped;
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TestDisk::Name(c.kind));
+        TestDisk disk(c.kind, 0);
+        if (!disk.Ready()) {
+            skipped += std::string(TestDisk::Name(c.kind)) + ": " + disk.Why() + "\n";
+            continue;
+        }
+        ++ran;
+        // the flags while the file is empty (no-copy-on-write takes on no other)
+        const std::string target = disk.File("report.quillon");
+        saveaccess::SharedFolder::Put(target, "", 0644, getuid(), getgid());
+        ASSERT_EQ(AddFlags(target, c.flags), 0);
+        const int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "the old report", 14), 14);
+        close(fd);
+        ASSERT_EQ(FlagsOf(target), c.shown);
+        ASSERT_EQ(AddFlags(disk.Path(), c.folderFlags), 0);
+        struct stat was {};
+        ASSERT_EQ(stat(target.c_str(), &was), 0);
+
+        const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+        EXPECT_EQ(saveaccess::Named(r), "saved");
+        EXPECT_TRUE(r.notKept.empty()) << NotKeptMessage(CString(target), r);
+        EXPECT_EQ(Read(target), "the new report");
+        struct stat now {};
+        ASSERT_EQ(stat(target.c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, was.st_ino);   // a new file took its place
+        EXPECT_EQ(FlagsOf(target), c.shown);
+
+        svc.messages.shown.clear();
+        EXPECT_EQ(SaveAndReport(
+                      CString(target), [](const CString&) { return std::string("the newer report"); }, messages),
+                  SaveOutcome::Saved);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Saved."});
+        EXPECT_EQ(Read(target), "the newer report");
+        EXPECT_EQ(FlagsOf(target), c.shown);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << skipped;
+}
+
+// What a save by rename cannot give the new file is said: a flag the system
+// refuses it (no-dump, refused here as the system refuses a flag only the
+// superuser may set, EPERM) and an attribute the disk fails to set (EIO).
+// The file is saved whole, with the rest of what the old one had (no-atime,
+// its other attributes), and the dialogs' save says what was left out where
+// it would say "saved".
+TEST(AtomicFileSaves, WhatTheNewFileCannotKeepIsSaid)
+{
+    SystemCallsAfter restore;
+    ScopedRecordingServices svc;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    const auto old = [&target] {
+        if (!WriteFileAtomically(CString(target), "the old report")
+            || AddFlags(target, FS_NODUMP_FL | FS_NOATIME_FL) != 0
+            || setxattr(target.c_str(), "user.xdg.comment", "for the ATO", 11, 0) != 0
+            || setxattr(target.c_str(), "user.quillon.note", "a note", 6, 0) != 0)
+            return false;
+        return FlagsOf(target) == "dA";
+    };
+    if (!old())
+        GTEST_SKIP() << "this disk keeps no flags or no attributes of the user's";
+    AtomicFileCalls failing = SystemAtomicFileCalls();
+    failing.setflags = [](int fd, unsigned flags) {
+        if (flags & FS_NODUMP_FL) {
+            errno = EPERM;
+            return -1;
+        }
+        return ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    };
+    failing.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+        if (std::strcmp(name, "user.xdg.comment") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsetxattr(fd, name, value, size, flags);
+    };
+    const std::vector<CString> notKept = {"the flag no-dump (d)",
+                                          "the attribute user.xdg.comment (" + CString(std::strerror(EIO)) + ")"};
+    const CString left = ", but the new file could not keep everything the old one had: the flag no-dump (d) and the "
+                         "attribute user.xdg.comment ("
+                         + CString(std::strerror(EIO)) + ").";
+    const CString note = "The file " + CString(target) + " was saved" + left;
+    SaveMessages messages;
+    messages.saved = "Saved.";
+    // saved by itself, and by the dialogs' save; where the folder's flush
+    // fails, the file is written all the same, and the note follows what
+    // that says
+    struct Way {
+        const char* label;
+        bool reported;
+        bool flushFails;
+        std::vector<CString> shown;
+    };
+    const Way ways[] = {
+        {"WriteFileAtomically", false, false, {}},
+        {"SaveAndReport", true, false, {note}},
+        {"SaveAndReport, the folder's flush failing",
+         true,
+         true,
+         {"The file " + CString(target) + " was written, but the system could not confirm that it reached the disk ("
+              + std::strerror(EIO) + ").",
+          "The file " + CString(target) + " was written" + left}},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.label);
+        ASSERT_TRUE(old());
+        struct stat was {};
+        ASSERT_EQ(stat(target.c_str(), &was), 0);
+        AtomicFileCalls calls = failing;
+        if (w.flushFails)
+            calls.fsync = [](int fd) {
+                if (IsFolder(fd)) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::fsync(fd);
+            };
+        SetAtomicFileCalls(calls);
+        svc.messages.shown.clear();
+        if (w.reported) {
+            EXPECT_EQ(SaveAndReport(
+                          CString(target), [](const CString&) { return AwkwardBytes(); }, messages),
+                      w.flushFails ? SaveOutcome::Failed : SaveOutcome::Saved);
+            EXPECT_EQ(svc.messages.shown.back().type, unsigned(MB_OK | MB_ICONEXCLAMATION));
+        } else {
+            const SaveResult r = WriteFileAtomically(CString(target), AwkwardBytes());
+            EXPECT_EQ(saveaccess::Named(r), "saved");
+            EXPECT_EQ(r.notKept, notKept);
+            EXPECT_EQ(NotKeptMessage(CString(target), r), note);
+        }
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(svc.messages.Texts(), w.shown);
+        EXPECT_TRUE(Read(target) == AwkwardBytes());
+        struct stat now {};
+        ASSERT_EQ(stat(target.c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, was.st_ino);
+        EXPECT_EQ(FlagsOf(target), "A");
+        EXPECT_EQ(Attribute(target, "user.xdg.comment"), "(none)");
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), "a note");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
+    }
 }
 
 // A new file gets the mode and access list a plain create with mode 0666
