@@ -155,24 +155,23 @@ SaveResult WriteFileAtomically(const CString& path, const std::string& bytes)
     return WriteFileAtomically(SaveTarget{path, FileIdentity()}, bytes);
 }
 
-SaveResult WriteFileAtomically(const SaveTarget& target, const std::string& bytes)
-{
-    return WriteFileAtomicallyFrom(target, [&bytes](const AtomicSink& sink) { return sink(bytes); });
-}
-
 SaveResult WriteFileAtomicallyFrom(const CString& path, const AtomicProducer& produce)
 {
     return WriteFileAtomicallyFrom(SaveTarget{path, FileIdentity()}, produce);
 }
 
+namespace {
+
 // One flow: the plan, made from the file itself, says how the file is saved;
 // a file that is not the one the user opened (or was changed since) is not
 // written before they have been asked; a save by rename that finds a new file
 // cannot stand in for the old one writes in place instead; a save that finds
-// the file replaced by another save meanwhile plans again.
-SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProducer& produce)
+// the file replaced by another save meanwhile plans again.  `whole`, where
+// given, is every byte `produce` gives, already in memory.
+SaveResult Save(const SaveTarget& target, const AtomicProducer& produce, const std::string* whole)
 {
-    std::optional<std::string> bytes;   // a save in place's, made once
+    std::optional<std::string> made;   // a save in place's, where not given whole
+    const std::string* bytes = whole;
     CString resolved;                   // the file the first plan resolved: never followed elsewhere
     for (int attempt = 0; attempt < kPlans; ++attempt) {
         SavePlan plan = attempt == 0 ? SavePlan::For(target.path) : SavePlan::For(resolved, false);
@@ -188,9 +187,9 @@ SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProduce
                 return said(*changed);
         if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename) {
             // (bytes a save in place made already are not asked for again)
-            const AtomicProducer made = [&bytes](const AtomicSink& sink) { return sink(*bytes); };
+            const AtomicProducer again = [&bytes](const AtomicSink& sink) { return sink(*bytes); };
             const ReplaceByRename::Outcome outcome =
-                ReplaceByRename::Run(plan, bytes ? made : produce, target.opened, target.mustBeNew);
+                ReplaceByRename::Run(plan, bytes ? again : produce, target.opened, target.mustBeNew);
             if (outcome.next == ReplaceByRename::Next::Done)
                 return said(outcome.result);
             if (outcome.next == ReplaceByRename::Next::PlanAgain)
@@ -209,13 +208,26 @@ SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProduce
             };
             if (!produce(sink))
                 return said(SaveResult::Failed(ECANCELED));
-            bytes = std::move(all);
+            made = std::move(all);
+            bytes = &*made;
         }
         if (std::optional<SaveResult> r = ReplaceInPlace::Run(plan, *bytes, target.opened))
             return said(*r);
         // the file was replaced by another save meanwhile: plan again
     }
     return SaveResult::Of(SaveError::InUse, EBUSY);
+}
+
+}   // namespace
+
+SaveResult WriteFileAtomically(const SaveTarget& target, const std::string& bytes)
+{
+    return Save(target, [&bytes](const AtomicSink& sink) { return sink(bytes); }, &bytes);
+}
+
+SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProducer& produce)
+{
+    return Save(target, produce, nullptr);
 }
 
 // Folders are split at "/" only: on this system a backslash is an ordinary

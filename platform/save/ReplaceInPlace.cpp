@@ -199,8 +199,10 @@ int ReplaceInPlace::CopyToTail(SaveResult& full)
     if (const int err = MakeRoom(cloned, full))
         return err;
     if (cloned) {
-        // (and so read back once: a clone that went wrong is no copy)
-        const std::optional<std::uint64_t> sum = UnfinishedSave::ChecksumOf(m_fd, at, length);
+        // The checksum of the bytes cloned, read from the front (which is
+        // likely in memory still; the clone is not): an open checks the tail
+        // against it, so a clone that went wrong is never taken for the copy.
+        const std::optional<std::uint64_t> sum = UnfinishedSave::ChecksumOf(m_fd, 0, length);
         if (!sum)
             return EIO;
         m_mark.checksum = *sum;
@@ -300,8 +302,11 @@ void ReplaceInPlace::GiveMarksBack()
 // leaves the file holding the new version, and a mark that says so.
 SaveResult ReplaceInPlace::Finish()
 {
+    // The mark says "written" and the file is cut in one flush: where only
+    // the cut reached the disk, the mark says the copy is gone, and an open
+    // offers the file as it is, which is the new version whole.
     m_mark.phase = SaveMark::Phase::Written;
-    if (const int err = SetMark())
+    if (const int err = m_mark.Write(m_fd))
         return PutBack(err);
     const auto notTidied = [this](int err) {
         GiveMarksBack();
@@ -316,9 +321,9 @@ SaveResult ReplaceInPlace::Finish()
         return notTidied(err);
     // (after the cut, which clears them too)
     GiveMarksBack();
+    // The mark goes last, and need not be flushed: should a power cut bring
+    // it back, it says what the file holds, the new version whole.
     if (const int err = SaveMark::Remove(m_fd))
-        return notTidied(err);
-    if (const int err = SaveSystem::Sync(m_fd))
         return notTidied(err);
     SaveSystem::InjectedError(AtomicWriteStep::Close, m_plan.path);
     SaveResult done;
@@ -372,10 +377,13 @@ SaveResult ReplaceInPlace::Save()
         }
         return Abandon(r);
     }
-    if (const int err = SaveSystem::Sync(m_fd))
-        return Abandon(SaveResult::Failed(err));
+    // (the copy and the mark that records it in one flush: a mark whose copy
+    // did not reach the disk is found out by its checksum, and the front is
+    // still the old file then)
     m_mark.phase = SaveMark::Phase::Copied;
-    if (const int err = SetMark())
+    if (const int err = m_mark.Write(m_fd))
+        return Abandon(SaveResult::Failed(err));
+    if (const int err = SaveSystem::Sync(m_fd))
         return Abandon(SaveResult::Failed(err));
     // 3. The new bytes over the front.
     if (const int err = WriteFront())
