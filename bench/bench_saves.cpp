@@ -12,12 +12,14 @@
 // starting as often first as second):
 //   in place    WriteFileAtomically of a file with a second name (so saved in
 //               place) of 1, 20 and 60 MB, the new version 1% longer or shorter
-//               than the old, beside doing by hand what a save in place with a
-//               separate copy would do for the same bytes: the old bytes
-//               copied to a new file beside it and flushed, the new bytes
-//               written over the file and flushed, the file cut and flushed,
-//               the copy removed and the folder flushed.  The goal: no slower
-//               (the tail the save copies to is the same bytes the copy was).
+//               than the old, beside doing by hand what the save in place of
+//               the program's previous version did for the same bytes, with a
+//               separate copy beside the file: the copy made, flushed and
+//               named, the folder flushed, the mark set and flushed, the new
+//               bytes written and cut and flushed, the mark taken off and
+//               flushed, the copy removed and the folder flushed.  The goal:
+//               no slower (the tail the save copies to is the same bytes the
+//               copy was).
 //               On the folder's disk and, for the superuser, on a btrfs disk
 //               of its own (tests/TestDisk.h), where the tail is a clone and
 //               the save should cost far less than the copy by hand;
@@ -30,10 +32,9 @@
 //               over the old one and the folder flushed, by hand: the goal is
 //               that the rest of the save costs little beside that (at most
 //               1.1).
-// A save in place does more than its baseline: it marks the file and flushes
-// each change of the mark (seven flushes to the four by hand), checksums the
-// old bytes (a clone is read back whole for it) and takes the new bytes whole
-// before it writes.
+// A save in place also walks the path, plans, locks, checksums the old bytes
+// and takes the new bytes whole before it writes (the working file's are
+// made piece by piece).
 // Every save's bytes are read back and checked (outside the times).  A disk
 // that takes no save in place (no lock, no mark) is said and passed over.  The
 // exit status is 0 only where no save failed.
@@ -56,6 +57,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,13 +113,18 @@ bool HoldsExactly(const std::string& path, const std::string& bytes)
     return ReadWholeFile(CString(path), back) && back == bytes;
 }
 
-// The baseline of a save in place: what one with a separate copy does, by hand.
+// The baseline of a save in place: what the save in place of the program's
+// previous version did, with its separate copy, by hand: the old bytes copied
+// to a new file beside the file, flushed, given their name and the folder
+// flushed; the mark set and flushed; the new bytes written over the file, the
+// file cut and flushed; the mark taken off and flushed; the copy removed and
+// the folder flushed.
 bool InPlaceByHand(const std::string& folder, const std::string& path, const std::string& bytes)
 {
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    const char copyName[] = ".bench-copy";
-    const int copy = dir < 0 ? -1 : openat(dir, copyName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const char tempName[] = ".bench-copy-making", copyName[] = ".bench-copy";
+    const int copy = dir < 0 ? -1 : openat(dir, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && copy >= 0;
     std::vector<char> piece(kCopyPiece);
     for (off_t at = 0; ok;) {
@@ -132,8 +139,13 @@ bool InPlaceByHand(const std::string& folder, const std::string& path, const std
     ok = ok && fsync(copy) == 0;
     if (copy >= 0)
         close(copy);
-    ok = ok && WriteAllAt(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+    ok = ok && renameat(dir, tempName, dir, copyName) == 0 && fsync(dir) == 0;
+    const char markName[] = "user.bench-mark";
+    const std::string mark = "a mark naming the copy, who saved and when";
+    ok = ok && fsetxattr(fd, markName, mark.data(), mark.size(), 0) == 0 && fsync(fd) == 0;
+    ok = ok && WriteAllAt(fd, bytes.data(), bytes.size(), 0);
     ok = ok && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+    ok = ok && fremovexattr(fd, markName) == 0 && fsync(fd) == 0;
     ok = dir >= 0 && unlinkat(dir, copyName, 0) == 0 && ok;
     ok = ok && fsync(dir) == 0;
     if (fd >= 0)
@@ -300,7 +312,7 @@ bool InPlaceRows(const std::string& folder, const char* disk, int runs)
             continue;
         }
         const std::string what = std::string("in place, ") + disk + ", " + std::to_string(size / kMB) + " MB";
-        PrintRow(what.c_str(), Median(saves), "ms", Median(hands), "separate copy by hand", 1.0);
+        PrintRow(what.c_str(), Median(saves), "ms", Median(hands), "previous save by hand", 1.0);
     }
     unlink(path.c_str());
     unlink(second.c_str());
@@ -433,9 +445,9 @@ int main(int argc, char** argv)
     std::printf("\nWhat one save costs, in ms, beside its baseline (medians of %d runs: one save each way a run,\n"
                 "%d of 1 MB in place, %d in the other rows of 1 MB):\n"
                 "  in place: WriteFileAtomically of a file with a second name, the new version 1%% longer or\n"
-                "    shorter, beside a save with a separate copy done by hand (copy + fsync, write + fsync,\n"
-                "    cut + fsync, remove + folder fsync); goal: no slower; on btrfs, where the tail is a\n"
-                "    clone, far less\n"
+                "    shorter, beside the previous version's save with a separate copy, done by hand (copy +\n"
+                "    fsync + rename + folder fsync, mark + fsync, write + cut + fsync, unmark + fsync, remove +\n"
+                "    folder fsync); goal: no slower; on btrfs, where the tail is a clone, far less\n"
                 "  knowing the file read: a SaveTarget with `opened` beside the same save without; goal: no\n"
                 "    measurable cost (at most 1.05)\n"
                 "  by rename: the save (it takes the file's lock) beside write + fsync + rename + folder fsync\n"

@@ -18,7 +18,7 @@
 namespace {
 
 const char kCapabilitiesName[] = "security.capability";   // a program's, which a write clears
-constexpr size_t kPiece = 1 << 16;                        // the bytes of one write into the file
+constexpr size_t kPiece = 1 << 20;                        // the bytes of one write into the file, and of one read of it
 constexpr unsigned long long kLeastSpare = 64 << 10;      // of the room a rewrite needs for a disk's own records
 
 // Whether the file `fd` lies on a disk that writes every change to fresh
@@ -179,12 +179,23 @@ int ReplaceInPlace::MakeRoom(bool cloned, SaveResult& full)
         const unsigned long long bytes = static_cast<unsigned long long>(newLength) + (cloned ? 0 : 2ull * oldLength);
         return measured(bytes, std::max(kLeastSpare, bytes / 16));
     }
-    const std::int64_t end = m_mark.copyAt + oldLength;
-    if (SaveSystem::Calls().fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, off_t(end)) == 0)
+    // Room for the copy and for what the new bytes add past the old end is
+    // measured; only the latter is reserved (a copy that meets a full disk
+    // all the same ends the save with the front untouched).
+    const unsigned long long grows = static_cast<unsigned long long>(std::max<std::int64_t>(newLength - oldLength, 0));
+    if (const int err = measured(static_cast<unsigned long long>(oldLength) + grows, 0))
+        return err;
+    if (grows == 0)
+        return 0;
+    if (SaveSystem::Calls().fallocate(m_fd, FALLOC_FL_KEEP_SIZE, off_t(oldLength), off_t(grows)) == 0)
         return 0;
     const int err = errno;
-    if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS || DiskFullError(err))
-        return measured(static_cast<unsigned long long>(std::max<std::int64_t>(end - m_st.st_size, 0)), 0);
+    if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS)
+        return 0;   // (a disk that reserves nothing: measured above)
+    if (DiskFullError(err)) {
+        full.needed = static_cast<unsigned long long>(oldLength) + grows;
+        full.available = RoomOn(m_fd).value_or(0);
+    }
     return err;
 }
 

@@ -11,7 +11,7 @@
 std::optional<std::uint64_t> UnfinishedSave::ChecksumOf(int fd, std::int64_t at, std::int64_t length)
 {
     Checksum64 sum;
-    std::vector<char> buf(1 << 16);
+    std::vector<char> buf(1 << 20);
     for (std::int64_t done = 0; done < length;) {
         const size_t want = size_t(std::min<std::int64_t>(std::int64_t(buf.size()), length - done));
         const ssize_t n = SaveSystem::Calls().pread(fd, buf.data(), want, off_t(at + done));

@@ -959,7 +959,7 @@ TEST(AtomicFileSaves, AWriteInPlaceThatFailsMidwayPutsTheOldBytesBack)
     std::string old(300000, 'o');
     for (size_t i = 0; i < old.size(); i += 97)
         old[i] = char('a' + i % 26);
-    const std::string fresh(250000, 'n');
+    const std::string fresh(2500000, 'n');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Folder dir;

@@ -287,7 +287,7 @@ TEST(SaveInPlace, TheOwnerRecoversAColleaguesKilledSave)
     ASSERT_EQ(link(report.c_str(), (elsewhere + "/the same report.quillon").c_str()), 0);
     ASSERT_EQ(
         RunAs(Member(),
-              [&] { return KillSaveMidway(report, std::string(100000, 'n'), KillAt::SecondPiece) ? "killed" : "ran"; }),
+              [&] { return KillSaveMidway(report, std::string(2500000, 'n'), KillAt::SecondPiece) ? "killed" : "ran"; }),
         "killed");
     EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"report.quillon"});
     for (const std::string& name : {report, elsewhere + "/the same report.quillon"}) {
@@ -365,7 +365,7 @@ TEST(SaveInPlace, TheQuestionKeepsNoSaveOutAndReadsNothingSwappedIn)
     ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
 
     // a colleague saves while the question is on screen
-    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'n'), KillAt::SecondPiece));
+    ASSERT_TRUE(KillSaveMidway(target, std::string(2500000, 'n'), KillAt::SecondPiece));
     std::string colleague;
     const Opened reread = OpenAnswering(target, {IDNO}, [&](const CString&) {
         const pid_t pid = fork();
@@ -382,7 +382,7 @@ TEST(SaveInPlace, TheQuestionKeepsNoSaveOutAndReadsNothingSwappedIn)
     EXPECT_EQ(reread.bytes, "the colleague's report");
 
     // the file's name given to a link to the opener's private report meanwhile
-    ASSERT_TRUE(KillSaveMidway(target, std::string(150000, 'p'), KillAt::SecondPiece));
+    ASSERT_TRUE(KillSaveMidway(target, std::string(2500000, 'p'), KillAt::SecondPiece));
     const Opened swapped = OpenAnswering(target, {IDNO}, [&](const CString&) {
         const std::string swap = dir.File("swap");
         EXPECT_EQ(symlink(mine.c_str(), swap.c_str()), 0);
