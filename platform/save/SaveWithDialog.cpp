@@ -282,6 +282,8 @@ SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor&
         // is the one chosen: another is one the dialog asked about replacing.
         FileIdentity known = opened && NamesTheFileRead(path, *opened) ? *opened : FileIdentity();
         const SaveOutcome outcome = SaveAndReport(path, bytesFor, messages, known.known ? &known : nullptr);
+        if (known.known)
+            *opened = known;   // the file as this save left it: the next save of it asks nothing
         if (outcome != SaveOutcome::SaveAs)
             return outcome;
     }
