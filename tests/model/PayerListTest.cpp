@@ -1101,6 +1101,7 @@ TEST_F(PayerListTest, APayerWhoseAddWasNotSavedIsNotInTheList)
         const char* label;
         std::function<void()> before;   // makes the save fail
         std::function<void()> after;    // and undoes it
+        const char* said;               // how the message goes on after "The file <path>"
     };
     std::optional<TestDisk> disk;
     std::optional<beingsaved::HeldLock> other;
@@ -1131,16 +1132,18 @@ TEST_F(PayerListTest, APayerWhoseAddWasNotSavedIsNotInTheList)
              SetAtomicWriteErrorHook(nullptr);
              g_strPathPayerList = CString(folder.path);
              disk.reset();
-         }},
+         },
+         " could not be saved: the disk is full."},
         {"the file in use",
          [&] {
              svc.progress.log = {};
              svc.progress.log.cancelInWindow = 1;
              other.emplace(PayerListFilePath().ToStdString(), LOCK_EX);
          },
-         [&] { other.reset(); }},
+         [&] { other.reset(); },
+         " is being saved by another program. This change was not made: try again in a moment."},
         {"a read-only file", [] { ASSERT_EQ(chmod(PayerListFilePath(), 0444), 0); },
-         [] { ASSERT_EQ(chmod(PayerListFilePath(), 0644), 0); }},
+         [] { ASSERT_EQ(chmod(PayerListFilePath(), 0644), 0); }, " is read-only. Nothing was saved."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -1150,7 +1153,12 @@ TEST_F(PayerListTest, APayerWhoseAddWasNotSavedIsNotInTheList)
         c.before();
         const CString path = PayerListFilePath();
         EXPECT_EQ(AddPayerToList(gamma), PayerListChange::NotSaved);
-        EXPECT_EQ(svc.messages.Texts().size(), 1u);
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        const CString said = svc.messages.Texts()[0];
+        EXPECT_EQ(said.Find("The file " + path + c.said), 0) << said.ToStdString();
+        if (std::string(c.label) != "a full disk") {
+            EXPECT_EQ(said, "The file " + path + c.said);
+        }
         EXPECT_EQ(g_mapPayers.count(key), 0u);
         EXPECT_TRUE(PayerListToBytes(g_mapPayers) == ReadFileBytes(path));
         EXPECT_EQ(g_mapPayers.size(), 2u);

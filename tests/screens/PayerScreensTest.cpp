@@ -442,7 +442,9 @@ TEST_F(PayerScreensTest, AnAddThatCouldNotBeSavedKeepsWhatWasTypedAndIsNotListed
         SetAtomicWriteErrorHook(nullptr);
         other.reset();
         ASSERT_EQ(svc.messages.Texts().size(), 1u);
-        EXPECT_EQ(svc.messages.Texts()[0].Find(c.inUse ? "The file " + path + " is being saved by another program."
+        EXPECT_EQ(svc.messages.Texts()[0].Find(c.inUse ? "The file " + path
+                                                             + " is being saved by another program. This change was "
+                                                               "not made: try again in a moment."
                                                        : "The file " + path + " could not be saved: the disk is full."),
                   0)
             << svc.messages.Texts()[0].ToStdString();
