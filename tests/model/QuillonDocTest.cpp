@@ -1169,3 +1169,32 @@ TEST_F(QuillonDocTest, TheSecondOfTwoUsersSavingOneReportIsAskedFirst)
         EXPECT_EQ(NamesIn(office), std::vector<std::string>{"Shared.quillon"});
     }
 }
+
+// Save As onto the working file that is open, after another program changed
+// it: whichever way the path chosen spells it (as opened, through "./", or
+// through a link to its folder), the save asks first, and Cancel keeps the
+// other's file.
+TEST_F(QuillonDocTest, SaveAsOntoTheOpenFileAsksFirstHoweverItsPathIsSpelled)
+{
+    const CString path = SaveSample("Open.quillon", 2019);
+    const CString link = CString(folder.path) + "/link to the folder";
+    ASSERT_EQ(symlink(folder.path.c_str(), link), 0);
+    for (const CString& chosen : {path, CString(folder.path) + "/./Open.quillon", link + "/Open.quillon"}) {
+        SCOPED_TRACE(chosen.ToStdString());
+        ASSERT_TRUE(doc->OpenDocumentFile(path));
+        WriteFileBytes(path, "another program's file");
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        svc.messages.shown.clear();
+        svc.messages.answers = {IDCANCEL};
+        svc.files.answers = {chosen};
+        EXPECT_FALSE(doc->DoSave(CString()));
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        EXPECT_EQ(svc.messages.Texts()[0].Find("The file " + chosen + " was changed on "), 0)
+            << svc.messages.Texts()[0].ToStdString();
+        EXPECT_EQ(ReadFileBytes(path), "another program's file");
+        doc->MakeUntitled();
+        unlink(path);
+        SaveSample("Open.quillon", 2019);
+    }
+}
