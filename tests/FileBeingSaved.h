@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -55,13 +56,14 @@ private:
 };
 
 // Another process that saves `bytes` to the file `path`, which it saves in
-// place (a file with a second name): once the constructor returns, its save
-// holds the file's lock and has written nothing yet; Finish() lets it write
-// and waits until it is done.  The child ends at its hang guard after a
-// minute.
+// place (a file with a second name, or another user's file where `inChild`
+// makes the child a user who may write it; `inChild` runs first in the child,
+// and false ends it): once the constructor returns, its save holds the file's
+// lock and has written nothing yet; Finish() lets it write and waits until it
+// is done.  The child ends at its hang guard after a minute.
 class SaveInPlaceElsewhere {
 public:
-    SaveInPlaceElsewhere(const std::string& path, const std::string& bytes)
+    SaveInPlaceElsewhere(const std::string& path, const std::string& bytes, const std::function<bool()>& inChild = {})
     {
         if (::pipe2(m_ready, O_CLOEXEC) != 0 || ::pipe2(m_go, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -70,6 +72,8 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::alarm(60);
+            if (inChild && !inChild())
+                ::_exit(4);
             bool first = true;
             SetAtomicWriteErrorHook([&](AtomicWriteStep step, const CString&) {
                 if (step == AtomicWriteStep::Write && first) {
@@ -82,6 +86,10 @@ public:
             });
             ::_exit(WriteFileAtomically(CString(path), bytes) ? 0 : 1);
         }
+        // (the child's ends: a child that ends early is seen to)
+        ::close(m_ready[1]);
+        ::close(m_go[0]);
+        m_ready[1] = m_go[0] = -1;
         char c = 0;
         EXPECT_EQ(::read(m_ready[0], &c, 1), 1) << "the other save took the file's lock";
     }

@@ -60,24 +60,47 @@ inline bool IsSuperuser()
 }
 
 // Runs `body` in a child process that has become `user` and hands back the
-// text it returns; a child that could not become the user, or ended otherwise,
-// gives a text that says so.  The child has a data folder of its own
-// (XDG_DATA_HOME, removed after `body`), as a user's home would give them.
-// The child ends with _exit.
-inline std::string RunAs(const User& user, const std::function<std::string()>& body)
+// text it returns, for a user who may stop midway while others act: each call
+// of the `meanwhile` that `body` is given makes the child wait while this
+// process runs the next of `between` (a colleague's turn, itself perhaps run
+// as another user); a `between` left over when the child ends runs after it.
+// A child that could not become the user, or ended otherwise, gives a text
+// that says so.  The child has a data folder of its own (XDG_DATA_HOME,
+// removed after `body`), as a user's home would give them.  The child ends
+// with _exit.
+inline std::string RunAsInTurns(const User& user,
+                                const std::function<std::string(const std::function<void()>& meanwhile)>& body,
+                                const std::vector<std::function<void()>>& between)
 {
-    int fds[2];
+    int fds[2];      // what the child hands back
+    int paused[2];   // the child says it waits
+    int go[2];       // and hears that it may go on
     if (pipe2(fds, O_CLOEXEC) != 0)
         return "(no pipe)";
-    const pid_t pid = fork();
-    if (pid < 0) {
+    if (pipe2(paused, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
         close(fds[0]);
         close(fds[1]);
+        return "(no pipe)";
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        for (const int fd : {fds[0], fds[1], paused[0], paused[1], go[0], go[1]})
+            close(fd);
         return "(no child)";
     }
     if (pid == 0) {
         close(fds[0]);
+        close(paused[0]);
+        close(go[1]);
         alarm(60);   // hang guard
+        const std::function<void()> meanwhile = [&paused, &go] {
+            char c = 'P';
+            if (write(paused[1], &c, 1) != 1)
+                _exit(3);
+            for (ssize_t n; (n = read(go[0], &c, 1)) != 1;)
+                if (n == 0 || errno != EINTR)
+                    _exit(3);
+        };
         std::string out;
         if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0
             || geteuid() != user.uid || getegid() != user.gid)
@@ -86,10 +109,11 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
             char data[] = "/tmp/quillon-user-data-XXXXXX";
             if (mkdtemp(data))
                 setenv("XDG_DATA_HOME", data, 1);
-            out = body();
+            out = body(meanwhile);
             std::error_code ec;
             std::filesystem::remove_all(data, ec);
         }
+        close(paused[1]);   // no more turns: the parent reads what is handed back
         for (size_t done = 0; done < out.size();) {
             const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
             if (n <= 0)
@@ -99,6 +123,23 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
         _exit(0);
     }
     close(fds[1]);
+    close(paused[1]);
+    close(go[0]);
+    size_t turn = 0;
+    for (char c = 0;;) {
+        const ssize_t n = read(paused[0], &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            break;
+        if (turn < between.size())
+            between[turn++]();
+        c = 'G';
+        if (write(go[1], &c, 1) != 1)
+            break;
+    }
+    close(paused[0]);
+    close(go[1]);
     std::string out;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
@@ -113,9 +154,18 @@ inline std::string RunAs(const User& user, const std::function<std::string()>& b
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    while (turn < between.size())
+        between[turn++]();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "(the child ended badly: " + std::to_string(status) + ") " + out;
     return out;
+}
+
+// Runs `body` in a child process that has become `user` and hands back the
+// text it returns (RunAsInTurns without turns).
+inline std::string RunAs(const User& user, const std::function<std::string()>& body)
+{
+    return RunAsInTurns(user, [&body](const std::function<void()>&) { return body(); }, {});
 }
 
 // Runs `body` in a child process that has become `user`, in the background,

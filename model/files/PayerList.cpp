@@ -196,6 +196,17 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, File
     return failure;
 }
 
+// What a change of the list `path` says where the file could not be read
+// before it: another program was saving it all the while (or changed it
+// while it was read).  Nothing was opened: the change was not made.
+CString ChangeNotMadeMessage(const CString& path, LoadFailure f)
+{
+    return "The file " + ShownPath(path)
+           + (f == LoadFailure::InUse ? CString(" is being saved by another program.")
+                                      : CString(" changed while it was being read: another program was saving it."))
+           + " This change was not made: try again in a moment.";
+}
+
 // `libraryText` is the reader's own text for a library failure of the file
 // `path`.
 void ShowLoadFailure(LoadFailure f, const CString& path, const char* libraryText)
@@ -374,8 +385,11 @@ bool SavePayerList()
         }
         if (f != LoadFailure::None) {
             // what the file holds cannot be read: nothing is written over it
-            ShowLoadFailure(f, path,
-                            "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
+            if (f == LoadFailure::InUse || f == LoadFailure::Changed)
+                AfxMessageBox(ChangeNotMadeMessage(path, f), MB_OK);
+            else
+                ShowLoadFailure(f, path,
+                                "An error has occurred while trying to \nload Payer List data from file  - Ref #1015.");
             g_mapPayers = Base().payers;
             return false;
         }
@@ -418,7 +432,7 @@ bool SavePayerList()
         WriteProfileString("User Preferences", "Set1", "1");
         return true;
     }
-    AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+    AfxMessageBox(ChangeNotMadeMessage(path, LoadFailure::InUse), MB_OK);
     g_mapPayers = Base().payers;
     return false;
 }

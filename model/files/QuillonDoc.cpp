@@ -254,7 +254,9 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
     // The file this document read or last wrote at that path is the one the
     // save expects there: another file in its place, or the file changed
     // since (a colleague's save), is written only once the user says so.
-    SaveTarget target{path, path == m_openedPath ? m_opened : FileIdentity()};
+    // (a Save As may name it by another path: through a link, or "./")
+    const bool read = !m_openedPath.IsEmpty() && (path == m_openedPath || NamesTheFileRead(path, m_opened));
+    SaveTarget target{path, read ? m_opened : FileIdentity()};
     SaveResult r;
     for (;;) {
         try {

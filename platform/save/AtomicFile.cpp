@@ -182,7 +182,11 @@ SaveResult Save(const SaveTarget& target, const AtomicProducer& produce, const s
             r.existed = existed;
             return r;
         };
-        if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace)
+        // (a file at the name where the user read one is judged once its lock
+        // is held, by rename or in place: another's save of it still running
+        // is waited for, and what it leaves is what the user is asked about)
+        if (plan.way == SavePlan::Way::New
+            || (target.mustBeNew && (plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace)))
             if (std::optional<SaveResult> changed = ChangedSinceOpened(plan, target.opened, target.mustBeNew))
                 return said(*changed);
         if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename) {

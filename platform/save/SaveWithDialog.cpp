@@ -17,9 +17,8 @@ void Show(const CString& text, unsigned type)
         AfxMessageBox(text, type);
 }
 
-// Whether `path` names the file `read` was read from: the same file at its
-// name now, or the name it was read by (where another was put in its place).
-// A name that holds no file now is a new file the dialog chose.
+}   // namespace
+
 bool NamesTheFileRead(const CString& path, const FileIdentity& read)
 {
     struct stat st {};
@@ -36,8 +35,6 @@ bool NamesTheFileRead(const CString& path, const FileIdentity& read)
     std::free(folder);
     return !read.where.IsEmpty() && where == read.where;
 }
-
-}   // namespace
 
 FileDialogRequest SaveDialogRequest(const CString& fileName, const CString& defaultExt, const CString& filter,
                                     const CString& initialFolder)
@@ -291,6 +288,8 @@ SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor&
         // is the one chosen: another is one the dialog asked about replacing.
         FileIdentity known = opened && NamesTheFileRead(path, *opened) ? *opened : FileIdentity();
         const SaveOutcome outcome = SaveAndReport(path, bytesFor, messages, known.known ? &known : nullptr);
+        if (known.known)
+            *opened = known;   // the file as this save left it: the next save of it asks nothing
         if (outcome != SaveOutcome::SaveAs)
             return outcome;
     }

@@ -59,6 +59,11 @@ SaveOutcome SaveWithDialog(const FileDialogRequest& request, const SaveBytesFor&
 SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, const SaveMessages& messages,
                           FileIdentity* opened = nullptr);
 
+// Whether `path`, however it is spelled, names the file `read` was read from:
+// the same file at its name now, or the name it was read by (where another
+// was put in its place).  A name that holds no file now is a new file.
+bool NamesTheFileRead(const CString& path, const FileIdentity& read);
+
 // What the user chose where a save found the file not to be the one read, or
 // changed since (SaveError::Changed).
 enum class ChangedAnswer { SaveOver, SaveAs, Cancel };

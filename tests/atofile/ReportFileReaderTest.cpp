@@ -693,3 +693,47 @@ TEST_F(ReaderTest, AFileAnotherProgramIsSavingWhenTheWaitEndsIsNotRead)
     EXPECT_TRUE(g_mapPayees.empty());
     ExpectCopiesEmpty();
 }
+
+// A report file read by the reader and written again over itself, as the
+// user does when they correct a report: each Generate to that file saves it
+// without a question (the program knows the file it wrote); once a colleague
+// has changed the file since, the next Generate to it asks first, and Cancel
+// keeps the colleague's file.
+TEST_F(ReaderTest, AReportFileWrittenOverItselfAsksOnlyOnceAnotherChangedIt)
+{
+    const std::string path = WriteReport(2023);
+    Load(path);
+    ASSERT_EQ(g_mapPayees.size(), 3u);
+    const auto sender = SenderFields();
+    for (size_t i = 0; i < 18; ++i)
+        *sender[i] = g_astrSenderC01[i];
+    const auto payer = PayerBlock();
+    for (size_t i = 0; i < 21; ++i)
+        *payer[i] = g_astrPayerC01[i];
+    g_nPayeesIncluded = 3;
+    PayerListInMemory list(listDir.path());
+    const std::string written = ReadBytes(path);
+    const CString saved = "TPAR.C01 file for lodgement with ATO has been saved.";
+    for (int generate = 1; generate <= 2; ++generate) {
+        SCOPED_TRACE(generate);
+        svc.messages.shown.clear();
+        svc.files.answers = {path.c_str()};
+        GenerateReportFile();
+        ASSERT_EQ(svc.messages.Texts().size(), 2u);
+        EXPECT_EQ(svc.messages.Texts()[1], saved);
+        EXPECT_EQ(ReadBytes(path), written);
+    }
+    // a colleague's change of the file
+    const std::string theirs = written.substr(0, written.size() - 996);
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    }
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDOK, IDCANCEL};
+    svc.files.answers = {path.c_str()};
+    GenerateReportFile();
+    ASSERT_EQ(svc.messages.Texts().size(), 2u);
+    EXPECT_EQ(svc.messages.Texts()[1].Find("The file " + CString(path) + " was changed on "), 0)
+        << svc.messages.Texts()[1].ToStdString();
+    EXPECT_EQ(ReadBytes(path), theirs);
+}

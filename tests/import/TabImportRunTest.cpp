@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "KilledSave.h"
+#include "OpenedAfterKilledSave.h"
 #include "ShortenedFile.h"
 
 using namespace tabtest;
@@ -763,5 +767,56 @@ TEST_F(TabImport, CancelInTheProgressWindowLeavesTheReportAsItWas)
         EXPECT_EQ(g_strStepPayeeFields, "2");
         EXPECT_EQ(g_bPayeesChanged, 0);
         EXPECT_FALSE(GetActiveDocument()->IsModified());
+    }
+}
+
+// A tab file whose last save (in place: the file has a second name) was
+// killed midway, the new version written whole and the old one kept in the
+// file's tail: Load asks about it first, as every reader does, and Cancel
+// reads nothing, leaving the report and its year as they were.  Yes imports
+// the file as it is, No the file as it was.
+TEST_F(TabImport, AFileWhoseLastSaveDidNotFinishIsAskedAboutFirst)
+{
+    using namespace openedafterkilledsave;
+    const SydneyTime sydney;
+    const std::string before = HeadingRows() + JoinRow(EntityRow("1")) + JoinRow(EntityRow("2"));
+    const std::string after =
+        HeadingRows() + JoinRow(EntityRow("1")) + JoinRow(EntityRow("2")) + JoinRow(EntityRow("3", "Gamma Ltd"));
+    const struct {
+        int answer;
+        bool loaded;
+        size_t payees;
+    } cases[] = {
+        {IDCANCEL, false, 0},
+        {IDYES, true, 3},
+        {IDNO, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ResetReport();
+        SetReportYear(2018);
+        const std::string second = dir.Path() + "/second name.txt";
+        unlink(second.c_str());
+        unlink((dir.Path() + "/import.txt").c_str());   // (a file of its own each time)
+        const std::string path = dir.Write("import.txt", before);
+        ASSERT_EQ(link(path.c_str(), second.c_str()), 0);   // a save in place
+        ASSERT_TRUE(killedsave::KillSaveMidway(path, after, killedsave::KillAt::Flush));
+        ASSERT_TRUE(Restamp(path, 4711, "bea"));
+        svc.files.answers = {CString(path)};
+        form.Init();
+        form.OnBrowse();
+        ASSERT_EQ(form.m_strPath, CString(path));
+        form.m_strYear = "2019";
+        svc.messages.shown.clear();
+        svc.messages.answers = {c.answer};
+        ended = 0;
+        EXPECT_EQ(form.OnLoadData([this] { ++ended; }), c.loaded);
+        std::vector<std::string> expected{AskedOfKilledSave(CString(path), "bea").ToStdString()};
+        if (c.loaded)
+            expected.push_back(ImportedMessage(int(c.payees)));
+        EXPECT_EQ(Texts(), expected);
+        EXPECT_EQ(g_mapPayees.size(), c.payees);
+        EXPECT_EQ(g_nYearEnded, c.loaded ? 2019 : 2018);
+        EXPECT_EQ(ended, c.loaded ? 1 : 0);
     }
 }

@@ -19,12 +19,15 @@
 #include "OwnMemory.h"
 #include "SaveAccess.h"
 #include "ShortenedFile.h"
+#include "TestDisk.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -964,5 +967,281 @@ TEST_F(PayerListTest, AListAnotherProgramIsSavingWhenTheWaitEndsIsNotRead)
         EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{beingsaved::WaitText(path)});
         ASSERT_EQ(g_mapPayers.size(), 2u);
         EXPECT_EQ(g_mapPayers["51824753556001"].m_strName, "Alpha");
+    }
+}
+
+namespace {
+
+// The keys of a list, in order.
+std::vector<CString> KeysOf(const PayerMap& payers)
+{
+    std::vector<CString> keys;
+    for (const auto& [key, payer] : payers)
+        keys.push_back(key);
+    return keys;
+}
+
+std::string Joined(const std::vector<CString>& texts)
+{
+    std::string out;
+    for (const CString& text : texts)
+        out += (out.empty() ? "" : ", ") + text.ToStdString();
+    return out;
+}
+
+// Users of one office, sharing its payer list: the user, and a colleague.
+// Both make files their group may write, as office folders are set up.
+const saveaccess::User kUser = saveaccess::Member();
+const saveaccess::User kOfficeColleague{saveaccess::kOwner, saveaccess::kOwner, {saveaccess::kSharedGroup}};
+
+}   // namespace
+
+// A shared payer list that a colleague changes between two changes of the
+// user's: the user adds A, a colleague (another program, another user) adds
+// B through the program's own add and save, and the user, who has not looked
+// at the list since, adds C.  The file holds A, B and C, and the user's list
+// shows all three.
+TEST_F(PayerListTest, APayerAColleagueAddedBetweenTwoAddsOfTheUsersStays)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 02775, kOwner, kSharedGroup);
+    g_strPathPayerList = CString(office);
+    const CString path = PayerListFilePath();
+    const PayerSlots a = SlotsFromPayer(MakePayer("51824753556", "001", "Alpha"));
+    const PayerSlots b = SlotsFromPayer(MakePayer("51824753556", "002", "Beta"));
+    const PayerSlots c = SlotsFromPayer(MakePayer("51824753556", "003", "Gamma"));
+    const std::string outcome =
+        RunAsInTurns(kUser,
+                     [&](const std::function<void()>& meanwhile) {
+                         umask(002);
+                         svc.messages.shown.clear();
+                         std::string out = AddPayerToList(a) == PayerListChange::Stored ? "A stored" : "A not stored";
+                         meanwhile();   // the colleague adds B
+                         out += AddPayerToList(c) == PayerListChange::Stored ? "; C stored" : "; C not stored";
+                         out += "; shows " + Joined(KeysOf(g_mapPayers));
+                         for (const CString& text : svc.messages.Texts())
+                             out += "; " + text.ToStdString();
+                         return out;
+                     },
+                     {[&] {
+                         EXPECT_EQ(RunAs(kOfficeColleague,
+                                         [&] {
+                                             umask(002);
+                                             svc.messages.shown.clear();
+                                             LoadPayerList();
+                                             std::string out = AddPayerToList(b) == PayerListChange::Stored
+                                                                   ? "B stored"
+                                                                   : "B not stored";
+                                             for (const CString& text : svc.messages.Texts())
+                                                 out += "; " + text.ToStdString();
+                                             return out;
+                                         }),
+                                   "B stored");
+                     }});
+    EXPECT_EQ(outcome, "A stored; C stored; shows 51824753556001, 51824753556002, 51824753556003");
+    const PayerMap file = ReadPayerListBytes(ReadFileBytes(path));
+    EXPECT_EQ(KeysOf(file), (std::vector<CString>{"51824753556001", "51824753556002", "51824753556003"}));
+    EXPECT_EQ(file.at("51824753556002").m_strName, "Beta");
+}
+
+// A payer that the user and a colleague both edit: the colleague saves first;
+// the user's save asks which version to keep.  Yes keeps the user's, No keeps
+// the colleague's, Cancel changes nothing; the file and the user's list then
+// hold the same.
+TEST_F(PayerListTest, APayerBothEditedIsAskedAboutAndEachAnswerDoesWhatItSays)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const CString key = "51824753556001";
+    const struct {
+        int answer;
+        PayerListChange change;
+        const char* kept;
+    } cases[] = {
+        {IDYES, PayerListChange::Stored, "Alpha (mine)"},
+        {IDNO, PayerListChange::Stored, "Alpha (theirs)"},
+        {IDCANCEL, PayerListChange::NotSaved, "Alpha (theirs)"},
+    };
+    SharedFolder shared;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string office = shared.Folder("office" + std::to_string(++n), 02775, kOwner, kSharedGroup);
+        g_strPathPayerList = CString(office);
+        const CString path = PayerListFilePath();
+        SharedFolder::Put(path.ToStdString(),
+                          PayerListToBytes({{key, MakePayer("51824753556", "001", "Alpha")},
+                                            {"53004085616001", MakePayer("53004085616", "001", "Other")}}),
+                          0664, kMember, kSharedGroup);
+        const auto renamed = [](const char* name) {
+            PayerSlots slots = SlotsFromPayer(MakePayer("51824753556", "001", "Alpha"));
+            slots[kPayerName] = name;
+            return slots;
+        };
+        const std::string outcome = RunAsInTurns(
+            kUser,
+            [&](const std::function<void()>& meanwhile) {
+                umask(002);
+                svc.messages.shown.clear();
+                if (!LoadPayerList())
+                    return std::string("not loaded");
+                meanwhile();   // the colleague edits the same payer
+                svc.messages.answers = {c.answer};
+                const PayerListChange change = EditPayerInList(key, renamed("Alpha (mine)"));
+                std::string out = change == c.change ? "as expected" : "another outcome";
+                out += "; shows " + Joined(KeysOf(g_mapPayers)) + "; " + g_mapPayers[key].m_strName.ToStdString();
+                for (const CString& text : svc.messages.Texts())
+                    out += "|" + text.ToStdString();
+                return out;
+            },
+            {[&] {
+                EXPECT_EQ(RunAs(kOfficeColleague,
+                                [&] {
+                                    umask(002);
+                                    LoadPayerList();
+                                    return EditPayerInList(key, renamed("Alpha (theirs)")) == PayerListChange::Stored
+                                               ? "stored"
+                                               : "not stored";
+                                }),
+                          "stored");
+            }});
+        EXPECT_EQ(outcome, "as expected; shows 51824753556001, 53004085616001; " + std::string(c.kept)
+                               + "|The payer 51824753556001 Alpha (mine) was changed in the Payer List by someone "
+                                 "else since you opened it, and you changed it too.\n\nYes: keep your version.\n"
+                                 "No: keep their version.\nCancel: make no change.");
+        const PayerMap file = ReadPayerListBytes(ReadFileBytes(path));
+        EXPECT_EQ(KeysOf(file), (std::vector<CString>{key, "53004085616001"}));
+        EXPECT_EQ(file.at(key).m_strName, c.kept);
+    }
+}
+
+// A payer whose add could not be saved is not shown as if it had been: on a
+// full disk (a small real one where the superuser can make it, else the
+// write failed as a full disk fails it), with the file in use by another
+// program (the wait for it cancelled), and with the file refused (read-only).
+// The add says so, returns NotSaved, and the list in memory is what the file
+// holds.
+TEST_F(PayerListTest, APayerWhoseAddWasNotSavedIsNotInTheList)
+{
+    PutTwoPayers();
+    const PayerSlots gamma = SlotsFromPayer(MakePayer("53004085616", "001", "Gamma"));
+    const CString key = "53004085616001";
+    struct Case {
+        const char* label;
+        std::function<void()> before;   // makes the save fail
+        std::function<void()> after;    // and undoes it
+        const char* said;               // how the message goes on after "The file <path>"
+    };
+    std::optional<TestDisk> disk;
+    std::optional<beingsaved::HeldLock> other;
+    const Case cases[] = {
+        {"a full disk",
+         [&] {
+             if (saveaccess::IsSuperuser()) {
+                 disk.emplace(TestDisk::Kind::Tmpfs, 1 << 20);
+                 ASSERT_TRUE(disk->Ready()) << disk->Why();
+                 g_strPathPayerList = CString(disk->Path());
+                 ASSERT_TRUE(SavePayerList());
+                 ASSERT_TRUE(disk->Fill(0));
+                 // the last pages too: not a byte is left
+                 const int fd = open((disk->Path() + "/../last pages").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                 ASSERT_GE(fd, 0);
+                 const std::string page(4096, 'x');
+                 while (write(fd, page.data(), page.size()) > 0) {
+                 }
+                 while (write(fd, page.data(), 1) > 0) {
+                 }
+                 close(fd);
+             } else {
+                 SetAtomicWriteErrorHook(
+                     [](AtomicWriteStep step, const CString&) { return step == AtomicWriteStep::Write ? ENOSPC : 0; });
+             }
+         },
+         [&] {
+             SetAtomicWriteErrorHook(nullptr);
+             g_strPathPayerList = CString(folder.path);
+             disk.reset();
+         },
+         " could not be saved: the disk is full."},
+        {"the file in use",
+         [&] {
+             svc.progress.log = {};
+             svc.progress.log.cancelInWindow = 1;
+             other.emplace(PayerListFilePath().ToStdString(), LOCK_EX);
+         },
+         [&] { other.reset(); },
+         " is being saved by another program. This change was not made: try again in a moment."},
+        {"a read-only file", [] { ASSERT_EQ(chmod(PayerListFilePath(), 0444), 0); },
+         [] { ASSERT_EQ(chmod(PayerListFilePath(), 0644), 0); }, " is read-only. Nothing was saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PutTwoPayers();
+        ASSERT_TRUE(SavePayerList());
+        svc.messages.shown.clear();
+        c.before();
+        const CString path = PayerListFilePath();
+        EXPECT_EQ(AddPayerToList(gamma), PayerListChange::NotSaved);
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        const CString said = svc.messages.Texts()[0];
+        EXPECT_EQ(said.Find("The file " + path + c.said), 0) << said.ToStdString();
+        if (std::string(c.label) != "a full disk") {
+            EXPECT_EQ(said, "The file " + path + c.said);
+        }
+        EXPECT_EQ(g_mapPayers.count(key), 0u);
+        EXPECT_TRUE(PayerListToBytes(g_mapPayers) == ReadFileBytes(path));
+        EXPECT_EQ(g_mapPayers.size(), 2u);
+        c.after();
+    }
+}
+
+// An exported payer list whose last save (in place: the file has a second
+// name) was killed midway, the new version whole and the old one in its
+// tail: Import asks about it first, as every reader does; Cancel reads
+// nothing and changes neither the list nor its file; Yes imports the file as
+// it is, No the file as it was.
+TEST_F(PayerListTest, AnImportOfAFileWhoseLastSaveDidNotFinishAsksFirst)
+{
+    using namespace openedafterkilledsave;
+    const SydneyTime sydney;
+    const CString exported = folder.File("export.mpl");
+    const PayerMap before{{"53004085616001", MakePayer("53004085616", "001", "Gamma")}};
+    PayerMap after = before;
+    after["53004085616002"] = MakePayer("53004085616", "002", "Delta");
+    const struct {
+        int answer;
+        size_t payers;
+    } cases[] = {
+        {IDCANCEL, 2},
+        {IDYES, 4},
+        {IDNO, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        g_mapPayers.clear();
+        PutTwoPayers();
+        ASSERT_TRUE(SavePayerList());
+        const std::string listBytes = ReadFileBytes(PayerListFilePath());
+        unlink(exported);
+        unlink(folder.File("second name.mpl"));
+        WriteFileBytes(exported, PayerListToBytes(before));
+        ASSERT_EQ(link(exported, folder.File("second name.mpl")), 0);   // a save in place
+        ASSERT_TRUE(
+            killedsave::KillSaveMidway(exported.ToStdString(), PayerListToBytes(after), killedsave::KillAt::Flush));
+        ASSERT_TRUE(Restamp(exported.ToStdString(), 4711, "bea"));
+        svc.messages.shown.clear();
+        svc.messages.answers = {c.answer};
+        svc.files.answers = {exported};
+        ImportPayerList();
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{AskedOfKilledSave(exported, "bea")});
+        EXPECT_EQ(g_mapPayers.size(), c.payers);
+        EXPECT_TRUE(PayerListToBytes(g_mapPayers) == ReadFileBytes(PayerListFilePath()));
+        if (c.answer == IDCANCEL) {
+            EXPECT_TRUE(ReadFileBytes(PayerListFilePath()) == listBytes);
+        }
     }
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
 #include <mutex>
@@ -1008,4 +1009,244 @@ TEST_F(QuillonDocTest, AColleaguesFileInAClosedFolderSavesKeepingNothingElsewher
     EXPECT_NE(ReadFileBytes(CString(path)), before);
     EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"Shared.quillon"});
     EXPECT_EQ(NamesIn(home), std::vector<std::string>{});
+}
+
+namespace {
+
+// The time a colleague's file is stamped with, and the end every question
+// about a file found changed has.
+constexpr const char* kChangedQuestionEnd =
+    "\n\nYes: save over it (what is there now is lost).\nNo: save under another name.\nCancel: do not save.";
+
+void StampAsSaved(const std::string& path)
+{
+    const timespec times[2] = {{openedafterkilledsave::kStarted, 0}, {openedafterkilledsave::kStarted, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+}   // namespace
+
+// A working file replaced by a colleague's after the user opened it: in a
+// shared office folder the colleague renames the user's file away and puts a
+// file of their own (mode 0666) in its place.  Ctrl+S asks first, saying so
+// and whose the file now is; Cancel leaves the colleague's file byte for
+// byte, No goes to Save As (the report saved under the name chosen there),
+// Yes saves over it (into it: the file stays the colleague's).
+TEST_F(QuillonDocTest, CtrlSOverAFileAColleaguePutInItsPlaceAsksFirst)
+{
+    using namespace saveaccess;
+    using namespace openedafterkilledsave;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const SydneyTime sydney;
+    const User colleague{kOwner, kOwner, {kSharedGroup}};
+    const struct {
+        int answer;
+        const char* outcome;   // (PATH: the file's path; MINE: the name chosen in Save As)
+        bool savedOver;
+    } cases[] = {
+        {IDCANCEL, "not saved; now PATH, modified", false},
+        {IDNO, "saved; Save As at PATH; now MINE", false},
+        {IDYES, "saved; now PATH", true},
+    };
+    SharedFolder shared;
+    const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string office = shared.Folder("office" + std::to_string(++n), 02775, kOwner, kSharedGroup);
+        const std::string path = office + "/Shared.quillon";
+        const std::string mine = office + "/Mine.quillon";
+        SharedFolder::Put(path, before, 0664, kMember, kSharedGroup);
+        const std::string theirs = "the colleague's own file";
+        std::string expected;
+        const std::string outcome = RunAsInTurns(
+            Member(),
+            [&](const std::function<void()>& meanwhile) {
+                svc.messages.shown.clear();
+                svc.files.requests.clear();
+                if (!doc->OpenDocumentFile(CString(path)))
+                    return std::string("not opened");
+                meanwhile();   // the colleague puts their file in its place
+                g_mapPayees[5].m_nPayeeId = 5;
+                doc->SetModifiedFlag();
+                expected = doc->SaveToBytes();
+                svc.messages.answers = {c.answer};
+                svc.files.answers = {CString(mine)};
+                std::string out = doc->DoFileSave() ? "saved" : "not saved";
+                for (const FileDialogRequest& r : svc.files.requests)
+                    out += "; Save As at " + r.initialFolder.ToStdString() + "/" + r.fileName.ToStdString();
+                out += "; now " + doc->GetPathName().ToStdString() + (doc->IsModified() ? ", modified" : "");
+                for (const CString& text : svc.messages.Texts())
+                    out += "|" + text.ToStdString();
+                return out + "|" + expected;
+            },
+            {[&] {
+                EXPECT_EQ(RunAs(colleague,
+                                [&] {
+                                    if (rename(path.c_str(), (office + "/Shared (old).quillon").c_str()) != 0)
+                                        return std::string("not renamed");
+                                    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                                    if (fd < 0 || write(fd, theirs.data(), theirs.size()) != ssize_t(theirs.size())
+                                        || fchmod(fd, 0666) != 0)
+                                        return std::string("not put");
+                                    close(fd);
+                                    return std::string("put");
+                                }),
+                          "put");
+                StampAsSaved(path);
+            }});
+        std::string expectedOutcome = c.outcome;
+        const std::vector<std::pair<std::string, std::string>> words = {{"PATH", path}, {"MINE", mine}};
+        for (const auto& [word, value] : words)
+            for (size_t at; (at = expectedOutcome.find(word)) != std::string::npos;)
+                expectedOutcome.replace(at, word.size(), value);
+        const std::string asked = "The file " + path
+                                  + " is no longer the file you opened: another file was put in its place, last "
+                                    "changed on 14/12/2026 at 3:07 pm. It is now user "
+                                  + std::to_string(kOwner) + "'s file." + kChangedQuestionEnd;
+        const size_t bar = outcome.find('|');
+        EXPECT_EQ(outcome.substr(0, bar), expectedOutcome);
+        const size_t lastBar = outcome.rfind('|');
+        EXPECT_EQ(outcome.substr(bar + 1, lastBar - bar - 1), asked);
+        const std::string report = outcome.substr(lastBar + 1);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner);   // the colleague's file, whatever the answer
+        if (c.savedOver) {
+            EXPECT_EQ(ReadFileBytes(CString(path)), report);
+        } else {
+            EXPECT_EQ(ReadFileBytes(CString(path)), theirs);
+            EXPECT_EQ(st.st_mtim.tv_sec, kStarted);
+        }
+        EXPECT_EQ(ReadFileBytes(CString(office + "/Shared (old).quillon")), before);
+        if (c.answer == IDNO)
+            EXPECT_EQ(ReadFileBytes(CString(mine)), report);
+        else
+            EXPECT_NE(access(mine.c_str(), F_OK), 0);
+    }
+}
+
+// Two users saving one working file in turn: both open it; the first adds a
+// payee and saves (the file's owner, by rename; or a colleague, into the
+// file itself), then the second adds another and saves.  The second is asked
+// first, told what became of the file; Cancel keeps the first's file byte for
+// byte, and only Yes, the user's own choice, saves over it.
+TEST_F(QuillonDocTest, TheSecondOfTwoUsersSavingOneReportIsAskedFirst)
+{
+    using namespace saveaccess;
+    using namespace openedafterkilledsave;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const SydneyTime sydney;
+    const User owner{kOwner, kOwner, {kSharedGroup}};
+    const User colleague{kColleague, kColleague, {kSharedGroup}};   // here a member of the office's group
+    struct Case {
+        const char* label;
+        const User* first;
+        int answer;
+    };
+    const Case cases[] = {
+        {"the owner saves first (by rename); Cancel", &owner, IDCANCEL},
+        {"the owner saves first (by rename); Yes", &owner, IDYES},
+        {"a colleague saves first (into the file); Cancel", &colleague, IDCANCEL},
+        {"a colleague saves first (into the file); Yes", &colleague, IDYES},
+    };
+    SharedFolder shared;
+    const std::string before = ReadFileBytes(SaveSample("Shared.quillon", 2019));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string office = shared.Folder("office" + std::to_string(++n), 02775, kOwner, kSharedGroup);
+        const std::string path = office + "/Shared.quillon";
+        SharedFolder::Put(path, before, 0664, kOwner, kSharedGroup);
+        struct stat opened {};
+        ASSERT_EQ(stat(path.c_str(), &opened), 0);
+        std::string firsts;   // the file as the first saved it
+        const std::string outcome =
+            RunAsInTurns(Member(),
+                         [&](const std::function<void()>& meanwhile) {
+                             svc.messages.shown.clear();
+                             if (!doc->OpenDocumentFile(CString(path)))
+                                 return std::string("not opened");
+                             meanwhile();   // the first opens, adds a payee and saves
+                             g_mapPayees[7].m_nPayeeId = 7;
+                             doc->SetModifiedFlag();
+                             const std::string report = doc->SaveToBytes();
+                             svc.messages.answers = {c.answer};
+                             std::string out = doc->DoFileSave() ? "saved" : "not saved";
+                             out += std::string(doc->IsModified() ? ", modified" : "");
+                             for (const CString& text : svc.messages.Texts())
+                                 out += "|" + text.ToStdString();
+                             return out + "|" + report;
+                         },
+                         {[&] {
+                             EXPECT_EQ(RunAs(*c.first,
+                                             [&] {
+                                                 svc.messages.shown.clear();
+                                                 if (!doc->OpenDocumentFile(CString(path)))
+                                                     return std::string("not opened");
+                                                 g_mapPayees[6].m_nPayeeId = 6;
+                                                 doc->SetModifiedFlag();
+                                                 std::string out = doc->DoFileSave() ? "saved" : "not saved";
+                                                 for (const CString& text : svc.messages.Texts())
+                                                     out += "; " + text.ToStdString();
+                                                 return out;
+                                             }),
+                                       "saved");
+                             StampAsSaved(path);
+                             firsts = ReadFileBytes(CString(path));
+                         }});
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        const bool byRename = c.first == &owner;
+        EXPECT_EQ(now.st_ino != opened.st_ino, byRename);
+        const std::string asked =
+            "The file " + path
+            + (byRename
+                   ? " is no longer the file you opened: another file was put in its place, last changed on "
+                     "14/12/2026 at 3:07 pm. It is now user "
+                         + std::to_string(kOwner) + "'s file."
+                   : " was changed on 14/12/2026 at 3:07 pm, since you opened it (it was "
+                         + SizeText(before.size()).ToStdString() + ", and is now "
+                         + SizeText(firsts.size()).ToStdString() + "): another program, or another user, saved it.")
+            + kChangedQuestionEnd;
+        const size_t bar = outcome.find('|');
+        const size_t lastBar = outcome.rfind('|');
+        EXPECT_EQ(outcome.substr(0, bar), c.answer == IDYES ? "saved" : "not saved, modified");
+        EXPECT_EQ(outcome.substr(bar + 1, lastBar - bar - 1), asked);
+        EXPECT_NE(firsts, before);
+        EXPECT_EQ(ReadFileBytes(CString(path)), c.answer == IDYES ? outcome.substr(lastBar + 1) : firsts);
+        EXPECT_EQ(now.st_uid, kOwner);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"Shared.quillon"});
+    }
+}
+
+// Save As onto the working file that is open, after another program changed
+// it: whichever way the path chosen spells it (as opened, through "./", or
+// through a link to its folder), the save asks first, and Cancel keeps the
+// other's file.
+TEST_F(QuillonDocTest, SaveAsOntoTheOpenFileAsksFirstHoweverItsPathIsSpelled)
+{
+    const CString path = SaveSample("Open.quillon", 2019);
+    const CString link = CString(folder.path) + "/link to the folder";
+    ASSERT_EQ(symlink(folder.path.c_str(), link), 0);
+    for (const CString& chosen : {path, CString(folder.path) + "/./Open.quillon", link + "/Open.quillon"}) {
+        SCOPED_TRACE(chosen.ToStdString());
+        ASSERT_TRUE(doc->OpenDocumentFile(path));
+        WriteFileBytes(path, "another program's file");
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        svc.messages.shown.clear();
+        svc.messages.answers = {IDCANCEL};
+        svc.files.answers = {chosen};
+        EXPECT_FALSE(doc->DoSave(CString()));
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        EXPECT_EQ(svc.messages.Texts()[0].Find("The file " + chosen + " was changed on "), 0)
+            << svc.messages.Texts()[0].ToStdString();
+        EXPECT_EQ(ReadFileBytes(path), "another program's file");
+        doc->MakeUntitled();
+        unlink(path);
+        SaveSample("Open.quillon", 2019);
+    }
 }

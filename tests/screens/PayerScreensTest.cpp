@@ -1,6 +1,7 @@
 // The payer screen, the payer list and the add and edit payer screens, driven
 // as the user drives them, with a temporary payer list folder and scripted
 // answers.
+#include "FileBeingSaved.h"
 #include "ImportScreensSupport.h"
 #include "KilledSave.h"
 #include "ScreenShot.h"
@@ -8,6 +9,7 @@
 #include "model/files/PayerList.h"
 #include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
+#include "platform/save/AtomicFile.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
@@ -19,8 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sys/file.h>
 
 using namespace importscreenstest;
 
@@ -390,3 +395,61 @@ TEST_F(PayerScreensTest, EditScreenPicture)
 }
 
 }   // namespace
+
+// An add whose save failed (a full disk, the list file in use by another
+// program with the wait cancelled) shows why, keeps the Add Payer screen open
+// with everything typed, and the list shows only what the file holds.
+TEST_F(PayerScreensTest, AnAddThatCouldNotBeSavedKeepsWhatWasTypedAndIsNotListed)
+{
+    PutPayers({Entry("Beta", "53004085616", "001")});
+    const CString path = PayerListFilePath();
+    const PayerMap before = FileList();
+    struct Case {
+        const char* label;
+        bool inUse;
+    };
+    for (const Case c : {Case{"a full disk", false}, Case{"the file in use", true}}) {
+        SCOPED_TRACE(c.label);
+        svc.messages.shown.clear();
+        svc.progress.log = {};
+        svc.progress.log.cancelInWindow = 1;
+        std::optional<beingsaved::HeldLock> other;
+        RunList(
+            [&](Payer_List& list) {
+                if (c.inUse)
+                    other.emplace(path.ToStdString(), LOCK_EX);
+                else
+                    SetAtomicWriteErrorHook([](AtomicWriteStep step, const CString&) {
+                        return step == AtomicWriteStep::Write ? ENOSPC : 0;
+                    });
+                list.Click(Payer_List::kAdd);
+                EXPECT_EQ(list.List().GetItemCount(), 1);
+                EXPECT_EQ(list.List().GetItemText(0, 0), "53004085616001");
+                list.Click(Payer_List::kClose);
+            },
+            {{Add_Payer::IDD, [&](CDialog& d) {
+                  TypePayer(d, "Alpha", "51 824 753 556", "001");
+                  d.Click(CPayerForm::kSave);
+                  other.reset();   // the other program is done with the file
+                  EXPECT_TRUE(d.IsRunning());
+                  EXPECT_EQ(d.GetDlgItemText(CPayerForm::kName), "Alpha");
+                  EXPECT_EQ(d.GetDlgItemText(CPayerForm::kAbn), "51 824 753 556");
+                  EXPECT_EQ(d.GetDlgItemText(CPayerForm::kBranch), "001");
+                  EXPECT_EQ(d.GetDlgItemText(CPayerForm::kLine1), "1 Main St");
+                  EXPECT_EQ(d.GetDlgItemText(CPayerForm::kRef), "ref Alpha");
+                  d.Click(CPayerForm::kCancel);
+              }}});
+        SetAtomicWriteErrorHook(nullptr);
+        other.reset();
+        ASSERT_EQ(svc.messages.Texts().size(), 1u);
+        EXPECT_EQ(svc.messages.Texts()[0].Find(c.inUse ? "The file " + path
+                                                             + " is being saved by another program. This change was "
+                                                               "not made: try again in a moment."
+                                                       : "The file " + path + " could not be saved: the disk is full."),
+                  0)
+            << svc.messages.Texts()[0].ToStdString();
+        EXPECT_EQ(FileList().size(), before.size());
+        EXPECT_EQ(g_mapPayers.size(), before.size());
+        EXPECT_EQ(g_mapPayers.count("51824753556001"), 0u);
+    }
+}

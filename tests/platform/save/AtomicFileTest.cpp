@@ -23,7 +23,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <map>
@@ -40,6 +42,7 @@
 
 #include "AccessLists.h"
 #include "ConcurrentSaves.h"
+#include "FileBeingSaved.h"
 #include "ReadOnlyMount.h"
 #include "SaveAccess.h"
 #include "TestDisk.h"
@@ -1443,4 +1446,114 @@ TEST(AtomicFileSaves, AFileOnAReadOnlyDiskIsRefusedAndKept)
     EXPECT_EQ(SaveRefusalMessage(CString(target), r),
               CString("The file " + target + " cannot be saved: the disk is read-only. Nothing was saved."));
     EXPECT_EQ(ReadOnlyDiskMessage(CString(target)), SaveRefusalMessage(CString(target), r));
+}
+
+// A save by rename meets a colleague's save in place of the same file: the
+// owner's save (their own file, so by rename) waits for the file's lock in
+// the progress window and replaces nothing while the colleague's save writes.
+// Once that is done the owner's save goes ahead, or, where it knew the file
+// it read, finds the file changed since and writes nothing before the user
+// is asked.
+TEST(AtomicFileSharedFolder, ASaveByRenameWaitsForAColleaguesSaveInPlace)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const User owner{kOwner, kOwner, {kSharedGroup}};
+    const struct {
+        const char* label;
+        bool read;   // the owner's save knows the file they read
+        const char* outcome;
+        const char* left;
+    } cases[] = {
+        {"a save that knows no file read", false, "saved", "the owner's report"},
+        {"a save of the file read", true, "changed", "the colleague's report"},
+    };
+    SharedFolder shared;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedRecordingServices svc;
+        const std::string office = shared.Folder("office" + std::to_string(++n), 02775, kOwner, kSharedGroup);
+        const std::string path = office + "/report.quillon";
+        SharedFolder::Put(path, "the old report", 0664, kOwner, kSharedGroup);
+        struct stat was {};
+        ASSERT_EQ(stat(path.c_str(), &was), 0);
+        SaveTarget target{CString(path), FileIdentity()};
+        if (c.read) {
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            target.opened = FileIdentity::OfOpen(fd);
+            close(fd);
+        }
+        beingsaved::SaveInPlaceElsewhere colleagues(path, "the colleague's report", [] {
+            const User member = Member();
+            return setgroups(member.groups.size(), member.groups.data()) == 0 && setgid(member.gid) == 0
+                   && setuid(member.uid) == 0;
+        });
+        std::string whileWaiting;
+        ino_t inodeWhileWaiting = 0;
+        bool colleagueSaved = false;
+        const std::string outcome = RunAsInTurns(owner,
+                                                 [&](const std::function<void()>& meanwhile) {
+                                                     svc.progress.log.onPump = [&](int pump) {
+                                                         if (pump == 1)
+                                                             meanwhile();   // the colleague's save writes, and ends
+                                                     };
+                                                     std::string out =
+                                                         Named(WriteFileAtomically(target, "the owner's report"));
+                                                     for (const CString& text : svc.progress.log.texts)
+                                                         out += "; " + text.ToStdString();
+                                                     return out;
+                                                 },
+                                                 {[&] {
+                                                     whileWaiting = Read(path).substr(0, 14);
+                                                     struct stat st {};
+                                                     stat(path.c_str(), &st);
+                                                     inodeWhileWaiting = st.st_ino;
+                                                     colleagueSaved = colleagues.Finish();
+                                                 }});
+        EXPECT_EQ(outcome, std::string(c.outcome) + "; " + beingsaved::WaitText(CString(path)).ToStdString());
+        EXPECT_EQ(whileWaiting, "the old report");   // nothing replaced while the colleague's save wrote
+        EXPECT_EQ(inodeWhileWaiting, was.st_ino);
+        EXPECT_TRUE(colleagueSaved);
+        EXPECT_EQ(Read(path), c.left);
+        EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_uid, kOwner);
+        EXPECT_EQ(now.st_gid, kSharedGroup);
+        EXPECT_EQ(now.st_mode & 07777, 0664u);
+    }
+}
+
+// Another program holding the file's exclusive lock (flock -x) makes the
+// owner's save by rename wait in the progress window; Cancel there ends the
+// save as "in use", with the file untouched and nothing left beside it.
+TEST(AtomicFileSharedFolder, ASaveByRenameWaitsForAnotherProgramsLockUntilCancelled)
+{
+    using namespace saveaccess;
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    ScopedRecordingServices svc;
+    SharedFolder shared;
+    const std::string office = shared.Folder("office", 0755, kOwner, kOwner);
+    const std::string path = office + "/report.quillon";
+    SharedFolder::Put(path, "the old report", 0644, kOwner, kOwner);
+    struct stat was {};
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    const beingsaved::HeldLock other(path, LOCK_EX);
+    const std::string outcome = RunAs({kOwner, kOwner, {}}, [&] {
+        svc.progress.log.cancelInWindow = 1;
+        std::string out = Named(WriteFileAtomically(CString(path), "the owner's report"));
+        for (const CString& text : svc.progress.log.texts)
+            out += "; " + text.ToStdString();
+        return out;
+    });
+    EXPECT_EQ(outcome, "in use; " + beingsaved::WaitText(CString(path)).ToStdString());
+    EXPECT_EQ(Read(path), "the old report");
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(NamesIn(office), std::vector<std::string>{"report.quillon"});
 }
