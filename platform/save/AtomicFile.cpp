@@ -172,7 +172,7 @@ SaveResult Save(const SaveTarget& target, const AtomicProducer& produce, const s
 {
     std::optional<std::string> made;   // a save in place's, where not given whole
     const std::string* bytes = whole;
-    CString resolved;                   // the file the first plan resolved: never followed elsewhere
+    CString resolved;   // the file the first plan resolved: never followed elsewhere
     for (int attempt = 0; attempt < kPlans; ++attempt) {
         SavePlan plan = attempt == 0 ? SavePlan::For(target.path) : SavePlan::For(resolved, false);
         resolved = plan.path;
@@ -226,7 +226,8 @@ SaveResult Save(const SaveTarget& target, const AtomicProducer& produce, const s
 
 SaveResult WriteFileAtomically(const SaveTarget& target, const std::string& bytes)
 {
-    return Save(target, [&bytes](const AtomicSink& sink) { return sink(bytes); }, &bytes);
+    return Save(
+        target, [&bytes](const AtomicSink& sink) { return sink(bytes); }, &bytes);
 }
 
 SaveResult WriteFileAtomicallyFrom(const SaveTarget& target, const AtomicProducer& produce)

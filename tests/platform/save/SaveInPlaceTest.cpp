@@ -285,10 +285,12 @@ TEST(SaveInPlace, TheOwnerRecoversAColleaguesKilledSave)
     SharedFolder::Put(report, old, 0666, kOwner, kOwner);
     const std::string elsewhere = shared.Folder("elsewhere", 0755, kOwner, kOwner);
     ASSERT_EQ(link(report.c_str(), (elsewhere + "/the same report.quillon").c_str()), 0);
-    ASSERT_EQ(
-        RunAs(Member(),
-              [&] { return KillSaveMidway(report, std::string(2500000, 'n'), KillAt::SecondPiece) ? "killed" : "ran"; }),
-        "killed");
+    ASSERT_EQ(RunAs(Member(),
+                    [&] {
+                        return KillSaveMidway(report, std::string(2500000, 'n'), KillAt::SecondPiece) ? "killed"
+                                                                                                      : "ran";
+                    }),
+              "killed");
     EXPECT_EQ(NamesIn(theirs), std::vector<std::string>{"report.quillon"});
     for (const std::string& name : {report, elsewhere + "/the same report.quillon"}) {
         SCOPED_TRACE(name);
