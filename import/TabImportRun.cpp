@@ -13,12 +13,15 @@
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
 #include "platform/save/ReadLock.h"
+#include "platform/save/UnfinishedSave.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // ---------------------------------------------------------------- the run
@@ -277,6 +280,16 @@ void CTabImportForm::OnBrowse()
         RejectSourceFile();
         AfxMessageBox("ERROR: Cannot open file");
         return;
+    }
+    // A file whose last save did not finish is asked about at Load, before
+    // anything of it is read: its first lines here may be the torn ones.
+    if (const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); fd >= 0) {
+        const bool marked = UnfinishedSave::Look(fd).Marked();
+        ::close(fd);
+        if (marked) {
+            m_strPath = g_strSourcePathName;
+            return;
+        }
     }
 
     TabLineReader reader(file.Bytes());

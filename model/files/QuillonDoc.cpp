@@ -376,11 +376,13 @@ bool CQuillonDoc::DoFileSave()
     default:
         break;
     }
-    // A file not saved yet (or gone) goes to Save As; any other is saved in
-    // place.
+    // A file not saved yet goes to Save As; any other is saved where it is.
+    // One that was read or saved and is gone now is saved there only once the
+    // user has been told and says so (the save asks).
     struct stat st {};
     const bool exists = !m_strPathName.IsEmpty() && stat(m_strPathName, &st) == 0 && S_ISREG(st.st_mode);
-    return DoSave(exists ? m_strPathName : CString());
+    const bool gone = !exists && m_opened.known && m_openedPath == m_strPathName;
+    return DoSave(exists || gone ? m_strPathName : CString());
 }
 
 bool CQuillonDoc::SaveModified()

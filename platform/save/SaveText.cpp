@@ -211,14 +211,13 @@ CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, con
                                 + ", and is now " + SizeText(std::uint64_t(std::max<std::int64_t>(now.size, 0))) + ")"
                           : CString())
                    + ": another program, or another user, saved it.";
-        if (now.owner != opened.owner || !now.SameFile(opened))
+        if (now.owner != opened.owner)
             text += " It is now " + AccountName(now.owner) + "'s file.";
         if (!now.where.IsEmpty() && !opened.where.IsEmpty() && now.where != opened.where)
             text += " It truly lies at " + Shown(now.where) + ".";
     }
-    return text
-           + "\n\nYes: save over it (what is there now is lost).\nNo: save under another name.\nCancel: do not "
-             "save.";
+    return text + (now.known ? "\n\nYes: save over it (what is there now is lost)." : "\n\nYes: save it there again.")
+           + "\nNo: save under another name.\nCancel: do not save.";
 }
 
 CString SaveRefusalMessage(const CString& path, const SaveResult& r)

@@ -10,8 +10,10 @@
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/SaveMark.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <unistd.h>
 
@@ -819,4 +821,31 @@ TEST_F(TabImport, AFileWhoseLastSaveDidNotFinishIsAskedAboutFirst)
         EXPECT_EQ(g_nYearEnded, c.loaded ? 2019 : 2018);
         EXPECT_EQ(ended, c.loaded ? 1 : 0);
     }
+}
+
+// Browse does not judge a file whose last save did not finish by its first
+// lines, which may be the torn ones: it is taken, and Load asks about it.
+TEST_F(TabImport, BrowseLeavesAFileWhoseLastSaveDidNotFinishToLoad)
+{
+    ResetReport();
+    SetReportYear(2018);
+    const std::string path = dir.Write("torn.txt", "half of a new version\tand nothing like the headings\r\n");
+    SaveMark mark = SaveMark::Begin(100, 60, 4096);   // (its copy lies past the file's end: not offered)
+    mark.phase = SaveMark::Phase::Copied;
+    const std::string bytes = mark.Bytes();
+    ASSERT_EQ(setxattr(path.c_str(), SaveMark::kName, bytes.data(), bytes.size(), 0), 0);
+    svc.files.answers = {CString(path)};
+    svc.messages.shown.clear();
+    form.Init();
+    form.OnBrowse();
+    EXPECT_EQ(form.m_strPath, CString(path));
+    EXPECT_TRUE(Texts().empty());
+    form.m_strYear = "2019";
+    svc.messages.answers = {IDNO};   // open nothing
+    ended = 0;
+    EXPECT_FALSE(form.OnLoadData([this] { ++ended; }));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0].find("The last save of " + path + " did not finish"), 0u) << Texts()[0];
+    EXPECT_TRUE(g_mapPayees.empty());
+    EXPECT_EQ(g_nYearEnded, 2018);
 }

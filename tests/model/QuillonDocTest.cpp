@@ -1204,9 +1204,8 @@ TEST_F(QuillonDocTest, TheSecondOfTwoUsersSavingOneReportIsAskedFirst)
         const std::string asked =
             "The file " + path
             + (byRename
-                   ? " is no longer the file you opened: another file was put in its place, last changed on "
-                     "14/12/2026 at 3:07 pm. It is now user "
-                         + std::to_string(kOwner) + "'s file."
+                   ? std::string(" is no longer the file you opened: another file was put in its place, last "
+                                 "changed on 14/12/2026 at 3:07 pm.")
                    : " was changed on 14/12/2026 at 3:07 pm, since you opened it (it was "
                          + SizeText(before.size()).ToStdString() + ", and is now "
                          + SizeText(firsts.size()).ToStdString() + "): another program, or another user, saved it.")
@@ -1226,6 +1225,45 @@ TEST_F(QuillonDocTest, TheSecondOfTwoUsersSavingOneReportIsAskedFirst)
 // it: whichever way the path chosen spells it (as opened, through "./", or
 // through a link to its folder), the save asks first, and Cancel keeps the
 // other's file.
+// Ctrl+S of a report whose file was moved away or deleted since it was
+// opened says so, and saves it there again only where the user says so; No
+// goes to Save As, Cancel saves nothing.
+TEST_F(QuillonDocTest, CtrlSOfAFileGoneSinceItWasOpenedSaysSoFirst)
+{
+    const struct {
+        int answer;
+        bool savedThere;
+        bool savedAs;
+    } cases[] = {{IDYES, true, false}, {IDNO, false, true}, {IDCANCEL, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const CString path = SaveSample("Gone.quillon", 2019);
+        const CString elsewhere = folder.File("Saved elsewhere.quillon");
+        ASSERT_TRUE(doc->OpenDocumentFile(path));
+        ASSERT_EQ(rename(path, folder.File("Moved away.quillon")), 0);
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        svc.messages.answers = {c.answer};
+        svc.files.answers = {elsewhere};
+        EXPECT_EQ(doc->DoFileSave(), c.savedThere || c.savedAs);
+        ASSERT_FALSE(svc.messages.Texts().empty());
+        EXPECT_EQ(svc.messages.Texts()[0], "The file " + path
+                                               + " is no longer there: since you opened it, it was moved or deleted."
+                                                 "\n\nYes: save it there again.\nNo: save under another name.\n"
+                                                 "Cancel: do not save.");
+        EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3));
+        EXPECT_EQ(access(path, F_OK) == 0, c.savedThere);
+        EXPECT_EQ(access(elsewhere, F_OK) == 0, c.savedAs);
+        EXPECT_EQ(svc.files.requests.size(), c.savedAs ? 1u : 0u);
+        unlink(path);
+        unlink(elsewhere);
+        unlink(folder.File("Moved away.quillon"));
+        doc->MakeUntitled();
+    }
+}
+
 TEST_F(QuillonDocTest, SaveAsOntoTheOpenFileAsksFirstHoweverItsPathIsSpelled)
 {
     const CString path = SaveSample("Open.quillon", 2019);
