@@ -13,13 +13,17 @@
 //   in place    WriteFileAtomically of a file with a second name (so saved in
 //               place) of 1, 20 and 60 MB, the new version 1% longer or shorter
 //               than the old, beside doing by hand what the save in place of
-//               the program's previous version did for the same bytes, with a
-//               separate copy beside the file: the copy made, flushed and
-//               named, the folder flushed, the mark set and flushed, the new
-//               bytes written and cut and flushed, the mark taken off and
-//               flushed, the copy removed and the folder flushed.  The goal:
-//               no slower (the tail the save copies to is the same bytes the
-//               copy was).
+//               the program's previous version did for the same bytes, in its
+//               own pieces of 64 KiB, with a separate copy beside the file:
+//               the copy's room reserved, the copy made, flushed and named,
+//               the folder flushed, the new bytes' room reserved, the mark set
+//               and flushed, the new bytes written and cut and flushed, the
+//               mark taken off and flushed, the copy removed and the folder
+//               flushed.  Those are the previous save's disk steps alone, bare
+//               of what both saves do besides (the path walk, the plan, the
+//               lock, the checks) and of the new save's checksum of the old
+//               bytes: the goal is a ratio within a tenth of them (the tail
+//               the save copies to is the same bytes the copy was).
 //               On the folder's disk and, for the superuser, on a btrfs disk
 //               of its own (tests/TestDisk.h), where the tail is a clone and
 //               the save should cost far less than the copy by hand;
@@ -114,19 +118,23 @@ bool HoldsExactly(const std::string& path, const std::string& bytes)
 }
 
 // The baseline of a save in place: what the save in place of the program's
-// previous version did, with its separate copy, by hand: the old bytes copied
-// to a new file beside the file, flushed, given their name and the folder
-// flushed; the mark set and flushed; the new bytes written over the file, the
-// file cut and flushed; the mark taken off and flushed; the copy removed and
-// the folder flushed.
+// previous version did, with its separate copy, by hand and in its own pieces
+// of 64 KiB: the copy's room reserved, the old bytes copied to a new file
+// beside the file, flushed, given their name and the folder flushed; room for
+// the new bytes reserved past the file's end; the mark set and flushed; the
+// new bytes written over the file, the file cut and flushed; the mark taken
+// off and flushed; the copy removed and the folder flushed.
 bool InPlaceByHand(const std::string& folder, const std::string& path, const std::string& bytes)
 {
+    constexpr size_t kPreviousPiece = 1 << 16;
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     const char tempName[] = ".bench-copy-making", copyName[] = ".bench-copy";
     const int copy = dir < 0 ? -1 : openat(dir, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && copy >= 0;
-    std::vector<char> piece(kCopyPiece);
+    struct stat st {};
+    ok = ok && fstat(fd, &st) == 0 && (st.st_size == 0 || fallocate(copy, 0, 0, st.st_size) == 0);
+    std::vector<char> piece(kPreviousPiece);
     for (off_t at = 0; ok;) {
         const ssize_t n = pread(fd, piece.data(), piece.size(), at);
         if (n <= 0) {
@@ -140,10 +148,12 @@ bool InPlaceByHand(const std::string& folder, const std::string& path, const std
     if (copy >= 0)
         close(copy);
     ok = ok && renameat(dir, tempName, dir, copyName) == 0 && fsync(dir) == 0;
+    ok = ok && (bytes.empty() || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) == 0);
     const char markName[] = "user.bench-mark";
     const std::string mark = "a mark naming the copy, who saved and when";
     ok = ok && fsetxattr(fd, markName, mark.data(), mark.size(), 0) == 0 && fsync(fd) == 0;
-    ok = ok && WriteAllAt(fd, bytes.data(), bytes.size(), 0);
+    for (size_t done = 0; ok && done < bytes.size(); done += kPreviousPiece)
+        ok = WriteAllAt(fd, bytes.data() + done, std::min(kPreviousPiece, bytes.size() - done), off_t(done));
     ok = ok && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
     ok = ok && fremovexattr(fd, markName) == 0 && fsync(fd) == 0;
     ok = dir >= 0 && unlinkat(dir, copyName, 0) == 0 && ok;
@@ -312,7 +322,7 @@ bool InPlaceRows(const std::string& folder, const char* disk, int runs)
             continue;
         }
         const std::string what = std::string("in place, ") + disk + ", " + std::to_string(size / kMB) + " MB";
-        PrintRow(what.c_str(), Median(saves), "ms", Median(hands), "previous save by hand", 1.0);
+        PrintRow(what.c_str(), Median(saves), "ms", Median(hands), "previous save by hand", 1.1);
     }
     unlink(path.c_str());
     unlink(second.c_str());
@@ -445,9 +455,11 @@ int main(int argc, char** argv)
     std::printf("\nWhat one save costs, in ms, beside its baseline (medians of %d runs: one save each way a run,\n"
                 "%d of 1 MB in place, %d in the other rows of 1 MB):\n"
                 "  in place: WriteFileAtomically of a file with a second name, the new version 1%% longer or\n"
-                "    shorter, beside the previous version's save with a separate copy, done by hand (copy +\n"
-                "    fsync + rename + folder fsync, mark + fsync, write + cut + fsync, unmark + fsync, remove +\n"
-                "    folder fsync); goal: no slower; on btrfs, where the tail is a clone, far less\n"
+                "    shorter, beside the previous version's save with a separate copy, done by hand in its pieces\n"
+                "    of 64 KiB (reserve + copy + fsync + rename + folder fsync, reserve + mark + fsync, write +\n"
+                "    cut + fsync, unmark + fsync, remove + folder fsync: its disk steps alone, bare of the path\n"
+                "    walk, plan, lock and checks both saves make); goal: at most 1.1; on btrfs, where the\n"
+                "    tail is a clone, far less\n"
                 "  knowing the file read: a SaveTarget with `opened` beside the same save without; goal: no\n"
                 "    measurable cost (at most 1.05)\n"
                 "  by rename: the save (it takes the file's lock) beside write + fsync + rename + folder fsync\n"
