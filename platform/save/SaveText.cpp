@@ -203,7 +203,9 @@ CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, con
         const CString on = when.IsEmpty() ? CString() : " on " + when;
         if (!now.SameFile(opened))
             text = "The file " + Shown(path)
-                   + " is no longer the file you opened: another file was put in its place, last changed" + on + ".";
+                   + " is no longer the file you opened: another file was put in its place since (another program, "
+                     "or another user, saved it or put it there), last changed"
+                   + on + ".";
         else
             text = "The file " + Shown(path) + " was changed" + on + ", since you opened it"
                    + (now.size != opened.size

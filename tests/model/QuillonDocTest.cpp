@@ -1102,8 +1102,9 @@ TEST_F(QuillonDocTest, CtrlSOverAFileAColleaguePutInItsPlaceAsksFirst)
             for (size_t at; (at = expectedOutcome.find(word)) != std::string::npos;)
                 expectedOutcome.replace(at, word.size(), value);
         const std::string asked = "The file " + path
-                                  + " is no longer the file you opened: another file was put in its place, last "
-                                    "changed on 14/12/2026 at 3:07 pm. It is now user "
+                                  + " is no longer the file you opened: another file was put in its place since "
+                                    "(another program, or another user, saved it or put it there), last changed on "
+                                    "14/12/2026 at 3:07 pm. It is now user "
                                   + std::to_string(kOwner) + "'s file." + kChangedQuestionEnd;
         const size_t bar = outcome.find('|');
         EXPECT_EQ(outcome.substr(0, bar), expectedOutcome);
@@ -1204,8 +1205,9 @@ TEST_F(QuillonDocTest, TheSecondOfTwoUsersSavingOneReportIsAskedFirst)
         const std::string asked =
             "The file " + path
             + (byRename
-                   ? std::string(" is no longer the file you opened: another file was put in its place, last "
-                                 "changed on 14/12/2026 at 3:07 pm.")
+                   ? std::string(" is no longer the file you opened: another file was put in its place since "
+                                 "(another program, or another user, saved it or put it there), last changed on "
+                                 "14/12/2026 at 3:07 pm.")
                    : " was changed on 14/12/2026 at 3:07 pm, since you opened it (it was "
                          + SizeText(before.size()).ToStdString() + ", and is now "
                          + SizeText(firsts.size()).ToStdString() + "): another program, or another user, saved it.")
