@@ -58,7 +58,6 @@ inline AtomicFileCalls CallsFollowedBy(const std::function<void()>& after)
         return then(sys.fsetxattr(fd, n, v, s, f));
     };
     c.fremovexattr = [=](int fd, const char* n) { return then(sys.fremovexattr(fd, n)); };
-    c.ficlone = [=](int to, int from) { return then(sys.ficlone(to, from)); };
     c.ficlonerange = [=](int to, int from, off_t a, off_t n, off_t b) {
         return then(sys.ficlonerange(to, from, a, n, b));
     };

@@ -57,28 +57,6 @@ int MakeTempAt(int folderFd, char* nameTemplate, int flags, mode_t mode)
     return -1;
 }
 
-// What lies at the name now, where the user opened another file (or the one
-// they opened was changed since): nothing where the file is as it was.
-std::optional<SaveResult> ChangedSinceOpened(const SavePlan& plan, const FileIdentity& opened, bool mustBeNew)
-{
-    if (mustBeNew && plan.way != SavePlan::Way::New) {
-        SaveResult r = SaveResult::Of(SaveError::Changed, 0);
-        r.found = FileIdentity::OfOpen(plan.fd.Get());
-        return r;
-    }
-    if (!opened.known)
-        return std::nullopt;
-    FileIdentity now;
-    if (plan.way != SavePlan::Way::New) {
-        now = FileIdentity::OfOpen(plan.fd.Get());
-        if (opened.Unchanged(now))
-            return std::nullopt;
-    }
-    SaveResult r = SaveResult::Of(SaveError::Changed, 0);
-    r.found = now;
-    return r;
-}
-
 }   // namespace
 
 AtomicFileCalls SystemAtomicFileCalls()
@@ -125,7 +103,6 @@ AtomicFileCalls SystemAtomicFileCalls()
         return ::fsetxattr(fd, name, value, size, flags);
     };
     calls.fremovexattr = [](int fd, const char* name) { return ::fremovexattr(fd, name); };
-    calls.ficlone = [](int toFd, int fromFd) { return ::ioctl(toFd, FICLONE, fromFd); };
     calls.ficlonerange = [](int toFd, int fromFd, off_t fromAt, off_t length, off_t toAt) {
         file_clone_range range{};
         range.src_fd = fromFd;
@@ -187,7 +164,7 @@ SaveResult Save(const SaveTarget& target, const AtomicProducer& produce, const s
         // is waited for, and what it leaves is what the user is asked about)
         if (plan.way == SavePlan::Way::New
             || (target.mustBeNew && (plan.way == SavePlan::Way::ByRename || plan.way == SavePlan::Way::InPlace)))
-            if (std::optional<SaveResult> changed = ChangedSinceOpened(plan, target.opened, target.mustBeNew))
+            if (std::optional<SaveResult> changed = plan.ChangedSince(target.opened, target.mustBeNew))
                 return said(*changed);
         if (plan.way == SavePlan::Way::New || plan.way == SavePlan::Way::ByRename) {
             // (bytes a save in place made already are not asked for again)

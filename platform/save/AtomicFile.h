@@ -116,7 +116,6 @@ struct AtomicFileCalls {
     std::function<ssize_t(int fd, const char* name, void* value, size_t size)> fgetxattr;
     std::function<int(int fd, const char* name, const void* value, size_t size, int flags)> fsetxattr;
     std::function<int(int fd, const char* name)> fremovexattr;
-    std::function<int(int toFd, int fromFd)> ficlone;   // ioctl(toFd, FICLONE, fromFd)
     // ioctl(toFd, FICLONERANGE, {fromFd, fromAt, length, toAt})
     std::function<int(int toFd, int fromFd, off_t fromAt, off_t length, off_t toAt)> ficlonerange;
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;

@@ -190,14 +190,8 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
         // Another save replaced the file while this one waited: planned again.
         if (!plan.StillNamed())
             return {Next::PlanAgain, {}};
-        if (opened.known) {
-            const FileIdentity now = FileIdentity::OfOpen(plan.fd.Get());
-            if (!opened.Unchanged(now)) {
-                SaveResult r = SaveResult::Of(SaveError::Changed, 0);
-                r.found = now;
-                return Done(r);
-            }
-        }
+        if (std::optional<SaveResult> changed = plan.ChangedSince(opened))
+            return Done(*changed);
     }
     // The file stays open, and so locked, until it has its new name: a sweep
     // never takes it for a leftover.  (The target's lock goes with the plan.)

@@ -115,11 +115,8 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     if (calls.fstat(fd, &st) != 0)
         return SaveResult::Failed(errno);
     // A colleague's save may have changed the file while this one waited.
-    if (const FileIdentity now = FileIdentity::OfOpen(fd); opened.known && !opened.Unchanged(now)) {
-        SaveResult r = SaveResult::Of(SaveError::Changed, 0);
-        r.found = now;
-        return r;
-    }
+    if (std::optional<SaveResult> changed = plan.ChangedSince(opened))
+        return changed;
     ReplaceInPlace save(plan, bytes, st);
     return save.Save();
 }

@@ -98,6 +98,19 @@ bool SavePlan::StillNamed() const
            && SameFile(now, st);
 }
 
+std::optional<SaveResult> SavePlan::ChangedSince(const FileIdentity& opened, bool mustBeNew) const
+{
+    const bool there = way != Way::New;
+    if (!(mustBeNew && there) && !opened.known)
+        return std::nullopt;
+    const FileIdentity now = there ? FileIdentity::OfOpen(fd.Get()) : FileIdentity();
+    if (!(mustBeNew && there) && opened.Unchanged(now))
+        return std::nullopt;
+    SaveResult r = SaveResult::Of(SaveError::Changed, 0);
+    r.found = now;
+    return r;
+}
+
 SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
 {
     SavePlan plan;

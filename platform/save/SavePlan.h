@@ -12,6 +12,7 @@
 #include "platform/fs/UniqueFd.h"
 #include "platform/save/SaveResult.h"
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -39,6 +40,11 @@ public:
     void ChangeToInPlace();
     // Whether the target's name in its folder still names the file decided on.
     bool StillNamed() const;
+    // The file at the name, where it is not the one the user opened
+    // (`opened`, where known) or was changed since, or where there is one at
+    // all and there was none (`mustBeNew`): SaveError::Changed, with what is
+    // there now.  Nothing where the save may go ahead.
+    std::optional<SaveResult> ChangedSince(const FileIdentity& opened, bool mustBeNew = false) const;
     // A name by which calls that take a path reach the very file opened
     // (its descriptor's, where the system gives one).
     CString OpenedPath() const;

@@ -38,13 +38,19 @@ bool SaveSystem::PassesFailHook(const CString& path)
     return !FailHook() || FailHook()(path);
 }
 
-int SaveSystem::WriteAll(int fd, const CString& path, const char* bytes, size_t count, bool askHook)
+namespace {
+
+// The whole of `count` bytes through `write` (as write(2) of the bytes from
+// the `done`-th on), the test's Write step asked before each (where
+// `askHook`), EINTR retried: 0, or the errno (EIO for a write that wrote
+// nothing).
+int WriteWhole(const CString& path, size_t count, bool askHook, const std::function<ssize_t(size_t done)>& write)
 {
     for (size_t done = 0; done < count;) {
         if (askHook)
-            if (const int injected = InjectedError(AtomicWriteStep::Write, path))
+            if (const int injected = SaveSystem::InjectedError(AtomicWriteStep::Write, path))
                 return injected;
-        const ssize_t n = Calls().write(fd, bytes + done, count - done);
+        const ssize_t n = write(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -57,23 +63,17 @@ int SaveSystem::WriteAll(int fd, const CString& path, const char* bytes, size_t 
     return 0;
 }
 
+}   // namespace
+
+int SaveSystem::WriteAll(int fd, const CString& path, const char* bytes, size_t count, bool askHook)
+{
+    return WriteWhole(path, count, askHook, [&](size_t done) { return Calls().write(fd, bytes + done, count - done); });
+}
+
 int SaveSystem::WriteAllAt(int fd, const CString& path, const char* bytes, size_t count, off_t at, bool askHook)
 {
-    for (size_t done = 0; done < count;) {
-        if (askHook)
-            if (const int injected = InjectedError(AtomicWriteStep::Write, path))
-                return injected;
-        const ssize_t n = Calls().pwrite(fd, bytes + done, count - done, at + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        done += size_t(n);
-    }
-    return 0;
+    return WriteWhole(path, count, askHook,
+                      [&](size_t done) { return Calls().pwrite(fd, bytes + done, count - done, at + off_t(done)); });
 }
 
 int SaveSystem::ReadAllAt(int fd, char* bytes, size_t count, off_t at)
