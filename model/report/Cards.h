@@ -136,6 +136,12 @@ public:
     void SetGrantMonth(CString s) { m_strGrantMonth = std::move(s); }
     CString GetGrantYear() const { return m_strGrantYear; }
     void SetGrantYear(CString s) { m_strGrantYear = std::move(s); }
+    // The grant's NANE indicator: "Y", "N", "U" (the payer does not know) or
+    // blank (not stated).  It is kept in the working file's spare text of the
+    // payee, so that earlier files open with it blank and earlier versions of
+    // the program read files that carry it.
+    CString GetNane() const { return m_strSpare; }
+    void SetNane(CString s) { m_strSpare = std::move(s); }
 
     // Members 1 to 51, then the transactions.  The ints sit in pairs so that
     // no CString is padded: the payee id (member 1) is declared beside the

@@ -44,3 +44,12 @@ inline bool YearHasPaymentDetails(int yearEnded)
 {
     return yearEnded >= kFirstYearWithPaymentDetails;
 }
+
+// From the year ended 30 June 2025 the report file is "FPAIVV03.0": the
+// 996-character records with each grant payee's NANE indicator (whether the
+// grant is non-assessable non-exempt income under Division 59 ITAA 1997).
+inline constexpr int kFirstYearWithNaneIndicator = 2025;
+inline bool YearHasNaneIndicator(int yearEnded)
+{
+    return yearEnded >= kFirstYearWithNaneIndicator;
+}
