@@ -34,12 +34,12 @@ const char* const kNotReportFile =
     "Consult Help regarding invalid TPAR.C01 files.";
 const char* const kErrorInFile = "Error in file - this is not a valid TPAR.C01 file";
 
-// The file-total record, the last of the file, counts every record of the file
-// itself included: a file cut short, or missing a record, says so there.
 // The report specification version in the first record.
 constexpr size_t kVersionOffset = 40;
 constexpr size_t kVersionWidth = 10;
 
+// The file-total record, the last of the file, counts every record of the file
+// itself included: a file cut short, or missing a record, says so there.
 constexpr int kTotalIdOffset = 3;
 constexpr int kTotalCountOffset = 13;
 constexpr int kTotalCountWidth = 8;
