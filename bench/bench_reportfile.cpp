@@ -155,9 +155,14 @@ int main(int argc, char** argv)
     std::printf("TPAR.C01 writer (whole command: checks, records, summary, messages, atomic save)\n"
                 "medians over %d fresh processes; baseline: one write + fsync of the same bytes\n",
                 kProcesses);
+    // One process not counted: the first of a run pays for bringing the
+    // program and the disk up, which would fall on whichever layout came first.
+    std::map<std::string, std::vector<double>> warmUp;
+    if (!RunChildren(1, {"child", std::to_string(sizes.front()), std::to_string(kLayout996), "0"}, warmUp))
+        return 1;
     for (const int payees : sizes) {
         std::map<int, std::map<std::string, std::vector<double>>> byLayout;
-        for (const int layout : {kLayoutNane, kLayout996, kLayout704}) {
+        for (const int layout : {kLayout996, kLayoutNane, kLayout704}) {
             std::map<std::string, std::vector<double>>& v = byLayout[layout];
             const bool reader = layout != kLayout704 && payees == sizes.front();
             if (!RunChildren(kProcesses, {"child", std::to_string(payees), std::to_string(layout), reader ? "1" : "0"},
