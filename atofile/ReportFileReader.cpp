@@ -1,5 +1,6 @@
 #include "atofile/ReportFileReader.h"
 
+#include "atofile/ReportLayout.h"
 #include "atofile/YearChooser.h"
 #include "model/checks/FieldChecks.h"
 #include "model/files/FileOpen.h"
@@ -35,6 +36,10 @@ const char* const kErrorInFile = "Error in file - this is not a valid TPAR.C01 f
 
 // The file-total record, the last of the file, counts every record of the file
 // itself included: a file cut short, or missing a record, says so there.
+// The report specification version in the first record.
+constexpr size_t kVersionOffset = 40;
+constexpr size_t kVersionWidth = 10;
+
 constexpr int kTotalIdOffset = 3;
 constexpr int kTotalCountOffset = 13;
 constexpr int kTotalCountWidth = 8;
@@ -211,6 +216,9 @@ IYearChooser* GetYearChooser()
 bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
 {
     const bool layout996 = L == 996;
+    // "FPAIVV03.0" (named in the first record) carries each grant's NANE indicator.
+    const bool naneIndicator =
+        layout996 && text.View().substr(kVersionOffset, kVersionWidth) == Layout996Nane().version;
     const auto field = [&](int offset, int width, Treat treat) { return Read(text, L, r, offset, width, treat); };
 
     NotePayeeId(payeeId);
@@ -265,6 +273,13 @@ bool ReadPayeeRecord(const CString& text, int L, int r, int payeeId)
         card.m_strEmail = field(882, 76, Treat::Trim);
         card.m_strStatementBySupplier = field(958, 1, Treat::AsRead);
         amendment = field(959, 1, Treat::AsRead);
+        if (naneIndicator) {
+            // "Y", "N", "U" or a blank (not stated); anything else is no report file's
+            const CString nane = field(960, 1, Treat::AsRead);
+            if (nane != " " && !IsNaneIndicator(nane.View()))
+                return false;
+            card.SetNane(nane == " " ? CString() : nane);
+        }
     } else {
         card.m_strPaymentType = "PAYMENT";
         card.m_strStatementBySupplier = "N";

@@ -1,5 +1,7 @@
-// Starting a report from an existing "TPAR.C01" file, in either record layout
-// (996 or 704 characters, told apart by the file's first three characters).
+// Starting a report from an existing "TPAR.C01" file, in any of its layouts:
+// 996 or 704 characters, told apart by the file's first three characters; a
+// 996-character file whose first record names "FPAIVV03.0" also carries each
+// grant's NANE indicator (position 961).
 //
 // LoadTparFile() - no arguments; true when payees were loaded.  The start-up
 // and new-file flows call it when the user chose to load a "TPAR.C01" file, and
@@ -46,5 +48,7 @@ bool IsTparYearText(const CString& yearText);
 // dated 30 June of the report year (g_nYearHighBound - 1) or, for a grant with a
 // real date, on the grant date.  Returns false, storing nothing, when the BSB,
 // account number, gross, GST or tax withheld is not a whole number (or does not
-// fit an int).  Notes `payeeId` as a payee id in use (NotePayeeId) in every case.
+// fit an int), or, in a "FPAIVV03.0" file, when the NANE indicator is none of
+// "Y", "N", "U" or a blank.  Notes `payeeId` as a payee id in use (NotePayeeId)
+// in every case.
 bool ReadPayeeRecord(const CString& text, int recordLength, int recordIndex, int payeeId);

@@ -88,7 +88,7 @@ private:
 // The values of a payee record, read in place from the payee (nothing is copied
 // but the amounts' digits and the grant date).
 struct PayeeRecordValues {
-    std::array<std::string_view, PayeeField::Count996> v{};
+    std::array<std::string_view, PayeeField::CountNane> v{};
     size_t count = 0;
     std::span<const std::string_view> Values() const { return std::span(v.data(), count); }
 };
@@ -254,6 +254,18 @@ BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& fac
     return BuildRecord(facts.layout, record, values);
 }
 
+// What is wrong with a grant's NANE indicator, in the words of the other
+// fields' problems; the value is shown when it is short and printable.
+CString BadNaneProblem(const CString& value)
+{
+    bool printable = value.GetLength() <= 10;
+    for (const char c : value.View())
+        printable &= !IsControlChar(c);
+    if (!printable)
+        return "the NANE indicator of its grant is none of Y, N, U or a blank, which the file needs";
+    return "the NANE indicator of its grant holds \"" + value + "\" where the file needs Y, N, U or a blank";
+}
+
 std::string_view AmendmentIndicator(const CCards& c)
 {
     return c.m_strOriginal == "yes" ? "O" : "A";
@@ -281,6 +293,8 @@ CString PayeeNameForMessages(const CCards& payee)
 
 const ReportLayout& LayoutForYear(int yearEnded)
 {
+    if (YearHasNaneIndicator(yearEnded))
+        return Layout996Nane();
     return YearHasPaymentDetails(yearEnded) ? Layout996() : Layout704();
 }
 
@@ -399,8 +413,24 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             values.v[PayeeField::Email] = payee.m_strEmail.View();
             values.v[PayeeField::Statement] = payee.m_strStatementBySupplier.View();
             values.v[PayeeField::Amend996] = AmendmentIndicator(payee);
-            values.v[PayeeField::Filler996] = std::string_view();
-            values.count = PayeeField::Count996;
+            if (layout.naneIndicator) {
+                // A grant's indicator as stated, or a blank; a payment has none.
+                std::string_view nane = " ";
+                if (paymentType == "G") {
+                    if (!IsNaneIndicator(payee.m_strSpare.View())) {
+                        progress.reset();
+                        return Refused(build, PayeeRefusal(payee, BadNaneProblem(payee.m_strSpare)));
+                    }
+                    if (!payee.m_strSpare.IsEmpty())
+                        nane = payee.m_strSpare.View();
+                }
+                values.v[PayeeField::Nane] = nane;
+                values.v[PayeeField::FillerNane] = std::string_view();
+                values.count = PayeeField::CountNane;
+            } else {
+                values.v[PayeeField::Filler996] = std::string_view();
+                values.count = PayeeField::Count996;
+            }
         } else {
             values.v[PayeeField::Amend704] = AmendmentIndicator(payee);
             values.v[PayeeField::Filler704] = std::string_view();
@@ -524,6 +554,11 @@ void WriteReportFile(const ReportLayout& layout)
 }
 
 }   // namespace
+
+void WriteReportFile996Nane()
+{
+    WriteReportFile(Layout996Nane());
+}
 
 void WriteReportFile996()
 {

@@ -2,8 +2,10 @@
 //
 // What the Generate screen calls:
 //   GenerateReportFile()  "Generate File for ATO" (button 1002).  Refuses a report
-//                         without a year; otherwise runs WriteReportFile704 for a
-//                         year ended before 2018 and WriteReportFile996 from 2018.
+//                         without a year; otherwise writes the file in the layout
+//                         of the report's year (LayoutForYear): "FPAIVV01.0" for a
+//                         year ended before 2018, "FPAIVV02.0" for 2018 to 2024,
+//                         "FPAIVV03.0" from 2025.
 //   SaveC01Summary()      "Generate Summary of ATO File" (button 1003), in
 //                         atofile/SummaryText.h.
 // Both take no arguments and return nothing: everything they report goes to
@@ -22,9 +24,12 @@
 //      walks the payees whose include flag is "1" in payee-id order, one step
 //      and one pump per payee; Cancel or Escape stops the run silently.  Each
 //      payee is refused, stopping the run with a message that names it, when an
-//      amount is negative, when a field does not fit its width, and (996 layout
+//      amount is negative, when a field does not fit its width, and (996 layouts
 //      only) with errors #233 payment type, #235 grant date, #234 statement by
-//      supplier.  The window is closed after the walk.
+//      supplier; in "FPAIVV03.0", a grant whose NANE indicator is none of "Y",
+//      "N", "U" or blank is refused by name (a payment's indicator is written
+//      blank whatever it holds, as its grant fields are).  The window is closed
+//      after the walk.
 //   5. FILE-TOTAL; the totals message ("Summary of File: ..."); the save dialog
 //      (default "TPAR", "*.C01").  On OK the summary (atofile/SummaryText.h) is
 //      stored in g_strC01Summary and the file is saved whole or not at all
@@ -43,10 +48,13 @@
 #include "platform/DateTime.h"
 
 void GenerateReportFile();
-void WriteReportFile996();   // "FPAIVV02.0", 996-character records
-void WriteReportFile704();   // "FPAIVV01.0", 704-character records
+void WriteReportFile996Nane();   // "FPAIVV03.0", 996-character records with the NANE indicator
+void WriteReportFile996();       // "FPAIVV02.0", 996-character records
+void WriteReportFile704();       // "FPAIVV01.0", 704-character records
 
-// The layout a year's report is written in: 704 before 2018, 996 from 2018.
+// The layout a year's report is written in: "FPAIVV01.0" (704 characters)
+// before 2018, "FPAIVV02.0" (996) for 2018 to 2024, "FPAIVV03.0" (996, with the
+// NANE indicator) from 2025.  Its `version` names it to the user.
 const ReportLayout& LayoutForYear(int yearEnded);
 
 // ---- the file text without dialogs (used by the writers; also for tests and

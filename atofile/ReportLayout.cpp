@@ -98,6 +98,19 @@ const FieldDef kPayee996[] = {
     {"filler", 0, R::B},
 };
 
+// "FPAIVV03.0": the same with the grant's NANE indicator before the filler.
+const FieldDef kPayee996Nane[] = {
+    PAYEE_COMMON_FIELDS,
+    {"payment type", 1, R::L},
+    {"date of grant payment", 8, R::S},
+    {"grant or program name", 200, R::T},
+    {"e-mail", 76, R::T},
+    {"statement by supplier", 1, R::L},
+    {"amendment indicator", 1, R::L},
+    {"NANE indicator", 1, R::L},
+    {"filler", 0, R::B},
+};
+
 const FieldDef kPayee704[] = {
     PAYEE_COMMON_FIELDS,
     {"amendment indicator", 1, R::L},
@@ -118,12 +131,14 @@ template <size_t N> RecordDef Def(const char* id, const char* description, const
     return RecordDef{id, description, fields, int(N)};
 }
 
-ReportLayout MakeLayout(int length, const char* lengthText, const char* version, const RecordDef& payee)
+ReportLayout MakeLayout(int length, const char* lengthText, const char* version, const RecordDef& payee,
+                        bool naneIndicator = false)
 {
     ReportLayout l{};
     l.recordLength = length;
     l.lengthText = lengthText;
     l.version = version;
+    l.naneIndicator = naneIndicator;
     l.ident1 = Def("IDENTREGISTER1", "IDENTREGISTER1 record (sender)", kIdent1);
     l.ident2 = Def("IDENTREGISTER2", "IDENTREGISTER2 record (sender details)", kIdent2);
     l.ident3 = Def("IDENTREGISTER3", "IDENTREGISTER3 record (sender addresses)", kIdent3);
@@ -157,6 +172,13 @@ bool IsNumericRule(FillRule rule)
            || rule == FillRule::CT;
 }
 
+const ReportLayout& Layout996Nane()
+{
+    static const ReportLayout layout =
+        MakeLayout(996, "996", "FPAIVV03.0", Def("DPAIVS", "DPAIVS record", kPayee996Nane), true);
+    return layout;
+}
+
 const ReportLayout& Layout996()
 {
     static const ReportLayout layout = MakeLayout(996, "996", "FPAIVV02.0", Def("DPAIVS", "DPAIVS record", kPayee996));
@@ -167,6 +189,11 @@ const ReportLayout& Layout704()
 {
     static const ReportLayout layout = MakeLayout(704, "704", "FPAIVV01.0", Def("DPAIVS", "DPAIVS record", kPayee704));
     return layout;
+}
+
+bool IsNaneIndicator(std::string_view value)
+{
+    return value.empty() || value == "Y" || value == "N" || value == "U";
 }
 
 namespace {

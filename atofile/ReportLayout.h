@@ -1,10 +1,13 @@
 // The record layouts of the ATO's "TPAR.C01" report file and the builder that
 // turns field values into fixed-length records.
 //
-// Two layouts exist:
-//   - "FPAIVV02.0": every record 996 characters (years ended 30 June 2018 on);
+// Three layouts exist:
+//   - "FPAIVV03.0": every record 996 characters (years ended 30 June 2025 on),
+//     the DPAIVS record of "FPAIVV02.0" with the grant's NANE indicator at
+//     position 961 and a filler of 35 (962-996);
+//   - "FPAIVV02.0": every record 996 characters (years ended 2018 to 2024);
 //   - "FPAIVV01.0": every record 704 characters (earlier years).
-// Both have the same seven kinds of record, in file order IDENTREGISTER1,
+// All have the same seven kinds of record, in file order IDENTREGISTER1,
 // IDENTREGISTER2, IDENTREGISTER3, IDENTITY, SOFTWARE, one DPAIVS per payee and
 // FILE-TOTAL, with no line ends or separators anywhere.  The header records and
 // FILE-TOTAL share one field table in both layouts (only the trailing filler
@@ -47,12 +50,18 @@ struct RecordDef {
 struct ReportLayout {
     int recordLength;         // 996 or 704
     const char* lengthText;   // "996" or "704"
-    const char* version;      // "FPAIVV02.0" or "FPAIVV01.0"
+    const char* version;      // "FPAIVV03.0", "FPAIVV02.0" or "FPAIVV01.0"
+    bool naneIndicator;       // the DPAIVS record carries the grant's NANE indicator (position 961)
     RecordDef ident1, ident2, ident3, identity, software, payee, fileTotal;
 };
 
-const ReportLayout& Layout996();
-const ReportLayout& Layout704();
+const ReportLayout& Layout996Nane();   // "FPAIVV03.0"
+const ReportLayout& Layout996();       // "FPAIVV02.0"
+const ReportLayout& Layout704();       // "FPAIVV01.0"
+
+// The text of a NANE indicator the file can hold: "Y", "N", "U" or "" (not
+// stated, written as a blank).
+bool IsNaneIndicator(std::string_view value);
 
 // The fixed product text of the SOFTWARE record.
 inline constexpr const char* kSoftwareProductText = "COMMERCIAL Borsley Quillon";
@@ -111,7 +120,8 @@ enum : int {
 namespace SoftwareField {
 enum : int { Length, Id, Product, Filler, Count };
 }
-// DPAIVS: fields 0 to 19 are the same in both layouts.
+// DPAIVS: fields 0 to 19 are the same in every layout; the two 996-character
+// layouts share fields 20 to 25.
 namespace PayeeField {
 enum : int {
     Length,
@@ -143,6 +153,10 @@ enum : int {
     Amend996,
     Filler996,
     Count996,
+    // "FPAIVV03.0": the NANE indicator after the amendment indicator
+    Nane = 26,
+    FillerNane,
+    CountNane,
     // 704-character layout
     Amend704 = 20,
     Filler704,

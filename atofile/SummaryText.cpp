@@ -104,6 +104,7 @@ void AppendSenderPayerSummary(SummaryBody& body, const RecordFields& ident1, con
     body += "Sender Details.\r\n";
     Line(body, "Sender ABN", Field(ident1, Ident1Field::SenderAbn));
     Line(body, "Report end date", Field(ident1, Ident1Field::EndDate));
+    Line(body, "Report specification version", Field(ident1, Ident1Field::Version));
     Line(body, "Sender name", Trimmed(ident2, Ident2Field::Name));
     Line(body, "Sender contact name", Field(ident2, Ident2Field::Contact));
     Line(body, "Sender contact telephone", Field(ident2, Ident2Field::Phone));
@@ -176,7 +177,7 @@ void AppendPayeeNumber(SummaryBody& body, int number)
 
 }   // namespace
 
-void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee)
+void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee, bool naneIndicator)
 {
     static const SummaryLines names{
         {"Payee ABN", PayeeField::Abn},
@@ -195,6 +196,9 @@ void AppendPayeeSummary996(SummaryBody& b, int number, const RecordFields& payee
     names.Append(b, payee);
     PayeeAddressAndAmounts().Append(b, payee);
     grant.Append(b, payee);
+    // "FPAIVV03.0": a grant's NANE indicator, a blank when not stated
+    if (naneIndicator && Field(payee, PayeeField::PaymentType) == "G")
+        Line(b, "Grant NANE Indicator", Field(payee, PayeeField::Nane));
     b += "\r\n";
 }
 
@@ -269,6 +273,8 @@ size_t PayeeSummarySlack(const ReportLayout& layout)
     if (layout.recordLength == 996)
         for (const int field : {PayeeField::BusinessName, PayeeField::TradingName, PayeeField::GrantName})
             slack += size_t(FieldWidth(layout, layout.payee, field));
+    if (layout.naneIndicator)
+        slack += 32;   // a grant's NANE indicator line
     return slack;
 }
 
@@ -297,7 +303,7 @@ void WriteReportSummary(CString& out, const ReportLayout& layout, std::string_vi
         const size_t before = body.size();
         const RecordFields payee{record(size_t(n) + 4), payeeEnds};
         if (layout.recordLength == 996)
-            AppendPayeeSummary996(body, n, payee);
+            AppendPayeeSummary996(body, n, payee, layout.naneIndicator);
         else
             AppendPayeeSummary704(body, n, payee);
         if (n == 1) {

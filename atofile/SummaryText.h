@@ -9,9 +9,12 @@
 //   heading        "Contents of TPAR File." with the file's path and the time
 //                  it was generated ("%d/%m/%Y %H:%M", local time); put in front
 //                  once the save dialog has given the path;
-//   sender/payer   from IDENTREGISTER1-3 and IDENTITY;
+//   sender/payer   from IDENTREGISTER1-3 and IDENTITY, the report
+//                  specification version ("FPAIVV03.0", ...) among them, so that
+//                  the user can tell which layout the file was written in;
 //   payee blocks   one per DPAIVS record, numbered 1, 2, ... in file order
-//                  (the 704-character layout has its own shorter block);
+//                  (the 704-character layout has its own shorter block; in
+//                  "FPAIVV03.0" a grant's block ends with its NANE indicator);
 //   totals         between two lines of 61 underscores.
 // The writers store the finished text in g_strC01Summary only when the user
 // has confirmed the report file's save dialog.
@@ -52,7 +55,8 @@ void AppendSenderPayerSummary(SummaryBody& body, const RecordFields& ident1, con
                               const RecordFields& ident3, const RecordFields& identity);
 
 // One payee block; `number` counts the payee records written in this run from 1.
-void AppendPayeeSummary996(SummaryBody& body, int number, const RecordFields& payee);
+// With `naneIndicator` ("FPAIVV03.0") a grant's block ends with its NANE indicator.
+void AppendPayeeSummary996(SummaryBody& body, int number, const RecordFields& payee, bool naneIndicator = false);
 void AppendPayeeSummary704(SummaryBody& body, int number, const RecordFields& payee);
 
 // The underscore line, the four totals and the underscore line again (no final line end).

@@ -233,6 +233,12 @@ int NotEmail(const CString& s)
     return !IsAcceptableEmail(s);
 }
 
+// "Y", "N", "U" (the payer does not know) or blank (not stated)
+int NotNaneIndicator(const CString& s)
+{
+    return !IsOneOf(s, {"", "Y", "N", "U"});
+}
+
 // When a field or rule applies.  A field outside its part is neither cleaned
 // nor checked.
 enum class Part {
@@ -243,12 +249,14 @@ enum class Part {
     Entity,       // the payee is an entity ("no")
     Late,         // the fields of the 996-character report (years from 2018)
     Grant,        // years from 2018, with the payment type "GRANT"
+    Nane,         // the grant's NANE indicator of the report file (years from 2025)
 };
 
 struct CheckState {
     const CCards& c;    // the cleaned values
     bool noFirstName;   // "does not have a First Name" ticked ("1")
     bool late;
+    bool nane;
     AddressRuleFaults address;
 };
 
@@ -269,6 +277,8 @@ bool Applies(Part part, const CheckState& s)
         return s.late;
     case Part::Grant:
         return s.late && s.c.m_strPaymentType == "GRANT";
+    case Part::Nane:
+        return s.nane;
     }
     return false;
 }
@@ -311,6 +321,7 @@ const FieldRow kFields[] = {
     {&C::m_strGrantMonth, TidyPadTwo, Grant, NotTwoDigits},
     {&C::m_strGrantYear, Tidy, Grant, NotFourDigits},
     {&C::m_strEmail, nullptr, Late, NotEmail},
+    {&C::m_strSpare, TidyUpper, Nane, NotNaneIndicator},   // the NANE indicator (GetNane)
 };
 
 // A rule over several values: when it applies; one error when it fails.
@@ -360,6 +371,8 @@ const RuleRow kRules[] = {
     {Address, [](const S& s) { return s.address.foreignCountry; }},
     // no address: nothing may be left, the stored values taken as they are
     {NoAddress, [](const S& s) { return AnyAddressLeft(s.c); }},
+    // a NANE indicator belongs to a grant only
+    {Nane, [](const S& s) { return s.c.m_strPaymentType != "GRANT" && !s.c.m_strSpare.IsEmpty(); }},
     // bank account: both or neither
     {Always, [](const S& s) { return s.c.m_strBsb.IsEmpty() && !s.c.m_strAccountNumber.IsEmpty(); }},
     {Always, [](const S& s) { return !s.c.m_strBsb.IsEmpty() && s.c.m_strAccountNumber.IsEmpty(); }},
@@ -369,7 +382,8 @@ const RuleRow kRules[] = {
 
 int CheckPayeeFields(CCards& c, int nYearEnded)
 {
-    CheckState state{c, c.m_strNoFirstName == "1", YearHasPaymentDetails(nYearEnded), {}};
+    CheckState state{
+        c, c.m_strNoFirstName == "1", YearHasPaymentDetails(nYearEnded), YearHasNaneIndicator(nYearEnded), {}};
     int errors = 0;
     // Each value cleaned and checked on its own, in the table's order (the
     // individual tick and the payment type before the values they decide).

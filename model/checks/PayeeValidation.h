@@ -14,5 +14,8 @@ void CheckAllPayees();
 // returns the number of errors found (0 = passed).  It does not touch the check
 // status.  nYearEnded bounds the grant payment date; before 2018 the payment
 // type, statement, grant and e-mail fields (absent from that year's report
-// file) are not checked.
+// file) are not checked.  From 2025 the grant's NANE indicator is checked: it
+// is "Y", "N", "U" or blank (lower case and blanks around it are cleaned), and
+// blank on a payee whose payment type is not "GRANT"; before 2025 the report
+// file has no such field and the value is left alone.
 int CheckPayeeFields(CCards& payee, int nYearEnded);

@@ -184,7 +184,7 @@ public:
     CString m_strYourRef;
     CString m_strNoFirstName;
     CString m_strStatementBySupplier;   // "Y" / "N"
-    CString m_strSpare;
+    CString m_strSpare;                 // the grant's NANE indicator (GetNane, SetNane)
     int m_nNoGst = 0;
     int m_nHasGross = 0;
     int m_nIncludeZeroGross = 0;

@@ -41,7 +41,7 @@ struct Year {
     int year;
     const ReportLayout& (*layout)();
 };
-const Year kYears[] = {{2023, &Layout996}, {2017, &Layout704}};
+const Year kYears[] = {{2025, &Layout996Nane}, {2023, &Layout996}, {2017, &Layout704}};
 
 class ChecksWriterAgreement : public ::testing::Test {
 protected:
@@ -222,7 +222,7 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
         &CCards::m_strAccountNumber, &CCards::m_strPaymentType,  &CCards::m_strStatementBySupplier,
         &CCards::m_strGrantName,     &CCards::m_strGrantDay,     &CCards::m_strGrantMonth,
         &CCards::m_strGrantYear,     &CCards::m_strEmail,        &CCards::m_strOriginal,
-        &CCards::m_strIndividual,
+        &CCards::m_strIndividual,    &CCards::m_strSpare,
     };
     int written = 0;
     for (const Year& y : kYears) {
@@ -249,7 +249,8 @@ TEST_F(ChecksWriterAgreement, WhatCheckAllPassesIsWritten)
                     valid.m_strSuburb = "Sydney";
                     valid.m_strState = "NSW";
                     valid.m_strPostcode = "2000";
-                    valid.m_strGrantYear = y.year == 2023 ? "2022" : "2016";
+                    valid.m_strGrantYear = CString::Formatted("%d", y.year - 1);
+                    valid.SetNane("Y");
                 }
                 for (const CString& text : Variants(valid.*field)) {
                     Start(y.year);

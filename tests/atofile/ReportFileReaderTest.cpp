@@ -304,7 +304,7 @@ TEST_F(ReaderTest, ReadsThe704LayoutAsPaymentsOnly)
 
 TEST_F(ReaderTest, WriteReadWriteGivesTheSameBytes)
 {
-    for (int year : {2023, 2017}) {
+    for (int year : {2025, 2023, 2017}) {
         const std::string first = WriteReport(year, "first.C01");
         Load(first);
         ASSERT_EQ(g_mapPayees.size(), 3u);
@@ -322,6 +322,74 @@ TEST_F(ReaderTest, WriteReadWriteGivesTheSameBytes)
         GenerateReportFile();
         EXPECT_EQ(ReadBytes(second), ReadBytes(first)) << year;
     }
+}
+
+// An "FPAIVV03.0" file built from the layout: each grant's NANE indicator is
+// read from position 961, and the report it starts writes the same file again.
+TEST_F(ReaderTest, AnFPAIVV03FileKeepsEachNaneIndicatorAndIsWrittenBackByteForByte)
+{
+    for (const char* nane : {"", "Y", "N", "U"}) {
+        SCOPED_TRACE(std::string("NANE \"") + nane + "\"");
+        const std::string bytes = ExpectedFileNane("2025", nane);
+        Load(WriteBytes("nane.C01", bytes));
+        ASSERT_EQ(g_mapPayees.size(), 3u);
+        EXPECT_EQ(svc.messages.Texts().back(), kLoaded3);
+        EXPECT_EQ(g_nYearEnded, 2025);
+        EXPECT_EQ(g_mapPayees[3].m_strPaymentType, "GRANT");
+        EXPECT_EQ(g_mapPayees[3].GetNane(), nane);
+        EXPECT_EQ(g_mapPayees[1].GetNane(), "");
+        EXPECT_EQ(g_mapPayees[2].GetNane(), "");
+
+        const auto sender = SenderFields();
+        for (size_t i = 0; i < 18; ++i)
+            *sender[i] = g_astrSenderC01[i];
+        const auto payer = PayerBlock();
+        for (size_t i = 0; i < 21; ++i)
+            *payer[i] = g_astrPayerC01[i];
+        g_nPayeesIncluded = 3;
+        PayerListInMemory list(listDir.path());
+        const std::string again = dir.File(std::string("again") + nane + ".C01");
+        svc.files.answers = {again.c_str()};
+        GenerateReportFile();
+        EXPECT_EQ(ReadBytes(again), bytes);
+    }
+}
+
+TEST_F(ReaderTest, ANaneIndicatorTheFileCannotHoldIsRefused)
+{
+    const std::string good = ExpectedFileNane("2025", "Y");
+    const size_t at = 7 * 996 + 960;   // the grant's NANE indicator
+    for (const char bad : {'X', 'y', '0', '\t'}) {
+        SCOPED_TRACE(int(bad));
+        std::string bytes = good;
+        bytes[at] = bad;
+        g_strC01Loaded = "Yes";
+        g_astrSenderC01[0] = "earlier sender";
+        Load(WriteBytes("bad.C01", bytes));
+        EXPECT_EQ(svc.messages.Texts().back(), kErrorInFile);
+        EXPECT_TRUE(g_mapPayees.empty());
+        EXPECT_EQ(g_nYearEnded, 0);
+        ExpectCopiesEmpty();
+    }
+    // A payment's indicator is read as it stands (Check All then tells of it).
+    std::string payment = good;
+    payment[5 * 996 + 960] = 'N';
+    Load(WriteBytes("payment.C01", payment));
+    ASSERT_EQ(g_mapPayees.size(), 3u);
+    EXPECT_EQ(g_mapPayees[1].GetNane(), "N");
+    EXPECT_EQ(g_mapPayees[3].GetNane(), "Y");
+}
+
+TEST_F(ReaderTest, AnFPAIVV02FileHasNoNaneIndicator)
+{
+    // position 961 is its filler: whatever stands there is not read
+    std::string bytes = ExpectedFile996("2024");
+    bytes[7 * 996 + 960] = 'Y';
+    bytes[5 * 996 + 960] = 'X';
+    Load(WriteBytes("v02.C01", bytes));
+    ASSERT_EQ(g_mapPayees.size(), 3u);
+    for (const auto& [id, payee] : g_mapPayees)
+        EXPECT_EQ(payee.GetNane(), "") << id;
 }
 
 TEST_F(ReaderTest, FailuresShowTheirTextResetAndKeepNothingOfTheFile)

@@ -1,6 +1,7 @@
 #include "atofile/ReportFileWriter.h"
 #include "atofile/ReportFixture.h"
 
+#include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
@@ -42,6 +43,9 @@ protected:
     void SetUp() override
     {
         BuildReport(2023);
+        // No report file read by an earlier test: its file, gone since, may
+        // have left its inode to the file saved here.
+        ClearSourceFile();
         g_strPathSavedFiles = saveDir.path().c_str();
         list = std::make_unique<PayerListInMemory>(listDir.path());
         g_strC01Summary = "summary of an earlier run";
@@ -132,6 +136,100 @@ TEST_F(WriterTest, GenerateChoosesTheLayoutByYear)
     EXPECT_EQ(bytes.substr(40, 10), "FPAIVV02.0");
 }
 
+TEST_F(WriterTest, TheYearOfTheReportChoosesTheLayout)
+{
+    struct Case {
+        int year;
+        const char* version;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {2017, "FPAIVV01.0", ExpectedFile704("2017")},  {2018, "FPAIVV02.0", ExpectedFile996("2018")},
+        {2024, "FPAIVV02.0", ExpectedFile996("2024")},  {2025, "FPAIVV03.0", ExpectedFileNane("2025")},
+        {2026, "FPAIVV03.0", ExpectedFileNane("2026")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        EXPECT_STREQ(LayoutForYear(c.year).version, c.version);
+        BuildReport(c.year);
+        // The grant's indicator is stated: only the layout that has the field writes it.
+        g_mapPayees[9].SetNane("Y");
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        const std::string bytes = ReadSaved();
+        EXPECT_EQ(bytes.substr(40, 10), c.version);
+        const std::string expected =
+            std::string(c.version) == "FPAIVV03.0" ? ExpectedFileNane(std::to_string(c.year), "Y") : c.expected;
+        EXPECT_EQ(bytes, expected);
+        EXPECT_EQ(g_bC01Written, 1);
+    }
+}
+
+TEST_F(WriterTest, TheNaneIndicatorOfAGrantIsWrittenAt961)
+{
+    for (const char* nane : {"", "Y", "N", "U"}) {
+        SCOPED_TRACE(std::string("NANE \"") + nane + "\"");
+        BuildReport(2025);
+        g_mapPayees[9].SetNane(nane);
+        svc.files.answers = {SavePath().c_str()};
+        WriteReportFile996Nane();
+        const std::string bytes = ReadSaved();
+        EXPECT_EQ(bytes, ExpectedFileNane("2025", nane));
+        // payee 9 is the third record written; a payment's field is blank
+        EXPECT_EQ(bytes[7 * 996 + 960], *nane ? *nane : ' ');
+        EXPECT_EQ(bytes.substr(7 * 996 + 961, 35), std::string(35, ' '));
+        EXPECT_EQ(bytes[5 * 996 + 960], ' ');
+    }
+}
+
+TEST_F(WriterTest, APaymentIsWrittenWithoutANaneIndicatorWhateverItHolds)
+{
+    // as its grant fields are: the checks tell the user of the stray value
+    for (const char* stray : {"Y", "U", "x"}) {
+        BuildReport(2025);
+        g_mapPayees[1].SetNane(stray);
+        g_mapPayees[5].SetNane(stray);
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        EXPECT_EQ(ReadSaved(), ExpectedFileNane("2025")) << stray;
+    }
+}
+
+TEST_F(WriterTest, AGrantWithANaneIndicatorTheFileCannotHoldIsRefusedByName)
+{
+    const struct {
+        CString nane;
+        const char* shown;
+    } cases[] = {
+        {"X", "the NANE indicator of its grant holds \"X\" where the file needs Y, N, U or a blank"},
+        {"y", "holds \"y\""},
+        {"YN", "holds \"YN\""},
+        {" ", "holds \" \""},
+        {"Y\n", "the NANE indicator of its grant is none of Y, N, U or a blank"},
+        {CString(std::string(40, 'Y')), "is none of Y, N, U or a blank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nane.ToStdString());
+        BuildReport(2025);
+        list = std::make_unique<PayerListInMemory>(listDir.path());
+        g_mapPayees[9].SetNane(c.nane);
+        g_strC01Summary = "summary of an earlier run";
+        g_bC01Written = 1;
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        ExpectNothingWritten();
+        EXPECT_TRUE(svc.files.requests.empty()) << "no save dialog";
+        ASSERT_EQ(svc.messages.shown.size(), 1u);
+        const std::string shown = svc.messages.shown[0].text.ToStdString();
+        EXPECT_THAT(shown, HasSubstr("The TPAR.C01 file has not been created."));
+        EXPECT_THAT(shown, HasSubstr("payee 9 (Community Arts Inc)"));
+        EXPECT_THAT(shown, HasSubstr(c.shown));
+        EXPECT_THAT(shown, HasSubstr("Please correct this payee and generate the file again."));
+    }
+}
+
 TEST_F(WriterTest, EmptyReportsWriteTheHeadersAndTheTotal)
 {
     struct Case {
@@ -140,7 +238,8 @@ TEST_F(WriterTest, EmptyReportsWriteTheHeadersAndTheTotal)
         int length;
         const char* version;
     };
-    for (const Case& c : {Case{2023, 5976, 996, "FPAIVV02.0"}, Case{2016, 4224, 704, "FPAIVV01.0"}}) {
+    for (const Case& c : {Case{2025, 5976, 996, "FPAIVV03.0"}, Case{2023, 5976, 996, "FPAIVV02.0"},
+                          Case{2016, 4224, 704, "FPAIVV01.0"}}) {
         BuildEmptyReport(c.year);
         svc.messages.shown.clear();
         svc.files.answers.push_back(SavePath().c_str());

@@ -390,6 +390,15 @@ inline std::string ExpectedPayee996(int which)
     return r;
 }
 
+// The same payee in "FPAIVV03.0": the grant's NANE indicator at position 961
+// (a blank when not stated, and always for a payment), the filler 962-996.
+inline std::string ExpectedPayeeNane(int which, const std::string& nane = "")
+{
+    std::string r = ExpectedPayee996(which);
+    Put(r, 961, nane.empty() ? " " : nane);
+    return r;
+}
+
 inline std::string ExpectedPayee704(int which)
 {
     std::string r = ExpectedPayeeBase(704, which);
@@ -415,6 +424,7 @@ struct PayeeRecordValues {
     std::string email;
     std::string statement = "N";
     std::string amendment = "A";
+    std::string nane;   // "FPAIVV03.0" only: the NANE indicator, blank when empty
 };
 
 inline std::string ZeroRight(const std::string& digits, size_t width)
@@ -454,6 +464,14 @@ inline std::string PayeeRecord996(const PayeeRecordValues& v)
     return r;
 }
 
+// The same record in "FPAIVV03.0": the NANE indicator at 961, then 35 blanks.
+inline std::string PayeeRecordNane(const PayeeRecordValues& v)
+{
+    std::string r = PayeeRecord996(v);
+    Put(r, 961, v.nane.empty() ? " " : v.nane);
+    return r;
+}
+
 inline std::string ExpectedFileTotal(int L, int records)
 {
     std::string r = BlankRecord(L);
@@ -487,6 +505,13 @@ inline std::string ExpectedFile996(const std::string& year)
 {
     return ExpectedHeaders(996, "FPAIVV02.0", year) + ExpectedPayee996(1) + ExpectedPayee996(2) + ExpectedPayee996(3)
            + ExpectedFileTotal(996, 9);
+}
+
+// The report of BuildReport in "FPAIVV03.0", its grant payee (9) holding `nane`.
+inline std::string ExpectedFileNane(const std::string& year, const std::string& nane = "")
+{
+    return ExpectedHeaders(996, "FPAIVV03.0", year) + ExpectedPayeeNane(1) + ExpectedPayeeNane(2)
+           + ExpectedPayeeNane(3, nane) + ExpectedFileTotal(996, 9);
 }
 
 inline std::string ExpectedFile704(const std::string& year)

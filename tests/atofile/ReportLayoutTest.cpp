@@ -53,10 +53,14 @@ TEST(ReportLayout, EveryFieldStandsWhereTheFileLayoutPutsIt)
     payee996.insert(payee996.end(), {675, 683, 883, 959, 960, 961});
     std::vector<int> payee704 = payeeUpToGst;   // the amendment indicator at 674
     payee704.push_back(675);
+    // "FPAIVV03.0": the NANE indicator at 961, the filler from 962
+    std::vector<int> payeeNane = payee996;
+    payeeNane.push_back(962);
     struct Record {
         const char* name;
         RecordDef ReportLayout::*record;
         std::vector<int> starts996, starts704;
+        std::vector<int> startsNane = starts996;
     };
     const std::vector<int> ident1 = {1, 4, 18, 29, 30, 38, 39, 40, 41, 51};
     const std::vector<int> ident2 = {1, 4, 18, 218, 256, 271, 286, 302};
@@ -71,15 +75,17 @@ TEST(ReportLayout, EveryFieldStandsWhereTheFileLayoutPutsIt)
         {"IDENTREGISTER3", &ReportLayout::ident3, ident3, ident3},
         {"IDENTITY", &ReportLayout::identity, identity, identity},
         {"SOFTWARE", &ReportLayout::software, software, software},
-        {"DPAIVS", &ReportLayout::payee, payee996, payee704},
+        {"DPAIVS", &ReportLayout::payee, payee996, payee704, payeeNane},
         {"FILE-TOTAL", &ReportLayout::fileTotal, fileTotal, fileTotal},
     };
-    for (const ReportLayout* layout : {&Layout996(), &Layout704()}) {
+    for (const ReportLayout* layout : {&Layout996Nane(), &Layout996(), &Layout704()}) {
         for (const Record& r : records) {
-            SCOPED_TRACE(std::string(r.name) + " of " + layout->lengthText);
+            SCOPED_TRACE(std::string(r.name) + " of " + layout->version);
             const RecordDef& rec = layout->*r.record;
             EXPECT_EQ(std::string(rec.recordId), r.name);
-            const std::vector<int>& expected = layout->recordLength == 996 ? r.starts996 : r.starts704;
+            const std::vector<int>& expected = layout->naneIndicator         ? r.startsNane
+                                               : layout->recordLength == 996 ? r.starts996
+                                                                             : r.starts704;
             std::vector<int> starts;
             int at = 1;
             for (int i = 0; i < rec.count; ++i) {
@@ -94,6 +100,17 @@ TEST(ReportLayout, EveryFieldStandsWhereTheFileLayoutPutsIt)
     EXPECT_EQ(FieldWidth(Layout704(), Layout704().ident1, Ident1Field::Filler), 654);
     EXPECT_EQ(FieldWidth(Layout704(), Layout704().identity, IdentityField::Filler), 1);
     EXPECT_EQ(FieldWidth(Layout996(), Layout996().payee, PayeeField::Filler996), 36);
+    EXPECT_EQ(FieldWidth(Layout996Nane(), Layout996Nane().payee, PayeeField::Nane), 1);
+    EXPECT_EQ(FieldWidth(Layout996Nane(), Layout996Nane().payee, PayeeField::FillerNane), 35);
+    EXPECT_EQ(FieldWidth(Layout996Nane(), Layout996Nane().ident1, Ident1Field::Filler), 946);
+    EXPECT_EQ(Layout996Nane().recordLength, 996);
+    EXPECT_STREQ(Layout996Nane().lengthText, "996");
+    EXPECT_STREQ(Layout996Nane().version, "FPAIVV03.0");
+    EXPECT_STREQ(Layout996().version, "FPAIVV02.0");
+    EXPECT_STREQ(Layout704().version, "FPAIVV01.0");
+    EXPECT_TRUE(Layout996Nane().naneIndicator);
+    EXPECT_FALSE(Layout996().naneIndicator);
+    EXPECT_FALSE(Layout704().naneIndicator);
     EXPECT_EQ(FieldWidth(Layout704(), Layout704().payee, PayeeField::Filler704), 30);
     EXPECT_EQ(FieldWidth(Layout704(), Layout704().fileTotal, FileTotalField::Filler), 683);
 }

@@ -2,6 +2,7 @@
 #include "atofile/ReportFileWriter.h"
 #include "atofile/ReportFixture.h"
 
+#include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
@@ -28,11 +29,12 @@ std::string Blanks(size_t n)
 }
 
 // The sender and payer part of the report of ReportFixture.h, line by line.
-std::string ExpectedSenderPayer(const std::string& year)
+std::string ExpectedSenderPayer(const std::string& year, const std::string& version)
 {
     std::string s = "Sender Details.\r\n";
     s += L("Sender ABN", "51824753556");
     s += L("Report end date", "3006" + year);
+    s += L("Report specification version", version);
     s += L("Sender name", "Borsley Lodgement Services");
     s += L("Sender contact name", PadRight("Jane Citizen", 38));
     s += L("Sender contact telephone", PadRight("0299998888", 15));
@@ -79,11 +81,15 @@ std::string ExpectedTotals(int count, int gross, int gst, int tax)
            + std::to_string(tax) + line;
 }
 
-std::string ExpectedSummary996(const std::string& path)
+// The summary of the fixture's report in a 996-character layout; in
+// "FPAIVV03.0" (`grantNane` given) the grant's block ends with its NANE
+// indicator, a blank when not stated, and the payments' blocks have none.
+std::string ExpectedSummary996(const std::string& path, const std::string& year = "2023",
+                               const std::string& version = "FPAIVV02.0", const char* grantNane = nullptr)
 {
     std::string s =
         "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path + "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n";
-    s += ExpectedSenderPayer("2023");
+    s += ExpectedSenderPayer(year, version);
 
     s += "\r\n\r\nPayee No. 1";
     s += L("Payee ABN", "83914571673");
@@ -164,6 +170,8 @@ std::string ExpectedSummary996(const std::string& path)
     s += L("Email Address", Blanks(76));
     s += L("Statement by Supplier", "N");
     s += L("Payee Amend Indicator", "A");
+    if (grantNane)
+        s += L("Grant NANE Indicator", *grantNane ? grantNane : " ");
     s += "\r\n";
 
     s += ExpectedTotals(3, 71234, 4657, 1000);
@@ -175,6 +183,9 @@ protected:
     void SetUp() override
     {
         BuildReport(2023);
+        // No report file read by an earlier test: its file, gone since, may
+        // have left its inode to the file saved here.
+        ClearSourceFile();
         g_strPathSavedFiles = dir.path().c_str();
         list = std::make_unique<PayerListInMemory>(listDir.path());
     }
@@ -193,6 +204,26 @@ TEST_F(SummaryTest, SummaryOf996FileByteForByte)
     EXPECT_EQ(g_strC01Summary.ToStdString(), ExpectedSummary996(path));
 }
 
+TEST_F(SummaryTest, SummaryOfAnFPAIVV03FileGivesEachGrantsNaneIndicator)
+{
+    for (const char* nane : {"", "Y", "N", "U"}) {
+        SCOPED_TRACE(std::string("NANE \"") + nane + "\"");
+        BuildReport(2025);
+        g_mapPayees[9].SetNane(nane);
+        const std::string path = dir.File(std::string("TPAR") + nane + ".C01");
+        svc.files.answers = {path.c_str()};
+        GenerateReportFile();
+        EXPECT_EQ(g_strC01Summary.ToStdString(), ExpectedSummary996(path, "2025", "FPAIVV03.0", nane));
+    }
+    // the earlier layout names itself and has no such line, whatever the grant holds
+    BuildReport(2024);
+    g_mapPayees[9].SetNane("Y");
+    const std::string path = dir.File("TPAR2024.C01");
+    svc.files.answers = {path.c_str()};
+    GenerateReportFile();
+    EXPECT_EQ(g_strC01Summary.ToStdString(), ExpectedSummary996(path, "2024"));
+}
+
 TEST_F(SummaryTest, SummaryOf704FileKeepsNamesWholeAndHasNoGrantLines)
 {
     BuildReport(2017);
@@ -201,7 +232,7 @@ TEST_F(SummaryTest, SummaryOf704FileKeepsNamesWholeAndHasNoGrantLines)
     WriteReportFile704();
 
     std::string s = "Contents of TPAR File.\r\n\r\nTPAR File Name = " + path
-                    + "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n" + ExpectedSenderPayer("2017");
+                    + "\r\n\r\nFile Generated = 05/03/2024 14:07\r\n\r\n" + ExpectedSenderPayer("2017", "FPAIVV01.0");
     s += "\r\n\r\nPayee No. 1";
     s += L("Payee ABN", "83914571673");
     s += L("Payee surname", PadRight("Smith", 30));

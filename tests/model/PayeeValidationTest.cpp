@@ -451,6 +451,82 @@ TEST_F(PayeeValidationTest, TwentyThousandPayeesAreEachCheckedAndMarked)
 
 namespace {
 
+// The report file of a year from 2025 carries a grant's NANE indicator: "Y",
+// "N", "U" or blank, and blank for a payee that is not a grant.  Earlier files
+// have no such field: Check All leaves the value alone then.
+TEST_F(PayeeValidationTest, TheNaneIndicatorFrom2025)
+{
+    struct Case {
+        int year;
+        bool grant;
+        const char* nane;
+        bool passes;
+        const char* stored;   // the value after the check
+    };
+    const Case cases[] = {
+        {2025, true, "", true, ""},
+        {2025, true, "Y", true, "Y"},
+        {2025, true, "N", true, "N"},
+        {2025, true, "U", true, "U"},
+        {2026, true, "U", true, "U"},
+        {2025, true, " y ", true, "Y"},   // cleaned as the statement by supplier is
+        {2025, true, "X", false, "X"},
+        {2025, true, "YN", false, "YN"},
+        {2025, true, "Yes", false, "YES"},
+        {2025, true, "Y\n", true, "Y"},
+        {2025, true, "Y\x7F", false, "Y\x7F"},
+        {2025, false, "", true, ""},
+        {2025, false, " ", true, ""},
+        {2025, false, "Y", false, "Y"},
+        {2026, false, "N", false, "N"},
+        {2025, false, "U", false, "U"},
+        {2025, false, "X", false, "X"},
+        {2024, false, "Y", true, "Y"},
+        {2024, true, "X", true, "X"},
+        {2017, false, "u", true, "u"},
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::to_string(k.year) + (k.grant ? " grant" : " payment") + " \"" + k.nane + "\"";
+        CCards c;
+        FillValidPayee(c, 1);
+        if (k.grant)
+            Grant(c, "01", "07", std::to_string(k.year - 1).c_str());
+        c.SetNane(k.nane);
+        const int errors = CheckPayeeFields(c, k.year);
+        EXPECT_EQ(errors == 0, k.passes) << what << " (" << errors << " errors)";
+        EXPECT_EQ(c.GetNane(), k.stored) << what;
+        EXPECT_EQ(CheckPayeeFields(c, k.year), errors) << what << ": a second run";
+    }
+}
+
+TEST_F(PayeeValidationTest, CheckAllMarksAPaymentWithANaneIndicator)
+{
+    g_nYearEnded = 2025;
+    CCards& grant = g_mapPayees[1];
+    FillValidPayee(grant, 1);
+    Grant(grant, "15", "03", "2025");
+    grant.SetNane("U");
+    CCards& payment = g_mapPayees[2];
+    FillValidPayee(payment, 2);
+    payment.SetNane("Y");
+    CCards& plain = g_mapPayees[3];
+    FillValidPayee(plain, 3);
+
+    CheckAllPayees();
+
+    EXPECT_EQ(g_strPayeeCheckResult, "2");
+    EXPECT_EQ(grant.m_strCheckStatus, "4");
+    EXPECT_EQ(payment.m_strCheckStatus, "3");
+    EXPECT_EQ(plain.m_strCheckStatus, "4");
+
+    // the value the field cannot hold is an error of its grant
+    payment.SetNane("");
+    grant.SetNane("maybe");
+    CheckAllPayees();
+    EXPECT_EQ(grant.m_strCheckStatus, "3");
+    EXPECT_EQ(payment.m_strCheckStatus, "4");
+}
+
 // The report file of a year before 2018 has no payment type, statement, grant
 // or e-mail: Check All leaves them alone then.
 TEST_F(PayeeValidationTest, FieldsOfTheLaterLayoutOnlyFrom2018)
