@@ -1,8 +1,11 @@
-// The report-file writer on reports of 20,000 and 100,000 payees, in both
-// layouts, beside an fsync'd plain write of the same bytes measured in the same
-// process.  Each figure is the median over five fresh processes (the bench runs
-// itself as a child): the first write in the process, and the later (warm)
-// writes.  The reader of the file is timed beside a plain read as well.
+// The report-file writer on reports of 20,000 and 100,000 payees, in the three
+// layouts ("FPAIVV03.0" with the grants' NANE indicators, "FPAIVV02.0" and the
+// 704-character "FPAIVV01.0"), beside an fsync'd plain write of the same bytes
+// measured in the same process, and the new layout's writes beside the
+// "FPAIVV02.0" ones of the same run.  Each figure is the median over five fresh
+// processes (the bench runs itself as a child): the first write in the process,
+// and the later (warm) writes.  The reader of the file is timed beside a plain
+// read as well.
 //
 //   bench_reportfile [payees...]        (default: 20000 100000)
 
@@ -27,9 +30,19 @@ namespace {
 constexpr int kProcesses = 5;
 constexpr int kWarmRuns = 5;
 
-void BuildLargeReport(int payees)
+// The layouts, as the child is told them.
+constexpr int kLayoutNane = 3;    // "FPAIVV03.0"
+constexpr int kLayout996 = 996;   // "FPAIVV02.0"
+constexpr int kLayout704 = 704;   // "FPAIVV01.0"
+
+const char* LayoutName(int layout)
 {
-    BuildEmptyReport(2023);
+    return layout == kLayoutNane ? "FPAIVV03.0" : layout == kLayout996 ? "FPAIVV02.0" : "FPAIVV01.0";
+}
+
+void BuildLargeReport(int payees, int year)
+{
+    BuildEmptyReport(year);
     for (int id = 1; id <= payees; ++id) {
         switch (id % 3) {
         case 0:
@@ -40,6 +53,7 @@ void BuildLargeReport(int payees)
             break;
         default:
             AddGrant(id);
+            g_mapPayees[id].SetNane(id % 4 == 0 ? "" : id % 4 == 1 ? "Y" : id % 4 == 2 ? "N" : "U");
             break;
         }
         CCards& c = g_mapPayees[id];
@@ -56,7 +70,7 @@ int Child(int payees, int layout, bool withReader)
     ScopedRecordingServices svc;
     TempDir dir;
     TempDir listDir;
-    BuildLargeReport(payees);
+    BuildLargeReport(payees, layout == kLayoutNane ? 2025 : 2023);
     PayerListInMemory list(listDir.path());
     g_strPathSavedFiles = dir.path().c_str();
     const std::string path = dir.File("TPAR.C01");
@@ -64,7 +78,9 @@ int Child(int payees, int layout, bool withReader)
     auto writeOnce = [&] {
         svc.files.answers = {path.c_str()};
         const auto t = Clock::now();
-        if (layout == 996)
+        if (layout == kLayoutNane)
+            WriteReportFile996Nane();
+        else if (layout == kLayout996)
             WriteReportFile996();
         else
             WriteReportFile704();
@@ -140,17 +156,18 @@ int main(int argc, char** argv)
                 "medians over %d fresh processes; baseline: one write + fsync of the same bytes\n",
                 kProcesses);
     for (const int payees : sizes) {
-        for (const int layout : {996, 704}) {
-            std::map<std::string, std::vector<double>> v;
-            const bool reader = layout == 996 && payees == sizes.front();
+        std::map<int, std::map<std::string, std::vector<double>>> byLayout;
+        for (const int layout : {kLayoutNane, kLayout996, kLayout704}) {
+            std::map<std::string, std::vector<double>>& v = byLayout[layout];
+            const bool reader = layout != kLayout704 && payees == sizes.front();
             if (!RunChildren(kProcesses, {"child", std::to_string(payees), std::to_string(layout), reader ? "1" : "0"},
                              v))
                 return 1;
             std::vector<double> firstRatios;
             for (size_t i = 0; i < v["first_write"].size(); ++i)
                 firstRatios.push_back(v["first_write"][i] / v["first_plain"][i]);
-            std::printf("%d payees, %d layout, %.1f MB, peak %.0f MiB\n", payees, layout, Median(v["bytes"]) / 1e6,
-                        Median(v["peak_mib"]));
+            std::printf("%d payees, %s layout, %.1f MB, peak %.0f MiB\n", payees, LayoutName(layout),
+                        Median(v["bytes"]) / 1e6, Median(v["peak_mib"]));
             const double firstPlain = Median(v["first_plain"]);
             allMet &=
                 PrintRow("write, first in a process", Median(v["first_write"]), "ms", firstPlain, "write + fsync", 3.0);
@@ -162,6 +179,15 @@ int main(int argc, char** argv)
                 PrintRow("LoadTparFile (whole command), warm", Median(v["read"]), "ms", Median(v["plain_read"]),
                          "plain read", 1e9);
         }
+        // The new layout beside the one it follows, in this run: one more
+        // field per payee record and a line per grant in the summary.
+        auto& nane = byLayout[kLayoutNane];
+        auto& v02 = byLayout[kLayout996];
+        std::printf("%d payees, FPAIVV03.0 beside FPAIVV02.0\n", payees);
+        allMet &= PrintRow("FPAIVV03.0 write, first in a process", Median(nane["first_write"]), "ms",
+                           Median(v02["first_write"]), "FPAIVV02.0 write", 1.25);
+        allMet &= PrintRow("FPAIVV03.0 write, warm", Median(nane["warm_write"]), "ms", Median(v02["warm_write"]),
+                           "FPAIVV02.0 write", 1.25);
     }
     std::printf("%s\n", allMet ? "all targets met" : "SOME TARGETS NOT MET");
     return 0;

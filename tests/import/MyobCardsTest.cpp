@@ -121,6 +121,7 @@ TEST(MyobCardTable, PayeesFromTheSampleCompany)
     EXPECT_EQ(s.m_nMyobIdentifierBits, 0x0B000000);
     EXPECT_EQ(s.m_strIdentifiers, "DBA");
     EXPECT_EQ(s.m_nGross, 0);
+    EXPECT_EQ(s.GetNane(), "");   // MYOB has no NANE indicator: it is set on the payee screen
 
     const CCards& j = p.at(12);
     EXPECT_EQ(j.m_strIndividual, "yes");

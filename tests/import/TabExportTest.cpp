@@ -177,6 +177,13 @@ TEST_F(TabExport, GrantFieldsFollowThePaymentTypeAndTheYear)
     EXPECT_EQ(v[26], "Arts");
     EXPECT_EQ(TabExportValues(p, 2020)[26], "");
 
+    // The grant's NANE indicator has no column: the export keeps its 30.
+    g.SetNane("U");
+    v = TabExportValues(g, 2025);
+    EXPECT_EQ(v.size(), 30u);
+    for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_NE(v[i], "U") << i;
+
     v = TabExportValues(g, 2017);
     EXPECT_EQ(v[1], "PAYMENT");
     EXPECT_EQ(v[4], "N");

@@ -217,6 +217,7 @@ TEST(TabColumns, TextColumnsAreTrimmedAndStoredAsTheyStand)
     EXPECT_EQ(p.m_strState, "tas");
     EXPECT_EQ(p.m_strYourRef, "R9");
     EXPECT_EQ(p.m_strStatementBySupplier, "N");
+    EXPECT_EQ(p.GetNane(), "");   // no column holds it: it is set on the payee screen
     EXPECT_EQ(p.m_strTradingName, "Acme Trading");
     EXPECT_EQ(p.m_strAddressLine1, "1 Main St");
     EXPECT_EQ(p.m_strSuburb, "Hobart");

@@ -818,6 +818,60 @@ TEST_F(WorkingFileTest, VersionTwoHasNoTrailingBlock)
     EXPECT_EQ(1u, g_mapPayees.at(2).m_mapTrans.size());
 }
 
+// A grant's NANE indicator is kept in the payee's spare text (its 38th value),
+// which every earlier version of the program wrote empty: their files open
+// with no indicator, and the file's layout and version mark stay as they are.
+TEST_F(WorkingFileTest, TheNaneIndicatorIsThePayeesSpareText)
+{
+    struct Old {
+        const char* mark;
+        bool v5;
+        bool trailing;
+    };
+    for (const Old& old :
+         {Old{"quillondata2", false, false}, Old{"quillondata4", false, true}, Old{"quillondata5", true, true}}) {
+        SCOPED_TRACE(old.mark);
+        CleanReportState();
+        CCards p;
+        FillPayee(p, 8, 5);   // a grant
+        p.m_strSpare = "";    // as every earlier version wrote it
+        Bytes b;
+        PayeeBytes(b, p, old.v5);
+        b.Int(1);
+        TranBytes(b, MakeTran(31, 8, 4));
+        Image im = ResetImage();
+        im.mark = old.mark;
+        im.trailing = old.trailing;
+        im.payeeCount = 1;
+        im.payees = b.s;
+        ASSERT_TRUE(Load(Build(im)));
+        ASSERT_EQ(1u, g_mapPayees.size());
+        EXPECT_EQ("", g_mapPayees.at(8).GetNane());
+    }
+
+    // A new file keeps each indicator through a save and an open, in the
+    // spare text's place.
+    for (const char* nane : {"Y", "N", "U", ""}) {
+        SCOPED_TRACE(nane);
+        CleanReportState();
+        CCards p;
+        FillPayee(p, 8, 5);
+        p.SetNane(nane);
+        g_mapPayees[8] = p;
+        g_nLastPayeeId = 8;
+        const std::string saved = GetActiveDocument()->SaveToBytes();
+        Bytes b;
+        PayeeBytes(b, p, true);
+        b.Int(0);
+        EXPECT_EQ(saved.substr(0, 13), Bytes().Str("quillondata5").s);   // the version mark as it was
+        EXPECT_NE(saved.find(b.s), std::string::npos);
+        CleanReportState();
+        ASSERT_TRUE(Load(saved));
+        EXPECT_EQ(nane, g_mapPayees.at(8).GetNane());
+        EXPECT_EQ(saved, GetActiveDocument()->SaveToBytes());
+    }
+}
+
 TEST_F(WorkingFileTest, UnknownVersionMarksAreAFailedOpen)
 {
     for (const char* mark : {"Quillondata5", "quillondata6", "quillondata3", "quillondata", "tpar"}) {
