@@ -1,5 +1,6 @@
 // "Quillon - Generate Files": writes the ATO report file, the payee advice PDFs
-// and the summary text of the report file.
+// and the summary text of the report file, and names the layout the report
+// file of the report's year is written in.
 #pragma once
 
 #include "ui/Dialog.h"
@@ -18,10 +19,14 @@ public:
         kGenerateFile = 1002,
         kPayeeAdvices = 1019,
         kSaveSummary = 1003,
+        kLayout = 1289,
         kHelp = 1213,
     };
 
     void OnGenerateFile();
     void OnPayeeAdvices();
     void OnSaveSummary();
+
+protected:
+    bool OnInitDialog() override;
 };

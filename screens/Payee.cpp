@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -81,6 +82,7 @@ CFieldTable PayeeFields(PayeeScreenFields& f)
         row(CPayee::kGrantName, &f.grantName, PayeeMark::GrantName),
         row(CPayee::kEmail, &f.email, PayeeMark::Email, kLightGrey),
         row(CPayee::kStatement, &f.statement, PayeeMark::Statement, kWhite),
+        row(CPayee::kNane, nullptr, PayeeMark::Nane),   // its choice: ShowNane and ChosenNane
         row(CPayee::kGrossTotal, nullptr, PayeeMark::GrossTotal),
     });
 }
@@ -94,6 +96,18 @@ constexpr int kLateFields[] = {CPayee::kPaymentType, CPayee::kStatement, CPayee:
 CFieldTable ShownFields(const CFieldTable& all)
 {
     return YearHasPaymentDetails(g_nYearEnded) ? all : all.Without(kLateFields);
+}
+
+const ControlTip kTips[] = {
+    {CPayee::kNane, "Is this grant non-assessable non-exempt (NANE) income of the payee under Division 59 of the "
+                    "ITAA 1997?\nChoose Don't know when the payer does not know; Not stated leaves it blank in the ATO "
+                    "file."},
+};
+
+// The NANE indicator is offered in the years whose report file carries it.
+bool NaneOffered()
+{
+    return YearHasNaneIndicator(g_nYearEnded);
 }
 
 std::vector<CString> Numbered(int first, int last, const char* format)
@@ -175,6 +189,9 @@ const ScreenIds& CPayee::Ids()
                                 kGrantYearLabel,
                                 kGrantName,
                                 kGrantNameLabel,
+                                kNaneLabel,
+                                kNane,
+                                kNaneHint,
                                 kOriginal,
                                 kAmended,
                                 kIncludeZeroGross,
@@ -279,12 +296,14 @@ void CPayee::LoadOpeningValues()
     o.grantName = p->m_strGrantName;
     o.email = p->m_strEmail;
     o.statement = p->m_strStatementBySupplier;
+    o.nane = p->GetNane();
     m_nIncludeZeroGross = p->m_nIncludeZeroGross;
 }
 
 PayeeScreenFields CPayee::ReadFields()
 {
     m_fields.Store(*this);
+    m_work.nane = ChosenNane();
     return m_work;
 }
 
@@ -292,12 +311,32 @@ void CPayee::ShowFields(const PayeeScreenFields& f)
 {
     m_work = f;
     ShownFields(m_fields).Load(*this);
+    ShowNane();
+}
+
+// The choice of the NANE indicator held in the screen's texts; a value that no
+// choice stores shows none (the check marks it).
+void CPayee::ShowNane()
+{
+    if (auto* combo = Item<QComboBox>(kNane); combo && NaneOffered())
+        combo->setCurrentIndex(NaneChoiceOf(m_work.nane));
+}
+
+// What the NANE choice stores; with nothing chosen, or in a year that does not
+// offer it, the text the screen holds.
+CString CPayee::ChosenNane() const
+{
+    const auto* combo = Item<QComboBox>(kNane);
+    const int chosen = combo ? combo->currentIndex() : -1;
+    if (!NaneOffered() || chosen < 0 || chosen >= int(std::size(kNaneChoices)))
+        return m_work.nane;
+    return kNaneChoices[size_t(chosen)].value;
 }
 
 void CPayee::EnableGrantFields(bool enable)
 {
     for (int id : {kGrantDateLabel, kGrantNameLabel, kGrantDayLabel, kGrantMonthLabel, kGrantYearLabel, kGrantDay,
-                   kGrantMonth, kGrantYear, kGrantName})
+                   kGrantMonth, kGrantYear, kGrantName, kNaneLabel, kNane, kNaneHint})
         EnableItem(id, enable);
 }
 
@@ -325,6 +364,9 @@ bool CPayee::OnInitDialog()
     else
         ShowExistingPayee();
     ShowItem(kMyobNote, g_strMyobLoaded == "yes");
+    for (int id : {kNaneLabel, kNane, kNaneHint})
+        ShowItem(id, NaneOffered());
+    AttachToolTips(m_tips, *this, kTips);
     ShowMarks();
     return true;
 }
@@ -356,6 +398,12 @@ void CPayee::FillChoices()
     SetComboItems(kGrantDay, Numbered(0, 31, "%02d"));
     SetComboItems(kGrantMonth, Numbered(0, 12, "%02d"));
     SetComboItems(kGrantYear, GrantYearChoices());
+    std::vector<CString> nane;
+    for (const NaneChoice& choice : kNaneChoices)
+        nane.emplace_back(choice.text);
+    SetComboItems(kNane, nane);
+    if (auto* combo = Item<QComboBox>(kNane))
+        combo->setCurrentIndex(0);   // not stated
     for (int id : {kAbn, kState, kPaymentType, kStatement, kGrantDay, kGrantMonth, kGrantYear})
         if (auto* combo = Item<QComboBox>(id))
             combo->setCurrentIndex(-1);
@@ -427,6 +475,11 @@ void CPayee::ShowExistingPayee()
 void CPayee::ShowMarks()
 {
     m_fields.ShowColourMarks(*this, g_anPayeeFieldMark);
+    // a NANE indicator in error can be put right even where the payment type closes it
+    if (NaneOffered() && g_anPayeeFieldMark[PayeeMark::Nane] == 1) {
+        EnableItem(kNaneLabel, true);
+        EnableItem(kNane, true);
+    }
 }
 
 void CPayee::OnNoAddress()
@@ -442,10 +495,14 @@ void CPayee::OnNoAddress()
 void CPayee::OnPaymentTypeChanged()
 {
     const CString type = GetDlgItemText(kPaymentType);
-    if (type == "Choose" || type == "GRANT")
+    if (type == "Choose" || type == "GRANT") {
         EnableGrantFields(true);
-    else if (type == "PAYMENT")
+    } else if (type == "PAYMENT") {
         EnableGrantFields(false);
+        // only a grant carries the NANE indicator
+        if (auto* combo = Item<QComboBox>(kNane); combo && NaneOffered())
+            combo->setCurrentIndex(0);
+    }
 }
 
 bool CPayee::RunCheck(PayeeScreenCheck& check)
@@ -677,6 +734,8 @@ int CPayee::ChangedFieldCount()
     if (original != YesNoMark(m_strOriginal))
         ++changed;
     if ((IsChecked(kNoAddress) ? 1 : 0) != m_nNoAddress)
+        ++changed;
+    if (NaneOffered() && m_work.nane != m_opening.nane)
         ++changed;
     return changed;
 }

@@ -11,6 +11,7 @@
 #include "ui/Dialog.h"
 #include "ui/FieldTable.h"
 #include "ui/ListPattern.h"
+#include "ui/SmallControls.h"
 
 #include <functional>
 
@@ -71,6 +72,9 @@ public:
         kGrantYearLabel = 1284,
         kGrantName = 1041,
         kGrantNameLabel = 1275,
+        kNaneLabel = 1285,
+        kNane = 1286,
+        kNaneHint = 1287,
         kOriginal = 1006,
         kAmended = 1007,
         kIncludeZeroGross = 1196,
@@ -122,6 +126,8 @@ private:
     void ShowFields(const PayeeScreenFields& f);
     void EnableLateFields(bool enable);
     void EnableGrantFields(bool enable);
+    void ShowNane();
+    CString ChosenNane() const;
     void EnableAddress(bool enable);
     void ShowMarks();
     void FillList();
@@ -141,6 +147,7 @@ private:
     const CFieldTable m_fields;    // every field: its control, its text in m_work, its colour mark
     CListPattern m_trans;          // the payee's transactions
     PayeeScreenFields m_opening;   // what the payee held when the screen opened (or was updated)
+    CToolTipCtrlExt m_tips;
     CString m_strIndividual, m_strOriginal, m_strNoFirstName;
     int m_nNoAddress = 0;
     int m_nIncludeZeroGross = 0;

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -180,6 +181,11 @@ bool NotStatement(const CString& s)
     return !IsOneOf(s, {"Y", "N"});
 }
 
+bool NotNane(const CString& s)
+{
+    return NaneChoiceOf(s) < 0;
+}
+
 // When a field or rule applies.  A field outside its part keeps the text given,
 // except the address fields, which are left empty.
 enum class Part {
@@ -189,6 +195,7 @@ enum class Part {
     Entity,       // "Entity" ticked
     Late,         // the fields of the 996-character report (2018 on)
     Grant,        // 2018 on, with the payment type "GRANT"
+    Nane,         // the NANE indicator's years (2025 on)
 };
 
 struct CheckState {
@@ -196,6 +203,7 @@ struct CheckState {
     const PayeeScreenTicks& ticks;
     bool noFirstName;   // "This Payee does not have a First Name"
     bool late;
+    bool nane;
     AddressRuleFaults address;
 };
 
@@ -214,6 +222,8 @@ bool Applies(Part part, const CheckState& s)
         return s.late;
     case Part::Grant:
         return s.late && s.c.paymentType == "GRANT";
+    case Part::Nane:
+        return s.nane;
     }
     return false;
 }
@@ -251,6 +261,7 @@ const FieldRow kFields[] = {
     {&F::paymentType, CleanUpper, Late, PayeeMark::PaymentType, NotPaymentType},
     {&F::statement, CleanUpper, Late, PayeeMark::Statement, NotStatement},
     {&F::grantName, Clean, Grant, PayeeMark::GrantName, EmptyOrBadName},
+    {&F::nane, CleanUpper, Nane, PayeeMark::Nane, NotNane},
     // the grant date's three fields: CheckGrantDate
 };
 
@@ -294,9 +305,19 @@ const RuleRow kRules[] = {
     // other given name: only with a first name, and not a number
     {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && s.c.firstName.IsEmpty(); }},
     {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && IsWholeNumber(s.c.secondName); }},
+    // the NANE indicator belongs to a grant: blank on any other payee
+    {Nane, {M::Nane}, [](const S& s) { return !s.c.nane.IsEmpty() && s.c.paymentType != "GRANT"; }},
 };
 
 }   // namespace
+
+int NaneChoiceOf(const CString& value)
+{
+    for (size_t i = 0; i < std::size(kNaneChoices); ++i)
+        if (value == kNaneChoices[i].value)
+            return int(i);
+    return -1;
+}
 
 PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreenTicks& ticks, int yearEnded,
                                   const PayeeMarks& previousMarks)
@@ -307,7 +328,8 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
     mark[PayeeMark::GrossTotal] = previousMarks[PayeeMark::GrossTotal];
     PayeeScreenFields& c = r.cleaned;
     r.lateFieldsChecked = YearHasPaymentDetails(yearEnded);
-    CheckState state{c, ticks, ticks.noFirstName, r.lateFieldsChecked, {}};
+    r.naneChecked = YearHasNaneIndicator(yearEnded);
+    CheckState state{c, ticks, ticks.noFirstName, r.lateFieldsChecked, r.naneChecked, {}};
 
     // Each field cleaned and checked on its own, in the table's order (the
     // payment type before the grant fields it decides).
@@ -317,7 +339,7 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
             if (row.fails && row.fails(c.*row.field))
                 mark[size_t(row.mark)] = 1;
         } else if (row.part != Part::Address) {
-            c.*row.field = in.*row.field;   // not checked (before 2018, or no grant): kept as given
+            c.*row.field = in.*row.field;   // not checked (not the year's, or no grant): kept as given
         }
     }
     if (Applies(Part::Grant, state)) {
@@ -404,6 +426,10 @@ void StorePayeeScreenValues(CCards& p, const PayeeScreenCheck& check, const CStr
         p.m_strEmail = c.email;
         p.m_strStatementBySupplier = c.statement;
     }
+    if (check.naneChecked)
+        p.SetNane(c.nane);
+    else if (p.m_strPaymentType != "GRANT")
+        p.SetNane("");   // not offered in this year: kept only on a grant
 }
 
 void StoreNewPayeeScreenValues(CCards& p, int payeeId, const PayeeScreenCheck& check, const CString& individual,

@@ -16,6 +16,11 @@
 // Years before 2018: the report file has no payment type, statement, e-mail or
 // grant fields, and the screen neither shows nor checks them; their cleaned
 // texts are the texts given, and the caller keeps the stored values.
+//
+// The grant's NANE indicator (years ended 30 June 2025 on): blank, "Y", "N" or
+// "U", and blank unless the payment type is "GRANT".  In earlier years the
+// screen does not offer it: its text is kept as given, and a payee that is not
+// a grant has it cleared.
 #pragma once
 
 #include "platform/CString.h"
@@ -45,6 +50,7 @@ enum : int {
     YourRef = 15,
     TradingName = 16,
     Line2 = 17,
+    Nane = 18,
     Email = 19,
     GrantDate = 23,
     GrantName = 24,
@@ -63,7 +69,24 @@ struct PayeeScreenFields {
     CString abn, email, phone, bsb, account;
     CString firstName, secondName;
     CString paymentType, grantDay, grantMonth, grantYear, grantName, statement;
+    CString nane;   // the stored form: "", "Y", "N" or "U"
 };
+
+// The choices the payee screen offers for the NANE indicator, in their order,
+// with the value each stores.
+struct NaneChoice {
+    const char* text;
+    const char* value;
+};
+inline constexpr NaneChoice kNaneChoices[] = {
+    {"Not stated", ""},
+    {"Yes", "Y"},
+    {"No", "N"},
+    {"Don't know", "U"},
+};
+// The index in kNaneChoices of the choice that stores `value`, or -1 for a
+// value that none stores.
+int NaneChoiceOf(const CString& value);
 
 struct PayeeScreenTicks {
     bool individual = false;   // "Individual" (else "Entity" when `entity`)
@@ -80,6 +103,7 @@ struct PayeeScreenCheck {
     bool showNoFirstNameBox = false;   // the box is to be shown (first name missing or one letter)
     bool addressConflict = false;      // no-address ticked while an address was typed
     bool lateFieldsChecked = false;    // payment type, statement, e-mail and grant checked (from 2018)
+    bool naneChecked = false;          // the NANE indicator checked (from 2025)
 };
 
 inline constexpr const char* kPayeeNoAddressConflict =
@@ -100,7 +124,9 @@ void ShowPayeeScreenCheckMessages(const PayeeScreenCheck& check);
 // Writes the cleaned values of a passed check into an existing payee record,
 // as the screen's Update does: `individual` and `original` are the radio
 // marks ("yes"/"no"), `includeZeroGross` the tick.  Before 2018 the payment
-// type, statement, e-mail and grant fields keep their stored values.  Neither
+// type, statement, e-mail and grant fields keep their stored values.  Before
+// 2025 the NANE indicator keeps its stored value, except that a payee whose
+// payment type is not "GRANT" has it cleared.  Neither
 // the check status nor any step state is touched (the caller's report
 // operation decides those).
 void StorePayeeScreenValues(CCards& payee, const PayeeScreenCheck& check, const CString& individual,

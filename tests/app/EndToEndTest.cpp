@@ -2,7 +2,9 @@
 // the year, the payer from the payer list, the sender, a payee typed in with its
 // transactions, the four reviews and Generate; the written "TPAR.C01" is then
 // compared record by record with one built here from the record layouts.  The
-// second road starts from a "TPAR.C01" read back and writes its payees again.
+// second road makes a 2025-26 report with a grant's NANE indicator, written in
+// "FPAIVV03.0".  The third starts from a "TPAR.C01" read back and writes its
+// payees again.
 #include "ShellTestSupport.h"
 
 #include "app/DateSet.h"
@@ -21,6 +23,7 @@
 #include "screens/Payee.h"
 #include "screens/PayeesInc.h"
 #include "screens/Payer_List.h"
+#include "screens/ScreenShot.h"
 #include "screens/Unique2.h"
 #include "screens/UnselTrans.h"
 #include "screens/UpdateFields.h"
@@ -28,6 +31,8 @@
 #include "ui/SortListCtrl.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -216,13 +221,30 @@ protected:
         EXPECT_TRUE(View().IsItemEnabled(CQuillonView::kGenerate)) << ShownTexts(svc.messages);
     }
 
+    // The year of the report chosen on the year screen.
+    void ChooseYear(const char* year)
+    {
+        ScopedModalScript script;
+        script.Then(CDateSet::IDD, [year](CDialog& d) {
+            ASSERT_TRUE(d.SelectComboText(CDateSet::kYear, year));
+            d.Click(IDOK);
+        });
+        Press(CQuillonView::kYear, script);
+        EXPECT_EQ(View().GetDlgItemText(CQuillonView::kYearText), year);
+    }
+
     // Generate, Generate TPAR.C01 File, saved as `path`; returns the bytes written.
-    std::string Generate(const std::string& path)
+    // The screen names `layout` before and after the file is written.
+    std::string Generate(const std::string& path, const CString& layout, const char* screenshot = nullptr)
     {
         svc.files.answers = {CString(path.c_str())};
         ScopedModalScript script;
-        script.Then(CGenerate::IDD, [](CDialog& d) {
+        script.Then(CGenerate::IDD, [layout, screenshot](CDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(CGenerate::kLayout), layout);
             d.Click(CGenerate::kGenerateFile);
+            EXPECT_EQ(d.GetDlgItemText(CGenerate::kLayout), layout);
+            if (screenshot)
+                screenstest::Snap(d, screenshot);
             d.Click(IDCANCEL);
         });
         Press(CQuillonView::kGenerate, script);
@@ -269,6 +291,50 @@ void TypeFixtureSender(CDialog& d)
     d.SetDlgItemText(CSupplier::kEmail, "jane@example.com");
 }
 
+// The payee of the first road, typed in: a business paid for its work.
+void TypeHarbourPlumbing(CPayee& d)
+{
+    d.Click(CPayee::kEntity);
+    d.Click(CPayee::kOriginal);
+    d.SetDlgItemText(CPayee::kEntityName, "Harbour Plumbing Pty Ltd");
+    d.SetDlgItemText(CPayee::kTradingName, "Harbour Plumbing");
+    d.SetDlgItemText(CPayee::kAbn, "33102417032");
+    d.SetDlgItemText(CPayee::kLine1, "12 Wharf Road");
+    d.SetDlgItemText(CPayee::kLine2, "Unit 3");
+    d.SetDlgItemText(CPayee::kSuburb, "Darwin");
+    d.SetDlgItemText(CPayee::kPostcode, "0800");
+    d.SetDlgItemText(CPayee::kState, "nt");
+    d.SetDlgItemText(CPayee::kPhone, "(08) 8900 1234");
+    d.SetDlgItemText(CPayee::kBsb, "062-000");
+    d.SetDlgItemText(CPayee::kAccount, "1234 5678");
+    d.SetDlgItemText(CPayee::kEmail, "accounts@harbour.example");
+    d.SetDlgItemText(CPayee::kPaymentType, "PAYMENT");
+    d.SetDlgItemText(CPayee::kStatement, "Y");
+}
+
+// Its record, as the layouts give it.
+atotest::PayeeRecordValues HarbourPlumbingRecord()
+{
+    atotest::PayeeRecordValues payee;
+    payee.abn = "33102417032";
+    payee.businessName = "Harbour Plumbing Pty Ltd";
+    payee.tradingName = "Harbour Plumbing";
+    payee.line1 = "12 Wharf Road";
+    payee.line2 = "Unit 3";
+    payee.suburb = "DARWIN";   // the payee screen keeps the suburb in capitals
+    payee.state = "NT";
+    payee.postcode = "0800";
+    payee.phone = "0889001234";
+    payee.bsb = "062000";
+    payee.account = "12345678";
+    payee.gross = 1321;   // 1,321.49 in whole dollars
+    payee.gst = 120;      // 120.14
+    payee.email = "accounts@harbour.example";
+    payee.statement = "Y";
+    payee.amendment = "O";
+    return payee;
+}
+
 ScopedModalScript::Step NewTransaction(const char* gross, const char* gst)
 {
     return [=](CDialog& d) {
@@ -283,16 +349,7 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
 {
     NewFile(cNewFileType::kManual);
     EXPECT_EQ(View().GetDlgItemText(CQuillonView::kSource), "Data Manually Entered");
-
-    {
-        ScopedModalScript script;
-        script.Then(CDateSet::IDD, [](CDialog& d) {
-            ASSERT_TRUE(d.SelectComboText(CDateSet::kYear, kYear));
-            d.Click(IDOK);
-        });
-        Press(CQuillonView::kYear, script);
-        EXPECT_EQ(View().GetDlgItemText(CQuillonView::kYearText), kYear);
-    }
+    ChooseYear(kYear);
 
     AddAndSelectPayer(TypeFixturePayer);
     UpdateSender(TypeFixtureSender);
@@ -312,22 +369,8 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
         });
         script.Then(CPayee::IDD, [this](CDialog& dlg) {
             auto& d = static_cast<CPayee&>(dlg);
-            d.Click(CPayee::kEntity);
-            d.Click(CPayee::kOriginal);
-            d.SetDlgItemText(CPayee::kEntityName, "Harbour Plumbing Pty Ltd");
-            d.SetDlgItemText(CPayee::kTradingName, "Harbour Plumbing");
-            d.SetDlgItemText(CPayee::kAbn, "33102417032");
-            d.SetDlgItemText(CPayee::kLine1, "12 Wharf Road");
-            d.SetDlgItemText(CPayee::kLine2, "Unit 3");
-            d.SetDlgItemText(CPayee::kSuburb, "Darwin");
-            d.SetDlgItemText(CPayee::kPostcode, "0800");
-            d.SetDlgItemText(CPayee::kState, "nt");
-            d.SetDlgItemText(CPayee::kPhone, "(08) 8900 1234");
-            d.SetDlgItemText(CPayee::kBsb, "062-000");
-            d.SetDlgItemText(CPayee::kAccount, "1234 5678");
-            d.SetDlgItemText(CPayee::kEmail, "accounts@harbour.example");
-            d.SetDlgItemText(CPayee::kPaymentType, "PAYMENT");
-            d.SetDlgItemText(CPayee::kStatement, "Y");
+            EXPECT_FALSE(d.IsItemShown(CPayee::kNane));   // 2023-24: no NANE indicator
+            TypeHarbourPlumbing(d);
             d.Click(IDOK);
             ASSERT_FALSE(d.IsNewPayee()) << "the new payee was not created" << ShownTexts(svc.messages);
             d.Click(CPayee::kAddTrans);
@@ -349,7 +392,7 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
 
     RunTheFourReviews(false);
 
-    const std::string written = Generate(File("TPAR.C01"));
+    const std::string written = Generate(File("TPAR.C01"), "TPAR.C01 layout: FPAIVV02.0 (year ended 30 June 2024)");
     const std::vector<CString> shown = svc.messages.Texts();
     EXPECT_NE(std::find(shown.begin(), shown.end(),
                         CString("Summary of File: \r\n\r\nTotal Gross = 1321\r\n\r\nTotal GST = 120\r\n\r\n"
@@ -357,26 +400,120 @@ TEST_F(EndToEndTest, ATypedInReportThroughEveryStepWritesTheFileOfTheLayouts)
                                 "Count based on file size = 1.000000")),
               shown.end())
         << ShownTexts(svc.messages);
-    atotest::PayeeRecordValues payee;
-    payee.abn = "33102417032";
-    payee.businessName = "Harbour Plumbing Pty Ltd";
-    payee.tradingName = "Harbour Plumbing";
-    payee.line1 = "12 Wharf Road";
-    payee.line2 = "Unit 3";
-    payee.suburb = "DARWIN";   // the payee screen keeps the suburb in capitals
-    payee.state = "NT";
-    payee.postcode = "0800";
-    payee.phone = "0889001234";
-    payee.bsb = "062000";
-    payee.account = "12345678";
-    payee.gross = 1321;   // 1,321.49 in whole dollars
-    payee.gst = 120;      // 120.14
-    payee.email = "accounts@harbour.example";
-    payee.statement = "Y";
-    payee.amendment = "O";
     const std::string expected = atotest::ExpectedHeaders(kRecordLength, "FPAIVV02.0", kYear)
-                                 + atotest::PayeeRecord996(payee) + atotest::ExpectedFileTotal(kRecordLength, 7);
+                                 + atotest::PayeeRecord996(HarbourPlumbingRecord())
+                                 + atotest::ExpectedFileTotal(kRecordLength, 7);
     EXPECT_TRUE(SameRecords(written, expected));
+}
+
+// The 2025-26 report: a grant whose NANE indicator is chosen on the payee
+// screen by keys, and a payment beside it; written in "FPAIVV03.0".
+TEST_F(EndToEndTest, A2025To26ReportWithANaneGrantIsWrittenInTheCurrentLayout)
+{
+    ScopedFixedNow now(2026, 12, 15);   // 2026 is the last year ended
+    NewFile(cNewFileType::kManual);
+    ChooseYear("2026");
+    AddAndSelectPayer(TypeFixturePayer);
+    UpdateSender(TypeFixtureSender);
+
+    {
+        ScopedModalScript script;
+        script.Then(CPayeesInc::IDD, [](CDialog& dlg) {
+            auto& d = static_cast<CPayeesInc&>(dlg);
+            d.Click(CPayeesInc::kAdd);
+            d.Click(CPayeesInc::kAdd);
+            ASSERT_EQ(d.List().GetItemCount(), 2);
+            d.Click(CPayeesInc::kClose);
+        });
+        script.Then(dialogmfc2::IDD, [](CDialog& d) {
+            d.Click(dialogmfc2::kNewPayee);
+            d.Click(IDOK);
+        });
+        script.Then(CPayee::IDD, [this](CDialog& dlg) {
+            auto& d = static_cast<CPayee&>(dlg);
+            d.Click(CPayee::kEntity);
+            d.Click(CPayee::kOriginal);
+            d.SetDlgItemText(CPayee::kEntityName, "Northern Arts Collective Inc");
+            d.SetDlgItemText(CPayee::kAbn, "51824753556");
+            d.SetDlgItemText(CPayee::kLine1, "7 Gallery Lane");
+            d.SetDlgItemText(CPayee::kSuburb, "Alice Springs");
+            d.SetDlgItemText(CPayee::kPostcode, "0870");
+            d.SetDlgItemText(CPayee::kState, "NT");
+            d.SetDlgItemText(CPayee::kPaymentType, "GRANT");
+            d.SetDlgItemText(CPayee::kStatement, "N");
+            d.SetDlgItemText(CPayee::kGrantDay, "15");
+            d.SetDlgItemText(CPayee::kGrantMonth, "03");
+            d.SetDlgItemText(CPayee::kGrantYear, "2026");
+            d.SetDlgItemText(CPayee::kGrantName, "Regional Arts Grant");
+            ASSERT_TRUE(d.IsItemShown(CPayee::kNane));
+            ASSERT_TRUE(d.IsItemEnabled(CPayee::kNane));
+            auto* nane = d.Item<QComboBox>(CPayee::kNane);
+            nane->setFocus();
+            QTest::keyClicks(nane, QStringLiteral("Y"));
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), "Yes");
+            d.Click(IDOK);
+            ASSERT_FALSE(d.IsNewPayee()) << "the new payee was not created" << ShownTexts(svc.messages);
+            d.Click(CPayee::kAddTrans);
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "5000");
+            screenstest::Snap(d, "payee-grant-nane-2026.png");
+            d.Click(IDCANCEL);
+            EXPECT_FALSE(d.IsRunning()) << ShownTexts(svc.messages);
+        });
+        script.Then(CUnselTrans::IDD, [](CDialog& d) { d.Click(CUnselTrans::kNewTrans); });
+        script.Then(CAddNewTrans::IDD, NewTransaction("5000", ""));
+        script.Then(dialogmfc2::IDD, [](CDialog& d) {
+            d.Click(dialogmfc2::kNewPayee);
+            d.Click(IDOK);
+        });
+        script.Then(CPayee::IDD, [this](CDialog& dlg) {
+            auto& d = static_cast<CPayee&>(dlg);
+            TypeHarbourPlumbing(d);
+            EXPECT_FALSE(d.IsItemEnabled(CPayee::kNane));   // a payment has none
+            d.Click(IDOK);
+            ASSERT_FALSE(d.IsNewPayee()) << "the new payee was not created" << ShownTexts(svc.messages);
+            d.Click(CPayee::kAddTrans);
+            d.Click(CPayee::kAddTrans);
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kGrossTotal), "1321");
+            d.Click(IDCANCEL);
+            EXPECT_FALSE(d.IsRunning()) << ShownTexts(svc.messages);
+        });
+        script.Then(CUnselTrans::IDD, [](CDialog& d) { d.Click(CUnselTrans::kNewTrans); });
+        script.Then(CAddNewTrans::IDD, NewTransaction("1100.50", "100.05"));
+        script.Then(CUnselTrans::IDD, [](CDialog& d) { d.Click(CUnselTrans::kNewTrans); });
+        script.Then(CAddNewTrans::IDD, NewTransaction("220.99", "20.09"));
+        Press(CQuillonView::kPayees, script);
+        EXPECT_EQ(View().GetDlgItemText(CQuillonView::kCount), "2 of 2");
+    }
+
+    RunTheFourReviews(true);   // the grant carries no GST
+
+    const std::string written =
+        Generate(File("TPAR.C01"), "TPAR.C01 layout: FPAIVV03.0 (year ended 30 June 2026)", "generate-2026.png");
+    atotest::PayeeRecordValues grant;
+    grant.abn = "51824753556";
+    grant.businessName = "Northern Arts Collective Inc";
+    grant.line1 = "7 Gallery Lane";
+    grant.suburb = "ALICE SPRINGS";
+    grant.state = "NT";
+    grant.postcode = "0870";
+    grant.bsb = "";
+    grant.gross = 5000;
+    grant.paymentType = "G";
+    grant.grantDate = "15032026";
+    grant.grantName = "Regional Arts Grant";
+    grant.statement = "N";
+    grant.amendment = "O";
+    grant.nane = "Y";
+    atotest::PayeeRecordValues payment = HarbourPlumbingRecord();   // its indicator blank
+    const std::string expected = atotest::ExpectedHeaders(kRecordLength, "FPAIVV03.0", "2026")
+                                 + atotest::PayeeRecordNane(grant) + atotest::PayeeRecordNane(payment)
+                                 + atotest::ExpectedFileTotal(kRecordLength, 8);
+    EXPECT_TRUE(SameRecords(written, expected));
+    // the layout's own places, read straight from the bytes
+    ASSERT_EQ(written.size(), size_t(8 * kRecordLength));
+    EXPECT_EQ(written.substr(40, 10), "FPAIVV03.0");
+    EXPECT_EQ(written.substr(5 * kRecordLength + 960, 36), "Y" + std::string(35, ' '));
+    EXPECT_EQ(written.substr(6 * kRecordLength + 960, 36), std::string(36, ' '));
 }
 
 TEST_F(EndToEndTest, AReportReadBackFromTparC01WritesTheSamePayeeRecords)
@@ -418,7 +555,7 @@ TEST_F(EndToEndTest, AReportReadBackFromTparC01WritesTheSamePayeeRecords)
 
     RunTheFourReviews(true);   // the grant carries neither GST nor tax
 
-    const std::string written = Generate(File("TPAR.C01"));
+    const std::string written = Generate(File("TPAR.C01"), "TPAR.C01 layout: FPAIVV02.0 (year ended 30 June 2024)");
     EXPECT_TRUE(SameRecords(written, original));
 }
 

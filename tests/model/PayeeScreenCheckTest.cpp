@@ -53,6 +53,14 @@ void Grant(Screen& s, const char* day, const char* month, const char* year)
     s.f.grantYear = year;
 }
 
+// A grant paid in the 2025-26 year with the NANE indicator `nane`, as typed.
+void NaneGrant(Screen& s, const char* nane)
+{
+    s.year = 2026;
+    Grant(s, "15", "03", "2026");
+    s.f.nane = nane;
+}
+
 using M = std::set<int>;
 
 struct CheckCase {
@@ -435,6 +443,52 @@ const std::vector<CheckCase>& Cases()
          },
          {PaymentType},
          nullptr},
+        // the grant's NANE indicator, from 2025: blank, Y, N or U, on a grant only
+        {"NANE of a grant, each of the four",
+         [](Screen& s) {
+             for (const char* value : {"Y", "N", "U", ""}) {
+                 Screen one = s;
+                 NaneGrant(one, value);
+                 const PayeeScreenCheck r = CheckPayeeScreen(one.f, one.t, one.year);
+                 EXPECT_TRUE(r.passed) << value;
+                 EXPECT_EQ(r.cleaned.nane, value);
+                 EXPECT_TRUE(r.naneChecked);
+             }
+             NaneGrant(s, "U");
+         },
+         {},
+         nullptr},
+        {"NANE in small letters, blanks at the ends",
+         [](Screen& s) { NaneGrant(s, " y "); },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.nane, "Y"); }},
+        {"NANE none of the four", [](Screen& s) { NaneGrant(s, "X"); }, {Nane}, nullptr},
+        {"NANE of two letters", [](Screen& s) { NaneGrant(s, "YN"); }, {Nane}, nullptr},
+        {"NANE on a payment",
+         [](Screen& s) {
+             s.year = 2026;
+             s.f.nane = "N";
+         },
+         {Nane},
+         nullptr},
+        {"NANE while the payment type is not chosen",
+         [](Screen& s) {
+             NaneGrant(s, "Y");
+             s.f.paymentType = "Choose";
+         },
+         {PaymentType, Nane},
+         nullptr},
+        {"NANE blank on a payment", [](Screen& s) { s.year = 2025; }, {}, nullptr},
+        {"2024 does not check the NANE indicator",
+         [](Screen& s) {
+             s.year = 2024;
+             s.f.nane = "X";
+         },
+         {},
+         [](const PayeeScreenCheck& r) {
+             EXPECT_FALSE(r.naneChecked);
+             EXPECT_EQ(r.cleaned.nane, "X");
+         }},
     };
     return cases;
 }
@@ -512,6 +566,7 @@ const std::vector<std::pair<const char*, FieldOf>>& ScreenFields()
         {"grant year", &F::grantYear},
         {"grant name", &F::grantName},
         {"statement", &F::statement},
+        {"NANE", &F::nane},
     };
     return fields;
 }
@@ -541,6 +596,9 @@ TEST(PayeeScreenCheck, ASecondUpdateOverTheCleanedTextsDecidesAsTheFirst)
     Screen before2018 = ValidEntity();
     before2018.year = 2017;
     forms.emplace_back("2017", before2018);
+    Screen naneGrant = ValidEntity();
+    NaneGrant(naneGrant, "Y");
+    forms.emplace_back("2026 grant", naneGrant);
 
     int tried = 0;
     int conflicts = 0;
@@ -676,6 +734,44 @@ TEST(PayeeScreenCheck, NewPayeeRecordFromTheScreen)
     EXPECT_EQ(q.m_strSurname, "Smith");
     EXPECT_EQ(q.m_strEntityName, RunCheck(i).cleaned.entityName);
     EXPECT_EQ(q.m_strEntityName2, q.m_strEntityName);
+}
+
+// The NANE indicator is stored in the years that offer it; earlier years keep
+// what a grant holds and clear it from a payee that is no grant.
+TEST(PayeeScreenCheck, StoringTheNaneIndicator)
+{
+    const struct {
+        int year;
+        const char* type;
+        const char* typed;
+        const char* stored;
+        const char* kept;
+    } cases[] = {
+        {2026, "GRANT", "u", "Y", "U"}, {2025, "GRANT", "", "Y", ""},   {2026, "PAYMENT", "", "Y", ""},
+        {2024, "GRANT", "", "Y", "Y"},  {2024, "GRANT", "N", "Y", "Y"}, {2024, "PAYMENT", "", "Y", ""},
+        {2017, "GRANT", "", "N", "N"},  {2017, "PAYMENT", "", "N", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.year) + " " + c.type + " \"" + c.typed + "\"";
+        Screen s = ValidEntity();
+        s.year = c.year;
+        if (CString(c.type) == "GRANT") {
+            const CString year = CString::Formatted("%d", c.year);
+            Grant(s, "15", "03", year.GetString());
+        }
+        s.f.nane = c.typed;
+        const PayeeScreenCheck r = RunCheck(s);
+        ASSERT_TRUE(r.passed) << what;
+        CCards p;
+        modeltest::FillValidPayee(p, 3);
+        p.m_strPaymentType = c.type;   // before 2018 the stored type stays
+        p.SetNane(c.stored);
+        StorePayeeScreenValues(p, r, "no", "yes", false, 0);
+        EXPECT_EQ(p.GetNane(), c.kept) << what;
+        CCards fresh;
+        StoreNewPayeeScreenValues(fresh, 4, r, "no", "yes", false);
+        EXPECT_EQ(fresh.GetNane(), c.year >= 2025 ? c.kept : "") << what;
+    }
 }
 
 // The check keeps nothing between runs: the same screen passes every time.

@@ -640,6 +640,216 @@ TEST_F(PayeeScreenTest, YearsBefore2018KeepWhatTheScreenDoesNotShow)
     EXPECT_EQ(p.m_strStatementBySupplier, "Y");
 }
 
+// A grant paid within the 2025-26 report, its NANE indicator `nane`.
+CCards& MakeGrant(CCards& p, const char* nane)
+{
+    p.AddTransaction(MakeTran(1, p.m_nPayeeId, 5000, 0));
+    p.m_nGross = 5000;
+    p.m_strPaymentType = "GRANT";
+    p.m_strGrantDay = "15";
+    p.m_strGrantMonth = "03";
+    p.m_strGrantYear = "2026";
+    p.m_strGrantName = "Regional Arts Grant";
+    p.SetNane(nane);
+    return p;
+}
+
+// Keys pressed on the NANE choice as a user presses them: a name (Qt::Key_...)
+// or the letters of a text.
+struct NaneKeys {
+    std::vector<Qt::Key> keys;
+    const char* letters = "";
+};
+
+void PressKeys(QComboBox* box, const NaneKeys& keys)
+{
+    box->setFocus();
+    for (Qt::Key key : keys.keys)
+        QTest::keyClick(box, key);
+    QTest::keyClicks(box, QString::fromLatin1(keys.letters));
+}
+
+// 2025-26: the grant's NANE indicator is offered beside the grant's fields,
+// shows what the payee holds, and is set by keys to each of its four values.
+TEST_F(PayeeScreenTest, TheNaneIndicatorOfAGrantIsSetByKeys)
+{
+    g_nYearEnded = 2026;
+    g_strYearEnded = "2026";
+    const struct {
+        const char* stored;
+        const char* shown;
+        NaneKeys keys;
+        const char* chosen;
+        const char* kept;
+    } cases[] = {
+        {"", "Not stated", {{Qt::Key_Down}, ""}, "Yes", "Y"},
+        {"Y", "Yes", {{Qt::Key_Down}, ""}, "No", "N"},
+        {"N", "No", {{}, "D"}, "Don't know", "U"},
+        {"U", "Don't know", {{Qt::Key_Home}, ""}, "Not stated", ""},
+        {"", "Not stated", {{Qt::Key_End}, ""}, "Don't know", "U"},
+        {"", "Not stated", {{}, "Y"}, "Yes", "Y"},
+    };
+    for (const auto& c : cases) {
+        svc.messages.shown.clear();
+        CCards& p = MakeGrant(AddPayee(5), c.stored);
+        CPayee screen(5);
+        RunScreen(screen, [&](CPayee& d) {
+            for (int id : {CPayee::kNaneLabel, CPayee::kNane, CPayee::kNaneHint}) {
+                EXPECT_TRUE(d.IsItemShown(id)) << id;
+                EXPECT_TRUE(d.IsItemEnabled(id)) << id;
+            }
+            EXPECT_EQ(d.GetComboItems(CPayee::kNane), (std::vector<CString>{"Not stated", "Yes", "No", "Don't know"}));
+            EXPECT_TRUE(d.GetDlgItemText(CPayee::kNaneHint).Find("non-assessable non-exempt") >= 0);
+            EXPECT_TRUE(d.GetDlgItem(CPayee::kNane)->toolTip().contains("Division 59"));
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), c.shown) << c.stored;
+            if (CString(c.stored) == "Y")
+                Snap(d, "payee-grant-nane.png");
+            PressKeys(d.Item<QComboBox>(CPayee::kNane), c.keys);
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), c.chosen) << c.stored;
+            svc.messages.answers = {IDNO};
+            d.Click(IDCANCEL);   // the choice is a change not yet updated: asked
+            EXPECT_TRUE(d.IsRunning()) << c.stored;
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kUpdated) << c.stored;
+            d.Click(IDCANCEL);
+            EXPECT_FALSE(d.IsRunning()) << c.stored;
+        });
+        EXPECT_EQ(p.GetNane(), c.kept) << c.stored;
+        EXPECT_EQ(p.m_strPaymentType, "GRANT");
+    }
+}
+
+// A new grant payee: not stated at first, then chosen by keys.
+TEST_F(PayeeScreenTest, ANewGrantPayeeTakesItsNaneIndicator)
+{
+    g_nYearEnded = 2025;
+    g_strYearEnded = "2025";
+    g_nLastPayeeId = 7;
+    g_nAddPayeesChoice = 4;
+    CPayee screen(0);
+    RunScreen(screen, [this](CPayee& d) {
+        EXPECT_TRUE(d.IsItemShown(CPayee::kNane));
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), "Not stated");
+        TypeNewEntity(d);
+        d.SetDlgItemText(CPayee::kPaymentType, "GRANT");
+        d.SetDlgItemText(CPayee::kGrantDay, "1");
+        d.SetDlgItemText(CPayee::kGrantMonth, "7");
+        d.SetDlgItemText(CPayee::kGrantYear, "2024");
+        d.SetDlgItemText(CPayee::kGrantName, "Small Business Grant");
+        PressKeys(d.Item<QComboBox>(CPayee::kNane), {{}, "Y"});
+        d.Click(IDOK);
+        ASSERT_TRUE(WasShown(kCreated)) << (Shown().empty() ? "" : Shown().back().GetString());
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), "Yes");
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(8).GetNane(), "Y");
+    EXPECT_EQ(g_mapPayees.at(8).m_strPaymentType, "GRANT");
+}
+
+// Only a grant carries the indicator: choosing Payment clears and closes it, and
+// Update refuses a value on a payee that is not a grant (marked, nothing stored)
+// until it is put right on the screen.
+TEST_F(PayeeScreenTest, APayeeThatIsNotAGrantHasNoNaneIndicator)
+{
+    g_nYearEnded = 2026;
+    g_strYearEnded = "2026";
+    CCards& p = MakeGrant(AddPayee(5), "Y");
+    {
+        CPayee screen(5);
+        RunScreen(screen, [this](CPayee& d) {
+            ASSERT_TRUE(d.SelectComboText(CPayee::kPaymentType, "PAYMENT"));
+            EXPECT_EQ(d.GetDlgItemText(CPayee::kNane), "Not stated");
+            EXPECT_FALSE(d.IsItemEnabled(CPayee::kNane));
+            EXPECT_FALSE(d.IsItemEnabled(CPayee::kNaneLabel));
+            EXPECT_TRUE(d.IsItemShown(CPayee::kNane));
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kUpdated);
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(p.m_strPaymentType, "PAYMENT");
+        EXPECT_EQ(p.GetNane(), "");
+    }
+    // a payment type typed in small letters leaves the grant's fields open: the
+    // indicator chosen there is refused
+    MakeGrant(p, "Y");
+    {
+        svc.messages.shown.clear();
+        CPayee screen(5);
+        RunScreen(screen, [this, &p](CPayee& d) {
+            d.SetDlgItemText(CPayee::kPaymentType, "payment");
+            EXPECT_TRUE(d.IsItemEnabled(CPayee::kNane));
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Nane], 1);
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::PaymentType], 0);
+            EXPECT_TRUE(d.GetDlgItem(CPayee::kNane)->styleSheet().contains("#ffff00"));
+            EXPECT_EQ(p.m_strPaymentType, "GRANT");   // nothing stored
+            EXPECT_EQ(p.GetNane(), "Y");
+            PressKeys(d.Item<QComboBox>(CPayee::kNane), {{Qt::Key_Home}, ""});
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kUpdated);
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Nane], 0);
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(p.m_strPaymentType, "PAYMENT");
+        EXPECT_EQ(p.GetNane(), "");
+    }
+    // a payment payee that holds one (a damaged working file) is shown it marked
+    // on Update, with the choice open to put it right; a value that is none of
+    // the four is marked likewise
+    for (const char* held : {"Y", "X"}) {
+        svc.messages.shown.clear();
+        p.m_strPaymentType = held == CString("Y") ? "PAYMENT" : "GRANT";
+        p.SetNane(held);
+        CPayee screen(5);
+        RunScreen(screen, [this, &p, held](CPayee& d) {
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted) << held;
+            EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Nane], 1) << held;
+            EXPECT_TRUE(d.IsItemEnabled(CPayee::kNane)) << held;
+            EXPECT_EQ(p.GetNane(), held);
+            PressKeys(d.Item<QComboBox>(CPayee::kNane), {{Qt::Key_Home}, ""});
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kUpdated) << held;
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(p.GetNane(), "") << held;
+    }
+}
+
+// Before 2025 the report file has no NANE indicator: the screen does not offer
+// it and a grant keeps what it holds; a payee that is no grant has it cleared.
+TEST_F(PayeeScreenTest, ReportsBefore2025DoNotOfferTheNaneIndicator)
+{
+    for (int year : {2024, 2017}) {
+        g_nYearEnded = year;
+        g_strYearEnded = CString::Formatted("%d", year);
+        CCards& p = MakeGrant(AddPayee(5), "Y");
+        p.m_strGrantYear = CString::Formatted("%d", year);
+        CPayee screen(5);
+        RunScreen(screen, [this, year](CPayee& d) {
+            for (int id : {CPayee::kNaneLabel, CPayee::kNane, CPayee::kNaneHint})
+                EXPECT_FALSE(d.IsItemShown(id)) << year << " " << id;
+            d.Click(IDOK);
+            EXPECT_EQ(Shown().back(), kUpdated) << year;
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(p.GetNane(), "Y") << year;
+    }
+    g_nYearEnded = 2024;
+    g_strYearEnded = "2024";
+    CCards& p = MakeGrant(AddPayee(5), "Y");
+    p.m_strGrantYear = "2024";
+    CPayee screen(5);
+    RunScreen(screen, [](CPayee& d) {
+        ASSERT_TRUE(d.SelectComboText(CPayee::kPaymentType, "PAYMENT"));
+        d.Click(IDOK);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(p.m_strPaymentType, "PAYMENT");
+    EXPECT_EQ(p.GetNane(), "");
+}
+
 TEST_F(PayeeScreenTest, NewPayeeIdChecks)
 {
     AddPayee(8);
