@@ -1,5 +1,6 @@
 #include "app/Generate.h"
 
+#include "app/CutValuesList.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/SummaryText.h"
 #include "screens/AdviceName.h"
@@ -20,8 +21,9 @@ CGenerate::CGenerate(QWidget* parent) : CDialog(Ids(), parent)
 
 void CGenerate::OnGenerateFile()
 {
-    // chooses the record layout by the year and refuses a report without one
-    GenerateReportFile();
+    // chooses the record layout by the year and refuses a report without one;
+    // values the file will cut are listed before anything is written
+    GenerateReportFile(&CCutValuesList::AskWriteAnyway);
 }
 
 void CGenerate::OnPayeeAdvices()
