@@ -5,7 +5,7 @@
 const std::vector<ListColumn>& CCutValuesList::CutColumns()
 {
     static const std::vector<ListColumn> columns = [] {
-        const int widths[] = {180, 140, 240, 220};
+        const int widths[] = {230, 140, 220, 210};
         std::vector<ListColumn> c;
         const std::vector<CString>& names = CutValues::ColumnNames();
         for (size_t i = 0; i < names.size(); ++i)
