@@ -37,8 +37,8 @@ bool CCutValuesList::OnInitDialog()
     List().SetCheckBoxes(false);   // nothing here is chosen: the list only tells
     m_list.Fill(m_cuts.RowTexts());
     const int count = int(m_cuts.Rows().size());
-    SetDlgItemText(kCount, count == 1 ? CString("1 value will be cut.")
-                                      : CString::Formatted("%d values will be cut.", count));
+    SetDlgItemText(kCount,
+                   count == 1 ? CString("1 value will be cut.") : CString::Formatted("%d values will be cut.", count));
     return true;
 }
 

@@ -102,8 +102,8 @@ TEST_F(CutValuesListTest, ASurnameOf32IsListedAndGoingBackWritesNothing)
             closed = !d.IsRunning();
         });
         EXPECT_TRUE(closed);
-        EXPECT_EQ(listed, (std::vector<std::vector<CString>>{
-                              {"payee 1 (Abcdefghijklmnopqrstuvwxyzabcdef, John)", "surname", kSurname32, kSurname30}}));
+        EXPECT_EQ(listed, (std::vector<std::vector<CString>>{{"payee 1 (Abcdefghijklmnopqrstuvwxyzabcdef, John)",
+                                                              "surname", kSurname32, kSurname30}}));
         EXPECT_FALSE(std::filesystem::exists(File("TPAR.C01")));
         EXPECT_TRUE(svc.files.requests.empty());
         EXPECT_TRUE(svc.messages.Texts().empty());
@@ -127,7 +127,7 @@ TEST_F(CutValuesListTest, WriteFileWritesTheFileWithTheValuesAsListed)
     EXPECT_EQ(svc.messages.Texts().back(), kSaved);
     const std::string bytes = Written();
     ASSERT_EQ(bytes.size(), 9u * 996);
-    EXPECT_EQ(bytes.substr(5 * 996 + 20, 30), kSurname30);        // surname, positions 21-50
+    EXPECT_EQ(bytes.substr(5 * 996 + 20, 30), kSurname30);               // surname, positions 21-50
     EXPECT_EQ(bytes.substr(3 * 996 + 29, 200), std::string(200, 'P'));   // payer name, positions 30-229
     EXPECT_EQ(bytes.substr(3 * 996 + 229, 12), "Quillon Test");          // the trading name follows at once
 }

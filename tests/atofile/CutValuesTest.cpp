@@ -75,8 +75,8 @@ struct TextField {
     const char* whose;   // "sender", "payer" or "payee"
     const char* field;
     int width;
-    CString* state = nullptr;            // a sender or payer value
-    CString CCards::*payee = nullptr;    // a payee value (payee 1, an individual, or 9, a grant to a business)
+    CString* state = nullptr;           // a sender or payer value
+    CString CCards::*payee = nullptr;   // a payee value (payee 1, an individual, or 9, a grant to a business)
     int payeeId = 1;
     bool layout996Only = false;
 };
@@ -143,9 +143,9 @@ TEST_F(CutValuesTest, EveryTextFieldOfEveryLayoutIsListedWithWhatTheFileHolds)
                 payee.*f.payee = typed;
                 whose = PayeeNameForMessages(payee).ToStdString();
             }
-            EXPECT_EQ(Rows(CutValues::Find(*layout)), (std::vector<std::vector<std::string>>{
-                                                          {whose, f.field, typed.ToStdString(),
-                                                           typed.Left(f.width).ToStdString()}}));
+            EXPECT_EQ(Rows(CutValues::Find(*layout)),
+                      (std::vector<std::vector<std::string>>{
+                          {whose, f.field, typed.ToStdString(), typed.Left(f.width).ToStdString()}}));
         }
         // every text field the layout cuts is in the table above (but the
         // program's own product text, which is never longer than its field)
@@ -216,12 +216,24 @@ TEST_F(CutValuesTest, KeptLengthsOfThePayeeFields)
         int keeps996, keeps704;
     };
     const Case cases[] = {
-        {PayeeField::Surname, 30, 30},       {PayeeField::FirstName, 15, 15},    {PayeeField::SecondName, 15, 15},
-        {PayeeField::BusinessName, 200, 200}, {PayeeField::TradingName, 200, 200}, {PayeeField::Line1, 38, 38},
-        {PayeeField::Line2, 38, 38},         {PayeeField::Suburb, 27, 27},       {PayeeField::State, 3, 3},
-        {PayeeField::Country, 20, 20},       {PayeeField::GrantName, 200, 0},    {PayeeField::Email, 76, 0},
-        {PayeeField::Postcode, 0, 0},        {PayeeField::Phone, 0, 0},          {PayeeField::Account, 0, 0},
-        {PayeeField::Abn, 0, 0},             {-1, 0, 0},                         {99, 0, 0},
+        {PayeeField::Surname, 30, 30},
+        {PayeeField::FirstName, 15, 15},
+        {PayeeField::SecondName, 15, 15},
+        {PayeeField::BusinessName, 200, 200},
+        {PayeeField::TradingName, 200, 200},
+        {PayeeField::Line1, 38, 38},
+        {PayeeField::Line2, 38, 38},
+        {PayeeField::Suburb, 27, 27},
+        {PayeeField::State, 3, 3},
+        {PayeeField::Country, 20, 20},
+        {PayeeField::GrantName, 200, 0},
+        {PayeeField::Email, 76, 0},
+        {PayeeField::Postcode, 0, 0},
+        {PayeeField::Phone, 0, 0},
+        {PayeeField::Account, 0, 0},
+        {PayeeField::Abn, 0, 0},
+        {-1, 0, 0},
+        {99, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PayeeFieldKeeps(Layout996(), c.field), c.keeps996) << c.field;
