@@ -124,6 +124,8 @@ private:
     void EnableGrantFields(bool enable);
     void EnableAddress(bool enable);
     void ShowMarks();
+    void SetUpKeptLengthHints();
+    void ShowKeptLengthHints();
     void FillList();
     bool RunCheck(PayeeScreenCheck& check);
     void UpdateExisting();
