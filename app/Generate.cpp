@@ -1,5 +1,6 @@
 #include "app/Generate.h"
 
+#include "app/CutValuesList.h"
 #include "atofile/ReportFileWriter.h"
 #include "atofile/SummaryText.h"
 #include "model/report/ReportState.h"
@@ -36,8 +37,9 @@ bool CGenerate::OnInitDialog()
 
 void CGenerate::OnGenerateFile()
 {
-    // chooses the record layout by the year and refuses a report without one
-    GenerateReportFile();
+    // chooses the record layout by the year and refuses a report without one;
+    // values the file will cut are listed before anything is written
+    GenerateReportFile(&CCutValuesList::AskWriteAnyway);
 }
 
 void CGenerate::OnPayeeAdvices()

@@ -1,5 +1,6 @@
 #include "atofile/ReportFileWriter.h"
 
+#include "atofile/CutValues.h"
 #include "atofile/SummaryText.h"
 #include "model/checks/FieldChecks.h"
 #include "model/files/PayerList.h"
@@ -242,7 +243,7 @@ CString ValueOf(const HeaderValue& value, const HeaderFacts& facts)
     return CString();
 }
 
-BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& facts)
+BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& facts, CutValues* cuts = nullptr)
 {
     const RecordDef& record = facts.layout.*header.record;
     std::vector<CString> values(size_t(record.count));
@@ -251,7 +252,14 @@ BuiltRecord BuildHeaderRecord(const HeaderRecord& header, const HeaderFacts& fac
     for (const HeaderRow& row : kHeaderRows)
         if (row.record == header.record)
             values[size_t(row.field)] = ValueOf(row.value, facts);
-    return BuildRecord(facts.layout, record, values);
+    BuiltRecord built = BuildRecord(facts.layout, record, values);
+    if (cuts && built.Ok()) {
+        std::vector<std::string_view> views;
+        for (const CString& value : values)
+            views.push_back(value.View());
+        cuts->Note(facts.layout, record, views, built, nullptr);
+    }
+    return built;
 }
 
 // What is wrong with a grant's NANE indicator, in the words of the other
@@ -298,7 +306,7 @@ const ReportLayout& LayoutForYear(int yearEnded)
     return YearHasPaymentDetails(yearEnded) ? Layout996() : Layout704();
 }
 
-ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
+ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress, CutValues* cuts)
 {
     ReportFileBuild build;
     const bool layout996 = layout.recordLength == 996;
@@ -309,7 +317,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
     // The five header records, each checked as it is built.
     std::vector<BuiltRecord> headers;
     for (const HeaderRecord& header : kHeadersBeforePayees) {
-        headers.push_back(BuildHeaderRecord(header, facts));
+        headers.push_back(BuildHeaderRecord(header, facts, cuts));
         if (!headers.back().Ok())
             return Refused(build, HeaderRefusal(layout, layout.*header.record, headers.back(), header.whatToCorrect));
     }
@@ -442,6 +450,8 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
             progress.reset();
             return Refused(build, PayeeRefusal(payee, DescribeBadField(layout, layout.payee, record)));
         }
+        if (cuts)
+            cuts->Note(layout, layout.payee, values.Values(), record, &payee);
 
         ++build.payeeCount;
         build.gross += payee.m_nGross;
@@ -475,7 +485,7 @@ ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress)
 
 namespace {
 
-void WriteReportFile(const ReportLayout& layout)
+void WriteReportFile(const ReportLayout& layout, const CutValuesQuestion& askAboutCuts = {})
 {
     if (s_bWriterRunning)
         return;
@@ -501,7 +511,8 @@ void WriteReportFile(const ReportLayout& layout)
         return;
     }
 
-    ReportFileBuild build = BuildReportFile(layout, true);
+    CutValues cuts;
+    ReportFileBuild build = BuildReportFile(layout, true, askAboutCuts ? &cuts : nullptr);
     if (build.outcome == ReportFileBuild::Outcome::Cancelled) {
         g_bLoadCancelled = 0;
         return;
@@ -510,6 +521,9 @@ void WriteReportFile(const ReportLayout& layout)
         ShowWarning(build.refusal);
         return;
     }
+    // Values the file cuts are shown first: the user may go back and shorten them.
+    if (!cuts.Empty() && !askAboutCuts(cuts))
+        return;
 
     const double countBySize = double(build.fileText.size()) / double(layout.recordLength) - 6.0;
     AfxMessageBox("Summary of File: \r\n\r\nTotal Gross = " + CString::Formatted("%lld", build.gross)
@@ -570,8 +584,8 @@ void WriteReportFile704()
     WriteReportFile(Layout704());
 }
 
-void GenerateReportFile()
+void GenerateReportFile(const CutValuesQuestion& askAboutCuts)
 {
     // A report without a year is refused by the writer itself.
-    WriteReportFile(LayoutForYear(g_nYearEnded));
+    WriteReportFile(LayoutForYear(g_nYearEnded), askAboutCuts);
 }

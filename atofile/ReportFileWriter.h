@@ -6,10 +6,13 @@
 //                         of the report's year (LayoutForYear): "FPAIVV01.0" for a
 //                         year ended before 2018, "FPAIVV02.0" for 2018 to 2024,
 //                         "FPAIVV03.0" from 2025.
+//                         The screen hands it the list of the values the file
+//                         will cut (atofile/CutValues.h), which it shows before
+//                         anything is written.
 //   SaveC01Summary()      "Generate Summary of ATO File" (button 1003), in
 //                         atofile/SummaryText.h.
-// Both take no arguments and return nothing: everything they report goes to
-// message boxes through the platform services, and their results are in the
+// Both return nothing: everything they report goes to message boxes through the
+// platform services (and the list of cut values), and their results are in the
 // report state (g_strC01Summary, g_bC01Written).
 //
 // One run of a writer, on the user-interface thread:
@@ -30,7 +33,10 @@
 //      "N", "U" or blank is refused by name (a payment's indicator is written
 //      blank whatever it holds, as its grant fields are).  The window is closed
 //      after the walk.
-//   5. FILE-TOTAL; the totals message ("Summary of File: ..."); the save dialog
+//   5. FILE-TOTAL.  When the records cut values of the report and a question
+//      was given, it is asked with the list of them: false stops the run (no
+//      file, nothing else shown), true goes on with the file as built.
+//      Then the totals message ("Summary of File: ..."); the save dialog
 //      (default "TPAR", "*.C01").  On OK the summary (atofile/SummaryText.h) is
 //      stored in g_strC01Summary and the file is saved whole or not at all
 //      (temporary file renamed into place).  Success sets g_bC01Written to 1.
@@ -47,7 +53,16 @@
 #include "platform/CString.h"
 #include "platform/DateTime.h"
 
-void GenerateReportFile();
+#include <functional>
+
+class CutValues;
+
+// Asked with the values the file will cut: true writes the file as it is,
+// false goes back (nothing is written).
+using CutValuesQuestion = std::function<bool(const CutValues& cuts)>;
+
+// Without a question the file is written as it is, nothing asked.
+void GenerateReportFile(const CutValuesQuestion& askAboutCuts = {});
 void WriteReportFile996Nane();   // "FPAIVV03.0", 996-character records with the NANE indicator
 void WriteReportFile996();       // "FPAIVV02.0", 996-character records
 void WriteReportFile704();       // "FPAIVV01.0", 704-character records
@@ -74,8 +89,9 @@ struct ReportFileBuild {
 // payee walk runs under the progress window (step, pump and Cancel test per
 // payee; Cancel sets g_bLoadCancelled to 1, which the writers put back to 0);
 // without, nothing can cancel it.  Shows nothing: a refusal comes back as its
-// message text.
-ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress = true);
+// message text.  With `cuts`, the values each record cuts are noted there as
+// the record is built (atofile/CutValues.h).
+ReportFileBuild BuildReportFile(const ReportLayout& layout, bool withProgress = true, CutValues* cuts = nullptr);
 
 // The name a payee is given in messages: "payee 12 (Smith, John)".
 CString PayeeNameForMessages(const class CCards& payee);

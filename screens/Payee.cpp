@@ -2,6 +2,8 @@
 
 #include "screens/ABNLookUp.h"
 
+#include "atofile/CutValues.h"
+#include "atofile/ReportFileWriter.h"
 #include "model/checks/AddressRule.h"
 #include "model/checks/FieldChecks.h"
 #include "model/files/QuillonDoc.h"
@@ -17,6 +19,7 @@
 #include "screens/EditTrans.h"
 #include "screens/ScreenSupport.h"
 #include "screens/UnselTrans.h"
+#include "ui/KeptLengthHint.h"
 #include "ui/SortListCtrl.h"
 
 #include <QAbstractButton>
@@ -86,6 +89,27 @@ CFieldTable PayeeFields(PayeeScreenFields& f)
         row(CPayee::kGrossTotal, nullptr, PayeeMark::GrossTotal),
     });
 }
+
+// The boxes whose text the report file cuts to its field's width: the box, its
+// text as the field check cleans it, and its field in the payee record.
+struct KeptLengthBox {
+    int controlId;
+    CString PayeeScreenFields::*text;
+    int field;
+};
+constexpr KeptLengthBox kKeptLengthBoxes[] = {
+    {CPayee::kSurname, &PayeeScreenFields::surname, PayeeField::Surname},
+    {CPayee::kFirstName, &PayeeScreenFields::firstName, PayeeField::FirstName},
+    {CPayee::kSecondName, &PayeeScreenFields::secondName, PayeeField::SecondName},
+    {CPayee::kEntityName, &PayeeScreenFields::entityName, PayeeField::BusinessName},
+    {CPayee::kTradingName, &PayeeScreenFields::tradingName, PayeeField::TradingName},
+    {CPayee::kLine1, &PayeeScreenFields::line1, PayeeField::Line1},
+    {CPayee::kLine2, &PayeeScreenFields::line2, PayeeField::Line2},
+    {CPayee::kSuburb, &PayeeScreenFields::suburb, PayeeField::Suburb},
+    {CPayee::kCountry, &PayeeScreenFields::country, PayeeField::Country},
+    {CPayee::kEmail, &PayeeScreenFields::email, PayeeField::Email},
+    {CPayee::kGrantName, &PayeeScreenFields::grantName, PayeeField::GrantName},
+};
 
 // The fields of the years with payment details (2018 on); before then they keep
 // the texts the screen gives them.
@@ -368,7 +392,36 @@ bool CPayee::OnInitDialog()
         ShowItem(id, NaneOffered());
     AttachToolTips(m_tips, *this, kTips);
     ShowMarks();
+    SetUpKeptLengthHints();
     return true;
+}
+
+// Each box whose text the report file cuts says, while its text is longer, how
+// many characters the file keeps; it is worked out again as the user types.
+void CPayee::SetUpKeptLengthHints()
+{
+    for (const KeptLengthBox& box : kKeptLengthBoxes)
+        if (auto* edit = Item<QLineEdit>(box.controlId))
+            QObject::connect(edit, &QLineEdit::textChanged, this, [this] { ShowKeptLengthHints(); });
+    ShowKeptLengthHints();
+}
+
+// The lengths are those of the texts as Update would store them (the field
+// check's cleaned texts), against the widths of the report's layout.
+void CPayee::ShowKeptLengthHints()
+{
+    PayeeScreenFields texts;
+    PayeeFields(texts).Store(*this);
+    PayeeScreenTicks ticks;
+    ticks.individual = IsChecked(kIndividual);
+    ticks.entity = IsChecked(kEntity);
+    ticks.noAddress = IsChecked(kNoAddress);
+    ticks.noFirstName = IsChecked(kNoFirstName);
+    const PayeeScreenCheck check = CheckPayeeScreen(texts, ticks, g_nYearEnded, PayeeMarks{});
+    const ReportLayout& layout = LayoutForYear(g_nYearEnded);
+    for (const KeptLengthBox& box : kKeptLengthBoxes)
+        CKeptLengthHint::Update(Item<QLineEdit>(box.controlId), PayeeFieldKeeps(layout, box.field),
+                                (check.cleaned.*box.text).GetLength());
 }
 
 // Blue group titles, the radio pairs, and the legend boxes in the looks of the

@@ -130,6 +130,8 @@ private:
     CString ChosenNane() const;
     void EnableAddress(bool enable);
     void ShowMarks();
+    void SetUpKeptLengthHints();
+    void ShowKeptLengthHints();
     void FillList();
     bool RunCheck(PayeeScreenCheck& check);
     void UpdateExisting();

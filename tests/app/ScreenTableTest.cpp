@@ -3,6 +3,7 @@
 // is in that layout, every layout belongs to a screen, and the screen's Help
 // button is there and opens its page.  A wrong id fails loudly.
 #include "app/AboutDlg.h"
+#include "app/CutValuesList.h"
 #include "app/DateSet.h"
 #include "app/Generate.h"
 #include "app/MyobNote.h"
@@ -99,6 +100,7 @@ const std::vector<ScreenRow>& Screens()
         Row<CUnselTrans>(),
         Row<CGenSingleAdvice>(),
         Row<CABNLookUp>(),
+        Row<CCutValuesList>(),
     };
     return rows;
 }
