@@ -39,6 +39,7 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog216.dlg.inc"
 #include "res/Dialog219.dlg.inc"
 #include "res/Dialog228.dlg.inc"
+#include "res/Dialog234.dlg.inc"
 };
 
 }   // namespace
