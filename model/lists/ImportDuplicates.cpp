@@ -61,8 +61,8 @@ ReportPayeeMatch::ReportPayeeMatch()
     }
 }
 
-int ReportPayeeMatch::Find(std::string_view abn, bool individual, std::string_view surname,
-                           std::string_view firstName, std::string_view entityName) const
+int ReportPayeeMatch::Find(std::string_view abn, bool individual, std::string_view surname, std::string_view firstName,
+                           std::string_view entityName) const
 {
     if (m_keys.empty())
         return 0;

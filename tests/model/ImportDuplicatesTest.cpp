@@ -1,7 +1,7 @@
 // Payees an import brings that the report holds: the same ABN and name as an
 // included payee, compared as a bookkeeper reads them.
-#include "PayeeListFixture.h"
 #include "model/lists/ImportDuplicates.h"
+#include "PayeeListFixture.h"
 
 namespace {
 
