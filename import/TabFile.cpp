@@ -43,6 +43,39 @@ const char* const kTabHeadings[kTabColumnCount] = {
     "Tax",
 };
 
+const char* const kTabTemplateHeadings[kTabColumnCount] = {
+    "Payee ID",
+    "Payment_Type",
+    "Your_Ref",
+    "ABN",
+    "Statement_By_Supplier",
+    "Role",
+    "Entity Name",
+    "Surname",
+    "First Name",
+    "Sec Name",
+    "Trading Name",
+    "Address_Available",
+    "Add Line 1",
+    "Add Line2",
+    "Suburb/City",
+    "PCode",
+    "State",
+    "Country",
+    "Phone",
+    "Email",
+    "BSB",
+    "Account No",
+    "Original",
+    "Grant_Day",
+    "Grant_Month",
+    "Grant_Year",
+    "Grant_Name",
+    "Gross (incl)",
+    "GST",
+    "Tax",
+};
+
 // ---------------------------------------------------------------- reading
 
 namespace {
@@ -187,6 +220,33 @@ bool TabLineReader::Next(std::string_view& line)
 
 namespace {
 
+// Why ReadWholeNumber refuses a text.
+enum class NumberFault { None, NotNumber, TooLong };
+
+NumberFault WholeNumberFault(std::string_view s, int maxDigits)
+{
+    size_t i = 0;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
+        i = 1;
+    if (i == s.size())
+        return s.empty() ? NumberFault::None : NumberFault::NotNumber;
+    for (size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9')
+            return NumberFault::NotNumber;
+    while (i + 1 < s.size() && s[i] == '0')
+        ++i;
+    if (s.size() - i > size_t(maxDigits))
+        return NumberFault::TooLong;
+    const long long limit = (!s.empty() && s[0] == '-') ? -(long long)INT_MIN : INT_MAX;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > limit)
+            return NumberFault::TooLong;
+    }
+    return NumberFault::None;
+}
+
 bool ReadWholeNumber(std::string_view s, int maxDigits, int& value)
 {
     if (s.empty()) {
@@ -225,6 +285,56 @@ bool ReadWholeNumber(std::string_view s, int maxDigits, int& value)
 bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value)
 {
     return ReadWholeNumber(std::string_view(text.GetString(), size_t(text.GetLength())), maxDigits, value);
+}
+
+namespace {
+
+// A value as a message names it: in quotes, its first 40 characters, control
+// characters as blanks.
+CString QuotedValue(std::string_view value)
+{
+    constexpr size_t kShown = 40;
+    std::string v(value.substr(0, kShown));
+    for (char& c : v)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    if (value.size() > kShown)
+        v += "...";
+    return CString("\"") + CString(std::move(v)) + "\"";
+}
+
+}   // namespace
+
+CString TabNumberProblem(int column, std::string_view value)
+{
+    const bool id = column == 0;
+    switch (WholeNumberFault(value, id ? kTabMaxIdDigits : 10)) {
+    case NumberFault::None:
+        return CString();
+    case NumberFault::NotNumber:
+        return id ? QuotedValue(value) + " is not a whole number: a Payee ID is written in digits only"
+                  : QuotedValue(value)
+                        + " is not a whole number of dollars: amounts are written in whole dollars, without cents, "
+                          "thousands separators or a currency sign";
+    case NumberFault::TooLong:
+        break;
+    }
+    return id ? QuotedValue(value)
+                    + CString::Formatted(" has more than %d digits: a Payee ID has at most %d", kTabMaxIdDigits,
+                                         kTabMaxIdDigits)
+              : QuotedValue(value) + " is too large: amounts are whole dollars from -2147483648 to 2147483647";
+}
+
+CString TabFieldCountProblem(size_t fieldCount)
+{
+    if (fieldCount == 0)
+        return "the line is empty: every line of the import template has 30 fields, separated by TABs";
+    if (fieldCount < size_t(kTabColumnCount))
+        return CString::Formatted("the line has %zu fields: every line of the import template has 30, separated by "
+                                  "TABs, so this column and those after it are missing",
+                                  fieldCount);
+    return CString::Formatted("the line has %zu fields: every line of the import template has 30, separated by TABs",
+                              fieldCount);
 }
 
 namespace {
@@ -294,6 +404,7 @@ TabRowStatus TabRowReader::Read(std::string_view line)
 TabRowStatus TabRowReader::ReadFields()
 {
     m_id = m_gross = m_gst = m_tax = 0;
+    m_badColumn = -1;
     if (m_count > 0)
         m_f[0] = TrimmedView(m_f[0]);
     if (m_count != size_t(kTabColumnCount))
@@ -308,13 +419,35 @@ TabRowStatus TabRowReader::ReadFields()
     if (blank)
         return TabRowStatus::Blank;
 
-    if (!ReadWholeNumber(m_f[0], kTabMaxIdDigits, m_id))
+    if (!ReadWholeNumber(m_f[0], kTabMaxIdDigits, m_id)) {
+        m_badColumn = 0;
         return TabRowStatus::Bad;
+    }
     // amounts are whole dollars: no cents, separators or currency sign
-    if (!ReadWholeNumber(m_f[27], 10, m_gross) || !ReadWholeNumber(m_f[28], 10, m_gst)
-        || !ReadWholeNumber(m_f[29], 10, m_tax))
-        return TabRowStatus::Bad;
+    int* const amounts[] = {&m_gross, &m_gst, &m_tax};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadWholeNumber(m_f[27 + i], 10, *amounts[i])) {
+            m_badColumn = 27 + i;
+            return TabRowStatus::Bad;
+        }
     return TabRowStatus::Payee;
+}
+
+CString TabRowReader::BadColumnName() const
+{
+    if (m_badColumn >= 0)
+        return kTabTemplateHeadings[m_badColumn];
+    // the first column the line lacks, or what lies beyond the last
+    if (m_count < size_t(kTabColumnCount))
+        return kTabTemplateHeadings[m_count];
+    return CString("after ") + kTabTemplateHeadings[kTabColumnCount - 1];
+}
+
+CString TabRowReader::Problem() const
+{
+    if (m_badColumn >= 0)
+        return TabNumberProblem(m_badColumn, m_f[m_badColumn]);
+    return TabFieldCountProblem(m_count);
 }
 
 void TabRowReader::FillPayee(CCards& p) const

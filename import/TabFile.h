@@ -35,6 +35,10 @@ inline constexpr int kTabMaxIdDigits = 9;
 
 // Column names of the export's fourth heading row, in column order.
 extern const char* const kTabHeadings[kTabColumnCount];
+// Column names of the import template's column-name row, in column order: the
+// names a user finds in the spreadsheet (four are spelt differently from the
+// export's: "Your_Ref", "Account No", "Grant_Name" and "Gross (incl)").
+extern const char* const kTabTemplateHeadings[kTabColumnCount];
 
 // ---------------------------------------------------------------- reading
 
@@ -80,6 +84,13 @@ inline constexpr size_t kTabMaxLineBytes = 1 << 20;
 // 999999 is a number.
 bool ReadTabWholeNumber(const CString& text, int maxDigits, int& value);
 
+// Why the import refuses `value` in column `column` (0 for the Payee ID, 27 to
+// 29 for the amounts); empty when it takes it.  The value is named as written,
+// cut to its first 40 characters, control characters shown as blanks.
+CString TabNumberProblem(int column, std::string_view value);
+// Why the import refuses a line of `fieldCount` fields (any count but 30).
+CString TabFieldCountProblem(size_t fieldCount);
+
 // What one data row gives.
 enum class TabRowStatus {
     Payee,   // a usable row: `payee` and the three amounts are filled
@@ -115,6 +126,16 @@ public:
     TabRowStatus Read(std::string_view line);
     // The trimmed first field, as the bad-line question names it.
     std::string_view IdText() const { return m_count > 0 ? m_f[0] : std::string_view(); }
+    // For a Bad row: the column found wrong (0 to 29), or -1 when the line has
+    // not 30 fields; and the fields found.
+    int BadColumn() const { return m_badColumn; }
+    size_t FieldCount() const { return m_count; }
+    // For a Bad row: the column by its template heading, and what is wrong with
+    // it in the words of the check that failed.
+    CString BadColumnName() const;
+    CString Problem() const;
+    // For a Payee row: field `column` (0 to 29), trimmed.
+    std::string_view Field(int column) const { return m_f[column]; }
     int Id() const { return m_id; }
     int Gross() const { return m_gross; }
     int Gst() const { return m_gst; }
@@ -132,6 +153,7 @@ private:
     int m_yearEnded;
     std::string_view m_f[kTabColumnCount];   // the first 30 fields, trimmed once read
     size_t m_count = 0;                      // fields in the line, beyond 30 too
+    int m_badColumn = -1;
     int m_id = 0, m_gross = 0, m_gst = 0, m_tax = 0;
     std::string m_joined;   // quoted fields put together
 };

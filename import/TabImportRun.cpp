@@ -4,6 +4,7 @@
 #include "model/checks/FieldChecks.h"
 #include "model/files/FileOpen.h"
 #include "model/files/QuillonDoc.h"
+#include "model/lists/ImportDuplicates.h"
 #include "model/operations/ReportOperations.h"
 #include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
@@ -12,6 +13,7 @@
 #include "platform/MappedFile.h"
 #include "platform/ProgressWnd.h"
 #include "platform/Services.h"
+#include "platform/ShownPath.h"
 #include "platform/save/ReadLock.h"
 #include "platform/save/UnfinishedSave.h"
 
@@ -53,21 +55,43 @@ int TransactionDaySerial(const CCards& payee, int june30)
 }
 
 // Answers to the bad-line question: true to go on with the next line.
-bool KeepImportingAfterBadLine(const CString& idText)
+bool KeepImportingAfterBadLine(const CString& idText, const ImportProblem& problem)
 {
-    const int answer = AfxMessageBox("Payee with ID '" + idText + "'"
-                                         + " could not be imported as there was a problem with one or more "
-                                           "fields.\r\n\r\nDo you want to keep importing?",
-                                     MB_YESNOCANCEL);
-    return answer == IDYES;
+    return AfxMessageBox(TabBadLineQuestion(idText, problem), MB_YESNOCANCEL) == IDYES;
+}
+
+// The payee a usable row makes, as the report's payees are matched.
+int MatchingReportPayee(const TabRowReader& row, const ReportPayeeMatch& report)
+{
+    // the surname makes the payee an individual (as FillPayee decides)
+    const std::string_view surname = row.Field(7);
+    return report.Find(row.Field(3), !surname.empty(), surname, row.Field(8), row.Field(6));
+}
+
+int CountDuplicates(std::string_view bytes, int yearEnded, const ReportPayeeMatch& report)
+{
+    if (report.Empty())
+        return 0;
+    TabLineReader reader(bytes);
+    std::string_view line;
+    TabRowReader row(yearEnded);
+    int lineNo = 0, count = 0;
+    while (reader.Next(line)) {
+        if (++lineNo <= kTabHeadingRows)
+            continue;
+        if (row.Read(line) == TabRowStatus::Payee && MatchingReportPayee(row, report) != 0)
+            ++count;
+    }
+    return count;
 }
 
 constexpr int kLinesPerPump = 512;
 constexpr size_t kPassedStep = size_t(1) << 20;   // what is read stays in memory no longer
 
 // The file's rows into the report; `added` receives the id of every payee stored.
+// `leaveOut`, when given: payees matching one of these are not added.
 TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added,
-                                 const std::function<void(size_t)>& passed)
+                                 const std::function<void(size_t)>& passed, const ReportPayeeMatch* leaveOut)
 {
     TabImportResult result;
     // A large file shows how far the import has come and can be cancelled.
@@ -123,10 +147,20 @@ TabImportResult RunTabImportRows(std::string_view bytes, std::vector<int>& added
             continue;
         }
         if (status == TabRowStatus::Bad) {
-            if (KeepImportingAfterBadLine(CString(row.IdText())))
+            ImportProblem problem{result.linesRead, row.BadColumnName(), row.Problem()};
+            const bool goOn = KeepImportingAfterBadLine(CString(row.IdText()), problem);
+            result.notImported.push_back(std::move(problem));
+            if (goOn)
                 continue;
             result.stoppedByUser = true;
+            result.stoppedAtLine = result.linesRead;
             break;
+        }
+        if (leaveOut) {
+            if (const int same = MatchingReportPayee(row, *leaveOut)) {
+                result.notImported.push_back({result.linesRead, kTabTemplateHeadings[3], ImportDuplicateLeftOut(same)});
+                continue;
+            }
         }
 
         // The payee's id: the file's, unless that is in use or no real id.
@@ -193,7 +227,19 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<CMapped
         result.integrity = integrity();
     if (result.integrity == CMappedFile::Integrity::Intact) {
         try {
-            result = RunTabImportRows(bytes, added, passed);
+            // Payees the report holds already are asked about before any is added.
+            const ReportPayeeMatch report;
+            const int duplicates = CountDuplicates(bytes, g_nYearEnded, report);
+            int answer = IDYES;
+            if (duplicates > 0)
+                answer = AfxMessageBox(ImportDuplicatesQuestion(duplicates), ImportDuplicatesQuestionType());
+            if (answer != IDYES && answer != IDNO) {
+                result.cancelled = true;
+            } else {
+                result = RunTabImportRows(bytes, added, passed, answer == IDNO ? &report : nullptr);
+                result.duplicates = duplicates;
+                result.duplicatesLeftOut = answer == IDNO;
+            }
         } catch (const std::bad_alloc&) {
             result = TabImportResult();
             result.noMemory = true;
@@ -215,8 +261,38 @@ TabImportResult RunTabImport(std::string_view bytes, const std::function<CMapped
         g_nLastTransId = lastTransId;
         result.imported = 0;
         result.renumbered = 0;
+        result.notImported.clear();
     }
     return result;
+}
+
+CString TabBadLineQuestion(const CString& idText, const ImportProblem& problem)
+{
+    return "Payee with ID '" + idText + "'"
+           + " could not be imported as there was a problem with one or more fields.\r\n\r\n"
+           + ImportProblemFacts(problem, "Line", "column") + "\r\n\r\nDo you want to keep importing?";
+}
+
+ImportProblemList TabNotImportedList(const TabImportResult& result, const CString& path)
+{
+    ImportProblemList list;
+    list.title = "Lines Not Imported";
+    const int n = int(result.notImported.size());
+    list.note = CString::Formatted(n == 1 ? "%d line of " : "%d lines of ", n) + ShownPath(path)
+                + (n == 1 ? " was" : " were") + " not imported.";
+    if (result.stoppedByUser)
+        list.note += CString::Formatted(" The import was stopped at line %d: the lines after it were not read.",
+                                        result.stoppedAtLine);
+    list.placeHeading = "Line";
+    list.columnHeading = "Column";
+    list.fileName = "Lines not imported";
+    list.rows = result.notImported;
+    return list;
+}
+
+int CountTabDuplicates(std::string_view bytes, int yearEnded)
+{
+    return CountDuplicates(bytes, yearEnded, ReportPayeeMatch());
 }
 
 void FinishTabImport(const TabImportResult& result)
@@ -312,6 +388,7 @@ void CTabImportForm::OnBrowse()
 
 bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
 {
+    m_lastRun = TabImportResult();
     if (m_strPath.IsEmpty() || g_strSourceFile.IsEmpty()) {
         AfxMessageBox("Please press Browse to select a tab delimited File.");
         return false;
@@ -380,8 +457,9 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
     // The file is read once from start to end; what has been read gives its
     // memory back as the payees are built.
     file.AdviseSequential();
-    const TabImportResult result = RunTabImport(
+    m_lastRun = RunTabImport(
         file.Bytes(), [&file] { return file.Verify(); }, [&file](size_t passed) { file.ReleaseBefore(passed); });
+    const TabImportResult& result = m_lastRun;
     file.Close();
     if (result.integrity == CMappedFile::Integrity::Intact)
         NoteSourceFileRead(open->Identity());

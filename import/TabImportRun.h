@@ -21,6 +21,7 @@
 // transaction holding its three amounts.
 #pragma once
 
+#include "model/lists/ImportProblems.h"
 #include "model/report/FinancialYear.h"
 #include "platform/CString.h"
 #include "platform/MappedFile.h"
@@ -32,15 +33,21 @@
 // Report years offered: ReportYearChoices() of model/report/FinancialYear.h.
 
 struct TabImportResult {
-    int imported = 0;             // payees added to the report
-    int linesRead = 0;            // lines read, heading rows included
-    int blankRows = 0;            // empty spreadsheet rows passed over
-    int renumbered = 0;           // payees stored under another id than the file's
-    bool stoppedByUser = false;   // No or Cancel to the bad-line question
-    bool cancelled = false;       // Cancel in the progress window: nothing was added
-    bool damaged = false;         // not a tab-delimited text file (a NUL byte, a line over 1 MB),
-                                  // or one shortened or changed while it was read
-    bool noMemory = false;        // too large to hold
+    int imported = 0;                 // payees added to the report
+    int linesRead = 0;                // lines read, heading rows included
+    int blankRows = 0;                // empty spreadsheet rows passed over
+    int renumbered = 0;               // payees stored under another id than the file's
+    bool stoppedByUser = false;       // No or Cancel to the bad-line question
+    int stoppedAtLine = 0;            // the line of that question
+    bool cancelled = false;           // Cancel in the progress window or to the duplicates question: nothing was added
+    int duplicates = 0;               // payees of the file with the ABN and name of a payee in the report
+    bool duplicatesLeftOut = false;   // and the user chose to leave them out
+    // The lines not imported, in file order: the bad lines (each asked about)
+    // and the payees left out as already in the report.
+    std::vector<ImportProblem> notImported;
+    bool damaged = false;    // not a tab-delimited text file (a NUL byte, a line over 1 MB),
+                             // or one shortened or changed while it was read
+    bool noMemory = false;   // too large to hold
     // Whether another program shortened or changed the file while it was read
     // (damaged as well when it did).
     CMappedFile::Integrity integrity = CMappedFile::Integrity::Intact;
@@ -49,7 +56,12 @@ struct TabImportResult {
 // The import run over a file's bytes, into the report for the year already set
 // (g_nYearEnded, g_nYearHighBound).  Skips the four heading rows and rows whose
 // 30 fields are all empty; asks "Payee with ID '...' could not be imported ..."
-// (Yes/No/Cancel) for a line that cannot be read, and stops on No or Cancel.
+// (Yes/No/Cancel) for a line that cannot be read, naming the line, the column
+// and what is wrong with it (TabBadLineQuestion), and stops on No or Cancel.
+// Before anything is added, a file that brings payees with the ABN and name of
+// included payees of the report asks how to treat them
+// (ImportDuplicatesQuestion): Yes adds them, No leaves them out, Cancel
+// imports nothing (cancelled).
 // An id already in use, or of 0 or less, is given the next id above the highest
 // in use (g_nLastPayeeId).  A file that shows it is not a tab-delimited text
 // file, or that cannot be held in memory, adds nothing (damaged / noMemory).
@@ -64,6 +76,17 @@ struct TabImportResult {
 // Shows the wait cursor; shows no closing message.
 TabImportResult RunTabImport(std::string_view bytes, const std::function<CMappedFile::Integrity()>& integrity = {},
                              const std::function<void(size_t)>& passed = {});
+
+// The bad-line question for line `line` of the file (heading rows counted),
+// whose first field reads `idText`.
+CString TabBadLineQuestion(const CString& idText, const ImportProblem& problem);
+
+// What the list of lines not imported shows for a run on the file `path`.
+ImportProblemList TabNotImportedList(const TabImportResult& result, const CString& path);
+
+// How many data lines of `bytes` are payees (usable rows) with the ABN and name
+// of an included payee of the report.
+int CountTabDuplicates(std::string_view bytes, int yearEnded);
 
 // Files larger than this are imported under the progress window.
 inline constexpr size_t kTabProgressBytes = size_t(4) << 20;
@@ -85,6 +108,9 @@ public:
     bool m_bYearEnabled = true;         // false when the report already has its year
     CString m_strPath;                  // the file shown in the path field
 
+    // The last load run (what the screen shows after it).
+    const TabImportResult& LastRun() const { return m_lastRun; }
+
     // Fills the year list; a report that has its year shows it, locked.
     void Init();
 
@@ -103,4 +129,7 @@ public:
     // start-up or new-file choice the report becomes an empty untitled one with
     // no data source.  The screen closes afterwards in both cases.
     void OnCancelImport();
+
+private:
+    TabImportResult m_lastRun;
 };

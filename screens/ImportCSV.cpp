@@ -1,5 +1,6 @@
 #include "screens/ImportCSV.h"
 
+#include "screens/ImportProblems.h"
 #include "ui/Look.h"
 
 #include <algorithm>
@@ -55,7 +56,8 @@ void CImportCSV::OnOK()
         explicit LoadingScope(bool& f) : flag(f) { flag = true; }
         ~LoadingScope() { flag = false; }
     } loading(m_bLoading);
-    m_form.OnLoadData([this] { EndDialog(IDOK); });
+    if (m_form.OnLoadData([this] { EndDialog(IDOK); }))
+        ShowImportProblems(TabNotImportedList(m_form.LastRun(), m_form.m_strPath));
 }
 
 void CImportCSV::OnCancel()

@@ -5,7 +5,8 @@
 //   Browse 1002, Load 1 (also Enter), Help 1213, Cancel 2 (also Escape).
 // Opened by the start-up and new-file choices (Cancel then empties the report
 // and its data source) and by the Add Payees choice (g_bImportFromAddPayees 1:
-// Cancel leaves the report as it was).
+// Cancel leaves the report as it was).  A load that left lines of the file out
+// lists them afterwards (CImportProblems).
 #pragma once
 
 #include "import/TabImportRun.h"

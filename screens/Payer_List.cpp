@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "screens/Add_Payer.h"
 #include "screens/Edit_Payer.h"
+#include "screens/ImportProblems.h"
 
 int g_nPayerListTickedRow = 0;
 
@@ -152,8 +153,9 @@ void Payer_List::OnImport()
 {
     if (!PayerListMayBeChanged() || !PayerListFolderWritable())
         return;
-    ImportPayerList();
+    const ImportProblemList notImported = ImportPayerList();
     Refill();
+    ShowImportProblems(notImported);
 }
 
 void Payer_List::OnSelect()

@@ -88,6 +88,11 @@ void CUnique2::OnJoin()
 
 void CUnique2::OnAllOk()
 {
+    // Many pairs at once are accepted only once the user has said so.
+    const DuplicateAbnPairs pairs = CountDuplicateAbnPairs();
+    if (pairs.pairs >= kAskBeforeAcceptingPairs
+        && AfxMessageBox(AcceptDuplicateAbnsQuestion(pairs), AcceptDuplicateAbnsQuestionType()) != IDYES)
+        return;
     CWaitCursor wait;
     MarkDocumentModifiedIf(AcceptDuplicateAbns().modified);
     EndDialog(IDCANCEL);

@@ -40,6 +40,7 @@ const char* const kDialogTexts[] = {
 #include "res/Dialog219.dlg.inc"
 #include "res/Dialog228.dlg.inc"
 #include "res/Dialog232.dlg.inc"
+#include "res/Dialog234.dlg.inc"
 };
 
 }   // namespace

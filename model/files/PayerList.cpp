@@ -54,52 +54,97 @@ void WriteEntry(CArchive& ar, const CString& key, const CPayers& p)
     ar.WriteInt64(p.m_timeSpare.GetTime());
 }
 
-void ReadEntry(CArchive& ar, CString& key, CPayers& p)
+// The fields of an entry in file order, by the names the refusal of a
+// damaged file gives them.
+const char* const kEntryFields[] = {
+    "Key",
+    "Ref",
+    "Legal Name",
+    "Trading Name",
+    "ABN",
+    "Reserved",
+    "Email",
+    "Spare",
+    "Branch",
+    "Address Line 1",
+    "Address Line 2",
+    "Suburb",
+    "State",
+    "Postcode",
+    "Country",
+    "Contact Name",
+    "Phone",
+    "Fax",
+    "Time",
+};
+
+// `field` names the field being read, for the refusal of a damaged file.
+void ReadEntry(CArchive& ar, CString& key, CPayers& p, int& field)
 {
+    field = 0;
     key = ar.ReadString();
-    p.m_strRef = ar.ReadString();
-    p.m_strName = ar.ReadString();
-    p.m_strTradingName = ar.ReadString();
-    p.m_strAbn = ar.ReadString();
-    p.m_strReserved = ar.ReadString();
-    p.m_strEmail = ar.ReadString();
-    p.m_strSpare = ar.ReadString();
-    p.m_strBranch = ar.ReadString();
-    p.m_strAddressLine1 = ar.ReadString();
-    p.m_strAddressLine2 = ar.ReadString();
-    p.m_strSuburb = ar.ReadString();
-    p.m_strState = ar.ReadString();
-    p.m_strPostcode = ar.ReadString();
-    p.m_strCountry = ar.ReadString();
-    p.m_strContactName = ar.ReadString();
-    p.m_strPhone = ar.ReadString();
-    p.m_strFax = ar.ReadString();
+    CString* const texts[] = {
+        &p.m_strRef,      &p.m_strName,    &p.m_strTradingName,  &p.m_strAbn,          &p.m_strReserved, &p.m_strEmail,
+        &p.m_strSpare,    &p.m_strBranch,  &p.m_strAddressLine1, &p.m_strAddressLine2, &p.m_strSuburb,   &p.m_strState,
+        &p.m_strPostcode, &p.m_strCountry, &p.m_strContactName,  &p.m_strPhone,        &p.m_strFax};
+    for (CString* text : texts) {
+        ++field;
+        *text = ar.ReadString();
+    }
+    ++field;
     p.m_timeSpare = CTime(ar.ReadInt64());
+}
+
+// What is wrong where the archive stopped inside a field.
+CString FieldDamageReason(const CArchiveException& e)
+{
+    if (e.m_cause == CArchiveException::endOfFile)
+        return "the file ends inside this field";
+    return "its length is not one the file can hold";
 }
 
 // Reads the entries of a list file one at a time, each checked as it is read,
 // and hands each to `take` (which may move from them).  Throws
-// CArchiveException at the first damage: the data ends early, a count or length
+// PayerListDamage at the first damage: the data ends early, a count or length
 // does not fit the bytes that remain, an entry has no key (the program files
 // every payer under its ABN and branch, so it never writes one), or bytes
 // follow the last entry.  Nothing is kept here: memory follows what `take` keeps.
 void ReadEachEntry(std::string_view bytes, const std::function<void(CString& key, CPayers& payer)>& take)
 {
     CArchive ar{bytes};
-    const int32_t n = ar.ReadInt();
+    int32_t n = 0;
+    try {
+        n = ar.ReadInt();
+    } catch (const CArchiveException& e) {
+        throw PayerListDamage(e.m_cause, 0, "Entry count", "the file is too short to hold it");
+    }
     if (n < 0)
-        throw CArchiveException(CArchiveException::badIndex, "negative count");
-    ar.Require(uint64_t(n) * kMinEntryBytes);
+        throw PayerListDamage(CArchiveException::badIndex, 0, "Entry count",
+                              CString::Formatted("the file says it holds %d entries", int(n)));
+    try {
+        ar.Require(uint64_t(n) * kMinEntryBytes);
+    } catch (const CArchiveException& e) {
+        throw PayerListDamage(e.m_cause, 0, "Entry count",
+                              CString::Formatted("the file says it holds %d entries, more than its %zu bytes can hold",
+                                                 int(n), bytes.size()));
+    }
     CString key;
     for (int32_t i = 0; i < n; ++i) {
         CPayers payer;
-        ReadEntry(ar, key, payer);
+        int field = 0;
+        try {
+            ReadEntry(ar, key, payer, field);
+        } catch (const CArchiveException& e) {
+            throw PayerListDamage(e.m_cause, int(i) + 1, kEntryFields[field], FieldDamageReason(e));
+        }
         if (key.IsEmpty())
-            throw CArchiveException(CArchiveException::badSchema, "an entry without a key");
+            throw PayerListDamage(CArchiveException::badSchema, int(i) + 1, "Key",
+                                  "the entry has no key (the ABN and branch the Payer List files each payer under)");
         take(key, payer);
     }
     if (!ar.AtEnd())
-        throw CArchiveException(CArchiveException::badSchema, "bytes after the last entry");
+        throw PayerListDamage(CArchiveException::badSchema, int(n) + 1, CString(),
+                              "the file goes on, although a Payer List file ends with its last entry");
 }
 
 // The payer list load messages: archive errors and exhausted memory read as the
@@ -258,6 +303,18 @@ PayerMap ReadPayerListBytes(std::string_view bytes)
     PayerMap map;
     ReadEachEntry(bytes, [&](CString& key, CPayers& payer) { map[key] = std::move(payer); });
     return map;
+}
+
+CString PayerListDamageFacts(const PayerListDamage& damage)
+{
+    if (damage.m_field.IsEmpty())
+        return (damage.m_entry > 1
+                    ? CString::Formatted("After entry %d, the last the file says it holds: ", damage.m_entry - 1)
+                    : CString("After the entry count, which says the file holds no entries: "))
+               + damage.m_reason + ".";
+    if (damage.m_entry == 0)
+        return "At the start of the file, the entry count: " + damage.m_reason + ".";
+    return CString::Formatted("Entry %d, field \"", damage.m_entry) + damage.m_field + "\": " + damage.m_reason + ".";
 }
 
 CString PayerListNotOpenedMessage(const CString& path)
@@ -514,10 +571,11 @@ void ExportPayerList()
         messages);
 }
 
-void ImportPayerList()
+ImportProblemList ImportPayerList()
 {
+    ImportProblemList notImported;
     if (!PayerListMayBeChanged())
-        return;
+        return notImported;
     FileDialogRequest req;
     req.open = true;
     req.title = "Payer List Exported File";
@@ -528,7 +586,7 @@ void ImportPayerList()
     req.fileMustExist = true;
     CString path;
     if (!GetServices().files->Run(req, path))
-        return;
+        return notImported;
     g_strPayerListExportPath = DoubledBackslashes(path);
 
     const char* const kRefused =
@@ -546,16 +604,16 @@ void ImportPayerList()
         break;
     case FileOpen::Outcome::InUse:
         AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
-        return;
+        return notImported;
     case FileOpen::Outcome::Changed:
         AfxMessageBox(FileOpen::ChangedMessage(path), MB_OK);
-        return;
+        return notImported;
     case FileOpen::Outcome::Nothing:
-        return;
+        return notImported;
     case FileOpen::Outcome::CannotOpen:
     case FileOpen::Outcome::NotRegular:   // a folder, a device or a pipe is no list file
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
-        return;
+        return notImported;
     }
     switch (open->Map(file)) {
     case CMappedFile::Status::Ok:
@@ -563,20 +621,24 @@ void ImportPayerList()
     case CMappedFile::Status::CannotOpen:
     case CMappedFile::Status::NotRegular:
         AfxMessageBox("An error has occurred while trying to load \nPayer List data from file - Ref #1016b.", MB_OK);
-        return;
+        return notImported;
     case CMappedFile::Status::NoMemory:
         AfxMessageBox(kRefused, MB_OK);
-        return;
+        return notImported;
     }
 
     // The whole file is read and checked before anything is merged, keeping
     // nothing, and the merge goes into a copy of the list: a damaged file, or
     // one shortened or changed while it is read, changes nothing.
-    const auto refuse = [&] {
+    // A damaged file is refused naming where and why.
+    const auto refuse = [&](const PayerListDamage* damage = nullptr) {
         if (!file.Intact())
             AfxMessageBox(ReadLock::ChangedMessage(path), MB_OK);
+        else if (damage)
+            AfxMessageBox(CString(kRefused) + "\n\n" + PayerListDamageFacts(*damage), MB_OK);
         else
             AfxMessageBox(kRefused, MB_OK);
+        return ImportProblemList();
     };
     PayerMap merged;
     try {
@@ -585,7 +647,9 @@ void ImportPayerList()
             return refuse();
         open->Done();   // (the mapping stays; a change after this shows at the last check)
         merged = g_mapPayers;
-        ReadEachEntry(file.Bytes(), [&merged](CString& key, CPayers& payer) {
+        int entry = 0;
+        ReadEachEntry(file.Bytes(), [&merged, &entry, &notImported](CString& key, CPayers& payer) {
+            ++entry;
             const auto it = merged.find(key);
             if (it == merged.end()) {
                 merged.emplace(key, std::move(payer));
@@ -596,8 +660,13 @@ void ImportPayerList()
                                        "Payer List.\r\n\r\nDo you want to replace with the imported Payer.";
             if (AfxMessageBox(question, MB_YESNOCANCEL) == IDYES)
                 it->second = std::move(payer);
-            // No and Cancel keep the existing entry and go on with the next one.
+            else   // No and Cancel keep the existing entry and go on with the next one
+                notImported.rows.push_back({entry, "Key",
+                                            "a payer with this ABN and branch (" + key
+                                                + ") is already in the Payer List: kept as it was, as you chose"});
         });
+    } catch (const PayerListDamage& damage) {
+        return refuse(&damage);
     } catch (const CArchiveException&) {
         return refuse();
     } catch (const std::bad_alloc&) {
@@ -609,11 +678,19 @@ void ImportPayerList()
                       "permission to Write here. \n\nOpen File > Preferences and select a location for the Payer "
                       "List file where you have Write permission - Ref #1016.",
                       MB_OK);
-        return;
+        return ImportProblemList();
     }
     if (!file.Intact())
         return refuse();
     file.Close();
     g_mapPayers = std::move(merged);
     SavePayerList();
+    const int n = int(notImported.rows.size());
+    notImported.title = "Payers Not Imported";
+    notImported.note = CString::Formatted(n == 1 ? "%d entry of " : "%d entries of ", n) + ShownPath(path)
+                       + (n == 1 ? " was" : " were") + " not imported.";
+    notImported.placeHeading = "Entry";
+    notImported.columnHeading = "Field";
+    notImported.fileName = "Payers not imported";
+    return notImported;
 }

@@ -12,7 +12,9 @@
 // services.
 #pragma once
 
+#include "model/lists/ImportProblems.h"
 #include "model/report/Payers.h"
+#include "platform/Archive.h"
 #include "platform/CString.h"
 
 #include <functional>
@@ -23,6 +25,24 @@
 #include <vector>
 
 using PayerMap = std::map<CString, CPayers>;
+
+// What the readers of a list file throw at its first damage: where it is (the
+// entry, 1 for the first; 0 for the entry count at the start of the file; the
+// count + 1 for bytes after the last entry), the field (empty for bytes after
+// the last entry) and what is wrong.
+class PayerListDamage : public CArchiveException {
+public:
+    PayerListDamage(Cause cause, int entry, CString field, CString reason)
+        : CArchiveException(cause, "damaged payer list"), m_entry(entry), m_field(std::move(field)),
+          m_reason(std::move(reason))
+    {
+    }
+    int m_entry;
+    CString m_field;
+    CString m_reason;
+};
+// The place and the reason as the import's refusal names them.
+CString PayerListDamageFacts(const PayerListDamage& damage);
 
 // g_strPathPayerList + "/QLPayerList.mpl".
 CString PayerListFilePath();
@@ -73,4 +93,7 @@ void ExportPayerList();
 // Asks for an exported file and merges its entries into g_mapPayers (asking
 // before replacing an entry with the same key), then saves the list.  Where
 // the list may not be changed (PayerListMayBeChanged), says so and asks nothing.
-void ImportPayerList();
+// A damaged file is refused whole, the refusal naming the entry, the field and
+// what is wrong.  Returns the entries not imported (those whose key the list
+// held and which the user chose not to take), for the list of them.
+ImportProblemList ImportPayerList();

@@ -2,6 +2,7 @@
 
 #include "model/operations/ReportOperations.h"
 #include "model/report/ReportState.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <string>
@@ -96,6 +97,43 @@ std::vector<PayeeRow> DuplicateAbnRows()
 CString DuplicateAbnCount(const std::vector<PayeeRow>& rows)
 {
     return CString::Formatted("%d", static_cast<int>(rows.size()));
+}
+
+DuplicateAbnPairs CountDuplicateAbnPairs()
+{
+    std::vector<std::string> keys;
+    for (const auto& [id, payee] : g_mapPayees) {
+        (void)id;
+        if (payee.m_strInclude == "1")
+            keys.push_back(DuplicateAbnKey(payee.m_strAbn).ToStdString());
+    }
+    std::sort(keys.begin(), keys.end());
+    DuplicateAbnPairs count;
+    for (size_t first = 0; first < keys.size();) {
+        size_t end = first + 1;
+        while (end < keys.size() && keys[end] == keys[first])
+            ++end;
+        if (end - first > 1) {
+            count.pairs += static_cast<int>(end - first - 1);
+            count.payees += static_cast<int>(end - first);
+        }
+        first = end;
+    }
+    return count;
+}
+
+CString AcceptDuplicateAbnsQuestion(const DuplicateAbnPairs& pairs)
+{
+    return CString::Formatted("Do you want to accept all %d duplicate ABN pairs as correct?\n\n%d payees in this list "
+                              "share their ABN with another payee. Accept them only where a payee received several "
+                              "grants, or grants and payments. A payee entered twice should be joined (Join 2 Payees) "
+                              "instead.\n\nYes: accept them all.\nNo: go back to the list.",
+                              pairs.pairs, pairs.payees);
+}
+
+unsigned AcceptDuplicateAbnsQuestionType()
+{
+    return MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 }
 
 DuplicateAbnScan AcceptDuplicateAbns()

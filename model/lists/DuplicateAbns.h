@@ -29,6 +29,22 @@ CString DuplicateAbnCount(const std::vector<PayeeRow>& rows);
 
 inline constexpr const char* kDuplicateCopyHeader = "Payee ID\tName\tABN\tRole\tPayment_Type\tStreet\tSuburb";
 
+// What "Duplicate ABNs all OK" would accept now: the included payees sharing
+// an earlier included payee's ABN (pairs: the first with each later one, as a
+// scan counts them) and the payees in those groups.
+struct DuplicateAbnPairs {
+    int pairs = 0;
+    int payees = 0;
+};
+DuplicateAbnPairs CountDuplicateAbnPairs();
+
+// From this many pairs on, "Duplicate ABNs all OK" asks first
+// (AcceptDuplicateAbnsQuestion: Yes accepts them all, No goes back to the list).
+inline constexpr int kAskBeforeAcceptingPairs = 2;
+CString AcceptDuplicateAbnsQuestion(const DuplicateAbnPairs& pairs);
+// Its message box type: Yes and No, No the default.
+unsigned AcceptDuplicateAbnsQuestionType();
+
 // "Duplicate ABNs all OK": duplicates are accepted for one scan, which runs
 // now (the hub ends the acceptance when the review closes).
 DuplicateAbnScan AcceptDuplicateAbns();

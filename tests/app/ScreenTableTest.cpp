@@ -28,6 +28,7 @@
 #include "screens/EditTrans.h"
 #include "screens/Edit_Payer.h"
 #include "screens/ImportCSV.h"
+#include "screens/ImportProblems.h"
 #include "screens/ManualReview.h"
 #include "screens/NoGST.h"
 #include "screens/Payee.h"
@@ -79,6 +80,7 @@ const std::vector<ScreenRow>& Screens()
         Row<Summary>(),
         Row<CCDF>(),
         Row<CImportCSV>(),
+        Row<CImportProblems>(),
         Row<CPayer3>(),
         Row<Payer_List>(),
         Row<Add_Payer>(),

@@ -5,6 +5,7 @@
 #include "import/TabFile.h"
 #include "import/TabTestFiles.h"
 #include "model/files/QuillonDoc.h"
+#include "model/lists/ImportProblems.h"
 #include "model/operations/ResetReport.h"
 #include "model/report/FinancialYear.h"
 #include "model/report/ReportState.h"
@@ -17,6 +18,11 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
 #include "KilledSave.h"
 #include "OpenedAfterKilledSave.h"
 #include "ShortenedFile.h"
@@ -26,8 +32,13 @@ using namespace tabtest;
 namespace {
 
 const char* const kBadLinePrefix = "Payee with ID '";
-const char* const kBadLineSuffix =
-    "' could not be imported as there was a problem with one or more fields.\r\n\r\nDo you want to keep importing?";
+const char* const kBadLineMiddle = "' could not be imported as there was a problem with one or more fields.\r\n\r\n";
+const char* const kBadLineSuffix = "\r\n\r\nDo you want to keep importing?";
+// What the checks of the import say of a value, by the rules of the layout:
+// ids are at most nine digits, amounts whole dollars, every line 30 fields.
+const char* const kNotDollars = " is not a whole number of dollars: amounts are written in whole dollars, without "
+                                "cents, thousands separators or a currency sign";
+const char* const kEmptyLine = "the line is empty: every line of the import template has 30 fields, separated by TABs";
 const char* const kNothingImported = "No Payee data imported. See Help for assistance.";
 
 std::string ImportedMessage(int n)
@@ -38,9 +49,19 @@ std::string ImportedMessage(int n)
              "checks.";
 }
 
-std::string BadLineMessage(const std::string& idText)
+// The bad-line question for line `line` of the file, counted as the user
+// sees it (the four heading rows included), its column named by its heading
+// in the import template.
+std::string BadLineMessage(const std::string& idText, int line, const std::string& column, const std::string& problem)
 {
-    return kBadLinePrefix + idText + kBadLineSuffix;
+    return kBadLinePrefix + idText + kBadLineMiddle + "Line " + std::to_string(line) + ", column \"" + column
+           + "\": " + problem + "." + kBadLineSuffix;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 class CountingMainView : public IMainViewHost {
@@ -300,8 +321,11 @@ TEST_F(TabImport, BadLineQuestionYesGoesOn)
     Row longId = EntityRow("1234567890");
     svc.messages.answers = {IDYES, IDYES, IDYES};
     ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(longId) + "\r\n" + JoinRow(EntityRow("2"))));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), BadLineMessage("1234567890"), BadLineMessage(""),
-                                                 ImportedMessage(2)}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           BadLineMessage("20", 6, "Gross (incl)", std::string("\"1,100\"") + kNotDollars),
+                           BadLineMessage("1234567890", 7, "Payee ID",
+                                          "\"1234567890\" has more than 9 digits: a Payee ID has at most 9"),
+                           BadLineMessage("", 8, "Payee ID", kEmptyLine), ImportedMessage(2)}));
     EXPECT_EQ(svc.messages.shown[0].type & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
     EXPECT_EQ(g_mapPayees.size(), 2u);
     EXPECT_EQ(g_mapPayees.count(20), 0u);
@@ -317,7 +341,15 @@ TEST_F(TabImport, BadLineQuestionNoOrCancelStopsAndKeepsWhatCameBefore)
         Row bad = EntityRow("20");
         bad[kGst] = "10.5";
         ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(bad) + JoinRow(EntityRow("2"))));
-        EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("20"), ImportedMessage(1)})) << answer;
+        EXPECT_EQ(Texts(),
+                  (std::vector<std::string>{BadLineMessage("20", 6, "GST", std::string("\"10.5\"") + kNotDollars),
+                                            ImportedMessage(1)}))
+            << answer;
+        // the line asked about is the one not imported; the run stopped there
+        ASSERT_EQ(form.LastRun().notImported.size(), 1u);
+        EXPECT_EQ(form.LastRun().notImported[0].place, 6);
+        EXPECT_TRUE(form.LastRun().stoppedByUser);
+        EXPECT_EQ(form.LastRun().stoppedAtLine, 6);
         EXPECT_EQ(g_mapPayees.size(), 1u);
         EXPECT_EQ(g_mapPayees.count(1), 1u);
     }
@@ -333,12 +365,209 @@ TEST_F(TabImport, NothingImportedEndsTheScreenAndLeavesTheReportAlone)
     bad[kTax] = "x";
     ASSERT_TRUE(Import(JoinRow(bad)));   // fifth line has 30 fields, so Browse accepts it
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("9"), kNothingImported}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("9", 5, "Tax", std::string("\"x\"") + kNotDollars),
+                                                 kNothingImported}));
     EXPECT_FALSE(GetActiveDocument()->IsModified());
     EXPECT_EQ(g_bPayeesChanged, 0);
     EXPECT_EQ(g_strStepPayeeFields, "2");
     EXPECT_EQ(g_strStepDuplicateAbn, "2");
     EXPECT_EQ(g_strStepManualCheck, "2");
+}
+
+// A refused line is found by its number in the file (the four heading rows
+// counted, as a spreadsheet or editor numbers it), its column by the heading
+// the import template gives it, and what is wrong with it.  An empty Payee ID
+// is no fault (a fresh id is given): what is wrong lies elsewhere in the line.
+TEST_F(TabImport, BadLineQuestionNamesTheLineTheColumnAndWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(Row)> line;   // the third data line, from a row with an empty Payee ID
+        std::string column, problem;
+    };
+    const Case cases[] = {
+        {"gross with a dollar sign and cents",
+         [](Row r) {
+             r[kGross] = "$1,250.00";
+             return JoinRow(r);
+         },
+         "Gross (incl)", std::string("\"$1,250.00\"") + kNotDollars},
+        {"last column missing",
+         [](Row r) {
+             std::string line = JoinRow(r, "\n");
+             return line.erase(line.rfind('\t'), std::string::npos) + "\n";
+         },
+         "Tax",
+         "the line has 29 fields: every line of the import template has 30, separated by TABs, so this column and "
+         "those after it are missing"},
+        {"a field too many", [](Row r) { return JoinRow(r, "\tmore\r\n"); }, "after Tax",
+         "the line has 31 fields: every line of the import template has 30, separated by TABs"},
+        {"GST too large",
+         [](Row r) {
+             r[kGst] = "99999999999";
+             return JoinRow(r);
+         },
+         "GST", "\"99999999999\" is too large: amounts are whole dollars from -2147483648 to 2147483647"},
+        {"tax with a word",
+         [](Row r) {
+             r[kTax] = "nil";
+             return JoinRow(r);
+         },
+         "Tax", std::string("\"nil\"") + kNotDollars},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReport();
+        svc.messages.shown.clear();
+        svc.messages.answers = {IDYES};
+        const std::string bad = c.line(EntityRow("", "Gamma Ltd"));
+        ASSERT_TRUE(Import(JoinRow(EntityRow("1", "Alpha Ltd")) + JoinRow(EntityRow("2", "Beta Ltd")) + bad
+                           + JoinRow(EntityRow("4", "Delta Ltd")) + JoinRow(EntityRow("", "Epsilon Ltd"))));
+        EXPECT_EQ(Texts(), (std::vector<std::string>{BadLineMessage("", 7, c.column, c.problem), ImportedMessage(4)}));
+        const TabImportResult& run = form.LastRun();
+        ASSERT_EQ(run.notImported.size(), 1u);
+        EXPECT_EQ(run.notImported[0].place, 7);
+        EXPECT_EQ(run.notImported[0].column, CString(c.column));
+        EXPECT_EQ(run.notImported[0].problem, CString(c.problem));
+        EXPECT_EQ(g_mapPayees.size(), 4u);
+    }
+
+    // A Payee ID with a letter in it is the Payee ID's fault.
+    ResetReport();
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDYES};
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1")) + JoinRow(EntityRow("A17"))));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{BadLineMessage("A17", 6, "Payee ID",
+                                                       "\"A17\" is not a whole number: a Payee ID is written in "
+                                                       "digits only"),
+                                        ImportedMessage(1)}));
+}
+
+// The lines not imported, as the list at the end of the run shows them, copies
+// them and saves them: headings, an empty line, one row per line, CR LF each.
+TEST_F(TabImport, TheEndOfTheRunListsTheLinesNotImported)
+{
+    Row cents = EntityRow("20");
+    cents[kGross] = "10.50";
+    svc.messages.answers = {IDYES, IDNO};
+    ASSERT_TRUE(
+        Import(JoinRow(EntityRow("1")) + JoinRow(cents) + JoinRow(EntityRow("2")) + "\r\n" + JoinRow(EntityRow("3"))));
+    const std::string path = dir.File("import.txt");
+    const ImportProblemList list = TabNotImportedList(form.LastRun(), CString(path));
+    EXPECT_EQ(list.title, "Lines Not Imported");
+    EXPECT_EQ(list.note, CString(("2 lines of " + path
+                                  + " were not imported. The import was stopped at line 8: the lines after it were not "
+                                    "read.")
+                                     .c_str()));
+    const std::string table = "Line\tColumn\tProblem\r\n\r\n6\tGross (incl)\t\"10.50\"" + std::string(kNotDollars)
+                              + "\r\n8\tPayee ID\t" + kEmptyLine + "\r\n";
+    EXPECT_EQ(ImportProblemsText(list).ToStdString(), table);
+
+    // Saved as a text file where the user says, in one piece.
+    const std::string saved = dir.File("not imported.txt");
+    svc.files.answers = {CString(saved)};
+    svc.messages.shown.clear();
+    EXPECT_TRUE(SaveImportProblems(list));
+    ASSERT_EQ(svc.files.requests.size(), 2u);   // Browse's, then the save's
+    const FileDialogRequest& request = svc.files.requests[1];
+    EXPECT_FALSE(request.open);
+    EXPECT_EQ(request.fileName, "Lines not imported");
+    EXPECT_EQ(request.filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.initialFolder, g_strPathSavedFiles);
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(ReadFile(saved), table);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Saved."});
+
+    // A run without refused lines lists none.
+    ResetReport();
+    ASSERT_TRUE(Import(JoinRow(EntityRow("1"))));
+    EXPECT_TRUE(form.LastRun().notImported.empty());
+}
+
+// The same file imported again brings payees the report holds: the import says
+// how many before adding any, and each answer does what it says.
+TEST_F(TabImport, AFileImportedAgainAsksAboutThePayeesTheReportHolds)
+{
+    const std::string file = JoinRow(EntityRow("1", "Alpha Pty Ltd")) + JoinRow(EntityRow("2", "Beta Pty Ltd")) + [] {
+        Row r = EntityRow("3", "");
+        r[kRole] = "Individual";
+        r[kSurname] = "Citizen";
+        r[kFirstName] = "Jane";
+        return JoinRow(r);
+    }();
+    const std::string question = "3 payees in this file have the same ABN and name as payees already in the report."
+                                 "\n\nYes: add them all (the report will hold them twice).\nNo: leave them out and "
+                                 "add the other payees.\nCancel: import nothing.";
+    for (const int answer : {IDYES, IDNO, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        ResetReport();
+        svc.messages.shown.clear();
+        ASSERT_TRUE(Import(file));   // into an empty report: nothing to ask
+        EXPECT_EQ(Texts(), std::vector<std::string>{ImportedMessage(3)});
+        std::map<int, CString> first;
+        for (const auto& [id, payee] : g_mapPayees)
+            first[id] = payee.m_strEntityName;
+        GetActiveDocument()->SetModifiedFlag(false);
+        g_strStepDuplicateAbn = "2";
+
+        svc.messages.shown.clear();
+        svc.messages.answers = {answer};
+        g_bImportFromAddPayees = 1;   // the Add Payees choice
+        ASSERT_TRUE(Import(file));
+        ASSERT_FALSE(svc.messages.shown.empty());
+        EXPECT_EQ(svc.messages.shown[0].text.ToStdString(), question);
+        EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+        switch (answer) {
+        case IDYES:   // added all: each of them twice
+            EXPECT_EQ(Texts(), (std::vector<std::string>{question, ImportedMessage(3)}));
+            EXPECT_EQ(g_mapPayees.size(), 6u);
+            EXPECT_EQ(g_strStepDuplicateAbn, "1");
+            break;
+        case IDNO: {   // left out: nothing new, and the list names them
+            EXPECT_EQ(Texts(), (std::vector<std::string>{question, kNothingImported}));
+            EXPECT_EQ(g_mapPayees.size(), 3u);
+            const std::vector<ImportProblem>& left = form.LastRun().notImported;
+            ASSERT_EQ(left.size(), 3u);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(left[size_t(i)].place, 5 + i);
+                EXPECT_EQ(left[size_t(i)].column, "ABN");
+                EXPECT_EQ(left[size_t(i)].problem,
+                          CString::Formatted("the same ABN and name as payee %d, already in the report: left out as "
+                                             "you chose",
+                                             i + 1));
+            }
+            EXPECT_FALSE(GetActiveDocument()->IsModified());
+            break;
+        }
+        default:   // cancelled: nothing at all
+            EXPECT_EQ(Texts(), std::vector<std::string>{question});
+            EXPECT_EQ(g_mapPayees.size(), 3u);
+            EXPECT_EQ(g_nYearEnded, 2019);
+            EXPECT_FALSE(GetActiveDocument()->IsModified());
+            EXPECT_EQ(g_strStepDuplicateAbn, "2");
+            break;
+        }
+        if (answer != IDYES) {
+            for (const auto& [id, name] : first)
+                EXPECT_EQ(g_mapPayees.at(id).m_strEntityName, name);
+        }
+    }
+
+    // One payee of a file matches (its ABN written in groups, its name in other
+    // capitals and blanks): No adds the others.
+    svc.messages.shown.clear();
+    svc.messages.answers = {IDNO};
+    Row again = EntityRow("7", "  alpha PTY   ltd ");
+    again[kAbn] = "51 824 753 556";
+    ASSERT_TRUE(Import(JoinRow(again) + JoinRow(EntityRow("8", "Delta Pty Ltd"))));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "1 payee in this file has the same ABN and name as a payee already in the report.\n\nYes: "
+                           "add it (the report will hold it twice).\nNo: leave it out and add the other payees.\n"
+                           "Cancel: import nothing.",
+                           ImportedMessage(1)}));
+    EXPECT_EQ(g_mapPayees.size(), 4u);
+    EXPECT_EQ(g_mapPayees.at(8).m_strEntityName, "Delta Pty Ltd");
 }
 
 TEST_F(TabImport, HeadingRowsOnlyImportsNothing)

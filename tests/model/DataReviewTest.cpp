@@ -252,7 +252,13 @@ TEST_F(DataReviewTest, DuplicateScanTable)
             payee.m_strDuplicateAbn = p.markBefore;
         }
         g_strStepDuplicateAbn = "9";
+        // what "all OK" would be asked to accept: the pairs a scan counts
+        const DuplicateAbnPairs pairs = CountDuplicateAbnPairs();
         const DuplicateAbnScan scan = c.accepted ? AcceptDuplicateAbns() : DuplicateAbnsDone();
+        if (!c.accepted) {
+            EXPECT_EQ(pairs.pairs, scan.duplicates) << c.what;
+            EXPECT_EQ(pairs.payees, int(c.rows.size())) << c.what;
+        }
         EXPECT_TRUE(scan.modified) << c.what;
         EXPECT_EQ(g_strStepDuplicateAbn, c.state) << c.what;
         std::vector<int> ids;
@@ -264,6 +270,32 @@ TEST_F(DataReviewTest, DuplicateScanTable)
         EndDuplicateAbnAcceptance();
     }
     EXPECT_TRUE(svc.messages.shown.empty());   // no message about amounts, ever
+}
+
+// "Duplicate ABNs all OK" asks before accepting many pairs, naming them.
+TEST_F(DataReviewTest, AcceptingManyDuplicatePairsAsksNamingHowMany)
+{
+    Entity(1, "A", "51824753556");
+    Entity(2, "B", "51 824 753 556");
+    Entity(3, "C", "53004085616");
+    Entity(4, "D", "53004085616");
+    Entity(5, "E", "53004085616");
+    Entity(6, "F", "11111111111");
+    Entity(7, "G", "53004085616").m_strInclude = "0";   // not in the report: not counted
+    const DuplicateAbnPairs pairs = CountDuplicateAbnPairs();
+    EXPECT_EQ(pairs.pairs, 3);
+    EXPECT_EQ(pairs.payees, 5);
+    EXPECT_GE(pairs.pairs, kAskBeforeAcceptingPairs);
+    EXPECT_EQ(AcceptDuplicateAbnsQuestion(pairs),
+              "Do you want to accept all 3 duplicate ABN pairs as correct?\n\n5 payees in this list share their ABN "
+              "with another payee. Accept them only where a payee received several grants, or grants and payments. A "
+              "payee entered twice should be joined (Join 2 Payees) instead.\n\nYes: accept them all.\nNo: go back "
+              "to the list.");
+    EXPECT_EQ(AcceptDuplicateAbnsQuestionType(), unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    // one pair is accepted as before, without a question
+    g_mapPayees.erase(4);
+    g_mapPayees.erase(5);
+    EXPECT_LT(CountDuplicateAbnPairs().pairs, kAskBeforeAcceptingPairs);
 }
 
 TEST_F(DataReviewTest, DuplicateAcceptanceLastsOneScan)

@@ -429,7 +429,7 @@ TEST_F(PayerListTest, ImportAsksBeforeReplacingAndCancelGoesOn)
     g_mapPayers["K3"] = MakePayer("3", "001", "Old Three");
     svc.files.answers.push_back(path);
     svc.messages.answers = {IDCANCEL, IDYES, IDNO};
-    ImportPayerList();
+    const ImportProblemList kept = ImportPayerList();
 
     ASSERT_EQ(3u, svc.messages.shown.size());
     EXPECT_EQ(CString("K1 New One") + kQuestionTail, svc.messages.shown[0].text);
@@ -441,6 +441,16 @@ TEST_F(PayerListTest, ImportAsksBeforeReplacingAndCancelGoesOn)
     EXPECT_EQ("Old Three", g_mapPayers["K3"].m_strName);   // No: kept
     EXPECT_EQ("New Four", g_mapPayers["K4"].m_strName);    // new: added
     EXPECT_EQ(PayerListToBytes(g_mapPayers), ReadFileBytes(folder.File("QLPayerList.mpl")));
+
+    // The entries not imported, for the list at the end: those kept as they were.
+    EXPECT_EQ(kept.title, "Payers Not Imported");
+    EXPECT_EQ(kept.note, "2 entries of " + path + " were not imported.");
+    EXPECT_EQ(ImportProblemsText(kept),
+              "Entry\tField\tProblem\r\n\r\n"
+              "1\tKey\ta payer with this ABN and branch (K1) is already in the Payer List: kept as it was, as you "
+              "chose\r\n"
+              "3\tKey\ta payer with this ABN and branch (K3) is already in the Payer List: kept as it was, as you "
+              "chose\r\n");
 }
 
 TEST_F(PayerListTest, DamagedImportChangesNothing)
@@ -453,10 +463,12 @@ TEST_F(PayerListTest, DamagedImportChangesNothing)
     WriteFileBytes(path, good.substr(0, good.size() - 1));
     PutTwoPayers();
     svc.files.answers.push_back(path);
-    ImportPayerList();
+    EXPECT_TRUE(ImportPayerList().rows.empty());
+    // the refusal says where the file is damaged and how
     EXPECT_EQ(std::vector<CString>{"Unable to load Payer data from file. \n\nYou may not have permission to Write "
                                    "here. \n\nOpen File > Preferences and select a location for the Payer List "
-                                   "file where you have Write permission - Ref #1019."},
+                                   "file where you have Write permission - Ref #1019.\n\nEntry 2, field \"Time\": "
+                                   "the file ends inside this field."},
               svc.messages.Texts());
     EXPECT_EQ(2u, g_mapPayers.size());
     EXPECT_FALSE(g_mapPayers.count("K1"));
@@ -750,14 +762,18 @@ TEST_F(PayerListTest, FilesOfAnotherKindAreRefusedAtOnceWhateverTheirSize)
                                  "file where you have Write permission - Ref #1019.";
     const char* const kCannotRead = "An error has occurred while trying to load \nPayer List data from file - "
                                     "Ref #1016b.";
+    const CString kNoEntriesButMore =
+        CString(kRefused)
+        + "\n\nAfter the entry count, which says the file holds no entries: the file goes on, "
+          "although a Payer List file ends with its last entry.";
     const struct {
         std::string what, path;
-        const char* importMessage;
+        CString importMessage;
     } cases[] = {
         // a count of 0 followed by 2 GB: not an empty list, a file of another kind
-        {"2 GB sparse zeros", files.Sparse("zeros.mpl", hostile::kTwoGigabytes), kRefused},
+        {"2 GB sparse zeros", files.Sparse("zeros.mpl", hostile::kTwoGigabytes), kNoEntriesButMore},
         {"device", hostile::kDevice, kCannotRead},
-        {"small zeros", files.Zeros("small.mpl", 4096), kRefused},
+        {"small zeros", files.Zeros("small.mpl", 4096), kNoEntriesButMore},
     };
     for (const auto& c : cases) {
         PutTwoPayers();
@@ -812,6 +828,21 @@ TEST_F(PayerListTest, EntriesWithoutAKeyAreDamageFoundAsTheyAreRead)
         EXPECT_THROW(ReadPayerListBytes(bytes), CArchiveException);
         EXPECT_THROW(ReadPayerListEntries(bytes), CArchiveException);
     }
+    // The import's refusal names the entry without a key.
+    {
+        const CString keyless = folder.File("keyless.mpl");
+        WriteFileBytes(keyless, middle.s);
+        PutTwoPayers();
+        svc.messages.shown.clear();
+        svc.files.answers = {keyless};
+        ImportPayerList();
+        EXPECT_EQ(svc.messages.Texts(),
+                  std::vector<CString>{CString(kRefused)
+                                       + "\n\nEntry 2, field \"Key\": the entry has no key (the ABN and branch the "
+                                         "Payer List files each payer under)."});
+        EXPECT_EQ(g_mapPayers.size(), 2u);
+        svc.messages.shown.clear();
+    }
 
     // Two million empty entries (52 MB): refused at the first, by the import
     // and by the program's own list, with little memory of the process's own.
@@ -830,7 +861,10 @@ TEST_F(PayerListTest, EntriesWithoutAKeyAreDamageFoundAsTheyAreRead)
     PutTwoPayers();
     svc.files.answers = {path};
     const std::int64_t importKb = ownmemory::GrowthKb([] { ImportPayerList(); });
-    EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{kRefused});
+    EXPECT_EQ(svc.messages.Texts(),
+              std::vector<CString>{CString(kRefused)
+                                   + "\n\nAt the start of the file, the entry count: the file says it holds 2000000 "
+                                     "entries, more than its 52000004 bytes can hold."});
     EXPECT_EQ(g_mapPayers.size(), 2u);
     EXPECT_EQ("", ReadFileBytes(folder.File("QLPayerList.mpl")));   // not saved
     EXPECT_LT(importKb, 100 * 1024);

@@ -344,6 +344,51 @@ TEST_F(DuplicateAbnsTest, AcceptanceLastsForOneScan)
     EXPECT_EQ(g_mapPayees.at(1).m_strDuplicateAbn, "2");
 }
 
+// "Duplicate ABNs all OK" with many pairs asks first, naming how many: No goes
+// back to the list with nothing accepted, Yes accepts them and closes.  One
+// pair is accepted without a question.
+TEST_F(DuplicateAbnsTest, AcceptingManyPairsAsksFirstNamingHowMany)
+{
+    Payee(1, "11111111111");
+    Payee(2, "11 111 111 111");
+    Payee(3, "51824753556");
+    Payee(4, "51824753556");
+    Payee(5, "51824753556");
+    const CString question =
+        "Do you want to accept all 3 duplicate ABN pairs as correct?\n\n5 payees in this list share their ABN with "
+        "another payee. Accept them only where a payee received several grants, or grants and payments. A payee "
+        "entered twice should be joined (Join 2 Payees) instead.\n\nYes: accept them all.\nNo: go back to the list.";
+    svc.messages.answers = {IDNO, IDYES};
+    CUnique2 dlg;
+    const int result = RunScreen(dlg, [&](CUnique2& d) {
+        d.Click(CUnique2::kAllOk);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_EQ(d.List().GetItemCount(), 5);
+        EXPECT_EQ(g_bDuplicateAbnsAccepted, 0);
+        EXPECT_EQ(g_strStepDuplicateAbn, "1");
+        d.Click(CUnique2::kAllOk);
+        EXPECT_FALSE(d.IsRunning());
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{question, question}));
+    EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(g_strStepDuplicateAbn, "2");
+    EXPECT_EQ(g_mapPayees.at(3).m_strDuplicateAbn, "0");
+
+    // one pair
+    g_bDuplicateAbnsAccepted = 0;
+    g_mapPayees.erase(4);
+    g_mapPayees.erase(5);
+    svc.messages.shown.clear();
+    CUnique2 one;
+    RunScreen(one, [](CUnique2& d) {
+        d.Click(CUnique2::kAllOk);
+        EXPECT_FALSE(d.IsRunning());
+    });
+    EXPECT_TRUE(svc.messages.shown.empty());
+    EXPECT_EQ(g_strStepDuplicateAbn, "2");
+}
+
 TEST_F(DuplicateAbnsTest, DoneScansAgainAndCancelDoesNot)
 {
     Payee(1, "11111111111");

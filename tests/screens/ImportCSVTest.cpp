@@ -4,12 +4,27 @@
 #include "ImportScreensSupport.h"
 
 #include "screens/ImportCSV.h"
+#include "screens/ImportProblems.h"
+
+#include "ScreenShot.h"
+#include "model/lists/DuplicateAbns.h"
+#include "model/lists/ImportDuplicates.h"
+#include "support/QtServicesInstalled.h"
+#include "ui/Look.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include "import/TabTestFiles.h"
 #include "model/program/HelpPages.h"
 #include "support/ScreenTest.h"
 
 #include <QLineEdit>
+
+#include <fstream>
+#include <iterator>
 
 using namespace importscreenstest;
 using namespace shelltest;
@@ -32,11 +47,22 @@ CString ImportedMessage(int n)
              "required edit checks.";
 }
 
-CString BadLineQuestion(const char* id)
+// The bad-line question, naming the line (numbered as in the file, heading
+// rows counted), the column by its template heading, and what is wrong.
+CString BadLineQuestion(const char* id, const char* facts)
 {
     return CString("Payee with ID '") + id
-           + "' could not be imported as there was a problem with one or more fields.\r\n\r\nDo you "
-             "want to keep importing?";
+           + "' could not be imported as there was a problem with one or more fields.\r\n\r\n" + facts
+           + "\r\n\r\nDo you want to keep importing?";
+}
+
+const char kNotDollars[] = " is not a whole number of dollars: amounts are written in whole dollars, without cents, "
+                           "thousands separators or a currency sign";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 class ImportCSVTest : public ImportScreenTest {
@@ -47,10 +73,10 @@ protected:
         g_nDataSource = 2;
     }
 
-    int Run(const std::function<void(CImportCSV&)>& step)
+    int Run(const std::function<void(CImportCSV&)>& step, const testsupport::ScreenSteps& then = {})
     {
         CImportCSV dlg;
-        return testsupport::RunScreen(dlg, step);
+        return testsupport::RunScreen(dlg, step, then);
     }
 
     // The report as the Add Payees choice opens the import: its year set and
@@ -204,19 +230,165 @@ TEST_F(ImportCSVTest, BadLinesAskWhetherToGoOnAndNoStopsTheImport)
         scratch.Write("bad.txt", HeadingRows() + JoinRow(EntityRow("7")) + JoinRow(bad) + JoinRow(EntityRow("9")));
     svc.files.answers = {file.c_str()};
     svc.messages.answers = {IDNO};
-    const int result = Run([&](CImportCSV& d) {
-        d.SelectComboText(CImportCSV::kYear, "2020");
-        d.Click(CImportCSV::kBrowse);
-        d.Click(CImportCSV::kLoad);
-        EXPECT_FALSE(d.IsRunning());
-    });
+    const int result = Run(
+        [&](CImportCSV& d) {
+            d.SelectComboText(CImportCSV::kYear, "2020");
+            d.Click(CImportCSV::kBrowse);
+            d.Click(CImportCSV::kLoad);
+            EXPECT_FALSE(d.IsRunning());
+        },
+        // the line asked about is listed, and that the import stopped there
+        {{CImportProblems::IDD, [&](CDialog& w) {
+              EXPECT_EQ(w.GetDlgItemText(CImportProblems::kNote),
+                        CString("1 line of ") + file.c_str()
+                            + " was not imported. The import was stopped at line 6: the lines after it were not read.");
+              w.Click(CImportProblems::kClose);
+          }}});
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{BadLineQuestion("8"), ImportedMessage(1)}));
+    EXPECT_EQ(svc.messages.Texts(),
+              (std::vector<CString>{
+                  BadLineQuestion(
+                      "8", (std::string("Line 6, column \"Gross (incl)\": \"1,100\"") + kNotDollars + ".").c_str()),
+                  ImportedMessage(1)}));
     EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL));
     ASSERT_EQ(g_mapPayees.size(), 1u);
     EXPECT_EQ(g_mapPayees.count(7), 1u);
     EXPECT_EQ(g_nYearEnded, 2020);
     EXPECT_EQ(g_nYearHighBound, 44013);   // 1 July 2020
+}
+
+// A file of five data lines whose third has an empty Payee ID and an amount
+// written with a dollar sign and cents, and whose fifth lacks its last column:
+// each question names the line as the file numbers it, the column and why; the
+// end of the run lists both lines, to copy or to save as a text file.
+TEST_F(ImportCSVTest, TheLinesNotImportedAreNamedAndListedToCopyAndSave)
+{
+    Row cents = EntityRow("", "Gamma Ltd");
+    cents[kGross] = "$1,250.00";
+    std::string short29 = JoinRow(EntityRow("5", "Epsilon Ltd"), "\n");
+    short29.erase(short29.rfind('\t'));
+    const std::string file = scratch.Write("five.txt", HeadingRows() + JoinRow(EntityRow("1", "Alpha Ltd"))
+                                                           + JoinRow(EntityRow("2", "Beta Ltd")) + JoinRow(cents)
+                                                           + JoinRow(EntityRow("4", "Delta Ltd")) + short29 + "\n");
+    const std::string saved = scratch.File("lines.txt");
+    svc.files.answers = {file.c_str(), saved.c_str()};
+    svc.messages.answers = {IDYES, IDYES};
+    const std::string gross = std::string("\"$1,250.00\"") + kNotDollars;
+    const std::string tax = "the line has 29 fields: every line of the import template has 30, separated by TABs, so "
+                            "this column and those after it are missing";
+    const std::string table = "Line\tColumn\tProblem\r\n\r\n7\tGross (incl)\t" + gross + "\r\n9\tTax\t" + tax + "\r\n";
+    const int result = Run(
+        [&](CImportCSV& d) {
+            d.SelectComboText(CImportCSV::kYear, "2020");
+            d.Click(CImportCSV::kBrowse);
+            d.Click(CImportCSV::kLoad);
+        },
+        {{CImportProblems::IDD, [&](CDialog& w) {
+              auto& list = static_cast<CImportProblems&>(w);
+              EXPECT_EQ(FromQt(w.windowTitle()), "Quillon - Not Imported");
+              EXPECT_EQ(w.GetDlgItemText(CImportProblems::kTitle), "Lines Not Imported");
+              EXPECT_EQ(w.GetDlgItemText(CImportProblems::kNote),
+                        CString("2 lines of ") + file.c_str() + " were not imported.");
+              ASSERT_EQ(list.List().GetItemCount(), 2);
+              EXPECT_EQ(list.List().GetItemText(0, 0), "7");
+              EXPECT_EQ(list.List().GetItemText(0, 1), "Gross (incl)");
+              EXPECT_EQ(list.List().GetItemText(0, 2), CString(gross));
+              EXPECT_EQ(list.List().GetItemText(1, 0), "9");
+              EXPECT_EQ(list.List().GetItemText(1, 1), "Tax");
+              screenstest::Snap(w, "import-lines-not-imported.png");
+              svc.messages.shown.clear();
+              w.Click(CImportProblems::kCopy);
+              EXPECT_EQ(svc.clipboard.text.ToStdString(), table);
+              w.Click(CImportProblems::kSave);
+              EXPECT_EQ(ReadBytes(saved), table);
+              EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"Saved."});
+              EXPECT_TRUE(w.IsRunning());
+              testsupport::PressEscape(w);
+              EXPECT_FALSE(w.IsRunning());
+          }}});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(g_mapPayees.size(), 3u);
+    EXPECT_EQ(svc.files.requests.back().fileName, "Lines not imported");
+}
+
+// The same file imported again from the Add Payees choice: the question comes
+// before anything is added, and No leaves the payees out and lists them.
+TEST_F(ImportCSVTest, TheSameFileImportedTwiceAsksBeforeAddingItsPayeesAgain)
+{
+    const std::string file = scratch.Write("twice.txt", HeadingRows() + JoinRow(EntityRow("1", "Alpha Ltd"))
+                                                            + JoinRow(EntityRow("2", "Beta Ltd")));
+    svc.files.answers = {file.c_str()};
+    Run([&](CImportCSV& d) {
+        d.SelectComboText(CImportCSV::kYear, "2020");
+        d.Click(CImportCSV::kBrowse);
+        d.Click(CImportCSV::kLoad);
+    });
+    ASSERT_EQ(g_mapPayees.size(), 2u);
+    EXPECT_EQ(svc.messages.Texts(), (std::vector<CString>{ImportedMessage(2)}));
+
+    const CString question = "2 payees in this file have the same ABN and name as payees already in the report.\n\n"
+                             "Yes: add them all (the report will hold them twice).\nNo: leave them out and add the "
+                             "other payees.\nCancel: import nothing.";
+    for (const int answer : {IDNO, IDCANCEL, IDYES}) {
+        SCOPED_TRACE(answer);
+        svc.messages.shown.clear();
+        svc.messages.answers = {answer};
+        svc.files.answers = {file.c_str()};
+        g_bImportFromAddPayees = 1;
+        const size_t before = g_mapPayees.size();
+        testsupport::ScreenSteps then;
+        if (answer == IDNO)
+            then.push_back({CImportProblems::IDD, [](CDialog& w) {
+                                EXPECT_EQ(static_cast<CImportProblems&>(w).List().GetItemCount(), 2);
+                                EXPECT_EQ(static_cast<CImportProblems&>(w).List().GetItemText(0, 2),
+                                          "the same ABN and name as payee 1, already in the report: left out as you "
+                                          "chose");
+                                w.Click(CImportProblems::kClose);
+                            }});
+        Run(
+            [&](CImportCSV& d) {
+                d.Click(CImportCSV::kBrowse);
+                d.Click(CImportCSV::kLoad);
+                EXPECT_FALSE(d.IsRunning());
+            },
+            then);
+        ASSERT_FALSE(svc.messages.shown.empty());
+        EXPECT_EQ(svc.messages.shown[0].text, question);
+        EXPECT_EQ(svc.messages.shown[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_EQ(g_mapPayees.size(), before + (answer == IDYES ? 2u : 0u));
+    }
+}
+
+// The two questions about duplicates as the program's own message box shows
+// them: Enter answers No, which adds nothing twice and accepts nothing.
+TEST_F(ImportCSVTest, TheDuplicateQuestionsAnswerNoOnEnter)
+{
+    testsupport::QtServicesInstalled qt;
+    const struct {
+        CString text;
+        unsigned type;
+        const char* picture;
+    } questions[] = {
+        {ImportDuplicatesQuestion(50), ImportDuplicatesQuestionType(), "import-duplicates-question.png"},
+        {AcceptDuplicateAbnsQuestion({50, 100}), AcceptDuplicateAbnsQuestionType(),
+         "accept-duplicate-abns-question.png"},
+    };
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.picture);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    shown = true;
+                    EXPECT_EQ(box->text(), ToQt(q.text));
+                    screenstest::Snap(*box, q.picture);
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+        });
+        EXPECT_EQ(AfxMessageBox(q.text, q.type), IDNO);
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(ImportCSVTest, AFileOfHeadingsOnlyImportsNothingAndCloses)

@@ -13,6 +13,7 @@
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"
+#include "screens/ImportProblems.h"
 #include "screens/Payer_List.h"
 #include "support/ListClicks.h"
 #include "support/ScreenTest.h"
@@ -328,6 +329,42 @@ TEST_F(PayerScreensTest, AListTheUserDeclinedToOpenIsNotChanged)
     EXPECT_TRUE(svc.files.requests.empty());
     EXPECT_TRUE(g_mapPayers.empty());
     EXPECT_TRUE(bytesOf(path) == fileBytes);
+}
+
+// An import whose entries the list holds already asks about each; those kept
+// as they were are listed at the end, with the entry, the field and why.
+TEST_F(PayerScreensTest, ImportListsTheEntriesNotImported)
+{
+    PutPayers({Entry("Alpha", "51824753556", "001")});
+    PayerMap exported;
+    exported["51824753556001"] = PayerFromSlots(Entry("Alpha Again", "51824753556", "001"));
+    exported["53004085616001"] = PayerFromSlots(Entry("Beta", "53004085616", "001"));
+    const std::string path = dir.path() + "/exported.mpl";
+    std::ofstream(path, std::ios::binary) << PayerListToBytes(exported);
+    svc.files.answers = {CString(path.c_str())};
+    svc.messages.answers = {IDNO};
+    RunList(
+        [&](Payer_List& list) {
+            list.Click(Payer_List::kImport);
+            EXPECT_EQ(list.List().GetItemCount(), 2);
+            list.Click(Payer_List::kClose);
+        },
+        {{CImportProblems::IDD, [&](CDialog& w) {
+              auto& shown = static_cast<CImportProblems&>(w);
+              EXPECT_EQ(w.GetDlgItemText(CImportProblems::kTitle), "Payers Not Imported");
+              EXPECT_EQ(w.GetDlgItemText(CImportProblems::kNote),
+                        CString("1 entry of ") + path.c_str() + " was not imported.");
+              ASSERT_EQ(shown.List().GetItemCount(), 1);
+              EXPECT_EQ(shown.List().GetItemText(0, 0), "1");
+              EXPECT_EQ(shown.List().GetItemText(0, 1), "Key");
+              w.Click(CImportProblems::kCopy);
+              EXPECT_EQ(svc.clipboard.text, "Entry\tField\tProblem\r\n\r\n1\tKey\ta payer with this ABN and branch "
+                                            "(51824753556001) is already in the Payer List: kept as it was, as you "
+                                            "chose\r\n");
+              w.Click(CImportProblems::kClose);
+          }}});
+    EXPECT_EQ(FileList().at("51824753556001").m_strName, "Alpha");
+    EXPECT_EQ(FileList().count("53004085616001"), 1u);
 }
 
 TEST_F(PayerScreensTest, PayerScreenCancelAsksOnlyAfterAChange)
