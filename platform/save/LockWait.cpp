@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPumpEvery{100};
+// (a try costs a few system calls: tried often, a turn that comes is taken
+// soon, and the saves and reads that alternate lose little time between turns)
+constexpr std::chrono::milliseconds kPumpEvery{20};
 
 // One try for the lock without waiting: Yes or NoLocks, or nothing while
 // another holds a lock that keeps it out.
@@ -43,13 +45,17 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
     const bool save = (operation & LOCK_EX) != 0;
     LockTurnstile turnstile(fd, calls);   // let go on every way out
     const auto tryOnce = [&]() -> std::optional<LockTaken> {
-        if (save)
-            turnstile.Announce();   // before it waits for the reads already in
-        else if (!turnstile.Enter())
-            return std::nullopt;   // a save waits for the file: this read queues behind it
+        // a save announces itself before it waits for the reads already in; a
+        // read waits while a save is next; either waits its turn (LockTurnstile.h)
+        if (save ? !turnstile.Announce() : !turnstile.Enter()) {
+            turnstile.Waiting(save);
+            return std::nullopt;
+        }
         const std::optional<LockTaken> taken = TryLock(fd, operation, calls.flock);
-        if (!save || taken)
+        if (taken)
             turnstile.Leave();
+        else
+            turnstile.Waiting(save);   // kept out: keeps its place
         return taken;
     };
     if (const std::optional<LockTaken> taken = tryOnce())
