@@ -96,6 +96,7 @@ public:
         kPayeeGroup = 1170,
         kOtherGroup = 1171,
         kAddressGroup = 1172,
+        kReasonLine = 1290,   // why the field in error is in error
     };
 
     int PayeeId() const { return m_nPayeeId; }
@@ -124,6 +125,7 @@ private:
     void EnableGrantFields(bool enable);
     void EnableAddress(bool enable);
     void ShowMarks();
+    void ShowReasons(const PayeeReasons& reasons);
     void FillList();
     bool RunCheck(PayeeScreenCheck& check);
     void UpdateExisting();
