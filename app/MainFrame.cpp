@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -47,7 +48,13 @@ QIcon GlyphIcon(const QString& glyph)
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("untitled - Quillon"));
+    setWindowTitle(QStringLiteral("untitled[*] - Quillon"));
+    // the title follows the document: its name, and the mark of changes not yet saved
+    // (the latest main window's; a change made off the window's thread is shown on it)
+    SetDocumentStateWatcher([frame = QPointer<CMainFrame>(this)] {
+        if (frame)
+            QMetaObject::invokeMethod(frame.data(), [shown = frame.data()] { ShowDocumentTitle(*shown); });
+    });
     m_view = new CQuillonView();
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_view);
@@ -70,6 +77,15 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::ShowDocumentTitle(QWidget& window)
+{
+    const CQuillonDoc* doc = GetActiveDocument();
+    const CString title = doc->GetTitle();
+    // the title is the file's name as the system spells it
+    window.setWindowTitle(PathToQt(title.IsEmpty() ? CString("untitled") : title) + QStringLiteral("[*] - Quillon"));
+    window.setWindowModified(doc->IsModified());
+}
 
 QSize CMainFrame::MinimumSizeForDpi(int dpi)
 {

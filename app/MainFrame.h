@@ -26,6 +26,10 @@ public:
     // The close request as File, Exit and the close box make it; true when the
     // window may close.
     bool QueryClose();
+    // The title of `window` (the main window): the report's file name, "*"
+    // beside it while the report has changes not yet saved (Qt's
+    // window-modified mark, "[*]" in the title).
+    static void ShowDocumentTitle(QWidget& window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

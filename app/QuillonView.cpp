@@ -2,6 +2,7 @@
 
 #include "app/DateSet.h"
 #include "app/Generate.h"
+#include "app/MainFrame.h"
 #include "app/NilReports.h"
 #include "app/QuillonApp.h"
 #include "app/StartupScreens.h"
@@ -128,11 +129,8 @@ void CQuillonView::RefreshMainView()
     EnableItem(kGenerate, s.generateEnabled);
     ShowItem(kGenerateNote, s.disabledNoteShown);
     update();
-    if (QWidget* top = window(); top && top != this) {
-        const CString title = GetActiveDocument()->GetTitle();
-        // the title is the file's name as the system spells it
-        top->setWindowTitle(PathToQt(title.IsEmpty() ? CString("untitled") : title) + QStringLiteral(" - Quillon"));
-    }
+    if (QWidget* top = window(); top && top != this)
+        CMainFrame::ShowDocumentTitle(*top);
 }
 
 void CQuillonView::OnYear()

@@ -123,7 +123,8 @@ const ScreenIds& CSupplier::Ids()
                                 kContactMark,
                                 kPhoneMark,
                                 kFaxMark,
-                                kEmailMark},
+                                kEmailMark,
+                                kReasonLine},
                                kHelp,
                                HelpPage::SenderDetails};
     return ids;
@@ -188,6 +189,7 @@ bool CSupplier::Check(SenderCheckCaller caller)
     Show(r.cleaned);
     SetDlgItemText(kAbn, r.abnDisplay);
     m_fields.ShowMarks(*this, FailedRows(m_fields, m_work, r.marks));
+    m_fields.ShowReasons(*this, ReasonRows(m_fields, m_work, r.reasons), kReasonLine);
     if (r.Passed())
         return true;
     repaint();

@@ -59,6 +59,7 @@ public:
         kPhoneMark = 1236,
         kFaxMark = 1237,
         kEmailMark = 1238,
+        kReasonLine = 1290,   // why the field in error is in error
     };
     // The control and the "E" mark of each sender slot (the gateway id, slot 18,
     // is on no control).

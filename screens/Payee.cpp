@@ -241,6 +241,7 @@ const ScreenIds& CPayee::Ids()
                                 kPayeeGroup,
                                 kOtherGroup,
                                 kAddressGroup,
+                                kReasonLine,
                                 IDOK,
                                 IDCANCEL},
                                kHelp,
@@ -535,6 +536,13 @@ void CPayee::ShowMarks()
     }
 }
 
+// Each field in error says why: its tooltip, and the reason line under the
+// buttons.
+void CPayee::ShowReasons(const PayeeReasons& reasons)
+{
+    m_fields.ShowReasons(*this, m_fields.ReasonsByColourMark(reasons), kReasonLine);
+}
+
 void CPayee::OnNoAddress()
 {
     if (IsChecked(kNoAddress)) {
@@ -574,6 +582,7 @@ bool CPayee::RunCheck(PayeeScreenCheck& check)
     if (check.showNoFirstNameBox)
         ShowItem(kNoFirstName, true);
     ShowMarks();
+    ShowReasons(check.reasons);
     ShowPayeeScreenCheckMessages(check);
     return check.passed;
 }
@@ -609,6 +618,9 @@ void CPayee::UpdateExisting()
     if (zeroGross && m_nIncludeZeroGross == 0) {
         g_anPayeeFieldMark[PayeeMark::GrossTotal] = 1;
         ShowMarks();
+        PayeeReasons reasons;
+        reasons[PayeeMark::GrossTotal] = kPayeeZeroGrossReason;
+        ShowReasons(reasons);
         ShowItem(kIncludeZeroGross, true);
         AfxMessageBox(kZeroGrossMessage);
         return;

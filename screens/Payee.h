@@ -100,6 +100,7 @@ public:
         kPayeeGroup = 1170,
         kOtherGroup = 1171,
         kAddressGroup = 1172,
+        kReasonLine = 1290,   // why the field in error is in error
     };
 
     int PayeeId() const { return m_nPayeeId; }
@@ -132,6 +133,7 @@ private:
     void ShowMarks();
     void SetUpKeptLengthHints();
     void ShowKeptLengthHints();
+    void ShowReasons(const PayeeReasons& reasons);
     void FillList();
     bool RunCheck(PayeeScreenCheck& check);
     void UpdateExisting();

@@ -1,5 +1,6 @@
 #include "screens/PayerForm.h"
 
+#include "model/operations/PayerListOps.h"
 #include "platform/Services.h"
 #include "screens/ScreenSupport.h"
 
@@ -37,11 +38,11 @@ const ExceptionTexts CPayerForm::kInitTexts{"An unknown error has occurred - Ref
 
 std::vector<int> CPayerForm::FormControls(std::vector<int> more)
 {
-    for (int id : {kTitle,     kRef,         kName,      kTradingName, kAbn,        kBranch,        kLine1,
-                   kLine2,     kSuburb,      kPostcode,  kCountry,     kState,      kContact,       kPhone,
-                   kFax,       kEmail,       kHelp,      kSave,        kCancel,     kNameMark,      kTradingNameMark,
-                   kAbnMark,   kBranchMark,  kLine1Mark, kLine2Mark,   kSuburbMark, kPostcodeMark,  kCountryMark,
-                   kStateMark, kContactMark, kPhoneMark, kFaxMark,     kEmailMark,  kNeverShownMark})
+    for (int id : {kTitle,     kRef,         kName,      kTradingName, kAbn,        kBranch,         kLine1,
+                   kLine2,     kSuburb,      kPostcode,  kCountry,     kState,      kContact,        kPhone,
+                   kFax,       kEmail,       kHelp,      kSave,        kCancel,     kNameMark,       kTradingNameMark,
+                   kAbnMark,   kBranchMark,  kLine1Mark, kLine2Mark,   kSuburbMark, kPostcodeMark,   kCountryMark,
+                   kStateMark, kContactMark, kPhoneMark, kFaxMark,     kEmailMark,  kNeverShownMark, kReasonLine})
         more.push_back(id);
     return more;
 }
@@ -82,12 +83,19 @@ void CPayerForm::ShowFields(const PayerSlots& values)
 void CPayerForm::ShowMarks(const std::bitset<kPayerSlots>& marks)
 {
     m_fields.ShowMarks(*this, FailedRows(m_fields, m_work, marks));
+    PayerSlots reasons;
+    for (int slot = 0; slot < kPayerSlots; ++slot)
+        if (marks.test(size_t(slot)))
+            reasons[size_t(slot)] =
+                m_reasons[size_t(slot)].IsEmpty() ? CString(kDuplicatePayerReason) : m_reasons[size_t(slot)];
+    m_fields.ShowReasons(*this, ReasonRows(m_fields, m_work, reasons), kReasonLine);
 }
 
 PayerCheckResult CPayerForm::CheckFields()
 {
     ShowMarks({});
     PayerCheckResult r = CheckPayerFields(ReadFields());
+    m_reasons = r.reasons;
     ShowFields(r.cleaned);
     SetDlgItemText(kAbn, r.abnDisplay);
     return r;

@@ -47,6 +47,7 @@ public:
         kFaxMark = 1233,
         kEmailMark = 1234,
         kNeverShownMark = 1236,
+        kReasonLine = 1290,   // why the field in error is in error
     };
     // Every id the form names, after `more` (the screen's own).
     static std::vector<int> FormControls(std::vector<int> more = {});
@@ -66,6 +67,8 @@ protected:
 
     // Runs the checks on the controls and puts the cleaned texts back.
     PayerCheckResult CheckFields();
+    // The "E" marks, and the reasons of the marked fields (those of the last
+    // check; a field the check passed is marked as a duplicate).
     void ShowMarks(const std::bitset<kPayerSlots>& marks);
     // The message of a failed check.
     static void ShowCheckMessage();
@@ -74,5 +77,6 @@ protected:
 
 private:
     PayerSlots m_work;
+    PayerSlots m_reasons;   // of the last check
     const CFieldTable m_fields;
 };

@@ -50,6 +50,20 @@ template <size_t N> std::array<CString*, N> SlotPointers(std::array<CString, N>&
     return pointers;
 }
 
+// The reasons by slot (as the checks give them) as the table's rows.
+template <size_t N>
+std::vector<CString> ReasonRows(const CFieldTable& fields, const std::array<CString, N>& values,
+                                const std::array<CString, N>& reasons)
+{
+    std::vector<CString> byRow(fields.Rows().size());
+    for (size_t i = 0; i < N; ++i) {
+        const int row = fields.RowOf(&values[i]);
+        if (row >= 0)
+            byRow[size_t(row)] = reasons[i];
+    }
+    return byRow;
+}
+
 // The marks by slot (as the checks give them) as the table's failed rows.
 template <size_t N>
 std::vector<bool> FailedRows(const CFieldTable& fields, const std::array<CString, N>& values,

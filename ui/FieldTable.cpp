@@ -1,6 +1,10 @@
 #include "ui/FieldTable.h"
 
+#include "ui/Look.h"
+
 #include <QFont>
+#include <QLabel>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -61,6 +65,52 @@ void CFieldTable::ShowColourMarks(CControlHost& screen, std::span<const int> mar
         screen.GetDlgItem(row.controlId)
             ->setStyleSheet(FieldBackgroundStyle(marked ? kMarkedBackground : row.unmarked));
     }
+}
+
+namespace {
+
+// Where a control keeps the tooltip it had before it showed a reason.
+constexpr const char* kTipBeforeReason = "tipBeforeReason";
+
+}   // namespace
+
+void CFieldTable::ShowReasons(CControlHost& screen, const std::vector<CString>& reasons, int statusLine) const
+{
+    CString first;
+    int inError = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        QWidget* control = screen.GetDlgItem(m_rows[i].controlId);
+        const CString reason = i < reasons.size() ? reasons[i] : CString();
+        const QVariant before = control->property(kTipBeforeReason);
+        if (reason.IsEmpty()) {
+            if (before.isValid()) {
+                control->setToolTip(before.toString());
+                control->setProperty(kTipBeforeReason, QVariant());
+            }
+            continue;
+        }
+        if (!before.isValid())
+            control->setProperty(kTipBeforeReason, control->toolTip());
+        control->setToolTip(ToQt(reason));
+        if (inError++ == 0)
+            first = reason;
+    }
+    QString line = ToQt(first);
+    if (inError > 1)
+        line += QStringLiteral("  (%1 fields in error: point at each for its reason.)").arg(inError);
+    if (auto* label = qobject_cast<QLabel*>(screen.GetDlgItem(statusLine)))
+        label->setText(line);   // as it is: a reason may name "&"
+}
+
+std::vector<CString> CFieldTable::ReasonsByColourMark(std::span<const CString> reasons) const
+{
+    std::vector<CString> byRow(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const int mark = m_rows[i].colourMark;
+        if (mark >= 0 && size_t(mark) < reasons.size())
+            byRow[i] = reasons[size_t(mark)];
+    }
+    return byRow;
 }
 
 CFieldTable CFieldTable::Without(std::span<const int> controls) const

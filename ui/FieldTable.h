@@ -70,6 +70,16 @@ public:
     // The background of every row with a colour mark: kMarkedBackground where
     // `marks[row.colourMark]` is 1, the row's unmarked look elsewhere.
     void ShowColourMarks(CControlHost& screen, std::span<const int> marks) const;
+    // Why each row is in error (`reasons[row]`, empty for a row that is not;
+    // rows past the end count as not): a row in error takes its reason as its
+    // control's tooltip (the tooltip it had before comes back once it is no
+    // longer in error), and the status line `statusLine` (a text on the screen)
+    // shows the first reason in the table's order, with the number of fields in
+    // error when there are more; nothing when no row is.
+    void ShowReasons(CControlHost& screen, const std::vector<CString>& reasons, int statusLine) const;
+    // The reasons of a check by its colour marks (as ShowColourMarks takes them)
+    // as the table's rows.
+    std::vector<CString> ReasonsByColourMark(std::span<const CString> reasons) const;
     // The row of a value (its index), or -1.
     int RowOf(const CString* value) const;
     // The same table without the rows of `controls`.

@@ -187,6 +187,24 @@ bool HasBadNameChars(const CString& text)
     return CheckNameChars(text) > 0;
 }
 
+CString NameCharsReason(const char* field, const CString& text)
+{
+    const int at = CheckNameChars(text);
+    if (at <= 0)
+        return CString();
+    const char refused = text.GetAt(at - 1);
+    const CString which = IsControlChar(refused) ? CString("a tab or other control character")
+                          : refused == '"'       ? CString("'\"'")
+                                                 : "\"" + CString(refused) + "\"";
+    return CString(field) + " may hold only letters, digits, blanks and ( ) & / ' - # (not " + which + ").";
+}
+
+CString WithoutBlanks(CString text)
+{
+    text.Remove(' ');
+    return text;
+}
+
 bool IsOneOf(const CString& text, std::initializer_list<const char*> values)
 {
     for (const char* v : values)

@@ -107,6 +107,14 @@ int CheckPhoneChars(const CString& text);
 // true when the text holds a character CheckNameChars refuses.
 bool HasBadNameChars(const CString& text);
 
+// Why CheckNameChars refuses the text of the field `field` (as the screen
+// labels it), naming the first character refused; empty when it refuses none.
+CString NameCharsReason(const char* field, const CString& text);
+
+// The text without its blanks (code 32 only): an ABN typed or pasted in its
+// groups ("51 824 753 556") as its digits, an e-mail address.
+CString WithoutBlanks(CString text);
+
 // true when the text is one of the values (exactly, case-sensitive).
 bool IsOneOf(const CString& text, std::initializer_list<const char*> values);
 

@@ -73,7 +73,8 @@ CString GrantDayOrMonth(const CString& text, bool& bad)
     return s;
 }
 
-void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yearEnded, PayeeMarks& marks)
+void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yearEnded, PayeeMarks& marks,
+                    PayeeReasons& reasons)
 {
     bool bad = false;
     out.grantDay = GrantDayOrMonth(in.grantDay, bad);
@@ -102,8 +103,11 @@ void CheckGrantDate(PayeeScreenFields& out, const PayeeScreenFields& in, int yea
     } else {
         bad = true;
     }
-    if (bad)
+    if (bad) {
         marks[PayeeMark::GrantDate] = 1;
+        reasons[PayeeMark::GrantDate] = CString::Formatted(
+            "The Grant Payment Date must be a date from 1 July %d to 30 June %d.", yearEnded - 1, yearEnded);
+    }
 }
 
 // The cleanings of the screen's texts.
@@ -122,68 +126,111 @@ CString NoBlanksOrDashes(const CString& text)
     return CleanWithout(text, " -");
 }
 
-// The rules of one field's own text (true: in error).
-bool BadName(const CString& s)
+// An ABN typed or pasted in its groups: its digits (as the payer and sender
+// screens take it).
+CString AbnDigits(const CString& text)
 {
-    return HasBadNameChars(s);
+    return WithoutBlanks(Clean(text));
 }
 
-bool EmptyOrBadName(const CString& s)
+// The rules of one field's own text: why it is in error, empty when it is not.
+// A field's name is its label on the screen.
+template <const char* Field> CString BadName(const CString& s)
 {
-    return s.IsEmpty() || HasBadNameChars(s);
+    return NameCharsReason(Field, s);
 }
 
-bool NotEntityName(const CString& s)
+template <const char* Field> CString EmptyOrBadName(const CString& s)
 {
-    return HasBadNameChars(s) || s == "Please Update";
+    if (s.IsEmpty())
+        return CString(Field) + " is empty.";
+    return NameCharsReason(Field, s);
 }
 
-bool NotPostcode(const CString& s)
+constexpr char kYourRefName[] = "Your Payee Ref No";
+constexpr char kSurnameName[] = "Surname";
+constexpr char kEntityNameName[] = "Entity Name";
+constexpr char kTradingNameName[] = "Trading Name";
+constexpr char kLine1Name[] = "Address Line 1";
+constexpr char kLine2Name[] = "Address Line 2";
+constexpr char kCountryName[] = "Country";
+constexpr char kSuburbName[] = "Suburb/City";
+constexpr char kFirstNameName[] = "First Name";
+constexpr char kSecondNameName[] = "Other Given Name";
+constexpr char kGrantNameName[] = "Name of Grant/Program";
+
+CString NotEntityName(const CString& s)
 {
-    return s.GetLength() != 4 || !IsNumber(s);
+    if (s == "Please Update")
+        return "Entity Name is still \"Please Update\": type the payee's name.";
+    return NameCharsReason(kEntityNameName, s);
 }
 
-bool NotPayeeAbn(const CString& s)
+CString NotPostcode(const CString& s)
 {
-    return !IsValidPayeeAbn(s);
+    return s.GetLength() != 4 || !IsNumber(s) ? "The postcode must be 4 digits." : "";
 }
 
-// at most 15 characters
-bool NotPhone(const CString& s)
+CString NotPayeeAbn(const CString& s)
 {
-    return !s.IsEmpty() && (s.GetLength() > 15 || !IsPhoneNumber(s));
+    if (IsValidPayeeAbn(s))
+        return CString();
+    if (s.IsEmpty())
+        return "The ABN is empty: type the payee's 11-digit ABN, or 00000000000 where the payee quoted none.";
+    if (!IsNumber(s))
+        return "The ABN may hold only digits (blanks between the groups are allowed).";
+    if (s.GetLength() != 11)
+        return CString::Formatted("The ABN has %d digits: an ABN has 11.", s.GetLength());
+    return "This is not a valid ABN: its check digits do not agree. Check it against the payee's invoice.";
 }
 
-// six digits
-bool NotBsb(const CString& s)
+CString NotPhone(const CString& s)
 {
-    return !s.IsEmpty() && (s.GetLength() != 6 || !IsNumber(s));
+    if (s.IsEmpty())
+        return CString();
+    if (s.GetLength() > 15)
+        return "The phone number is longer than 15 digits.";
+    if (!IsPhoneNumber(s))
+        return "The phone number may hold only digits, blanks and brackets, after one + for a number overseas.";
+    return CString();
 }
 
-// at most nine digits
-bool NotAccount(const CString& s)
+CString NotBsb(const CString& s)
 {
-    return s.GetLength() > 9 || (!s.IsEmpty() && !IsNumber(s));
+    return !s.IsEmpty() && (s.GetLength() != 6 || !IsNumber(s))
+               ? "The BSB must be 6 digits (a blank or - between the groups is allowed)."
+               : "";
 }
 
-bool NotEmail(const CString& s)
+CString NotAccount(const CString& s)
 {
-    return !IsAcceptableEmail(s);
+    if (s.GetLength() > 9)
+        return "The account number is longer than 9 digits.";
+    if (!s.IsEmpty() && !IsNumber(s))
+        return "The account number may hold only digits (and blanks or -).";
+    return CString();
 }
 
-bool NotPaymentType(const CString& s)
+CString NotEmail(const CString& s)
 {
-    return !IsOneOf(s, {"GRANT", "PAYMENT"});
+    return IsAcceptableEmail(s)
+               ? ""
+               : "The e-mail address is not valid: a name, then @, then a domain with a full stop inside it.";
 }
 
-bool NotStatement(const CString& s)
+CString NotPaymentType(const CString& s)
 {
-    return !IsOneOf(s, {"Y", "N"});
+    return IsOneOf(s, {"GRANT", "PAYMENT"}) ? "" : "Choose the payment type: GRANT or PAYMENT.";
 }
 
-bool NotNane(const CString& s)
+CString NotStatement(const CString& s)
 {
-    return NaneChoiceOf(s) < 0;
+    return IsOneOf(s, {"Y", "N"}) ? "" : "Statement by Supplier must be Y or N.";
+}
+
+CString NotNane(const CString& s)
+{
+    return NaneChoiceOf(s) < 0 ? "NANE Income? must be one of: not stated, yes, no, don't know." : "";
 }
 
 // When a field or rule applies.  A field outside its part keeps the text given,
@@ -229,84 +276,146 @@ bool Applies(Part part, const CheckState& s)
 }
 
 // One text field: how it is cleaned, when it is checked, the mark it takes and
-// the rule of its own text (none: nullptr).
+// the rule of its own text (none: nullptr), which says why the text fails.
 struct FieldRow {
     CString PayeeScreenFields::*field;
     CString (*clean)(const CString&);
     Part part;
     int mark;
-    bool (*fails)(const CString&);
+    CString (*fault)(const CString&);
 };
 
 using F = PayeeScreenFields;
 using enum Part;
 const FieldRow kFields[] = {
-    {&F::yourRef, Clean, Always, PayeeMark::YourRef, BadName},
-    {&F::surname, Clean, Always, PayeeMark::Surname, BadName},
+    {&F::yourRef, Clean, Always, PayeeMark::YourRef, BadName<kYourRefName>},
+    {&F::surname, Clean, Always, PayeeMark::Surname, BadName<kSurnameName>},
     {&F::entityName, Clean, Always, PayeeMark::EntityName, NotEntityName},
-    {&F::tradingName, Clean, Always, PayeeMark::TradingName, BadName},
-    {&F::line1, Clean, Address, PayeeMark::Line1, EmptyOrBadName},
-    {&F::line2, Clean, Address, PayeeMark::Line2, BadName},
-    {&F::country, CleanUpper, Address, PayeeMark::Country, BadName},
-    {&F::suburb, CleanUpper, Address, PayeeMark::Suburb, EmptyOrBadName},
+    {&F::tradingName, Clean, Always, PayeeMark::TradingName, BadName<kTradingNameName>},
+    {&F::line1, Clean, Address, PayeeMark::Line1, EmptyOrBadName<kLine1Name>},
+    {&F::line2, Clean, Address, PayeeMark::Line2, BadName<kLine2Name>},
+    {&F::country, CleanUpper, Address, PayeeMark::Country, BadName<kCountryName>},
+    {&F::suburb, CleanUpper, Address, PayeeMark::Suburb, EmptyOrBadName<kSuburbName>},
     {&F::postcode, NoBlanks, Address, PayeeMark::Postcode, NotPostcode},
     {&F::state, CleanUpper, Address, PayeeMark::State, nullptr},   // the address rule below
-    {&F::abn, Clean, Always, PayeeMark::Abn, NotPayeeAbn},
+    {&F::abn, AbnDigits, Always, PayeeMark::Abn, NotPayeeAbn},
     {&F::phone, NoBlanksOrBrackets, Always, PayeeMark::Phone, NotPhone},
     {&F::bsb, NoBlanksOrDashes, Always, PayeeMark::Bsb, NotBsb},
     {&F::account, NoBlanksOrDashes, Always, PayeeMark::Account, NotAccount},
-    {&F::firstName, Clean, Always, PayeeMark::FirstName, BadName},
-    {&F::secondName, Clean, Always, PayeeMark::SecondName, BadName},
+    {&F::firstName, Clean, Always, PayeeMark::FirstName, BadName<kFirstNameName>},
+    {&F::secondName, Clean, Always, PayeeMark::SecondName, BadName<kSecondNameName>},
     {&F::email, NoBlanks, Late, PayeeMark::Email, NotEmail},
     {&F::paymentType, CleanUpper, Late, PayeeMark::PaymentType, NotPaymentType},
     {&F::statement, CleanUpper, Late, PayeeMark::Statement, NotStatement},
-    {&F::grantName, Clean, Grant, PayeeMark::GrantName, EmptyOrBadName},
+    {&F::grantName, Clean, Grant, PayeeMark::GrantName, EmptyOrBadName<kGrantNameName>},
     {&F::nane, CleanUpper, Nane, PayeeMark::Nane, NotNane},
     // the grant date's three fields: CheckGrantDate
 };
 
-// A rule over several fields: when it applies, the marks it sets when it fails.
+// A rule over several fields: when it applies, the marks it sets when it fails
+// and why.
 struct RuleRow {
     Part part;
     std::initializer_list<int> marks;
     bool (*fails)(const CheckState&);
+    const char* reason;
 };
 
 using S = CheckState;
 namespace M = PayeeMark;
 const RuleRow kRules[] = {
     // a surname or an entity name, not both
-    {Always, {M::EntityName, M::Surname}, [](const S& s) { return s.c.entityName.IsEmpty() == s.c.surname.IsEmpty(); }},
+    {Always,
+     {M::EntityName, M::Surname},
+     [](const S& s) { return s.c.entityName.IsEmpty() && s.c.surname.IsEmpty(); },
+     "Type the payee's Surname (an individual) or Entity Name (an entity)."},
+    {Always,
+     {M::EntityName, M::Surname},
+     [](const S& s) { return !s.c.entityName.IsEmpty() && !s.c.surname.IsEmpty(); },
+     "A payee has a Surname or an Entity Name, not both."},
     // the address rule shared with Check All and the payer and sender screens
-    {Address, {M::State}, [](const S& s) { return s.address.unknownState; }},
-    {Address, {M::Postcode, M::State}, [](const S& s) { return s.address.overseasMismatch; }},
-    {Address, {M::Postcode, M::State, M::Country}, [](const S& s) { return s.address.overseasCountry; }},
-    {Address, {M::Country}, [](const S& s) { return s.address.foreignCountry; }},
+    {Address,
+     {M::State},
+     [](const S& s) { return s.address.unknownState; },
+     "Choose the state: ACT, NSW, NT, QLD, SA, TAS, VIC or WA, or OTH for an address overseas."},
+    {Address,
+     {M::Postcode, M::State},
+     [](const S& s) { return s.address.overseasMismatch; },
+     "An address overseas has the state OTH with the postcode 9999, and the one never goes without the other."},
+    {Address,
+     {M::Postcode, M::State, M::Country},
+     [](const S& s) { return s.address.overseasCountry; },
+     "An address overseas (OTH, 9999) names its country, and not Australia."},
+    {Address,
+     {M::Country},
+     [](const S& s) { return s.address.foreignCountry; },
+     "An address in an Australian state has no other country: leave the country blank for Australia."},
     // bank account: both or neither
-    {Always, {M::Account}, [](const S& s) { return s.c.bsb.IsEmpty() && !s.c.account.IsEmpty(); }},
-    {Always, {M::Bsb}, [](const S& s) { return !s.c.bsb.IsEmpty() && s.c.account.IsEmpty(); }},
+    {Always,
+     {M::Account},
+     [](const S& s) { return s.c.bsb.IsEmpty() && !s.c.account.IsEmpty(); },
+     "An account number goes with its BSB: type the BSB."},
+    {Always,
+     {M::Bsb},
+     [](const S& s) { return !s.c.bsb.IsEmpty() && s.c.account.IsEmpty(); },
+     "A BSB goes with its account number: type the account number."},
     // first name: with a surname unless "does not have a First Name", never without one
     {Always,
      {M::FirstName},
-     [](const S& s) { return !s.c.surname.IsEmpty() && s.c.firstName.IsEmpty() && !s.noFirstName; }},
-    {Always, {M::FirstName, M::Surname}, [](const S& s) { return s.c.surname.IsEmpty() && !s.c.firstName.IsEmpty(); }},
+     [](const S& s) { return !s.c.surname.IsEmpty() && s.c.firstName.IsEmpty() && !s.noFirstName; },
+     "Type the First Name, or tick \"This Payee does not have a First Name\"."},
+    {Always,
+     {M::FirstName, M::Surname},
+     [](const S& s) { return s.c.surname.IsEmpty() && !s.c.firstName.IsEmpty(); },
+     "A First Name goes with a Surname: type the Surname."},
     // an individual: a surname of two letters or more, a first name of two or more
     // (or "does not have a First Name"), no "&" in either
-    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.IsEmpty(); }},
-    {Individual, {M::FirstName}, [](const S& s) { return s.c.firstName.GetLength() < 2 && !s.noFirstName; }},
-    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.GetLength() < 2; }},
-    {Individual, {M::FirstName}, [](const S& s) { return s.c.firstName.Find('&') >= 0; }},
-    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.Find('&') >= 0; }},
+    {Individual, {M::Surname}, [](const S& s) { return s.c.surname.IsEmpty(); }, "An individual needs a Surname."},
+    {Individual,
+     {M::FirstName},
+     [](const S& s) { return s.c.firstName.GetLength() < 2 && !s.noFirstName; },
+     "An individual's First Name has 2 letters or more: tick \"This Payee does not have a First Name\" where "
+     "there is none."},
+    {Individual,
+     {M::Surname},
+     [](const S& s) { return s.c.surname.GetLength() < 2; },
+     "An individual's Surname has 2 letters or more."},
+    {Individual,
+     {M::FirstName},
+     [](const S& s) { return s.c.firstName.Find('&') >= 0; },
+     "An individual's First Name cannot hold \"&\": a payee of two people is an entity."},
+    {Individual,
+     {M::Surname},
+     [](const S& s) { return s.c.surname.Find('&') >= 0; },
+     "An individual's Surname cannot hold \"&\": a payee of two people is an entity."},
     // an entity: an entity name without a comma, no personal names
-    {Entity, {M::EntityName}, [](const S& s) { return s.c.entityName.IsEmpty(); }},
-    {Entity, {M::FirstName}, [](const S& s) { return !s.c.firstName.IsEmpty(); }},
-    {Entity, {M::Surname}, [](const S& s) { return !s.c.surname.IsEmpty(); }},
-    {Entity, {M::EntityName}, [](const S& s) { return s.c.entityName.Find(',') >= 0; }},
+    {Entity, {M::EntityName}, [](const S& s) { return s.c.entityName.IsEmpty(); }, "An entity needs its Entity Name."},
+    {Entity,
+     {M::FirstName},
+     [](const S& s) { return !s.c.firstName.IsEmpty(); },
+     "An entity has no First Name: clear it, or choose Individual."},
+    {Entity,
+     {M::Surname},
+     [](const S& s) { return !s.c.surname.IsEmpty(); },
+     "An entity has no Surname: clear it, or choose Individual."},
+    {Entity,
+     {M::EntityName},
+     [](const S& s) { return s.c.entityName.Find(',') >= 0; },
+     "An entity's Entity Name cannot hold a comma."},
     // other given name: only with a first name, and not a number
-    {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && s.c.firstName.IsEmpty(); }},
-    {Always, {M::SecondName}, [](const S& s) { return !s.c.secondName.IsEmpty() && IsWholeNumber(s.c.secondName); }},
+    {Always,
+     {M::SecondName},
+     [](const S& s) { return !s.c.secondName.IsEmpty() && s.c.firstName.IsEmpty(); },
+     "An Other Given Name goes with a First Name."},
+    {Always,
+     {M::SecondName},
+     [](const S& s) { return !s.c.secondName.IsEmpty() && IsWholeNumber(s.c.secondName); },
+     "The Other Given Name cannot be a number."},
     // the NANE indicator belongs to a grant: blank on any other payee
-    {Nane, {M::Nane}, [](const S& s) { return !s.c.nane.IsEmpty() && s.c.paymentType != "GRANT"; }},
+    {Nane,
+     {M::Nane},
+     [](const S& s) { return !s.c.nane.IsEmpty() && s.c.paymentType != "GRANT"; },
+     "NANE Income? is for a grant only: choose \"Not stated\", or make the payment type GRANT."},
 };
 
 }   // namespace
@@ -336,14 +445,16 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
     for (const FieldRow& row : kFields) {
         if (Applies(row.part, state)) {
             c.*row.field = row.clean(in.*row.field);
-            if (row.fails && row.fails(c.*row.field))
+            if (const CString why = row.fault ? row.fault(c.*row.field) : CString(); !why.IsEmpty()) {
                 mark[size_t(row.mark)] = 1;
+                r.reasons[size_t(row.mark)] = why;
+            }
         } else if (row.part != Part::Address) {
             c.*row.field = in.*row.field;   // not checked (not the year's, or no grant): kept as given
         }
     }
     if (Applies(Part::Grant, state)) {
-        CheckGrantDate(c, in, yearEnded, mark);
+        CheckGrantDate(c, in, yearEnded, mark, r.reasons);
     } else {
         c.grantDay = in.grantDay;
         c.grantMonth = in.grantMonth;
@@ -357,16 +468,21 @@ PayeeScreenCheck CheckPayeeScreen(const PayeeScreenFields& in, const PayeeScreen
             Clean(in.line1) + Clean(in.suburb) + CleanWithout(in.postcode, " ") + CleanUpper(in.state);
         if (!typed.IsEmpty()) {
             mark[PayeeMark::NoAddressConflict] = 1;
+            r.reasons[PayeeMark::NoAddressConflict] = kPayeeNoAddressConflict;
             r.addressConflict = true;
         }
     } else {
         state.address = CheckAddressRule(c.state, c.postcode, c.country);
     }
 
+    // each mark keeps the first reason found for it
     for (const RuleRow& row : kRules)
         if (Applies(row.part, state) && row.fails(state))
-            for (int i : row.marks)
+            for (int i : row.marks) {
+                if (!mark[size_t(i)])
+                    r.reasons[size_t(i)] = row.reason;
                 mark[size_t(i)] = 1;
+            }
 
     // missing or one letter: an individual's first name is allowed only with
     // "does not have a First Name", so the box is shown

@@ -2,12 +2,14 @@
 // written to the payee record.  It takes the texts of the screen's fields and
 // its ticks, and gives back the cleaned texts (to be written back into the
 // controls and, when the check passes, into the record) and one mark per
-// field in error.  Every field is examined; nothing stops at the first error.
+// field in error, with the reason each is in error.  Every field is examined;
+// nothing stops at the first error.
 //
 // The cleaned texts are the stored form that the "Check All" run
 // (CheckPayeeFields) and the report file writers accept: an ABN of eleven
-// digits, a postcode of four, a BSB of six and an account of at most nine
-// digits without blanks or "-", a phone without blanks or brackets, an upper
+// digits (typed or pasted in its groups, as the payer and sender screens take
+// it), a postcode of four, a BSB of six and an account of at most nine digits
+// without blanks or "-", a phone without blanks or brackets, an upper
 // case state, country, suburb, payment type and statement, an e-mail without
 // blanks, and a grant date as two, two and four digits.  Names are trimmed and
 // their runs of blanks made one; a comma or a full stop in a name is an error
@@ -61,6 +63,9 @@ enum : int {
 }
 
 using PayeeMarks = std::array<int, PayeeMark::Count>;
+// Why each marked field is in error, in words the user reads beside it; empty
+// where the field is not marked.
+using PayeeReasons = std::array<CString, PayeeMark::Count>;
 
 // The texts of the payee screen's fields.
 struct PayeeScreenFields {
@@ -99,6 +104,7 @@ struct PayeeScreenCheck {
     PayeeScreenFields cleaned;
     CString noAddressMark;   // "1" ticked, "0" not
     PayeeMarks marks{};      // mark 14 as it was given
+    PayeeReasons reasons;    // by mark: the first rule each marked field broke (none for mark 14)
     bool passed = false;
     bool showNoFirstNameBox = false;   // the box is to be shown (first name missing or one letter)
     bool addressConflict = false;      // no-address ticked while an address was typed
@@ -110,6 +116,9 @@ inline constexpr const char* kPayeeNoAddressConflict =
     "No Address box ticked however address seems to exist. Untick or remove address.";
 inline constexpr const char* kPayeeCorrectHighlighted =
     "Please correct all highlighted entries and press Update again.";
+// Why the gross total is marked when Update finds it zero.
+inline constexpr const char* kPayeeZeroGrossReason =
+    "The Gross is zero: add a transaction, or tick \"Include Zero Gross\" for an amended report.";
 
 // The check.  `previousMarks` supplies mark 14 (gross total), which the check
 // keeps; every other mark is decided afresh.  yearEnded bounds the grant

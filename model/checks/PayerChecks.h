@@ -3,6 +3,8 @@
 // CheckPayerFields / CheckSenderFields, put the cleaned texts back into their
 // controls and show an "E" mark beside every marked field.
 //
+// Each marked field has its reason, in words the user reads beside the field.
+//
 // Digit fields (ABN, branch, postcodes) take digits only: a sign is no digit.
 // ABN texts may hold blanks between the groups, as typed or pasted; the blanks
 // are removed before the check.
@@ -79,6 +81,7 @@ struct PayerCheckResult {
                                       // state and country in capitals; slots not on the screen unchanged
     CString abnDisplay;               // the ABN as the screen shows it again
     std::bitset<kPayerSlots> marks;   // by slot
+    PayerSlots reasons;               // by slot: why a marked field is in error (the first rule it broke)
     bool Passed() const { return marks.none(); }
     // The marks of the name, trading name, ABN and branch: what the add screen
     // shows with its duplicate message.
@@ -95,6 +98,7 @@ struct SenderCheckResult {
     SenderSlots cleaned;   // slot 18 (gateway id) unchanged
     CString abnDisplay;
     std::bitset<kSenderSlots> marks;
+    SenderSlots reasons;   // by slot: why a marked field is in error
     bool Passed() const { return marks.none(); }
 };
 

@@ -22,6 +22,11 @@ namespace {
 
 IMainViewHost* g_pMainViewHost = nullptr;
 IRecentFileHost* g_pRecentFileHost = nullptr;
+std::function<void()>& DocumentStateWatcher()
+{
+    static std::function<void()> watcher;
+    return watcher;
+}
 
 void ResetReportState()
 {
@@ -52,6 +57,27 @@ void RefreshMainViewIfAny()
         g_pMainViewHost->RefreshMainView();
 }
 
+void SetDocumentStateWatcher(std::function<void()> watcher)
+{
+    DocumentStateWatcher() = std::move(watcher);
+}
+
+void CQuillonDoc::SetModifiedFlag(bool modified)
+{
+    const bool changed = modified != m_bModified;
+    m_bModified = modified;
+    if (changed && DocumentStateWatcher())
+        DocumentStateWatcher()();
+}
+
+void CQuillonDoc::SetTitle(const CString& title)
+{
+    const bool changed = title != m_strTitle;
+    m_strTitle = title;
+    if (changed && DocumentStateWatcher())
+        DocumentStateWatcher()();
+}
+
 void SetRecentFileHost(IRecentFileHost* host)
 {
     g_pRecentFileHost = host;
@@ -77,7 +103,7 @@ CString FileTitleOfPath(const CString& path)
 void CQuillonDoc::SetPathName(const CString& path, bool addToMru)
 {
     m_strPathName = path;
-    m_strTitle = FileTitleOfPath(path);
+    SetTitle(FileTitleOfPath(path));
     if (addToMru && g_pRecentFileHost)
         g_pRecentFileHost->AddToRecentFileList(path);
 }
@@ -93,7 +119,7 @@ void CQuillonDoc::MakeUntitled()
 bool CQuillonDoc::OnNewDocument()
 {
     m_strPathName.Empty();
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -112,7 +138,7 @@ bool CQuillonDoc::FailOpen(const CString& message)
     // the data source and TPAR.C01 copies read before the damage go as well
     ForgetDataSource();
     MakeUntitled();
-    m_bModified = false;
+    SetModifiedFlag(false);
     return false;
 }
 
@@ -137,7 +163,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMap
     // damaged one (cut off before its first byte), not an empty report.
     if (bytes.empty())
         return failUnlessChanged("Unexpected file format.");
-    m_bModified = true;   // the report changes while it is read
+    SetModifiedFlag(true);   // the report changes while it is read
     try {
         CArchive ar{bytes};
         ar.SetPassedHook(passed);
@@ -161,7 +187,7 @@ bool CQuillonDoc::LoadFromBytes(std::string_view bytes, const std::function<CMap
         g_bWrongFormat = 1;
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -220,7 +246,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
             path))
         return false;
     // the file as it was, under the file's own name: not the file until saved
-    m_bModified = open.AsItWas();
+    SetModifiedFlag(open.AsItWas());
     m_opened = open.Identity();
     m_openedPath = path;
     return true;
@@ -303,11 +329,11 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
         // holds the report: the document stays modified, so that the next
         // save confirms it.
         if (r.Written())
-            m_bModified = true;
+            SetModifiedFlag(true);
         return false;
     }
     ShowNotKept(path, r);
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 

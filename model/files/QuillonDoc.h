@@ -94,6 +94,10 @@ void RefreshMainViewIfAny();   // refreshes the main view when there is one
 void SetRecentFileHost(IRecentFileHost* host);   // null: no recent-file list
 IRecentFileHost* GetRecentFileHost();
 
+// Told each time the document's modified flag or title changes: the main
+// window's title shows both.  Empty: no one is told.
+void SetDocumentStateWatcher(std::function<void()> watcher);
+
 class CQuillonDoc {
 public:
     CQuillonDoc() = default;
@@ -102,10 +106,11 @@ public:
     CQuillonDoc& operator=(const CQuillonDoc&) = delete;
 
     // --- framework document state
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Both tell the document-state watcher of a change.
+    void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return m_bModified; }
     const CString& GetTitle() const { return m_strTitle; }
-    void SetTitle(const CString& title) { m_strTitle = title; }
+    void SetTitle(const CString& title);
     const CString& GetPathName() const { return m_strPathName; }
     // Sets the path and, as the framework does, the title to the path's file
     // name; adds the path to the recent-file list when asked to.

@@ -9,6 +9,7 @@
 const char* const kDuplicatePayerMessage =
     "A Payer with this ABN/Branch combination already exists in the Payer List.\r\n\r\nYou should use or edit the "
     "existing Payer.";
+const char* const kDuplicatePayerReason = "A Payer with this ABN/Branch combination already exists in the Payer List.";
 
 const char* const kPayerListNoWriteAccess =
     "You do not currently have WRITE access to this location, so Quillon cannot make any changes to the Payer "

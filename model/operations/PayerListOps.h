@@ -30,6 +30,8 @@ const CPayers* FindPayer(const CString& key);
 // --- payer list screen
 
 extern const char* const kDuplicatePayerMessage;
+// Why the ABN and branch of a payer already in the list are marked.
+extern const char* const kDuplicatePayerReason;
 // String 105: the payer list folder cannot be written.
 extern const char* const kPayerListNoWriteAccess;
 

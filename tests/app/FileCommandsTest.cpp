@@ -7,6 +7,7 @@
 #include "app/QuillonView.h"
 #include "app/StartupScreens.h"
 #include "app/UpdateCheck.h"
+#include "model/operations/SenderOps.h"
 #include "platform/Archive.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/SaveMark.h"
@@ -221,7 +222,8 @@ TEST_F(FileCommandsTest, SaveNewCancelledOpenShowsTheSameReport)
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "round.quillon");
     EXPECT_EQ(g_strFileTitle, "round.quillon");
     EXPECT_EQ(TheApp().RecentFiles().GetEntry(0), path);
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("round.quillon - Quillon"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("round.quillon[*] - Quillon"));
+    EXPECT_FALSE(frame.isWindowModified());
 
     // Save on an opened report offers the file's own name
     svc.files.answers = {""};
@@ -556,7 +558,7 @@ TEST_F(FileCommandsTest, ACommandLineFileOfAnotherVersionLeavesTheProgramRunning
     EXPECT_EQ(g_nDataSource, 0);
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "untitled");
     EXPECT_NE(GetActiveDocument()->GetPathName(), CString(path));
-    EXPECT_EQ(TheApp().MainFrame()->windowTitle(), QStringLiteral("untitled - Quillon"));
+    EXPECT_EQ(TheApp().MainFrame()->windowTitle(), QStringLiteral("untitled[*] - Quillon"));
     TheApp().ExitInstance();
 }
 
@@ -1117,6 +1119,48 @@ TEST_F(FileCommandsTest, TheCommandLineFileNameIsTakenAsItsBytes)
     EXPECT_TRUE(none.commandLineFile.IsEmpty());
 }
 
+// The title marks a report with changes not yet saved (Qt's window-modified
+// mark) from the change on, and the mark goes once the report is saved; a
+// save that did not happen leaves it.
+TEST_F(FileCommandsTest, TheTitleMarksChangesNotYetSaved)
+{
+    BuildSmallReport();
+    GetActiveDocument()->SetModifiedFlag(false);
+    frame.View()->RefreshMainView();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("untitled[*] - Quillon"));
+    EXPECT_FALSE(frame.isWindowModified());
+
+    // a change: marked at once, before the main view is refreshed
+    SenderSlots sender = ReportSenderSlots();
+    sender[kSenderName] = "Another Sender";
+    UpdateSenderForReport(sender);
+    EXPECT_TRUE(frame.isWindowModified());
+
+    // Save As cancelled: nothing saved, still marked
+    svc.files.answers = {""};
+    frame.Action(ID_SAVE_FILE_AS)->trigger();
+    EXPECT_TRUE(frame.isWindowModified());
+
+    // saved under a name: the name, unmarked
+    const CString path = File("marked.quillon").c_str();
+    svc.files.answers = {path};
+    frame.Action(ID_SAVE_FILE)->trigger();
+    ASSERT_TRUE(Exists(path.ToStdString()));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("marked.quillon[*] - Quillon"));
+    EXPECT_FALSE(frame.isWindowModified());
+
+    // another change, then Ctrl+S saves it in place
+    sender[kSenderName] = "A Third Sender";
+    UpdateSenderForReport(sender);
+    EXPECT_TRUE(frame.isWindowModified());
+    QAction* ctrlS = ShortcutAction("Ctrl+S");
+    ASSERT_NE(ctrlS, nullptr);
+    ctrlS->trigger();
+    EXPECT_TRUE(svc.messages.Texts().empty());
+    EXPECT_FALSE(frame.isWindowModified());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("marked.quillon[*] - Quillon"));
+}
+
 TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
 {
     EXPECT_EQ(FileTitleOfPath("/home/u/a\\b.quillon"), "a\\b.quillon");
@@ -1129,7 +1173,7 @@ TEST_F(FileCommandsTest, ABackslashIsAnOrdinaryCharacterOfAFileName)
     EXPECT_TRUE(Exists(path.ToStdString()));
     EXPECT_EQ(GetActiveDocument()->GetTitle(), "Smith\\Jones 2020.quillon");
     EXPECT_EQ(g_strFileTitle, "Smith\\Jones 2020.quillon");
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon - Quillon"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Smith\\Jones 2020.quillon[*] - Quillon"));
 }
 
 // A file named in any script, opened through File, Open: the main window's
@@ -1163,7 +1207,7 @@ TEST_F(FileCommandsTest, AFileNamedInAnyScriptShowsAsItIsCalled)
         open->trigger();
         EXPECT_EQ(g_mapPayees.size(), 2u);
         const QString shown = QString::fromUtf8(name);
-        EXPECT_EQ(main->windowTitle(), shown + QStringLiteral(" - Quillon"));
+        EXPECT_EQ(main->windowTitle(), shown + QStringLiteral("[*] - Quillon"));
         QStringList recent;   // the File menu's entries
         for (QAction* a : main->menuBar()->actions().at(0)->menu()->actions())
             if (a->text().startsWith(QStringLiteral("&1 ")))

@@ -86,7 +86,13 @@ const std::vector<CheckCase>& Cases()
     static const std::vector<CheckCase> cases = {
         {"valid entity", [](Screen&) {}, {}, nullptr},
         // ABN
-        {"ABN with blanks", [](Screen& s) { s.f.abn = "51 824 753 556"; }, {Abn}, nullptr},
+        // in its groups, as the payer and sender screens and every list show it
+        {"ABN with blanks",
+         [](Screen& s) { s.f.abn = "51 824 753 556"; },
+         {},
+         [](const PayeeScreenCheck& r) { EXPECT_EQ(r.cleaned.abn, "51824753556"); }},
+        {"ABN with blanks and bad check digits", [](Screen& s) { s.f.abn = "51 824 753 557"; }, {Abn}, nullptr},
+        {"ABN with a tab between groups", [](Screen& s) { s.f.abn = "51\t824753556"; }, {Abn}, nullptr},
         {"ABN blanks at the ends",
          [](Screen& s) { s.f.abn = " 51824753556 "; },
          {},
@@ -506,10 +512,65 @@ TEST(PayeeScreenCheck, FieldRules)
         const PayeeScreenCheck r = RunCheck(s);
         EXPECT_EQ(MarksOf(r), c.marks) << c.name;
         EXPECT_EQ(r.passed, c.marks.empty()) << c.name;
+        // every marked field says why, and no other
+        for (int i = 0; i < PayeeMark::Count; ++i)
+            EXPECT_EQ(r.reasons[size_t(i)].IsEmpty(), r.marks[size_t(i)] == 0) << c.name << ", mark " << i;
         if (c.more) {
             SCOPED_TRACE(c.name);
             c.more(r);
         }
+    }
+}
+
+// The reason of a marked field, in the words the user reads beside it: the
+// first rule the field broke.
+TEST(PayeeScreenCheck, ReasonsSayWhyEachFieldIsMarked)
+{
+    struct ReasonCase {
+        const char* name;
+        std::function<void(Screen&)> change;
+        int mark;
+        const char* reason;
+    };
+    const ReasonCase cases[] = {
+        {"ABN check digits", [](Screen& s) { s.f.abn = "51 824 753 557"; }, Abn,
+         "This is not a valid ABN: its check digits do not agree. Check it against the payee's invoice."},
+        {"ABN empty", [](Screen& s) { s.f.abn = ""; }, Abn,
+         "The ABN is empty: type the payee's 11-digit ABN, or 00000000000 where the payee quoted none."},
+        {"ABN with a letter", [](Screen& s) { s.f.abn = "51 824 753 55O"; }, Abn,
+         "The ABN may hold only digits (blanks between the groups are allowed)."},
+        {"ABN of ten digits", [](Screen& s) { s.f.abn = "5182475355"; }, Abn, "The ABN has 10 digits: an ABN has 11."},
+        {"entity name with a full stop", [](Screen& s) { s.f.entityName = "Acme Pty. Ltd"; }, EntityName,
+         "Entity Name may hold only letters, digits, blanks and ( ) & / ' - # (not \".\")."},
+        {"trading name with a tab", [](Screen& s) { s.f.tradingName = "Acme\tPlumbing"; }, TradingName,
+         "Trading Name may hold only letters, digits, blanks and ( ) & / ' - # (not a tab or other control "
+         "character)."},
+        {"surname and entity name", [](Screen& s) { s.f.surname = "Smith"; }, Surname,
+         "A payee has a Surname or an Entity Name, not both."},
+        {"an entity's first name", [](Screen& s) { s.f.firstName = "Jo"; }, FirstName,
+         "A First Name goes with a Surname: type the Surname."},
+        {"neither surname nor entity name", [](Screen& s) { s.f.entityName = ""; }, EntityName,
+         "Type the payee's Surname (an individual) or Entity Name (an entity)."},
+        {"postcode of three digits", [](Screen& s) { s.f.postcode = "200"; }, Postcode,
+         "The postcode must be 4 digits."},
+        {"state not in the list", [](Screen& s) { s.f.state = "XYZ"; }, State,
+         "Choose the state: ACT, NSW, NT, QLD, SA, TAS, VIC or WA, or OTH for an address overseas."},
+        {"BSB without account", [](Screen& s) { s.f.bsb = "062000"; }, Bsb,
+         "A BSB goes with its account number: type the account number."},
+        {"individual's one-letter first name", [](Screen& s) { Individual(s, "Smith", "J"); }, FirstName,
+         "An individual's First Name has 2 letters or more: tick \"This Payee does not have a First Name\" where "
+         "there is none."},
+        {"grant date after the year", [](Screen& s) { Grant(s, "1", "7", "2019"); }, GrantDate,
+         "The Grant Payment Date must be a date from 1 July 2018 to 30 June 2019."},
+        {"no address, yet an address", [](Screen& s) { s.t.noAddress = true; }, NoAddressConflict,
+         kPayeeNoAddressConflict},
+    };
+    for (const ReasonCase& c : cases) {
+        Screen s = ValidEntity();
+        c.change(s);
+        const PayeeScreenCheck r = RunCheck(s);
+        EXPECT_EQ(r.marks[size_t(c.mark)], 1) << c.name;
+        EXPECT_EQ(r.reasons[size_t(c.mark)], c.reason) << c.name;
     }
 }
 

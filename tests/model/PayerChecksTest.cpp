@@ -36,6 +36,13 @@ template <size_t N> std::set<int> Marked(const std::bitset<N>& marks)
     return s;
 }
 
+// Every marked slot says why, and no other.
+template <class Result> void ExpectReasonsOfMarksOnly(const Result& r, const char* what)
+{
+    for (size_t i = 0; i < r.reasons.size(); ++i)
+        EXPECT_EQ(r.reasons[i].IsEmpty(), !r.marks.test(i)) << what << ", slot " << i;
+}
+
 struct PayerCase {
     const char* what;
     std::function<void(PayerSlots&)> change;
@@ -150,6 +157,51 @@ TEST(CheckPayerFields, MarksExactlyTheFaultyFields)
         const PayerCheckResult r = CheckPayerFields(form);
         EXPECT_EQ(Marked(r.marks), c.marked) << c.what;
         EXPECT_EQ(r.Passed(), c.marked.empty()) << c.what;
+        ExpectReasonsOfMarksOnly(r, c.what);
+    }
+}
+
+// The reason of a marked field: the first rule it broke, in the user's words.
+TEST(CheckPayerFields, ReasonsSayWhyEachFieldIsMarked)
+{
+    struct ReasonCase {
+        const char* what;
+        std::function<void(PayerSlots&)> change;
+        int slot;
+        const char* reason;
+    };
+    const ReasonCase cases[] = {
+        {"ABN with bad check digits", [](PayerSlots& p) { p[kPayerAbn] = "51 824 753 557"; }, kPayerAbn,
+         "This is not a valid ABN: its check digits do not agree."},
+        {"ABN of 10 digits", [](PayerSlots& p) { p[kPayerAbn] = "5182475355"; }, kPayerAbn,
+         "The ABN has 10 digits: an ABN has 11."},
+        {"ABN empty", [](PayerSlots& p) { p[kPayerAbn] = ""; }, kPayerAbn, "The ABN is empty: type the 11-digit ABN."},
+        {"name with !", [](PayerSlots& p) { p[kPayerName] = "Alpha!"; }, kPayerName,
+         "Name may hold only letters, digits, blanks and ( ) & / ' - # (not \"!\")."},
+        {"branch 000 with an ABN", [](PayerSlots& p) { p[kPayerBranch] = "000"; }, kPayerBranch,
+         "Branch 000 goes only with a withholding payer number (an ABN that starts with 00)."},
+        {"line 2 without line 1",
+         [](PayerSlots& p) {
+             p[kPayerLine1] = "";
+             p[kPayerLine2] = "Unit 4";
+         },
+         kPayerLine2, "Postal address Line 2 goes with a Line 1: type Line 1 first."},
+        {"postcode of 3 digits in WA", [](PayerSlots& p) { p[kPayerPostcode] = "600"; }, kPayerPostcode,
+         "The postcode must be 4 digits (3 in the NT)."},
+        {"foreign country with an Australian state", [](PayerSlots& p) { p[kPayerCountry] = "Fiji"; }, kPayerCountry,
+         "An address in an Australian state has no other country: leave the country blank for Australia."},
+        {"phone empty", [](PayerSlots& p) { p[kPayerPhone] = ""; }, kPayerPhone, "Phone is empty."},
+        {"fax with a letter", [](PayerSlots& p) { p[kPayerFax] = "fax"; }, kPayerFax,
+         "Fax may hold only digits, blanks and + ( ) -."},
+        {"e-mail without @", [](PayerSlots& p) { p[kPayerEmail] = "ab.c"; }, kPayerEmail,
+         "The e-mail address is not valid: a name, then @, then a domain with a full stop inside it."},
+    };
+    for (const ReasonCase& c : cases) {
+        PayerSlots form = ValidPayer();
+        c.change(form);
+        const PayerCheckResult r = CheckPayerFields(form);
+        EXPECT_TRUE(r.marks.test(size_t(c.slot))) << c.what;
+        EXPECT_EQ(r.reasons[size_t(c.slot)], c.reason) << c.what;
     }
 }
 
@@ -283,6 +335,41 @@ TEST(CheckSenderFields, MarksExactlyTheFaultyFields)
         c.change(form);
         const SenderCheckResult r = CheckSenderFields(form);
         EXPECT_EQ(Marked(r.marks), c.marked) << c.what;
+        ExpectReasonsOfMarksOnly(r, c.what);
+    }
+}
+
+TEST(CheckSenderFields, ReasonsSayWhyEachFieldIsMarked)
+{
+    struct ReasonCase {
+        const char* what;
+        std::function<void(SenderSlots&)> change;
+        int slot;
+        const char* reason;
+    };
+    const ReasonCase cases[] = {
+        {"ABN a single blank", [](SenderSlots& s) { s[kSenderAbn] = " "; }, kSenderAbn,
+         "The ABN is empty: type the 11-digit ABN or WPN."},
+        {"ABN of eleven zeros", [](SenderSlots& s) { s[kSenderAbn] = "00 000 000 000"; }, kSenderAbn,
+         "00000000000 is no ABN: type the sender's 11-digit ABN or WPN."},
+        {"WPN form that fails", [](SenderSlots& s) { s[kSenderAbn] = "00123456783"; }, kSenderAbn,
+         "This is not a valid WPN (00 and the 9 digits of a withholding payer number): its check digit does not "
+         "agree."},
+        {"street suburb empty", [](SenderSlots& s) { s[kSenderStreetSuburb] = ""; }, kSenderStreetSuburb,
+         "Street address Suburb/City is empty."},
+        {"postal 3-digit postcode with NT", [](SenderSlots& s) { s[kSenderPostalPostcode] = "801"; },
+         kSenderPostalPostcode, "The postcode must be 4 digits."},
+        {"postal OTH without 9999", [](SenderSlots& s) { s[kSenderPostalState] = "OTH"; }, kSenderPostalState,
+         "An address overseas has the state OTH with the postcode 9999, and the one never goes without the other."},
+        {"contact with a comma", [](SenderSlots& s) { s[kSenderContact] = "Sam, Jo"; }, kSenderContact,
+         "Contact Name may hold only letters, digits, blanks and ( ) & / ' - # (not \",\")."},
+    };
+    for (const ReasonCase& c : cases) {
+        SenderSlots form = ValidSender();
+        c.change(form);
+        const SenderCheckResult r = CheckSenderFields(form);
+        EXPECT_TRUE(r.marks.test(size_t(c.slot))) << c.what;
+        EXPECT_EQ(r.reasons[size_t(c.slot)], c.reason) << c.what;
     }
 }
 

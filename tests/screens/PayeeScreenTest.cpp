@@ -1,6 +1,7 @@
 // The payee screen with its transaction list, the two transaction screens, the
 // add-payees choice, the payees not included and the transactions available
 // for inclusion, driven as the user would with scripted answers.
+#include "FieldReasons.h"
 #include "ScreenShot.h"
 #include "app/ShellTestSupport.h"
 #include "model/ModelBuilders.h"
@@ -595,6 +596,76 @@ TEST_F(PayeeScreenTest, ASecondUpdateDecidesAsTheFirst)
     EXPECT_EQ(g_mapPayees.at(5).m_nNoAddress, 1);
 }
 
+// A field in error says why where the user looks: its tooltip and the reason
+// line under the buttons, in the words of the check; once it passes both go,
+// and the field has the tooltip it had.
+TEST_F(PayeeScreenTest, AFieldInErrorSaysWhy)
+{
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        const CString tipBefore = screenstest::TipOf(d, CPayee::kAbn);
+        EXPECT_EQ(screenstest::ReasonLine(d, CPayee::kReasonLine), "");
+        screenstest::TypeOver(d, CPayee::kAbn, "51 824 753 557");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kPayeeCorrectHighlighted);
+        EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::Abn], 1);
+        const CString reason =
+            "This is not a valid ABN: its check digits do not agree. Check it against the payee's invoice.";
+        EXPECT_EQ(screenstest::TipOf(d, CPayee::kAbn), reason);
+        EXPECT_EQ(screenstest::ReasonLine(d, CPayee::kReasonLine), reason);
+        screenstest::ShowTipOf(d, CPayee::kAbn);
+        screenstest::SnapScreenArea(d, "payee-reason.png");
+
+        // two fields in error: the line says the first and how many there are
+        screenstest::TypeOver(d, CPayee::kPostcode, "200");
+        d.Click(IDOK);
+        EXPECT_EQ(screenstest::TipOf(d, CPayee::kPostcode), "The postcode must be 4 digits.");
+        EXPECT_EQ(screenstest::ReasonLine(d, CPayee::kReasonLine),
+                  "The postcode must be 4 digits.  (2 fields in error: point at each for its reason.)");
+
+        screenstest::TypeOver(d, CPayee::kAbn, "51 824 753 556");
+        screenstest::TypeOver(d, CPayee::kPostcode, "2000");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(screenstest::TipOf(d, CPayee::kAbn), tipBefore);
+        EXPECT_EQ(screenstest::TipOf(d, CPayee::kPostcode), "");
+        EXPECT_EQ(screenstest::ReasonLine(d, CPayee::kReasonLine), "");
+        d.Click(IDCANCEL);
+    });
+}
+
+// The ABN is taken in its groups, as the payer and sender screens and every
+// list show it, and kept as its 11 digits: for a new payee as for one the
+// report holds.
+TEST_F(PayeeScreenTest, AnAbnTypedInItsGroupsIsKeptAsItsDigits)
+{
+    CCards& p = AddPayee(5);
+    p.AddTransaction(MakeTran(1, 5, 100, 10));
+    CPayee screen(5);
+    RunScreen(screen, [this](CPayee& d) {
+        screenstest::TypeOver(d, CPayee::kAbn, "53 004 085 616");
+        d.Click(IDOK);
+        EXPECT_EQ(Shown().back(), kUpdated);
+        EXPECT_EQ(d.GetDlgItemText(CPayee::kAbn), "53004085616");
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(5).m_strAbn, "53004085616");
+
+    g_nAddPayeesChoice = 4;
+    g_nLastPayeeId = 5;
+    CPayee added(0);
+    RunScreen(added, [this](CPayee& d) {
+        TypeNewEntity(d);
+        screenstest::TypeOver(d, CPayee::kAbn, "51 824 753 556");
+        d.Click(IDOK);
+        ASSERT_TRUE(WasShown(kCreated)) << (Shown().empty() ? "" : Shown().back().GetString());
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_mapPayees.at(6).m_strAbn, "51824753556");
+}
+
 TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
 {
     AddPayee(5);   // no transactions: gross 0
@@ -605,6 +676,8 @@ TEST_F(PayeeScreenTest, ZeroGrossNeedsTheTick)
         EXPECT_TRUE(Shown().back().Find("The Gross for this Payee is currently Zero.") == 0);
         EXPECT_TRUE(d.IsItemShown(CPayee::kIncludeZeroGross));
         EXPECT_EQ(g_anPayeeFieldMark[PayeeMark::GrossTotal], 1);
+        EXPECT_EQ(screenstest::ReasonLine(d, CPayee::kReasonLine), kPayeeZeroGrossReason);
+        EXPECT_EQ(screenstest::TipOf(d, CPayee::kGrossTotal), kPayeeZeroGrossReason);
         d.SetCheck(CPayee::kIncludeZeroGross, true);
         d.Click(IDOK);
         EXPECT_EQ(Shown().back(), kUpdated);

@@ -1,6 +1,7 @@
 // The payer screen, the payer list and the add and edit payer screens, driven
 // as the user drives them, with a temporary payer list folder and scripted
 // answers.
+#include "FieldReasons.h"
 #include "FileBeingSaved.h"
 #include "ImportScreensSupport.h"
 #include "KilledSave.h"
@@ -417,6 +418,48 @@ TEST_F(PayerScreensTest, PayerScreenUpdateConfirmsAndMarksTheDocument)
     EXPECT_EQ(g_strPayerAbn, "51824753556");
     EXPECT_EQ(g_astrPayerReport[1], "51824753556");
     EXPECT_TRUE(GetActiveDocument()->IsModified());
+}
+
+// A field in error says why: its tooltip and the reason line above the
+// buttons, in the words of the check.
+TEST_F(PayerScreensTest, AFieldInErrorSaysWhy)
+{
+    struct ReasonCase {
+        const char* what;
+        int field;
+        const char* keys;
+        const char* reason;
+        const char* picture;
+    };
+    const ReasonCase cases[] = {
+        {"ABN with bad check digits", CPayerForm::kAbn, "51 824 753 557",
+         "This is not a valid ABN: its check digits do not agree.", "add-payer-reason.png"},
+        {"name with !", CPayerForm::kName, "Alpha!",
+         "Name may hold only letters, digits, blanks and ( ) & / ' - # (not \"!\").", nullptr},
+        {"postcode of 3 digits", CPayerForm::kPostcode, "600", "The postcode must be 4 digits (3 in the NT).", nullptr},
+        {"phone with a letter", CPayerForm::kPhone, "08 9000 000x", "Phone may hold only digits, blanks and + ( ) -.",
+         nullptr},
+        {"e-mail without @", CPayerForm::kEmail, "jo.example.com",
+         "The e-mail address is not valid: a name, then @, then a domain with a full stop inside it.", nullptr},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunList([&](Payer_List& list) { list.Click(Payer_List::kAdd); },
+                {{Add_Payer::IDD, [&](CDialog& d) {
+                      TypePayer(d, "Alpha", "51 824 753 556", "001");
+                      screenstest::TypeOver(d, c.field, c.keys);
+                      d.Click(CPayerForm::kSave);
+                      EXPECT_TRUE(d.IsRunning());
+                      EXPECT_EQ(screenstest::TipOf(d, c.field), c.reason);
+                      EXPECT_EQ(screenstest::ReasonLine(d, CPayerForm::kReasonLine), c.reason);
+                      if (c.picture) {
+                          screenstest::ShowTipOf(d, c.field);
+                          screenstest::SnapScreenArea(d, c.picture);
+                      }
+                      d.Click(CPayerForm::kCancel);
+                  }}});
+    }
+    EXPECT_TRUE(g_mapPayers.empty());
 }
 
 TEST_F(PayerScreensTest, EditScreenPicture)

@@ -1,5 +1,6 @@
 // The sender screen: Update with its checks, the defaults in the profile, Same
 // as Payer, and Close with its question.
+#include "FieldReasons.h"
 #include "ImportScreensSupport.h"
 #include "ScreenShot.h"
 
@@ -91,6 +92,49 @@ TEST_F(SenderScreenTest, UpdateChecksThenConfirmsTheSender)
     EXPECT_EQ(g_astrSenderReport[19], "checked");
     EXPECT_TRUE(GetActiveDocument()->IsModified());
     EXPECT_GE(mainView.refreshes, 1);
+}
+
+// A field in error says why: its tooltip and the reason line under the
+// buttons, in the words of the check; once it passes, its own tip is back.
+TEST_F(SenderScreenTest, AFieldInErrorSaysWhy)
+{
+    struct ReasonCase {
+        const char* what;
+        int field;
+        const char* keys;
+        const char* reason;
+    };
+    const ReasonCase cases[] = {
+        {"a WPN that fails", CSupplier::kAbn, "00 123 456 783",
+         "This is not a valid WPN (00 and the 9 digits of a withholding payer number): its check digit does not "
+         "agree."},
+        {"ABN of ten digits", CSupplier::kAbn, "51 824 753 55", "The ABN has 10 digits: an ABN has 11."},
+        {"postal postcode of 3 digits", CSupplier::kPostalPostcode, "801", "The postcode must be 4 digits."},
+        {"contact with a comma", CSupplier::kContact, "Sam, Jo",
+         "Contact Name may hold only letters, digits, blanks and ( ) & / ' - # (not \",\")."},
+        {"street suburb empty", CSupplier::kStreetSuburb, "", "Street address Suburb/City is empty."},
+    };
+    Confirm(ValidSender());
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run([&](CSupplier& d) {
+            const CString tipBefore = screenstest::TipOf(d, c.field);
+            screenstest::TypeOver(d, c.field, c.keys);
+            d.Click(CSupplier::kUpdate);
+            EXPECT_TRUE(d.IsRunning());
+            EXPECT_EQ(screenstest::TipOf(d, c.field), c.reason);
+            EXPECT_EQ(screenstest::ReasonLine(d, CSupplier::kReasonLine), c.reason);
+            if (c.field == CSupplier::kAbn && c.keys[0] == '0') {
+                screenstest::ShowTipOf(d, c.field);
+                screenstest::SnapScreenArea(d, "sender-reason.png");
+            }
+            Type(d, ValidSender());
+            d.Click(CSupplier::kUpdate);
+            EXPECT_FALSE(d.IsRunning());
+            EXPECT_EQ(screenstest::TipOf(d, c.field), tipBefore);
+            EXPECT_EQ(screenstest::ReasonLine(d, CSupplier::kReasonLine), "");
+        });
+    }
 }
 
 TEST_F(SenderScreenTest, SetAsDefaultAndLoadDefaultRoundTripAllNineteenValues)
