@@ -10,6 +10,7 @@
 #include "platform/save/AtomicFile.h"
 #include "platform/save/LockWait.h"
 #include "platform/save/ReadLock.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <chrono>
