@@ -862,6 +862,50 @@ TEST(SaveInPlace, TheTailIsACloneOnCopyOnWriteDisks)
     }
 }
 
+// A write over the front that meets a disk filled midway (by another
+// program) puts the old bytes back from the tail: on a disk that shares
+// blocks their whole blocks are cloned back, which takes no room, and only
+// the last part of a block is copied, so that an old length off a block ends
+// in a plain failure with the file as it was, never in old bytes that could
+// not be put back.
+TEST(SaveInPlace, ThePutBackClonesTheWholeBlocksOnADiskFilledMidway)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
+    SystemCallsAfter restore;
+    constexpr std::uint64_t kMiB = 1 << 20;
+    const std::string old = OldBytes(40 * kMiB + 1234);
+    const std::string fresh(40 * kMiB, 'n');
+    for (const TestDisk::Kind kind : {TestDisk::Kind::Btrfs, TestDisk::Kind::Xfs}) {
+        SCOPED_TRACE(TestDisk::Name(kind));
+        TestDisk disk(kind, 400 * kMiB);
+        if (!disk.Ready())
+            GTEST_SKIP() << disk.Why();
+        const std::string report = disk.File("report.quillon");
+        SharedFolder::Put(report, old, 0644, getuid(), getgid());
+        ASSERT_EQ(link(report.c_str(), disk.File("second name").c_str()), 0);   // saved in place
+        disk.Sync();
+        // the disk filled by another program once the first piece of the new
+        // bytes is written
+        bool filled = false;
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.pwrite = [&](int fd, const void* bytes, size_t count, off_t at) {
+            const ssize_t n = ::pwrite(fd, bytes, count, at);
+            if (at == 0 && !std::exchange(filled, true)) {
+                EXPECT_TRUE(disk.Fill(kMiB));
+            }
+            return n;
+        };
+        SetAtomicFileCalls(calls);
+        const SaveResult r = WriteFileAtomically(CString(report), fresh);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_TRUE(filled);
+        EXPECT_EQ(Named(r), "failed: No space left on device");
+        EXPECT_TRUE(Read(report) == old) << "the file is not as it was";
+        EXPECT_EQ(getxattr(report.c_str(), SaveMark::kName, nullptr, 0), -1);
+    }
+}
+
 // A link another user made is never followed by a save: anyone who may add
 // names to a shared folder could put one in a file's place just before a
 // colleague saves it, and have the save written over another file of the
