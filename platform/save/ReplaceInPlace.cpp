@@ -199,10 +199,10 @@ SaveResult ReplaceInPlace::MarkRefused(int err)
 
 // Makes sure, before a byte of the file is overwritten, that the disk can
 // take the new bytes, the `copied` bytes of the copy that are not a clone,
-// and, while a write may still fail, the old bytes back: 0, or ENOSPC with the figures in `full`.  A
-// disk that writes changes to fresh blocks cannot reserve room ahead: its free
-// room is measured, with a spare in proportion to the save for its own
-// records.  Elsewhere the room up to the copy's end is reserved without
+// and, while a write may still fail, the old bytes back: 0, or ENOSPC with
+// the figures in `full`.  A disk that writes changes to fresh blocks cannot
+// reserve room ahead: its free room is measured, with a spare in proportion
+// to the save for its own records.  Elsewhere the room up to the copy's end is reserved without
 // changing the file's length (a save killed after it leaves no zeros at the
 // end); a disk that reserves nothing is measured.
 int ReplaceInPlace::MakeRoom(std::int64_t copied, SaveResult& full)
