@@ -478,7 +478,7 @@ bool SavePayerList()
                 Base() = ListRead{path, merged, r.written};
             } else {
                 g_mapPayers = current;
-                Base() = ListRead{path, current, identity};
+                Base() = ListRead{path, current, r.kept.known ? r.kept : identity};
             }
             return false;
         }

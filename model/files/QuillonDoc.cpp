@@ -317,6 +317,8 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
         m_openedPath = path;
         if (written)
             *written = true;
+    } else if (read && r.kept.known) {
+        m_opened = r.kept;   // a failed save that left the file as it was read
     }
     if (!r) {
         const CString refusal = SaveRefusalMessage(path, r);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,6 +78,44 @@ int CopyWithin(int fd, const CString& path, std::int64_t from, std::int64_t leng
     return 0;
 }
 
+// Puts `length` bytes of `fd` from `from` at `to` (the runs do not overlap,
+// and both begin at a whole block of `block` bytes): cloned where the disk
+// shares blocks, which costs no room, else copied.  A clone may end off a
+// block only at the end of the file, so elsewhere the whole blocks are
+// cloned and only the last part of one copied.  `beforeCopy` is told how
+// many bytes are left to copy before any is (it may refuse with an errno);
+// the checksum of the bytes put there goes to `sum`, where given.
+int CloneOrCopy(int fd, const CString& path, std::int64_t from, std::int64_t length, std::int64_t to,
+                std::int64_t block, Checksum64* sum, const std::function<int(std::int64_t copied)>& beforeCopy = {})
+{
+    AtomicFileCalls& calls = SaveSystem::Calls();
+    std::int64_t cloned = 0;
+    if (length > 0 && calls.ficlonerange(fd, fd, off_t(from), off_t(length), off_t(to)) == 0)
+        cloned = length;
+    else if (const std::int64_t blocks = length / block * block;
+             length > 0 && errno == EINVAL && blocks > 0 && blocks < length
+             && calls.ficlonerange(fd, fd, off_t(from), off_t(blocks), off_t(to)) == 0)
+        cloned = blocks;
+    if (beforeCopy)
+        if (const int err = beforeCopy(length - cloned))
+            return err;
+    Checksum64 unused;
+    Checksum64& kept = sum ? *sum : unused;
+    if (cloned > 0 && sum) {
+        // (read from the source, which is likely in memory still; the clone
+        // is not)
+        std::vector<char> buf(kPiece);
+        for (std::int64_t done = 0; done < cloned;) {
+            const size_t piece = size_t(std::min<std::int64_t>(std::int64_t(kPiece), cloned - done));
+            if (const int err = SaveSystem::ReadAllAt(fd, buf.data(), piece, off_t(from + done)))
+                return err;
+            kept.Add(std::string_view(buf.data(), piece));
+            done += std::int64_t(piece);
+        }
+    }
+    return CopyWithin(fd, path, from + cloned, length - cloned, to + cloned, kept);
+}
+
 }   // namespace
 
 ReplaceInPlace::ReplaceInPlace(SavePlan& plan, const std::string& bytes, const struct stat& st)
@@ -86,6 +125,9 @@ ReplaceInPlace::ReplaceInPlace(SavePlan& plan, const std::string& bytes, const s
     // clone it) and a whole page (so that an open can map it).
     while (m_alignment < std::int64_t(st.st_blksize) && m_alignment < (1 << 20))
         m_alignment *= 2;
+    // (a clone's whole blocks are the disk's)
+    if (st.st_blksize > 0 && m_alignment % std::int64_t(st.st_blksize) == 0)
+        m_block = std::int64_t(st.st_blksize);
 }
 
 std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string& bytes, const FileIdentity& opened)
@@ -118,7 +160,10 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     if (std::optional<SaveResult> changed = plan.ChangedSince(opened))
         return changed;
     ReplaceInPlace save(plan, bytes, st);
-    return save.Save();
+    SaveResult r = save.Save();
+    if (!opened.known)
+        r.kept = FileIdentity();   // (only a file the user read is known again)
+    return r;
 }
 
 // Sets the mark as it now is and flushes it: 0 or the errno.
@@ -153,14 +198,14 @@ SaveResult ReplaceInPlace::MarkRefused(int err)
 }
 
 // Makes sure, before a byte of the file is overwritten, that the disk can
-// take the new bytes, the copy where it is not a clone, and, while a write may
-// still fail, the old bytes back: 0, or ENOSPC with the figures in `full`.  A
-// disk that writes changes to fresh blocks cannot reserve room ahead: its free
-// room is measured, with a spare in proportion to the save for its own
-// records.  Elsewhere the room up to the copy's end is reserved without
+// take the new bytes, the `copied` bytes of the copy that are not a clone,
+// and, while a write may still fail, the old bytes back: 0, or ENOSPC with
+// the figures in `full`.  A disk that writes changes to fresh blocks cannot
+// reserve room ahead: its free room is measured, with a spare in proportion
+// to the save for its own records.  Elsewhere the room up to the copy's end is reserved without
 // changing the file's length (a save killed after it leaves no zeros at the
 // end); a disk that reserves nothing is measured.
-int ReplaceInPlace::MakeRoom(bool cloned, SaveResult& full)
+int ReplaceInPlace::MakeRoom(std::int64_t copied, SaveResult& full)
 {
     const std::int64_t oldLength = m_mark.oldLength, newLength = m_mark.newLength;
     const auto measured = [&](unsigned long long needed, unsigned long long spare) {
@@ -173,14 +218,18 @@ int ReplaceInPlace::MakeRoom(bool cloned, SaveResult& full)
         return ENOSPC;
     };
     if (CopyOnWriteDisk(m_fd)) {
-        const unsigned long long bytes = static_cast<unsigned long long>(newLength) + (cloned ? 0 : 2ull * oldLength);
+        // (the copy, and its way back: a put-back clones back what was
+        // cloned but for the last part of a block, which it copies)
+        const std::int64_t putBack = AlignUp(copied == 0 ? oldLength % m_block : copied, m_block);
+        const unsigned long long bytes =
+            static_cast<unsigned long long>(newLength) + static_cast<unsigned long long>(copied + putBack);
         return measured(bytes, std::max(kLeastSpare, bytes / 16));
     }
     // Room for the copy and for what the new bytes add past the old end is
     // measured; only the latter is reserved (a copy that meets a full disk
     // all the same ends the save with the front untouched).
     const unsigned long long grows = static_cast<unsigned long long>(std::max<std::int64_t>(newLength - oldLength, 0));
-    if (const int err = measured(static_cast<unsigned long long>(oldLength) + grows, 0))
+    if (const int err = measured(static_cast<unsigned long long>(copied) + grows, 0))
         return err;
     if (grows == 0)
         return 0;
@@ -190,34 +239,22 @@ int ReplaceInPlace::MakeRoom(bool cloned, SaveResult& full)
     if (err == EOPNOTSUPP || err == EINVAL || err == ENOSYS)
         return 0;   // (a disk that reserves nothing: measured above)
     if (DiskFullError(err)) {
-        full.needed = static_cast<unsigned long long>(oldLength) + grows;
+        full.needed = static_cast<unsigned long long>(copied) + grows;
         full.available = RoomOn(m_fd).value_or(0);
     }
     return err;
 }
 
 // Puts the old bytes (the file's front up to the mark's old length) at the
-// mark's place for the copy: a clone where the disk shares blocks, which costs
-// no room, else copied.  The checksum goes into the mark.
+// mark's place for the copy, cloned where the disk shares blocks, once the
+// room for what is copied is made sure of.  The checksum goes into the mark
+// (an open checks the tail against it, so a clone that went wrong is never
+// taken for the copy).
 int ReplaceInPlace::CopyToTail(SaveResult& full)
 {
-    const std::int64_t length = m_mark.oldLength, at = m_mark.copyAt;
-    AtomicFileCalls& calls = SaveSystem::Calls();
-    const bool cloned = length > 0 && calls.ficlonerange(m_fd, m_fd, 0, off_t(length), off_t(at)) == 0;
-    if (const int err = MakeRoom(cloned, full))
-        return err;
-    if (cloned) {
-        // The checksum of the bytes cloned, read from the front (which is
-        // likely in memory still; the clone is not): an open checks the tail
-        // against it, so a clone that went wrong is never taken for the copy.
-        const std::optional<std::uint64_t> sum = UnfinishedSave::ChecksumOf(m_fd, 0, length);
-        if (!sum)
-            return EIO;
-        m_mark.checksum = *sum;
-        return 0;
-    }
     Checksum64 sum;
-    if (const int err = CopyWithin(m_fd, m_plan.path, 0, length, at, sum))
+    if (const int err = CloneOrCopy(m_fd, m_plan.path, 0, m_mark.oldLength, m_mark.copyAt, m_block, &sum,
+                                    [&](std::int64_t copied) { return MakeRoom(copied, full); }))
         return err;
     m_mark.checksum = sum.Value();
     return 0;
@@ -240,17 +277,12 @@ int ReplaceInPlace::WriteFront()
     return SaveSystem::PassesFailHook(m_plan.path) ? 0 : EIO;
 }
 
-// Copies the old bytes from the tail back over the front and flushes them: a
-// clone back where the disk shares blocks (the bytes past the old length
-// that it may bring are cut off after), else copied.
+// Puts the old bytes from the tail back over the front and flushes them (a
+// clone back may bring bytes past the old length, which are cut off after).
 int ReplaceInPlace::RestoreFront()
 {
-    const std::int64_t length = m_mark.oldLength, at = m_mark.copyAt;
-    if (length > 0 && SaveSystem::Calls().ficlonerange(m_fd, m_fd, off_t(at), off_t(length), 0) != 0) {
-        Checksum64 unused;
-        if (const int err = CopyWithin(m_fd, m_plan.path, at, length, 0, unused))
-            return err;
-    }
+    if (const int err = CloneOrCopy(m_fd, m_plan.path, m_mark.copyAt, m_mark.oldLength, 0, m_block, nullptr))
+        return err;
     return SaveSystem::Sync(m_fd);
 }
 
@@ -274,6 +306,9 @@ SaveResult ReplaceInPlace::Abandon(SaveResult result)
     if (err != 0 || SaveSystem::Sync(m_fd) != 0)
         return result;
     result.markLeft = !m_earlierRaw.empty();
+    // The file holds what it held before the save, byte for byte, though the
+    // save's own steps changed its time: the file the user read, still.
+    result.kept = FileIdentity::OfOpen(m_fd);
     return result;
 }
 
@@ -313,7 +348,10 @@ SaveResult ReplaceInPlace::Finish()
     // The mark says "written" and the file is cut in one flush: where only
     // the cut reached the disk, the mark says the copy is gone, and an open
     // offers the file as it is, which is the new version whole.
+    // (with the checksum of the new bytes: an open believes the mark only of
+    // a file whose front still holds them)
     m_mark.phase = SaveMark::Phase::Written;
+    m_mark.newChecksum = Checksum64::Of(m_bytes);
     if (const int err = m_mark.Write(m_fd))
         return PutBack(err);
     const auto notTidied = [this](int err) {
@@ -417,12 +455,8 @@ SaveResult ReplaceInPlace::SaveOverTorn(const UnfinishedSave& earlier)
     };
     if (m_mark.newLength > m_mark.copyAt) {
         const std::int64_t moved = AlignUp(std::max(m_mark.newLength, m_mark.copyAt + length), m_alignment);
-        if (length > 0
-            && SaveSystem::Calls().ficlonerange(m_fd, m_fd, off_t(m_mark.copyAt), off_t(length), off_t(moved)) != 0) {
-            Checksum64 sum;
-            if (const int err = CopyWithin(m_fd, m_plan.path, m_mark.copyAt, length, moved, sum))
-                return SaveResult::Failed(err);
-        }
+        if (const int err = CloneOrCopy(m_fd, m_plan.path, m_mark.copyAt, length, moved, m_block, nullptr))
+            return SaveResult::Failed(err);
         if (UnfinishedSave::ChecksumOf(m_fd, moved, length) != m_mark.checksum)
             return SaveResult::Failed(EIO);
         if (const int err = SaveSystem::Sync(m_fd))

@@ -26,7 +26,7 @@ private:
 
     int SetMark();
     SaveResult MarkRefused(int err);
-    int MakeRoom(bool cloned, SaveResult& full);
+    int MakeRoom(std::int64_t copied, SaveResult& full);
     int CopyToTail(SaveResult& full);
     int WriteFront();
     int RestoreFront();
@@ -40,7 +40,8 @@ private:
     const int m_fd;
     struct stat m_st {};
     SaveMark m_mark;
-    std::string m_earlierRaw;     // an earlier save's mark that this save's failure puts back
-    std::string m_capabilities;   // a program's, which a write clears
-    std::int64_t m_alignment = 4096;
+    std::string m_earlierRaw;          // an earlier save's mark that this save's failure puts back
+    std::string m_capabilities;        // a program's, which a write clears
+    std::int64_t m_alignment = 4096;   // of the copy's place
+    std::int64_t m_block = 4096;       // of a clone
 };

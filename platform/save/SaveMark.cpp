@@ -120,12 +120,16 @@ CString SaveMark::Saver() const
 
 std::string SaveMark::Bytes() const
 {
-    char checksumText[17];
-    std::snprintf(checksumText, sizeof checksumText, "%016" PRIx64, checksum);
+    const auto hex = [](std::uint64_t value) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016" PRIx64, value);
+        return std::string(text);
+    };
     return std::string(kVersion2) + "phase=" + PhaseName(phase) + "\nold-length=" + std::to_string(oldLength)
            + "\nnew-length=" + std::to_string(newLength) + "\ncopy-at=" + std::to_string(copyAt)
-           + "\nchecksum=" + checksumText + "\nuid=" + std::to_string(uid) + "\nuser=" + login.ToStdString()
-           + "\nname=" + name.ToStdString() + "\nstarted=" + std::to_string(static_cast<long long>(started)) + "\n";
+           + "\nchecksum=" + hex(checksum) + (newChecksum ? "\nnew-checksum=" + hex(*newChecksum) : std::string())
+           + "\nuid=" + std::to_string(uid) + "\nuser=" + login.ToStdString() + "\nname=" + name.ToStdString()
+           + "\nstarted=" + std::to_string(static_cast<long long>(started)) + "\n";
 }
 
 std::optional<SaveMark> SaveMark::FromBytes(const std::string& bytes)
@@ -162,6 +166,14 @@ std::optional<SaveMark> SaveMark::FromBytes(const std::string& bytes)
         || !ParseNumber(Field(bytes, "copy-at"), mark.copyAt)
         || (mark.phase != Phase::Copying && !ParseHex(Field(bytes, "checksum"), mark.checksum)))
         return std::nullopt;
+    // (a mark of an earlier version of the program records no checksum of
+    // the new bytes)
+    if (const std::optional<std::string> text = Field(bytes, "new-checksum")) {
+        std::uint64_t sum = 0;
+        if (!ParseHex(text, sum))
+            return std::nullopt;
+        mark.newChecksum = sum;
+    }
     // the copy lies past the end of both versions
     if (mark.copyAt < mark.oldLength || mark.copyAt < mark.newLength)
         return std::nullopt;

@@ -33,6 +33,10 @@ public:
     bool legacy = false;          // a mark of an earlier version of the program, which kept a separate copy
     CString legacyCopy;           // and the copy it named
 
+    // Written: of the new bytes, whole (the file's front up to the new
+    // length); none in the marks of earlier versions of the program
+    std::optional<std::uint64_t> newChecksum;
+
     // The mark of a save by this user beginning now.
     static SaveMark Begin(std::int64_t oldLength, std::int64_t newLength, std::int64_t copyAt);
     // Who saved, as a person reads it: the system's full name of the user,

@@ -56,8 +56,12 @@ struct SaveResult {
     InPlaceWhy whyInPlace = InPlaceWhy::None;   // a save in place refused: why it had to be in place
     FileIdentity found;                         // Changed: the file at the name now (nothing known where it is gone)
     FileIdentity written;                       // saved (or NotConfirmed, NotTidied): the file as written
-    CString link;                               // OthersLink: the link not followed
-    uid_t linkOwner = 0;                        // and who made it
+    // A failed save in place after which the file holds, byte for byte, the
+    // bytes it held before (the file the user read): the file now, whose
+    // time the save's own steps changed, so that the next save of it knows it.
+    FileIdentity kept;
+    CString link;          // OthersLink: the link not followed
+    uid_t linkOwner = 0;   // and who made it
     // Saved by rename (or NotConfirmed): what of the replaced file the new one
     // could not keep, each as "the flag no-dump (d)" or "the attribute
     // user.xdg.comment (Input/output error)"; the bytes are whole all the same

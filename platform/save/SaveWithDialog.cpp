@@ -255,6 +255,8 @@ SaveOutcome SaveAndReport(const CString& path, const SaveBytesFor& bytesFor, con
         }
         if (saved.Written() && opened)
             *opened = saved.written;
+        else if (saved.kept.known && opened)
+            *opened = saved.kept;   // a failed save that left the file as it was read
         if (saved) {
             // (not "saved" alone where something of the old file was lost)
             if (saved.notKept.empty())

@@ -25,6 +25,30 @@ std::optional<std::uint64_t> UnfinishedSave::ChecksumOf(int fd, std::int64_t at,
     return sum.Value();
 }
 
+namespace {
+
+// Whether the file `fd` of `size` bytes holds the new version whole, as its
+// mark "written" says: the new bytes hold their checksum, and what lies past
+// them is only the save's own (its copy, where the file is not cut yet).  A
+// mark of an earlier version, which recorded no checksum of the new bytes, is
+// believed only where the file is exactly as that save leaves it: cut to the
+// new length (and then read whole all the same), or ending with the copy
+// whose checksum holds.  Any other file was rewritten by another program
+// since: it is read as it is, whole, never cut short on an unproven mark.
+bool NewBytesWhole(int fd, const SaveMark& mark, std::int64_t size)
+{
+    if (mark.newLength > size)
+        return false;
+    if (mark.newChecksum)
+        return size <= std::max(mark.newLength, mark.copyAt + mark.oldLength)
+               && UnfinishedSave::ChecksumOf(fd, 0, mark.newLength) == *mark.newChecksum;
+    return size == mark.newLength
+           || (size == mark.copyAt + mark.oldLength
+               && UnfinishedSave::ChecksumOf(fd, mark.copyAt, mark.oldLength) == mark.checksum);
+}
+
+}   // namespace
+
 UnfinishedSave UnfinishedSave::Look(int fd)
 {
     UnfinishedSave found;
@@ -49,17 +73,25 @@ UnfinishedSave UnfinishedSave::Look(int fd)
     found.mark = *mark;
     if (mark->legacy)
         return found;
+    // A save never makes its file shorter than the old version before the
+    // new one is whole, nor the new version shorter than it is: a mark that
+    // names more than the file holds is not this file's.
+    const std::int64_t named = mark->phase == SaveMark::Phase::Written ? mark->newLength : mark->oldLength;
+    if (named > size) {
+        found.kind = Kind::Stray;
+        return found;
+    }
     switch (mark->phase) {
     case SaveMark::Phase::Copying:
-        if (size >= mark->oldLength) {
-            found.kind = Kind::OldWhole;
-            found.asItIs = {0, mark->oldLength};
-        }
+        found.kind = Kind::OldWhole;
+        found.asItIs = {0, mark->oldLength};
         return found;
     case SaveMark::Phase::Written:
-        if (size >= mark->newLength) {
+        if (NewBytesWhole(fd, *mark, size)) {
             found.kind = Kind::NewWhole;
             found.asItIs = {0, mark->newLength};
+        } else {
+            found.kind = Kind::Stray;
         }
         return found;
     case SaveMark::Phase::Copied:
@@ -67,14 +99,22 @@ UnfinishedSave UnfinishedSave::Look(int fd)
     }
     found.kind = Kind::Torn;
     found.asItIs = {0, std::min(size, mark->newLength)};
-    if (size < mark->copyAt + mark->oldLength) {
-        found.copyMissing = true;
+    if (size >= mark->copyAt + mark->oldLength && ChecksumOf(fd, mark->copyAt, mark->oldLength) == mark->checksum) {
+        found.asItWas = Range{mark->copyAt, mark->oldLength};
         return found;
     }
-    if (ChecksumOf(fd, mark->copyAt, mark->oldLength) != mark->checksum) {
-        found.copyDamaged = true;
+    found.copyMissing = size < mark->copyAt + mark->oldLength;
+    found.copyDamaged = !found.copyMissing;
+    // The copy is not whole.  The mark may have reached the disk before the
+    // copy did (a power cut, where another program's flush wrote the mark
+    // first): the front, not yet written over, is then the old version whole,
+    // which the copy's checksum proves.
+    if (ChecksumOf(fd, 0, mark->oldLength) == mark->checksum) {
+        found.kind = Kind::OldWhole;
+        found.asItIs = {0, mark->oldLength};
         return found;
     }
-    found.asItWas = Range{mark->copyAt, mark->oldLength};
+    // Nothing proves what the file's bytes are: it is offered as it is, whole.
+    found.asItIs = {0, size};
     return found;
 }

@@ -1087,7 +1087,7 @@ TEST_F(TabImport, BrowseLeavesAFileWhoseLastSaveDidNotFinishToLoad)
     ResetReport();
     SetReportYear(2018);
     const std::string path = dir.Write("torn.txt", "half of a new version\tand nothing like the headings\r\n");
-    SaveMark mark = SaveMark::Begin(100, 60, 4096);   // (its copy lies past the file's end: not offered)
+    SaveMark mark = SaveMark::Begin(40, 60, 4096);   // (its copy lies past the file's end: not offered)
     mark.phase = SaveMark::Phase::Copied;
     const std::string bytes = mark.Bytes();
     ASSERT_EQ(setxattr(path.c_str(), SaveMark::kName, bytes.data(), bytes.size(), 0), 0);

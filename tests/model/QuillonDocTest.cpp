@@ -923,7 +923,8 @@ TEST_F(QuillonDocTest, NewDocumentEmptiesPathAndFlagButNotTheReport)
 // that there is not enough room on it, where some is left), how much room the
 // save needs, and that the file is as it was: whether the new bytes found no
 // room (saved by rename, or in place) or the old bytes a save in place keeps
-// in the file's tail did.  The file keeps no mark.
+// in the file's tail did.  The file keeps no mark, and once there is room
+// the next save goes ahead without a question.
 TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
 {
     if (!saveaccess::IsSuperuser())
@@ -977,6 +978,13 @@ TEST_F(QuillonDocTest, ASaveOntoAFullDiskSaysSoAndThatTheFileIsAsItWas)
         const std::vector<std::string> names = saveaccess::NamesIn(disk.Path());
         const std::vector<std::string> expected = {"Full.quillon", "Second name.quillon"};
         EXPECT_EQ(names, std::vector<std::string>(expected.begin(), expected.begin() + (c.inPlace ? 2 : 1)));
+        // room made: the file holds what the document read (the failed save
+        // changed only its time), and the next save asks nothing
+        ASSERT_EQ(truncate((disk.Path() + "/../fill").c_str(), 0), 0);
+        svc.messages.shown.clear();
+        EXPECT_TRUE(doc->OnSaveDocument(path));
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{});
+        EXPECT_NE(before, ReadFileBytes(path));
         CleanReportState();
     }
 }

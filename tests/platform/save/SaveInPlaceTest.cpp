@@ -6,12 +6,14 @@
 // waited for briefly; and no failed step is reported as a success.
 #include "model/files/FileOpen.h"
 #include "platform/RecordingServices.h"
+#include "platform/ShownPath.h"
 #include "platform/save/AtomicFile.h"
 #include "platform/save/Checksum64.h"
 #include "platform/save/SaveMark.h"
 #include "platform/save/SaveSystem.h"
 #include "platform/save/UnfinishedSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -352,6 +354,229 @@ TEST(SaveInPlace, AForgedMarkOffersNothingButTheFilesOwnBytes)
     }
 }
 
+// A mark "written" is believed only of a file whose front still holds the new
+// bytes it records.  One left on the file (a save whose tidying up failed)
+// stays on its inode when another program later rewrites the file in place,
+// and one may be set by hand: such a mark is not the file's, which opens as
+// it is, whole and without a question, and its next save takes the mark off.
+// A mark of an earlier version, which recorded no checksum of the new bytes,
+// is believed only of the file exactly as that save left it.
+TEST(SaveInPlace, AWrittenMarkIsBelievedOnlyOfAFileThatHoldsItsNewBytes)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string second = dir.File("second name");
+    const std::string old = OldBytes(120000);
+    const std::string fresh(3000, 'n');
+    std::string other = OldBytes(10000);
+    std::reverse(other.begin(), other.end());
+    const std::string large = OldBytes(100000);
+    const auto put = [&](const std::string& bytes) {
+        unlink(second.c_str());
+        SharedFolder::Put(target, bytes, 0644, getuid(), getgid());
+        ASSERT_EQ(link(target.c_str(), second.c_str()), 0);   // saved in place
+    };
+    const auto mark = [&](const SaveMark& m) {
+        const std::string bytes = m.Bytes();
+        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, bytes.data(), bytes.size(), 0), 0);
+    };
+    // a save whose tidying up failed: the file cut, its mark still "written"
+    const auto notTidied = [&] {
+        put(old);
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.fremovexattr = [](int, const char*) { return errno = EIO, -1; };
+        SetAtomicFileCalls(calls);
+        const SaveResult r = WriteFileAtomically(CString(target), fresh);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        ASSERT_EQ(r.error, SaveError::NotTidied);
+        std::string raw(4096, '\0');
+        const ssize_t n = getxattr(target.c_str(), SaveMark::kName, raw.data(), raw.size());
+        ASSERT_GT(n, 0);
+        raw.resize(size_t(n));
+        const std::optional<SaveMark> left = SaveMark::FromBytes(raw);
+        ASSERT_TRUE(left && left->phase == SaveMark::Phase::Written);
+        EXPECT_EQ(left->newChecksum, std::optional<std::uint64_t>(Checksum64::Of(fresh)));
+    };
+    // the mark of an earlier version: "written", with no checksum of the new
+    // bytes, over `size` bytes of old ones
+    const auto earlierMark = [&](std::int64_t newLength, std::int64_t oldLength, const std::string& copy) {
+        SaveMark m = SaveMark::Begin(oldLength, newLength, 122880);
+        m.phase = SaveMark::Phase::Written;
+        m.checksum = Checksum64::Of(copy);
+        return m;
+    };
+    const std::string uncut = fresh + std::string(122880 - fresh.size(), 'o') + old;
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::string opened;   // what an open reads, asking nothing
+        bool mine;            // the mark is the file's: a save of it is as any
+    };
+    const Case cases[] = {
+        {"a save whose tidying up failed", notTidied, fresh, true},
+        {"that file rewritten in place by another program",
+         [&] {
+             notTidied();
+             const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);   // as cp does
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(write(fd, other.data(), other.size()), ssize_t(other.size()));
+             close(fd);
+         },
+         other, false},
+        {"a mark set by hand naming 10 of 100,000 bytes",
+         [&] {
+             put(large);
+             mark(earlierMark(10, 10, "0123456789"));
+         },
+         large, false},
+        {"a mark set by hand with the checksum of other bytes",
+         [&] {
+             put(large);
+             SaveMark m = earlierMark(10, 10, "0123456789");
+             m.newChecksum = Checksum64::Of("0123456789");
+             mark(m);
+         },
+         large, false},
+        {"an earlier version's mark, the file not cut yet",
+         [&] {
+             put(uncut);
+             mark(earlierMark(std::int64_t(fresh.size()), std::int64_t(old.size()), old));
+         },
+         fresh, true},
+        {"an earlier version's mark, the file cut",
+         [&] {
+             put(fresh);
+             mark(earlierMark(std::int64_t(fresh.size()), std::int64_t(old.size()), old));
+         },
+         fresh, true},
+        {"an earlier version's mark, the file rewritten by another program",
+         [&] {
+             put(other);
+             mark(earlierMark(std::int64_t(fresh.size()), std::int64_t(old.size()), old));
+         },
+         other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make();
+        const Opened opened = OpenAnswering(target, {});
+        EXPECT_EQ(opened.asked, "");
+        EXPECT_EQ(opened.outcome, FileOpen::Outcome::Read);
+        EXPECT_TRUE(opened.bytes == c.opened) << opened.bytes.size() << " bytes of " << c.opened.size();
+        EXPECT_EQ(LookAt(target).Marked(), c.mine);
+        // the next save takes the mark off, failed (the file as it was) or not
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        bool failed = false;
+        calls.fsync = [&failed](int fd) { return std::exchange(failed, true) ? ::fsync(fd) : (errno = EIO, -1); };
+        SetAtomicFileCalls(calls);
+        EXPECT_EQ(Named(WriteFileAtomically(CString(target), "x")), "failed: Input/output error");
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
+        EXPECT_TRUE(Read(target) == c.opened);
+        EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
+        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
+        EXPECT_EQ(Read(target), "saved");
+    }
+}
+
+// A power cut can leave the mark "copied" on disk without the copy it
+// records (on ext4 without a clone, another program's flush may commit the
+// mark before the tail's bytes).  Nothing has written over the front then: it
+// holds the old version whole, which the copy's checksum proves, and the file
+// opens as such after saying so.  A front that does not hold it is offered as
+// it is, whole, never cut short.
+TEST(SaveInPlace, ACopiedMarkWhoseCopyNeverReachedTheDiskOpensTheOldVersion)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string old = OldBytes(300000);
+    const std::string name = ShownPath(CString(target)).ToStdString();
+    SaveMark copied = SaveMark::Begin(300000, 200001, 303104);
+    copied.phase = SaveMark::Phase::Copied;
+    copied.checksum = Checksum64::Of(old);
+    std::string torn = old;
+    torn.replace(0, 1000, std::string(1000, 'n'));
+    struct Case {
+        const char* label;
+        std::string file;
+        std::string asked;    // how the question begins after "The last save of <name> did not finish"
+        std::string opened;   // what Yes opens
+    };
+    const Case cases[] = {
+        {"the copy missing", old, ", but it had not yet changed the file: the file is as it was before that save.",
+         old},
+        {"the copy's blocks never written", old + std::string(3104 + 300000, '\0'),
+         ", but it had not yet changed the file: the file is as it was before that save.", old},
+        {"the copy missing, the front torn", torn, ": the file may hold part of the new version", torn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SharedFolder::Put(target, c.file, 0644, getuid(), getgid());
+        const std::string bytes = copied.Bytes();
+        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, bytes.data(), bytes.size(), 0), 0);
+        const Opened opened = OpenAnswering(target, {IDYES});
+        EXPECT_EQ(opened.asked.find("The last save of " + name + " did not finish" + c.asked), 0u) << opened.asked;
+        if (c.opened == old) {
+            EXPECT_EQ(opened.asked.find("is no longer there"), std::string::npos) << opened.asked;
+        }
+        EXPECT_TRUE(opened.bytes == c.opened) << opened.bytes.size() << " bytes of " << c.opened.size();
+        // a save makes the file whole
+        ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+        EXPECT_EQ(Named(WriteFileAtomically(CString(target), "saved")), "saved");
+        EXPECT_EQ(Read(target), "saved");
+        EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
+        unlink(dir.File("second name").c_str());
+    }
+}
+
+// The lengths a mark names are bounded by the file's size: a forged mark
+// naming more than the file holds is not the file's, which opens as it is,
+// and no open reads past the file's end for it.
+TEST(SaveInPlace, AMarkNamingMoreThanTheFileHoldsIsNotTheFiles)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string file = OldBytes(5000);
+    constexpr std::int64_t kHuge = 999999999999999999;
+    struct Case {
+        const char* label;
+        SaveMark::Phase phase;
+        std::int64_t oldLength, newLength, copyAt;
+    };
+    const Case cases[] = {
+        {"copying, the old length huge", SaveMark::Phase::Copying, kHuge, 10, kHuge},
+        {"copied, the old length huge", SaveMark::Phase::Copied, kHuge, 10, kHuge},
+        {"copied, the old length a byte past the end", SaveMark::Phase::Copied, 5001, 10, 8192},
+        {"written, the new length huge", SaveMark::Phase::Written, 10, kHuge, kHuge},
+        {"copying, the old length a byte past the end", SaveMark::Phase::Copying, 5001, 10, 8192},
+        {"written, the new length a byte past the end", SaveMark::Phase::Written, 10, 5001, 8192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SharedFolder::Put(target, file, 0644, getuid(), getgid());
+        SaveMark m = SaveMark::Begin(c.oldLength, c.newLength, c.copyAt);
+        m.phase = c.phase;
+        m.newChecksum = Checksum64::Of(file);
+        const std::string bytes = m.Bytes();
+        ASSERT_EQ(setxattr(target.c_str(), SaveMark::kName, bytes.data(), bytes.size(), 0), 0);
+        std::int64_t furthest = 0;
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.pread = [&furthest](int fd, void* buf, size_t count, off_t at) {
+            furthest = std::max(furthest, std::int64_t(at) + std::int64_t(count));
+            return ::pread(fd, buf, count, at);
+        };
+        SetAtomicFileCalls(calls);
+        const Opened opened = OpenAnswering(target, {});
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(opened.asked, "");
+        EXPECT_TRUE(opened.bytes == file) << opened.bytes.size();
+        EXPECT_LE(furthest, std::int64_t(file.size()));
+    }
+}
+
 // The open holds no lock while its question waits: a colleague's save in
 // place goes ahead meanwhile, and the open then looks at the file again and
 // reads it as that save left it.  A file put in the place of the file asked
@@ -634,6 +859,50 @@ TEST(SaveInPlace, TheTailIsACloneOnCopyOnWriteDisks)
             disk.Sync();
             EXPECT_GE(disk.Available() + kMiB, before) << "the refused save took room";
         }
+    }
+}
+
+// A write over the front that meets a disk filled midway (by another
+// program) puts the old bytes back from the tail: on a disk that shares
+// blocks their whole blocks are cloned back, which takes no room, and only
+// the last part of a block is copied, so that an old length off a block ends
+// in a plain failure with the file as it was, never in old bytes that could
+// not be put back.
+TEST(SaveInPlace, ThePutBackClonesTheWholeBlocksOnADiskFilledMidway)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
+    SystemCallsAfter restore;
+    constexpr std::uint64_t kMiB = 1 << 20;
+    const std::string old = OldBytes(40 * kMiB + 1234);
+    const std::string fresh(40 * kMiB, 'n');
+    for (const TestDisk::Kind kind : {TestDisk::Kind::Btrfs, TestDisk::Kind::Xfs}) {
+        SCOPED_TRACE(TestDisk::Name(kind));
+        TestDisk disk(kind, 400 * kMiB);
+        if (!disk.Ready())
+            GTEST_SKIP() << disk.Why();
+        const std::string report = disk.File("report.quillon");
+        SharedFolder::Put(report, old, 0644, getuid(), getgid());
+        ASSERT_EQ(link(report.c_str(), disk.File("second name").c_str()), 0);   // saved in place
+        disk.Sync();
+        // the disk filled by another program once the first piece of the new
+        // bytes is written
+        bool filled = false;
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.pwrite = [&](int fd, const void* bytes, size_t count, off_t at) {
+            const ssize_t n = ::pwrite(fd, bytes, count, at);
+            if (at == 0 && !std::exchange(filled, true)) {
+                EXPECT_TRUE(disk.Fill(kMiB));
+            }
+            return n;
+        };
+        SetAtomicFileCalls(calls);
+        const SaveResult r = WriteFileAtomically(CString(report), fresh);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_TRUE(filled);
+        EXPECT_EQ(Named(r), "failed: No space left on device");
+        EXPECT_TRUE(Read(report) == old) << "the file is not as it was";
+        EXPECT_EQ(getxattr(report.c_str(), SaveMark::kName, nullptr, 0), -1);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,40 @@ TEST_F(SaveWithDialogTest, EachOutcomeShowsItsOwnText)
             SaveAndReport((dir / "new.txt").string().c_str(), [](const CString&) { return std::string("z"); }, Texts()),
             SaveOutcome::Failed);
         EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"denied"});
+    }
+}
+
+// A save in place that fails on a full disk changes the file's time by its
+// own steps (the copy of the old bytes written and cut off again, or the old
+// bytes put back), yet leaves the file holding the bytes the user read: the
+// next save of it knows the file and asks nothing about another program.
+TEST_F(SaveWithDialogTest, AFailedSaveInPlaceLeavesTheFileKnownToTheNextSave)
+{
+    const CString path = (dir / "report.txt").string().c_str();
+    const auto bytes = [](const char* text) { return [text](const CString&) { return std::string(text); }; };
+    for (const bool front : {false, true}) {
+        SCOPED_TRACE(front ? "the new bytes meet a full disk" : "the copy of the old bytes meets a full disk");
+        fs::remove(dir / "report.txt");
+        fs::remove(dir / "second name");
+        FileIdentity opened;
+        ASSERT_EQ(SaveAndReport(path, bytes("as the user read it"), Texts(), &opened), SaveOutcome::Saved);
+        fs::create_hard_link(dir / "report.txt", dir / "second name");   // saved in place
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        bool full = false;   // (once: the old bytes then go back)
+        calls.pwrite = [front, &full](int fd, const void* b, size_t n, off_t at) {
+            return (at == 0) == front && !std::exchange(full, true) ? (errno = ENOSPC, ssize_t(-1))
+                                                                    : ::pwrite(fd, b, n, at);
+        };
+        SetAtomicFileCalls(calls);
+        const SaveOutcome failed =
+            SaveAndReport(path, bytes("a longer report the disk has no room for"), Texts(), &opened);
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(failed, SaveOutcome::Failed);
+        EXPECT_EQ(ReadAll(dir / "report.txt"), "as the user read it");
+        svc.messages.shown.clear();
+        EXPECT_EQ(SaveAndReport(path, bytes("saved at last"), Texts(), &opened), SaveOutcome::Saved);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{"saved"});
+        EXPECT_EQ(ReadAll(dir / "report.txt"), "saved at last");
     }
 }
 
