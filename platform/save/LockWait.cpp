@@ -4,6 +4,7 @@
 #include "platform/ShownPath.h"
 #include "platform/save/LockTurnstile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -63,7 +64,7 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
     CProgressWnd window("Waiting for a file");
     window.HideBar();   // how long the other program takes is not known
     window.SetText(LockWaitText(path));
-    const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(LockWaitSeconds());
     for (;;) {
         window.PumpMessages();
         if (window.Cancelled())
@@ -74,4 +75,19 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
             return LockTaken::InUse;
         std::this_thread::sleep_for(kPumpEvery);
     }
+}
+
+namespace {
+std::atomic<int> g_lockWaitSecondsForTests{0};
+}
+
+int LockWaitSeconds()
+{
+    const int forTests = g_lockWaitSecondsForTests.load();
+    return forTests > 0 ? forTests : kLockWaitSeconds;
+}
+
+void SetLockWaitSecondsForTests(int seconds)
+{
+    g_lockWaitSecondsForTests.store(seconds);
 }

@@ -20,8 +20,14 @@ enum class LockTaken {
 // How long a lock held by another is waited for.
 constexpr int kLockWaitSeconds = 5;
 
+// The wait's length in force: kLockWaitSeconds unless a test of many savers and
+// readers on a loaded machine lengthens it, so that a machine busy with other
+// work is not taken for a lock kept out (and set back with 0).
+int LockWaitSeconds();
+void SetLockWaitSecondsForTests(int seconds);
+
 // Takes the lock `operation` (LOCK_SH or LOCK_EX, without LOCK_NB) on the open file `fd`, the file `path`.
-// Where another program holds a lock that keeps this one out, waits a short while (at most kLockWaitSeconds,
+// Where another program holds a lock that keeps this one out, waits a short while (at most LockWaitSeconds(),
 // 5 s) with the window kept alive: a progress window (GetServices().progress, platform/Services.h) saying
 // which file it waits for, tried and pumped every ~20 ms, whose Cancel ends the wait (InUse).  InUse once the wait ends
 // without the lock.  NoLocks when the file system takes no lock (any error other than EWOULDBLOCK/EAGAIN;

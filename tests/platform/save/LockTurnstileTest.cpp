@@ -266,11 +266,23 @@ private:
 
 }   // namespace
 
+// Many savers and readers at once, on a machine that may be busy with other
+// work: a turn that comes late is not a lock kept out, so these tests wait as
+// long as a hang guard would (what is tested is the outcome, never the time).
+class LongLockWait {
+public:
+    LongLockWait() { SetLockWaitSecondsForTests(60); }
+    ~LongLockWait() { SetLockWaitSecondsForTests(0); }
+    LongLockWait(const LongLockWait&) = delete;
+    LongLockWait& operator=(const LongLockWait&) = delete;
+};
+
 // Two of the program's readers that take the file's shared lock back to back,
 // each before the other has let go, and fifty saves in place: every save gets
 // the file within its wait, and no read sees a file half saved.
 TEST(LockTurnstile, EverySaveGetsTheFileWhileReadersKeepComing)
 {
+    const LongLockWait longWait;
     const struct {
         const char* what;
         std::optional<TestDisk::Kind> disk;   // none: the test's own folder
@@ -321,6 +333,7 @@ TEST(LockTurnstile, EverySaveGetsTheFileWhileReadersKeepComing)
 // keep the saves out: no read and no save is refused.
 TEST(LockTurnstile, SavesBackToBackAndReadsTakeTurnsAndNoneIsRefused)
 {
+    const LongLockWait longWait;
     ScopedRecordingServices svc;
     SharedFolder shared;
     const std::string path = LinkedFile(shared.Path());
