@@ -67,6 +67,7 @@ public:
 
 private:
     void Refuse(SaveError error, int err);
+    void RefuseNotAFile(const struct stat& named);
     void Fail(int err);
     void DecideExisting();
     SaveError InPlaceRefusal(int& err);
