@@ -1,6 +1,7 @@
 # `cpack -G DEB` (or `cpack` alone) in a build folder: a Debian package of what
 # `cmake --install` installs, under /usr.  Its dependencies are the shared
-# libraries the launcher and the program load (dpkg-shlibdeps, from dpkg-dev),
+# libraries the launcher and the program load (dpkg-shlibdeps, from dpkg-dev:
+# libcurl, PoDoFo, pugixml, libxxhash and Qt among them),
 # and what the program uses without linking it:
 #   - Liberation Sans, the font of every window and of the payee advices
 #     (ui/Look.h, advice/AdvicePdf.h);

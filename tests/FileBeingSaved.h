@@ -6,6 +6,7 @@
 
 #include "platform/CString.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include <gtest/gtest.h>
 

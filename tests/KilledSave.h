@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 #include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>

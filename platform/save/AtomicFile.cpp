@@ -1,125 +1,27 @@
 #include "platform/save/AtomicFile.h"
 
 #include "platform/fs/UniqueFd.h"
-#include "platform/save/LockCalls.h"
+#include "platform/save/PathWalk.h"
 #include "platform/save/ReplaceByRename.h"
 #include "platform/save/ReplaceInPlace.h"
 #include "platform/save/SavePlan.h"
 #include "platform/save/SaveSystem.h"
 #include "platform/save/TempFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <optional>
 #include <string>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/random.h>
+#include <string_view>
 #include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
+#include <sys/statvfs.h>
 
 namespace {
 
 constexpr int kPlans = 4;   // a save planned afresh after another replaced the file
 
-// mkostemp in a folder, with the mode of the new file's own choosing: the
-// system gives it what a plain create with `mode` gives in its folder (less
-// the umask, or as the folder's default access list says).  The letters come
-// from the system's random source, so that no name seen foretells another.
-int MakeTempAt(int folderFd, char* nameTemplate, int flags, mode_t mode)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const size_t length = std::strlen(nameTemplate);
-    if (length < 6 || std::strcmp(nameTemplate + length - 6, "XXXXXX") != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        unsigned char random[6];
-        for (size_t got = 0; got < sizeof random;) {
-            const ssize_t n = getrandom(random + got, sizeof random - got, 0);
-            if (n < 0 && errno != EINTR)
-                return -1;
-            got += size_t(std::max<ssize_t>(n, 0));
-        }
-        for (size_t i = 0; i < 6; ++i)
-            nameTemplate[length - 6 + i] = letters[random[i] % 62];
-        const int fd = ::openat(folderFd, nameTemplate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | flags, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 }   // namespace
-
-AtomicFileCalls SystemAtomicFileCalls()
-{
-    AtomicFileCalls calls;
-    calls.mkostempat = [](int folderFd, char* nameTemplate, int flags, mode_t mode) {
-        return MakeTempAt(folderFd, nameTemplate, flags, mode);
-    };
-    calls.open = [](const char* path, int flags) { return ::open(path, flags); };
-    calls.openat = [](int folderFd, const char* name, int flags) { return ::openat(folderFd, name, flags); };
-    calls.close = [](int fd) { return ::close(fd); };
-    calls.fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); };
-    calls.fstatat = [](int dirFd, const char* name, struct stat* st, int flags) {
-        return ::fstatat(dirFd, name, st, flags);
-    };
-    calls.readlinkat = [](int dirFd, const char* name, char* target, size_t size) {
-        return ::readlinkat(dirFd, name, target, size);
-    };
-    calls.fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
-    calls.fstatfs = [](int fd, struct statfs* fs) { return ::fstatfs(fd, fs); };
-    calls.fstatvfs = [](int fd, struct statvfs* fs) { return ::fstatvfs(fd, fs); };
-    calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
-    calls.fcntlLock = SystemLockCalls().fcntlLock;
-    calls.write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
-    calls.pwrite = [](int fd, const void* bytes, size_t count, off_t at) { return ::pwrite(fd, bytes, count, at); };
-    calls.pread = [](int fd, void* bytes, size_t count, off_t at) { return ::pread(fd, bytes, count, at); };
-    calls.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
-    calls.fsync = [](int fd) { return ::fsync(fd); };
-    calls.syncfs = [](int fd) { return ::syncfs(fd); };
-    calls.renameat = [](int fromFd, const char* from, int toFd, const char* to) {
-        return ::renameat(fromFd, from, toFd, to);
-    };
-    calls.renameat2 = [](int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
-        return ::renameat2(fromFd, from, toFd, to, flags);
-    };
-    calls.unlinkat = [](int folderFd, const char* name, int flags) { return ::unlinkat(folderFd, name, flags); };
-    calls.faccessat = [](int dirFd, const char* path, int mode, int flags) {
-        return ::faccessat(dirFd, path, mode, flags);
-    };
-    calls.fgetxattr = [](int fd, const char* name, void* value, size_t size) {
-        return ::fgetxattr(fd, name, value, size);
-    };
-    calls.fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
-        return ::fsetxattr(fd, name, value, size, flags);
-    };
-    calls.fremovexattr = [](int fd, const char* name) { return ::fremovexattr(fd, name); };
-    calls.ficlonerange = [](int toFd, int fromFd, off_t fromAt, off_t length, off_t toAt) {
-        file_clone_range range{};
-        range.src_fd = fromFd;
-        range.src_offset = std::uint64_t(fromAt);
-        range.src_length = std::uint64_t(length);
-        range.dest_offset = std::uint64_t(toAt);
-        return ::ioctl(toFd, FICLONERANGE, &range);
-    };
-    calls.fallocate = [](int fd, int mode, off_t offset, off_t length) {
-        return ::fallocate(fd, mode, offset, length);
-    };
-    calls.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
-    calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
-    calls.getflags = [](int fd, unsigned* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); };
-    calls.setflags = [](int fd, unsigned flags) { return ::ioctl(fd, FS_IOC_SETFLAGS, &flags); };
-    return calls;
-}
 
 int RemoveSaveLeftovers(const CString& folder)
 {
@@ -230,6 +132,12 @@ bool IsOnReadOnlyDisk(const CString& path)
 {
     struct statvfs fs {};
     return statvfs(path, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+CString SaveTargetOf(const CString& path)
+{
+    const PathWalk walk = PathWalk::Of(path);
+    return walk ? walk.Path() : path;
 }
 
 SaveError SaveRefusalOf(const CString& linkOrPath, SaveResult* refusal)

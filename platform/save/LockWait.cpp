@@ -67,13 +67,17 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
     const bool save = (operation & LOCK_EX) != 0;
     LockTurnstile turnstile(fd, calls);   // let go on every way out
     const auto tryOnce = [&]() -> std::optional<LockTaken> {
-        if (save)
-            turnstile.Announce();   // before it waits for the reads already in
-        else if (!turnstile.Enter())
-            return std::nullopt;   // a save waits for the file: this read queues behind it
+        // a save announces itself before it waits for the reads already in; a
+        // read waits while a save is next; either waits its turn (LockTurnstile.h)
+        if (save ? !turnstile.Announce() : !turnstile.Enter()) {
+            turnstile.Waiting(save);
+            return std::nullopt;
+        }
         const std::optional<LockTaken> taken = TryLock(fd, operation, calls.flock);
-        if (!save || taken)
+        if (taken)
             turnstile.Leave();
+        else
+            turnstile.Waiting(save);   // kept out: keeps its place
         return taken;
     };
     if (const std::optional<LockTaken> taken = tryOnce())

@@ -4,8 +4,10 @@
 // flushed after.
 #pragma once
 
-#include "platform/save/AtomicFile.h"
+#include "platform/save/AtomicProducer.h"
+#include "platform/save/FileIdentity.h"
 #include "platform/save/SavePlan.h"
+#include "platform/save/SaveResult.h"
 
 class ReplaceByRename {
 public:

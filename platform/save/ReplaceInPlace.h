@@ -2,8 +2,9 @@
 // in its tail under the mark until the file is whole.  README, "In place".
 #pragma once
 
-#include "platform/save/AtomicFile.h"
+#include "platform/save/FileIdentity.h"
 #include "platform/save/SavePlan.h"
+#include "platform/save/SaveResult.h"
 #include "platform/save/UnfinishedSave.h"
 
 #include <optional>

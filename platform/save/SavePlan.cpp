@@ -1,7 +1,6 @@
 #include "platform/save/SavePlan.h"
 
 #include "platform/fs/AccessList.h"
-#include "platform/save/AtomicFile.h"
 #include "platform/save/PathWalk.h"
 #include "platform/save/SaveMark.h"
 #include "platform/save/SaveSystem.h"
@@ -72,12 +71,6 @@ bool AppendOnly(int fd)
 }
 
 }   // namespace
-
-CString SaveTargetOf(const CString& path)
-{
-    const PathWalk walk = PathWalk::Of(path);
-    return walk ? walk.Path() : path;
-}
 
 void SavePlan::Refuse(SaveError error, int err)
 {

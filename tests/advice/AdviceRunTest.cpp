@@ -3,6 +3,7 @@
 #include "AdviceTestSupport.h"
 #include "SaveAccess.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -4,6 +4,7 @@
 #include "AdviceTestSupport.h"
 
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include <cerrno>
 #include <sys/xattr.h>

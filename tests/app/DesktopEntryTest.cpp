@@ -567,7 +567,7 @@ TEST_F(InstallTest, DebianPackageHoldsTheInstallAndNamesWhatItNeeds)
     const Ran depends = RunShell("dpkg-deb -f " + Quote(deb) + " Depends");
     ASSERT_EQ(depends.code, 0) << depends.output;
     for (const char* needed : {"libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libcurl4", "libpodofo",
-                               "libpugixml", "fonts-liberation", "ca-certificates"})
+                               "libpugixml", "libxxhash", "fonts-liberation", "ca-certificates"})
         EXPECT_NE(depends.output.find(needed), std::string::npos) << needed << " in " << depends.output;
 
     const Ran unpacked = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(out.File("root")));

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include "SaveAccess.h"
 #include <gmock/gmock.h>

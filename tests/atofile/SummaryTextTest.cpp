@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include "SaveAccess.h"
 #include <gtest/gtest.h>

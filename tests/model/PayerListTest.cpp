@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 #include "platform/save/UnfinishedSave.h"
 
 #include "FileBeingSaved.h"

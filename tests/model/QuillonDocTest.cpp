@@ -10,6 +10,7 @@
 #include "platform/save/AtomicFile.h"
 #include "platform/save/ReadLock.h"
 #include "platform/save/SaveMark.h"
+#include "platform/save/SaveSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "platform/ProgressWnd.h"
 #include "platform/RecordingServices.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -10,6 +10,7 @@
 #include "model/operations/PayerListOps.h"
 #include "platform/FolderWriteTest.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 #include "screens/Add_Payer.h"
 #include "screens/CPayer3.h"
 #include "screens/Edit_Payer.h"

@@ -7,6 +7,7 @@
 // is written.  A file saved by rename keeps its flags, and the save says what
 // of the old file the new one could not keep.
 #include "platform/save/AtomicFile.h"
+#include "platform/save/SaveSystem.h"
 
 #include "platform/RecordingServices.h"
 #include "platform/fs/AccessList.h"

@@ -10,7 +10,9 @@
 #include "platform/save/AtomicFile.h"
 #include "platform/save/LockWait.h"
 #include "platform/save/ReadLock.h"
+#include "platform/save/SaveSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -223,6 +225,45 @@ bool PlainSharedLockGetsIn(const std::string& path)
     return in;
 }
 
+// Another process of this program that saves the file `path` in place
+// `saves` times back to back, as a user who saves again and again.  Wait()
+// gives the number of saves refused (in use, or any other failure).  The
+// child ends at its hang guard after ten minutes.
+class LoopingSaver {
+public:
+    LoopingSaver(const std::string& path, int saves, int seed)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            alarm(600);
+            ScopedRecordingServices svc;
+            int refused = 0;
+            for (int n = 1; n <= saves; ++n)
+                if (Named(WriteFileAtomically(CString(path), Version(seed + n))) != "saved")
+                    ++refused;
+            _exit(std::min(refused, 250));
+        }
+    }
+    ~LoopingSaver() { Wait(); }
+    LoopingSaver(const LoopingSaver&) = delete;
+    LoopingSaver& operator=(const LoopingSaver&) = delete;
+
+    int Wait()
+    {
+        if (m_pid > 0) {
+            int status = 0;
+            EXPECT_EQ(waitpid(m_pid, &status, 0), m_pid);
+            m_refused = WIFEXITED(status) ? WEXITSTATUS(status) : -1;   // -1: the child did not end by itself
+            m_pid = -1;
+        }
+        return m_refused;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_refused = -1;
+};
+
 }   // namespace
 
 // Two of the program's readers that take the file's shared lock back to back,
@@ -272,6 +313,37 @@ TEST(LockTurnstile, EverySaveGetsTheFileWhileReadersKeepComing)
         EXPECT_EQ(bytes, Version(c.saves));
         EXPECT_FALSE(TurnstileHeld(path));
     }
+}
+
+// Saves and reads take turns: two users saving one file back to back, beside
+// two of the program's readers.  A waiting save does not shut the readers out
+// (a read that has waited keeps its place as a save does), nor do the reads
+// keep the saves out: no read and no save is refused.
+TEST(LockTurnstile, SavesBackToBackAndReadsTakeTurnsAndNoneIsRefused)
+{
+    ScopedRecordingServices svc;
+    SharedFolder shared;
+    const std::string path = LinkedFile(shared.Path());
+    const ino_t inode = InodeOf(path);
+    LoopingReader first(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));   // half a read apart
+    LoopingReader second(path);
+    constexpr int kSavesEach = 150;
+    LoopingSaver saverA(path, kSavesEach, 0);
+    LoopingSaver saverB(path, kSavesEach, 13);
+    EXPECT_EQ(saverA.Wait(), 0) << "saves of the first user refused";
+    EXPECT_EQ(saverB.Wait(), 0) << "saves of the second user refused";
+    for (LoopingReader* reader : {&first, &second}) {
+        const ReaderCounts counts = reader->Stop();
+        EXPECT_GT(counts.reads, 0);
+        EXPECT_EQ(counts.notTaken, 0) << "reads refused";
+        EXPECT_EQ(counts.torn, 0);
+    }
+    EXPECT_EQ(InodeOf(path), inode);   // saved in place
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(CString(path), bytes));
+    EXPECT_TRUE(Whole(bytes));
+    EXPECT_FALSE(TurnstileHeld(path));
 }
 
 // Another program's plain flock, shared or exclusive, keeps our save and our

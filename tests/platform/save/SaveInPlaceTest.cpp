@@ -9,6 +9,7 @@
 #include "platform/save/AtomicFile.h"
 #include "platform/save/Checksum64.h"
 #include "platform/save/SaveMark.h"
+#include "platform/save/SaveSystem.h"
 #include "platform/save/UnfinishedSave.h"
 
 #include <cerrno>

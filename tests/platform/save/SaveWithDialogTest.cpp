@@ -2,6 +2,7 @@
 #include "platform/save/SaveWithDialog.h"
 
 #include "platform/RecordingServices.h"
+#include "platform/save/SaveSystem.h"
 
 #include "ReadOnlyMount.h"
 #include "SaveAccess.h"
