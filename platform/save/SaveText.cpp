@@ -78,7 +78,7 @@ CString KindText(mode_t kind)
 
 // Why the file `path` could not be saved, as the end of "could not be saved":
 // ": <reason>" for the failures a user can act on, else " (<the system's
-// words>)"; empty where no reason is known.
+// words>)".
 CString FailureReason(const CString& path, const SaveResult& r)
 {
     switch (r.sysError) {
@@ -88,8 +88,7 @@ CString FailureReason(const CString& path, const SaveResult& r)
         return ": its folder " + Shown(FolderOfPath(path)) + " does not exist";
     case ENOTDIR:
         return ": its folder " + Shown(FolderOfPath(path))
-               + " does not exist (a file stands where a folder of its path "
-                 "should be)";
+               + " does not exist (a file stands where a folder of its path should be)";
     case EISDIR:
         return ": it is a folder";
     case ENAMETOOLONG:
@@ -324,8 +323,7 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
     case SaveError::NotTidied:
         return "The file " + Shown(path) + " was written whole, but the save could not finish it off ("
                + SystemError(r.sysError)
-               + "): it holds the new version, and still carries the mark of the save until it is saved again. Save "
-                 "it again to finish.";
+               + "): it holds the new version, but still carries the mark of the save. Save it again to finish.";
     case SaveError::NotPutBack:
         return "The file " + Shown(path) + " could not be saved (" + SystemError(r.sysError)
                + "), and it could not be put back as it was: it may be incomplete. The file keeps its old version "

@@ -968,3 +968,31 @@ TEST(SaveInPlace, AUsedUpQuotaSaysWhoseItIs)
         EXPECT_EQ(Read(target), old);
     }
 }
+
+// A save in place that wrote the file whole but could not take its mark off
+// says that the file holds the new version and still carries the mark, and
+// its next open reads the new version without a question: the message tells
+// of no question the open does not ask.
+TEST(SaveInPlace, ASaveNotFinishedOffSaysTheFileHoldsTheNewVersion)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string fresh(90000, 'n');
+    SharedFolder::Put(target, OldBytes(120000), 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.fremovexattr = [](int, const char*) { return errno = EIO, -1; };
+    SetAtomicFileCalls(calls);
+    const SaveResult r = WriteFileAtomically(CString(target), fresh);
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    EXPECT_EQ(Named(r), std::string("not tidied: ") + std::strerror(EIO));
+    EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+              CString("The file " + target + " was written whole, but the save could not finish it off ("
+                      + std::strerror(EIO)
+                      + "): it holds the new version, but still carries the mark of the save. Save it again to "
+                        "finish."));
+    const Opened opened = OpenAnswering(target, {});
+    EXPECT_EQ(opened.asked, "");
+    EXPECT_TRUE(opened.bytes == fresh);
+}
