@@ -36,6 +36,15 @@
 //               over the old one and the folder flushed, by hand: the goal is
 //               that the rest of the save costs little beside that (at most
 //               1.1).
+// Then saves and reads taking turns: two processes saving one file (saved in
+// place) back to back, 100 times each, beside two processes reading it over
+// and over as the program reads (ReadLock, the file held 5 ms a read) until the
+// saves are done: the saves and reads refused ("in use": the goal is none),
+// and the longest and median wait of a save (the whole save) and of a read
+// (its lock), beside the same run with the turnstile alone, as before reads
+// and saves that waited kept a place (the bytes "reads wait" and "saves wait"
+// taken and asked of as though free; a save still does not go before the save
+// that is next).
 // A save in place also walks the path, plans, locks, checksums the old bytes
 // and takes the new bytes whole before it writes (the working file's are
 // made piece by piece).
@@ -45,10 +54,14 @@
 //
 //   bench_saves [saves] [folder] [--runs N]   (default: 10000 saves in a new
 //                                              folder in /tmp; 5 runs)
+//   bench_saves --turns [folder]               (saves and reads taking turns alone)
 #include "BenchProcess.h"
 #include "ConcurrentSaves.h"
 #include "TestDisk.h"
 #include "platform/save/AtomicFile.h"
+#include "platform/save/LockTurnstile.h"
+#include "platform/save/ReadLock.h"
+#include "platform/save/SaveSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,8 +72,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -398,6 +413,186 @@ bool KnownFileRows(const std::string& folder, int runs)
     return ok;
 }
 
+// ---------------------------------------------------------------- turns
+
+constexpr int kTurnSavesEach = 100;
+constexpr int kTurnHoldMs = 5;
+
+// What one process of the turns measured: its waits (ms) and refusals.
+struct TurnFigures {
+    int done = 0;
+    int refused = 0;
+    double waits[kTurnSavesEach * 40] = {};   // (a reader's first ones, where it made more)
+    int measured = 0;
+};
+
+// The places of those who waited, taken and asked of as though free: the
+// turnstile as it was before they were kept.
+LockCalls WithoutPlaces()
+{
+    LockCalls calls = SystemLockCalls();
+    calls.fcntlLock = [](int fd, int command, struct flock* range) {
+        if (range->l_start == LockTurnstile::kReadsWait || range->l_start == LockTurnstile::kSavesWait) {
+            if (command == F_OFD_GETLK)
+                range->l_type = F_UNLCK;
+            return 0;
+        }
+        return ::fcntl(fd, command, range);
+    };
+    return calls;
+}
+
+void UseTurnstile(bool places)
+{
+    const LockCalls lock = places ? SystemLockCalls() : WithoutPlaces();
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.fcntlLock = lock.fcntlLock;
+    SetAtomicFileCalls(calls);
+    ReadLock::SetLockCallsForTests(lock);
+}
+
+// A child that runs `body` and writes what it measured to `report`.
+template <class Body> pid_t TurnChild(int report, bool places, Body body)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    alarm(1800);
+    UseTurnstile(places);
+    TurnFigures figures;
+    body(figures);
+    _exit(write(report, &figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
+}
+
+bool ReadTurnFigures(int fd, TurnFigures& figures)
+{
+    char* into = reinterpret_cast<char*>(&figures);
+    for (size_t got = 0; got < sizeof figures;) {
+        const ssize_t n = read(fd, into + got, sizeof figures - got);
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+struct TurnRow {
+    int saves = 0, savesRefused = 0, reads = 0, readsRefused = 0;
+    std::vector<double> saveWaits, readWaits;
+};
+
+// Two savers back to back beside two readers, in `folder`.
+bool TurnsRun(const std::string& folder, bool places, TurnRow& row)
+{
+    const std::string path = folder + (places ? "/turns.quillon" : "/turns-before.quillon");
+    const std::string second = path + ".second";
+    const std::string first = Bytes(100000, 1);
+    if (!WriteFileAtomically(CString(path), first) || link(path.c_str(), second.c_str()) != 0)
+        return false;
+    int stop[2];
+    if (pipe(stop) != 0)
+        return false;
+    std::vector<std::pair<pid_t, int>> savers, readers;   // (process, its report's end)
+    for (int reader = 0; reader < 2; ++reader) {
+        int report[2];
+        if (pipe(report) != 0)
+            return false;
+        readers.emplace_back(TurnChild(report[1], places,
+                                       [&](TurnFigures& figures) {
+                                           close(stop[1]);
+                                           for (pollfd p{stop[0], POLLIN, 0}; poll(&p, 1, 0) == 0;) {
+                                               const Clock::time_point t = Clock::now();
+                                               const ReadLock lock{CString(path)};
+                                               const double waited = MsSince(t);
+                                               if (lock.Taken() != LockTaken::Yes) {
+                                                   ++figures.refused;
+                                                   continue;
+                                               }
+                                               if (figures.measured < int(std::size(figures.waits)))
+                                                   figures.waits[figures.measured++] = waited;
+                                               ++figures.done;
+                                               usleep(kTurnHoldMs * 1000);
+                                           }
+                                       }),
+                             report[0]);
+        close(report[1]);
+    }
+    for (int saver = 0; saver < 2; ++saver) {
+        int report[2];
+        if (pipe(report) != 0)
+            return false;
+        savers.emplace_back(TurnChild(report[1], places,
+                                      [&](TurnFigures& figures) {
+                                          close(stop[1]);
+                                          for (int n = 0; n < kTurnSavesEach; ++n) {
+                                              const Clock::time_point t = Clock::now();
+                                              const SaveResult r = WriteFileAtomically(
+                                                  CString(path), Bytes(100000, 10 + saver * 1000 + n));
+                                              figures.waits[figures.measured++] = MsSince(t);
+                                              if (r)
+                                                  ++figures.done;
+                                              else
+                                                  ++figures.refused;
+                                          }
+                                      }),
+                            report[0]);
+        close(report[1]);
+    }
+    close(stop[0]);
+    bool ok = true;
+    const auto collect = [&](const std::pair<pid_t, int>& child, bool saver) {
+        TurnFigures figures;
+        ok = ReadTurnFigures(child.second, figures) && ok;
+        close(child.second);
+        int status = 0;
+        ok = waitpid(child.first, &status, 0) == child.first && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        (saver ? row.saves : row.reads) += figures.done;
+        (saver ? row.savesRefused : row.readsRefused) += figures.refused;
+        std::vector<double>& waits = saver ? row.saveWaits : row.readWaits;
+        waits.insert(waits.end(), figures.waits, figures.waits + figures.measured);
+    };
+    for (const auto& saver : savers)
+        collect(saver, true);
+    close(stop[1]);   // the readers stop
+    for (const auto& reader : readers)
+        collect(reader, false);
+    unlink(second.c_str());
+    unlink(path.c_str());
+    return ok;
+}
+
+void PrintTurnRow(const char* what, const TurnRow& row)
+{
+    const auto longest = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    std::printf("  %-30s saves %4d, refused %3d, wait median %7.1f, longest %7.1f\n", what, row.saves, row.savesRefused,
+                Median(row.saveWaits), longest(row.saveWaits));
+    std::printf("  %-30s reads %4d, refused %3d, wait median %7.1f, longest %7.1f\n", "", row.reads, row.readsRefused,
+                Median(row.readWaits), longest(row.readWaits));
+}
+
+// The turns, with places beside the turnstile alone, turn about.
+bool TurnRows(const std::string& folder)
+{
+    std::printf("\nSaves and reads taking turns: 2 processes saving one 100 KB file in place %d times each, back\n"
+                "to back, beside 2 processes reading it (its lock held %d ms a read); waits in ms (a save: the\n"
+                "whole save; a read: its lock); goal: no save and no read refused\n",
+                kTurnSavesEach, kTurnHoldMs);
+    std::fflush(stdout);
+    TurnRow places, alone;
+    bool ok = TurnsRun(folder, false, alone);
+    ok = TurnsRun(folder, true, places) && ok;
+    if (!ok) {
+        std::printf("  a process of the turns failed\n");
+        return false;
+    }
+    PrintTurnRow("taking turns (this version)", places);
+    PrintTurnRow("the turnstile alone (before)", alone);
+    std::fflush(stdout);
+    return places.savesRefused == 0 && places.readsRefused == 0;
+}
+
 // A folder of its own in `in`, for the figures.
 std::string FolderIn(const std::string& in)
 {
@@ -410,12 +605,25 @@ std::string FolderIn(const std::string& in)
 int main(int argc, char** argv)
 {
     int runs = 5;
+    bool turnsAlone = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--turns") == 0)
+            turnsAlone = true;
         else
             args.push_back(argv[i]);
+    }
+    if (turnsAlone) {
+        const std::string figures = FolderIn(args.empty() ? std::string("/tmp") : args[0]);
+        if (figures.empty()) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        const bool ok = TurnRows(figures);
+        std::filesystem::remove_all(figures);
+        return ok ? 0 : 1;
     }
     const int total = args.size() > 0 ? std::max(100, std::atoi(args[0].c_str())) : 10000;
     std::string folder;
@@ -484,6 +692,7 @@ int main(int argc, char** argv)
         std::printf("  (no btrfs disk: only the superuser can make one)\n");
     }
     ok = KnownFileRows(figures, runs) && ok;
+    ok = TurnRows(figures) && ok;
     std::filesystem::remove_all(figures);
     std::printf("(%.1f s)\n", MsSince(figuresStart) / 1000);
 

@@ -21,6 +21,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -274,22 +275,31 @@ void CTabImportForm::OnBrowse()
     if (!ChooseSourceFile("Tab-Delimited Files: (*.txt)|*.txt;||", CString(), true, path))
         return;
 
-    // Only the heading rows and the first data row are read here.
-    CMappedFile file;
-    if (file.Open(path) != CMappedFile::Status::Ok) {
+    // Only the heading rows and the first data row are read here, under the
+    // file's shared lock as every read of it (ReadLock): another program's
+    // save is waited for, never read half done.
+    const ReadLock lock(path);
+    if (lock.InUse()) {
         RejectSourceFile();
-        AfxMessageBox("ERROR: Cannot open file");
+        AfxMessageBox(ReadLock::InUseMessage(path));
         return;
     }
     // A file whose last save did not finish is asked about at Load, before
     // anything of it is read: its first lines here may be the torn ones.
-    if (const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); fd >= 0) {
-        const bool marked = UnfinishedSave::Look(fd).Marked();
-        ::close(fd);
-        if (marked) {
-            m_strPath = g_strSourcePathName;
-            return;
-        }
+    const int fd = lock.Fd();
+    if (fd >= 0 && UnfinishedSave::Look(fd).Marked()) {
+        m_strPath = g_strSourcePathName;
+        return;
+    }
+    CMappedFile file;
+    struct stat st {};
+    const CMappedFile::Status opened = fd < 0                  ? file.Open(path)   // (says why it cannot be read)
+                                       : ::fstat(fd, &st) != 0 ? CMappedFile::Status::CannotOpen
+                                                               : file.OpenPart(fd, 0, st.st_size, path);
+    if (opened != CMappedFile::Status::Ok) {
+        RejectSourceFile();
+        AfxMessageBox("ERROR: Cannot open file");
+        return;
     }
 
     TabLineReader reader(file.Bytes());

@@ -344,17 +344,24 @@ inline std::vector<std::string> NamesIn(const std::string& folder)
     return names;
 }
 
-// While it lives, the save's access check (faccessat) says EACCES for `path`,
-// as the system says to a user who may not write it (or another errno: EROFS,
-// as for a file on a read-only disk); every other path gets the system's
-// answer.  The system's calls are back in place afterwards.
+// While it lives, the save's access check (faccessat) says EACCES for the
+// file at `path`, as the system says to a user who may not write it (or
+// another errno: EROFS, as for a file on a read-only disk), whether it is
+// asked by that name or of an open descriptor of that very file; every other
+// file gets the system's answer.  The system's calls are back in place
+// afterwards.
 class RefusedAccess {
 public:
     explicit RefusedAccess(std::string path, int err = EACCES)
     {
         AtomicFileCalls calls = SystemAtomicFileCalls();
         calls.faccessat = [refused = std::move(path), err](int dirFd, const char* p, int mode, int flags) {
-            if (refused == p) {
+            struct stat asked {
+            }, named{};
+            const bool byDescriptor = (flags & AT_EMPTY_PATH) != 0 && *p == '\0';
+            if (refused == p
+                || (byDescriptor && ::fstat(dirFd, &asked) == 0 && ::stat(refused.c_str(), &named) == 0
+                    && asked.st_dev == named.st_dev && asked.st_ino == named.st_ino)) {
                 errno = err;
                 return -1;
             }

@@ -40,15 +40,15 @@ AccessList AccessList::FromMode(mode_t mode)
                    {Tag::Other, 0, unsigned(mode) & 7}});
 }
 
-bool AccessList::Read(const CString& path, mode_t mode, AccessList& list)
+bool AccessList::Read(int fd, const Getter& get, mode_t mode, AccessList& list)
 {
     // the list may change between asking its size and reading it: ask again
     for (int attempt = 0; attempt < 8; ++attempt) {
-        ssize_t n = getxattr(path, kAccessListName, nullptr, 0);
+        ssize_t n = get(fd, kAccessListName, nullptr, 0);
         std::string bytes;
         if (n >= 0) {
             bytes.resize(size_t(n));
-            n = getxattr(path, kAccessListName, bytes.data(), bytes.size());
+            n = get(fd, kAccessListName, bytes.data(), bytes.size());
         }
         if (n < 0) {
             if (errno == ERANGE)
@@ -124,9 +124,9 @@ int AccessList::SetOn(int fd, const Setter& set) const
     return set(fd, kAccessListName, bytes.data(), bytes.size(), 0);
 }
 
-bool AccessList::NoneOn(int fd)
+bool AccessList::NoneOn(int fd, const Getter& get)
 {
-    return fgetxattr(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+    return get(fd, kAccessListName, nullptr, 0) < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
 }
 
 std::vector<gid_t> OwnGroups()

@@ -37,18 +37,22 @@ public:
 
     // The list the permission bits of `mode` stand for.
     static AccessList FromMode(mode_t mode);
-    // The access list of the file `path`: its stored list, or the one its
-    // `mode` stands for where it has none or its file system keeps none.  False
-    // (errno set) when the stored list cannot be read.
-    static bool Read(const CString& path, mode_t mode, AccessList& list);
+    // The access list of the open file `fd` (read or written: not one opened
+    // only to be reached), read through `get` (as fgetxattr: the size, or -1
+    // and errno): its stored list, or the one its `mode` stands for where it
+    // has none or its file system keeps none.  False (errno set) when the
+    // stored list cannot be read.
+    using Getter = std::function<ssize_t(int fd, const char* name, void* value, size_t size)>;
+    static bool Read(int fd, const Getter& get, mode_t mode, AccessList& list);
     // The stored form (the value of "system.posix_acl_access").
     std::string Bytes() const;
     // Gives the open file `fd` this list through `set` (as fsetxattr: 0, or -1
     // and errno).
     using Setter = std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>;
     int SetOn(int fd, const Setter& set) const;
-    // Whether the open file `fd` has no stored list (its mode is all).
-    static bool NoneOn(int fd);
+    // Whether the open file `fd` has no stored list (its mode is all), asked
+    // through `get`.
+    static bool NoneOn(int fd, const Getter& get);
 
     // Whether the list names no one (it has no mask): the mode says it all.
     bool IsModeAlone() const;

@@ -65,11 +65,11 @@ CString NotKept(const std::string& name, int err)
 
 }   // namespace
 
-ExtendedAttributes ExtendedAttributes::Of(const CString& path, std::vector<CString>& notKept)
+ExtendedAttributes ExtendedAttributes::Of(int fd, const Lister& list, const Getter& get, std::vector<CString>& notKept)
 {
     ExtendedAttributes attributes;
     std::string names;
-    if (!ReadGrowing(names, [&path](char* buf, size_t size) { return listxattr(path, buf, size); })) {
+    if (!ReadGrowing(names, [&](char* buf, size_t size) { return list(fd, buf, size); })) {
         if (!Refused("", errno))
             notKept.push_back("the attributes (" + CString(std::strerror(errno)) + ")");
         return attributes;
@@ -79,7 +79,7 @@ ExtendedAttributes ExtendedAttributes::Of(const CString& path, std::vector<CStri
         std::string value;
         if (!Carried(name))
             continue;
-        if (ReadGrowing(value, [&path, name](char* buf, size_t size) { return getxattr(path, name, buf, size); }))
+        if (ReadGrowing(value, [&](char* buf, size_t size) { return get(fd, name, buf, size); }))
             attributes.m_values.emplace_back(name, std::move(value));
         else if (!Refused(name, errno))   // (ENODATA: taken off meanwhile)
             notKept.push_back(NotKept(name, errno));

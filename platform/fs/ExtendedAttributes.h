@@ -18,12 +18,17 @@
 
 class ExtendedAttributes {
 public:
-    // Sets one attribute of an open file, as fsetxattr does (0, or -1 and errno).
+    // Lists, reads and sets the attributes of an open file, as flistxattr,
+    // fgetxattr and fsetxattr do (the size, or 0; -1 and errno).
+    using Lister = std::function<ssize_t(int fd, char* names, size_t size)>;
+    using Getter = std::function<ssize_t(int fd, const char* name, void* value, size_t size)>;
     using Setter = std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>;
 
-    // The attributes of the file `path` (through links) this user may read;
-    // those that could not be read for another reason are added to `notKept`.
-    static ExtendedAttributes Of(const CString& path, std::vector<CString>& notKept);
+    // The attributes of the open file `fd` (read or written: not one opened
+    // only to be reached) this user may read, listed through `list` and read
+    // through `get`; those that could not be read for another reason are added
+    // to `notKept`.
+    static ExtendedAttributes Of(int fd, const Lister& list, const Getter& get, std::vector<CString>& notKept);
     // Gives them to the open file `fd` through `set`; those the system refuses
     // are left out, and added to `notKept` but where this user may not set
     // them or the disk keeps none.  After a change of owner (which clears a

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPumpEvery{100};
+// (a try costs a few system calls: tried often, a turn that comes is taken
+// soon, and the saves and reads that alternate lose little time between turns)
+constexpr std::chrono::milliseconds kPumpEvery{20};
 
 // One try for the lock without waiting: Yes or NoLocks, or nothing while
 // another holds a lock that keeps it out.

@@ -23,7 +23,7 @@ constexpr int kLockWaitSeconds = 5;
 // Takes the lock `operation` (LOCK_SH or LOCK_EX, without LOCK_NB) on the open file `fd`, the file `path`.
 // Where another program holds a lock that keeps this one out, waits a short while (at most kLockWaitSeconds,
 // 5 s) with the window kept alive: a progress window (GetServices().progress, platform/Services.h) saying
-// which file it waits for, pumped every ~100 ms, whose Cancel ends the wait (InUse).  InUse once the wait ends
+// which file it waits for, tried and pumped every ~20 ms, whose Cancel ends the wait (InUse).  InUse once the wait ends
 // without the lock.  NoLocks when the file system takes no lock (any error other than EWOULDBLOCK/EAGAIN;
 // EINTR is retried).  A save (LOCK_EX) holds the file's turnstile from its first try until it has the lock or
 // the wait ends; a read (LOCK_SH) waits while a save holds it.  Every call goes through `calls`, so that a seam

@@ -50,7 +50,7 @@ Carried CarryOwnerAndAccess(int fd, const struct stat& old, const AccessList& li
     if (list.SetOn(fd, calls.fsetxattr) == 0)
         return Carried::All;
     err = errno;
-    if (list.IsModeAlone() && AccessList::NoneOn(fd))
+    if (list.IsModeAlone() && AccessList::NoneOn(fd, calls.fgetxattr))
         return Carried::All;   // the mode, given after the bytes, is all there is
     // A list the new file cannot take: one that names users or groups this
     // system cannot name (a namespace that maps only some of them: EINVAL),
@@ -109,12 +109,12 @@ ReplaceByRename::Outcome ReplaceByRename::Run(SavePlan& plan, const AtomicProduc
     FileFlags flags;
     std::vector<CString> notKept;
     if (replacing) {
-        if (!AccessList::Read(plan.OpenedPath(), plan.st.st_mode, list)) {
+        if (!AccessList::Read(plan.fd.Get(), calls.fgetxattr, plan.st.st_mode, list)) {
             if (errno == EINVAL)
                 return {Next::InPlace, {}};   // a list this program cannot read: the file keeps it in place
             return Done(SaveResult::Failed(errno));
         }
-        attributes = ExtendedAttributes::Of(plan.OpenedPath(), notKept);
+        attributes = ExtendedAttributes::Of(plan.fd.Get(), calls.flistxattr, calls.fgetxattr, notKept);
         flags = FileFlags::Of(plan.fd.Get(), calls.getflags, notKept);
     }
     TempFile::SweepOnce(plan.folderFd.Get(), plan.folder);

@@ -34,20 +34,22 @@ bool InOwnGroups(gid_t gid)
 }
 
 // Whether this user (by the effective ids, as a write would be judged) is
-// refused `mode` access to `path`: EACCES when the permission is refused,
-// EROFS when the disk is read-only, else 0.  A sandbox may refuse the check
-// itself (EPERM: a seccomp profile that does not know faccessat2, where the C
-// library does not fall back; ENOSYS): then 0 and `checked` false, and the
-// file's own open decides.
-int AccessRefusal(const CString& path, int mode, bool& checked)
+// refused `mode` access to the open file or folder `fd` (the very one opened:
+// no name is looked up again): EACCES when the permission is refused, EROFS
+// when the disk is read-only, else 0.  A sandbox may refuse the check itself
+// (EPERM: a seccomp profile that does not know faccessat2, where the C library
+// does not fall back; ENOSYS; EINVAL from a C library whose fallback for a
+// kernel without faccessat2 takes no descriptor alone): then 0 and `checked`
+// false, and the file's own open decides.
+int AccessRefusal(int fd, int mode, bool& checked)
 {
     checked = true;
-    if (SaveSystem::Calls().faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0)
+    if (SaveSystem::Calls().faccessat(fd, "", mode, AT_EACCESS | AT_EMPTY_PATH) == 0)
         return 0;
     const int err = errno;
     if (err == EACCES || err == EROFS)
         return err;
-    checked = err != EPERM && err != ENOSYS;
+    checked = err != EPERM && err != ENOSYS && err != EINVAL;
     return 0;
 }
 
@@ -94,12 +96,6 @@ void SavePlan::Fail(int err)
 CString SavePlan::InFolder(const CString& folder, const std::string& entry)
 {
     return (folder == "/" ? CString() : folder) + "/" + CString(entry);
-}
-
-CString SavePlan::OpenedPath() const
-{
-    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
-    return procFds && fd ? CString("/proc/self/fd/" + std::to_string(fd.Get())) : path;
 }
 
 bool SavePlan::StillNamed() const
@@ -214,11 +210,7 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
 void SavePlan::DecideExisting()
 {
     bool checked = true;
-    folderTakesFiles = AccessRefusal(folder, W_OK | X_OK, checked) == 0;
-    if (!checked)
-        folderTakesFiles =
-            SaveSystem::Calls().faccessat(folderFd.Get(), "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) == 0
-            || (errno != EACCES && errno != EROFS);
+    folderTakesFiles = AccessRefusal(folderFd.Get(), W_OK | X_OK, checked) == 0;   // (unchecked: a rename says)
     whyInPlace = st.st_nlink > 1                             ? InPlaceWhy::SecondName
                  : geteuid() != 0 && st.st_uid != geteuid()  ? InPlaceWhy::OthersFile
                  : geteuid() != 0 && !InOwnGroups(st.st_gid) ? InPlaceWhy::OthersGroup
@@ -231,7 +223,7 @@ void SavePlan::DecideExisting()
         return Refuse(SaveError::Immutable, EPERM);
     if (ReadOnlyMode(st))
         return Refuse(SaveError::ReadOnly, EACCES);
-    switch (AccessRefusal(path, W_OK, checked)) {
+    switch (AccessRefusal(fd.Get(), W_OK, checked)) {
     case EROFS:
         return Refuse(SaveError::ReadOnlyDisk, EROFS);
     case EACCES:

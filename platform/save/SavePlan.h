@@ -45,9 +45,6 @@ public:
     // all and there was none (`mustBeNew`): SaveError::Changed, with what is
     // there now.  Nothing where the save may go ahead.
     std::optional<SaveResult> ChangedSince(const FileIdentity& opened, bool mustBeNew = false) const;
-    // A name by which calls that take a path reach the very file opened
-    // (its descriptor's, where the system gives one).
-    CString OpenedPath() const;
     // The entry `name` of `folder` as a path (a temporary file's or a copy's,
     // for what a test or a message names).
     static CString InFolder(const CString& folder, const std::string& name);

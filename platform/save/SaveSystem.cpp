@@ -88,6 +88,7 @@ AtomicFileCalls SystemAtomicFileCalls()
     calls.faccessat = [](int dirFd, const char* path, int mode, int flags) {
         return ::faccessat(dirFd, path, mode, flags);
     };
+    calls.flistxattr = [](int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); };
     calls.fgetxattr = [](int fd, const char* name, void* value, size_t size) {
         return ::fgetxattr(fd, name, value, size);
     };

@@ -57,6 +57,7 @@ struct AtomicFileCalls {
     std::function<int(int fromDirFd, const char* from, int toDirFd, const char* to, unsigned flags)> renameat2;
     std::function<int(int dirFd, const char* name, int flags)> unlinkat;
     std::function<int(int dirFd, const char* path, int mode, int flags)> faccessat;
+    std::function<ssize_t(int fd, char* names, size_t size)> flistxattr;
     std::function<ssize_t(int fd, const char* name, void* value, size_t size)> fgetxattr;
     std::function<int(int fd, const char* name, const void* value, size_t size, int flags)> fsetxattr;
     std::function<int(int fd, const char* name)> fremovexattr;

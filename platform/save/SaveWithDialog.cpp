@@ -90,6 +90,10 @@ CString FolderNotWritableRefusalText(const CString& folder)
            + "\nYou do not have permission to add files to this folder.\nTry again in another folder.";
 }
 
+// The dialog's look at the name the user chose, so that it can ask again at
+// once: a look by name, as the choice is a name.  It decides nothing: the save
+// itself judges the file again from the descriptors it opens (SavePlan), so a
+// file changed or put at the name between the two is judged as it is then.
 CString SaveChoiceRefusal(const CString& path)
 {
     if (path.IsEmpty())

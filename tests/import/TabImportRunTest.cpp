@@ -10,9 +10,11 @@
 #include "model/report/ReportState.h"
 #include "platform/DateTime.h"
 #include "platform/RecordingServices.h"
+#include "platform/save/ReadLock.h"
 #include "platform/save/SaveMark.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 
 #include <unistd.h>
@@ -445,6 +447,32 @@ TEST_F(TabImport, LoadStaysOpenWithoutFileOrYear)
     EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: Cannot open file"});
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(g_mapPayees.empty());
+}
+
+// Browse peeks at the file's first lines under its shared lock, as every read
+// of it does: while another program holds the file to save it, Browse waits
+// (its window's Cancel ends the wait) and accepts nothing; once the save is
+// done, the file is accepted.
+TEST_F(TabImport, BrowseWaitsForAnotherProgramsSaveAsEveryReadDoes)
+{
+    const std::string path = dir.Write("payees.txt", HeadingRows() + JoinRow(EntityRow("1")));
+    form.Init();
+    const int saving = open(path.c_str(), O_RDWR | O_CLOEXEC);   // another program's save in place
+    ASSERT_EQ(flock(saving, LOCK_EX), 0);
+    svc.progress.log.cancelAtPump = 1;
+    svc.files.answers = {CString(path)};
+    form.OnBrowse();
+    EXPECT_EQ(svc.progress.log.opened, 1) << "the wait's window";
+    EXPECT_EQ(form.m_strPath, "");
+    EXPECT_EQ(g_strSourceFile, "");
+    EXPECT_EQ(Texts(), std::vector<std::string>{ReadLock::InUseMessage(CString(path)).ToStdString()});
+
+    close(saving);
+    svc.messages.shown.clear();
+    svc.files.answers = {CString(path)};
+    form.OnBrowse();
+    EXPECT_EQ(form.m_strPath, CString(path));
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(TabImport, BrowseAcceptsOnlyAThirtyFieldFifthLine)

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,7 +42,11 @@ public:
                 / ("quillon-mapped-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(m_dir);
     }
-    ~TempFiles()
+    ~TempFiles() { RemoveNow(); }
+    // Removes the folder and its files now: files open or mapped stay as they
+    // are.  A death test's child calls it before it ends, as nothing of its
+    // own is destroyed then.
+    void RemoveNow()
     {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
@@ -519,9 +525,43 @@ TEST(MappedFile, HundredsOfFilesOpenAtOnceAreEachGuarded)
 
 namespace {
 
+// Each case's children (death tests, run afresh in processes of their own)
+// keep their files in a temporary folder of the case's own, which must be
+// empty again when the case ends: a child's end runs no destructor, so it
+// removes its files itself (TempFiles::RemoveNow).
 class MappedFileBusError : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+            return;   // a child: it keeps its files where the case said
+        const char* was = std::getenv("TMPDIR");
+        m_tmpdirWas = was ? std::optional<std::string>(was) : std::nullopt;
+        std::string folder = (std::filesystem::temp_directory_path() / "quillon-death-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+        setenv("TMPDIR", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_folder.empty())
+            return;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by the children";
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+        if (m_tmpdirWas)
+            setenv("TMPDIR", m_tmpdirWas->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+private:
+    std::string m_folder;
+    std::optional<std::string> m_tmpdirWas;
 };
 
 // In the child: the disposition of SIGBUS before the first open, and no core
@@ -610,6 +650,7 @@ TEST_F(MappedFileBusError, ABusErrorSentByAProcessEndsIt)
                     TempFiles files;
                     CMappedFile file;
                     OpenOrExit(file, files.Write("a.bin", Pattern(4096)));
+                    files.RemoveNow();
                     if (!stillOpen)
                         file.Close();
                     if (way == 0)
@@ -641,6 +682,7 @@ TEST_F(MappedFileBusError, AFaultOnAnotherMappingEndsTheProcess)
                     if (!stillOpen)
                         file.Close();
                     const volatile char* lost = LostPageOfAnotherMapping(files);
+                    files.RemoveNow();
                     [[maybe_unused]] const char c = *lost;
                     std::_Exit(0);
                 },
@@ -682,6 +724,7 @@ TEST_F(MappedFileBusError, AHandlerInstalledBeforeTheFirstOpenStillRuns)
                 CMappedFile file;
                 OpenOrExit(file, files.Write("a.bin", Pattern(4096)));
                 g_faultAddress = LostPageOfAnotherMapping(files);
+                files.RemoveNow();
                 if (c.sent) {
                     ::kill(getpid(), SIGBUS);
                 } else {
@@ -709,6 +752,7 @@ TEST_F(MappedFileBusError, AnIgnoredBusErrorStaysIgnored)
             ::kill(getpid(), SIGBUS);
             CMappedFile again;
             OpenOrExit(again, path);
+            files.RemoveNow();
             ::kill(getpid(), SIGBUS);
             std::_Exit(7);
         },
@@ -744,6 +788,7 @@ TEST_F(MappedFileBusError, AHandlerInstalledOverTheGuardHandsOnWithoutLooping)
             if (lost != 0 || b.Verify() != CMappedFile::Integrity::Shortened)
                 std::_Exit(93);
             const volatile char* elsewhere = LostPageOfAnotherMapping(files);
+            files.RemoveNow();
             [[maybe_unused]] const char c = *elsewhere;
             std::_Exit(0);
         },

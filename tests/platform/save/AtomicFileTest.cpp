@@ -709,7 +709,9 @@ TEST(AtomicFileSharedFolder, ASaveKeepsEveryonesAccess)
             // the list the system keeps: owner, group, mask, everyone else
             ASSERT_EQ(getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 4 + 4 * 8);
             AccessList read;
-            EXPECT_TRUE(AccessList::Read(CString(target), c.mode, read));
+            const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_TRUE(AccessList::Read(fd, ::fgetxattr, c.mode, read));
+            close(fd);
         }
         ASSERT_EQ(setxattr(target.c_str(), "user.quillon.note", c.label, std::strlen(c.label), 0), 0);
         std::map<std::string, std::string> before;
@@ -944,6 +946,68 @@ TEST(AtomicFileSaves, WhatTheNewFileCannotKeepIsSaid)
         EXPECT_EQ(Attribute(target, "user.xdg.comment"), "(none)");
         EXPECT_EQ(Attribute(target, "user.quillon.note"), "a note");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"report.quillon"});
+    }
+}
+
+// What a save decides of the old file (may this user write it and make files
+// in its folder; its access list and attributes) it asks of the descriptors
+// it opened, through the seam, never by a name looked up again: a failure of
+// the seam's call is what the save meets.
+TEST(AtomicFileSaves, TheOldFileIsJudgedAndReadThroughItsDescriptor)
+{
+    SystemCallsAfter restore;
+    Folder dir;
+    const std::string target = dir.File("report.quillon");
+    const auto old = [&target] {
+        return WriteFileAtomically(CString(target), "the old report")
+               && setxattr(target.c_str(), "user.quillon.note", "a note", 6, 0) == 0;
+    };
+    if (!old())
+        GTEST_SKIP() << "this disk keeps no attributes of the user's";
+    const CString eio = CString(std::strerror(EIO));
+    const struct {
+        const char* what;
+        const char* failing;   // the call that fails with EIO: "flistxattr", "fgetxattr" (of the note), or none
+        std::vector<CString> notKept;
+        const char* note;   // the new file's
+    } cases[] = {
+        {"every call answers", "", {}, "a note"},
+        {"the list of attributes fails", "flistxattr", {"the attributes (" + eio + ")"}, "(none)"},
+        {"the note's read fails", "fgetxattr", {"the attribute user.quillon.note (" + eio + ")"}, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(old());
+        std::vector<std::string> accessChecks;   // each as "<path>|<by descriptor>"
+        AtomicFileCalls calls = SystemAtomicFileCalls();
+        calls.faccessat = [&accessChecks](int dirFd, const char* path, int mode, int flags) {
+            accessChecks.push_back(std::string(path) + "|" + ((flags & AT_EMPTY_PATH) != 0 ? "fd" : "name"));
+            return ::faccessat(dirFd, path, mode, flags);
+        };
+        const std::string failing = c.failing;
+        calls.flistxattr = [failing](int fd, char* names, size_t size) -> ssize_t {
+            if (failing == "flistxattr") {
+                errno = EIO;
+                return -1;
+            }
+            return ::flistxattr(fd, names, size);
+        };
+        calls.fgetxattr = [failing](int fd, const char* name, void* value, size_t size) -> ssize_t {
+            if (failing == "fgetxattr" && std::strcmp(name, "user.quillon.note") == 0) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fgetxattr(fd, name, value, size);
+        };
+        SetAtomicFileCalls(calls);
+        const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(saveaccess::Named(r), "saved");
+        EXPECT_EQ(r.notKept, c.notKept);
+        EXPECT_EQ(Read(target), "the new report");
+        EXPECT_EQ(Attribute(target, "user.quillon.note"), c.note);
+        // the folder's and the file's checks, each of a descriptor
+        EXPECT_EQ(accessChecks, (std::vector<std::string>{"|fd", "|fd"}));
     }
 }
 
