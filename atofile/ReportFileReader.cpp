@@ -346,7 +346,7 @@ bool LoadTparFile()
     case FileOpen::Outcome::Read:
         break;
     case FileOpen::Outcome::InUse:
-        Fail(ReadLock::InUseMessage(path));
+        Fail(open->InUseMessage());
         return false;
     case FileOpen::Outcome::Changed:
         Fail(FileOpen::ChangedMessage(path));

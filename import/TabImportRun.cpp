@@ -446,7 +446,7 @@ bool CTabImportForm::OnLoadData(const std::function<void()>& endDialog)
         return false;
     case FileOpen::Outcome::InUse:
         yearBack();
-        AfxMessageBox(ReadLock::InUseMessage(g_strSourceFile));
+        AfxMessageBox(open->InUseMessage());
         return false;
     case FileOpen::Outcome::Changed:
         yearBack();

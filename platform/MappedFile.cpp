@@ -437,8 +437,13 @@ CMappedFile::Status CMappedFile::Map(int fd, std::int64_t at, std::int64_t lengt
     }
     if (length < 0)
         length = std::int64_t(st.st_size) - at;   // the whole file
-    if (st.st_size < 0 || length < 0 || at + length > std::int64_t(st.st_size))
-        return Status::CannotOpen;   // (a part past the file's end)
+    if (st.st_size < 0 || length < 0)
+        return Status::CannotOpen;
+    // A part that reaches past the file's end: the file was cut since the
+    // part was chosen.  What is left of it is mapped, and Verify() calls the
+    // file shortened (its end is the part's), as for a cut while it is read.
+    const std::int64_t end = at + length;
+    length = std::max<std::int64_t>(std::min<std::int64_t>(end, std::int64_t(st.st_size)) - at, 0);
     if (std::uint64_t(length) > std::uint64_t(SIZE_MAX) || at % std::int64_t(::sysconf(_SC_PAGESIZE)) != 0)
         return Status::NoMemory;
     m_size = size_t(length);
@@ -460,7 +465,7 @@ CMappedFile::Status CMappedFile::Map(int fd, std::int64_t at, std::int64_t lengt
     }
     // The descriptor stays open: Verify() asks it how the file is now.
     m_fd = fd;
-    m_end = at + length;
+    m_end = end;
     m_open = true;
     m_unsettled = unsettled;
     if (OpenHook())

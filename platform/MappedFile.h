@@ -61,7 +61,10 @@ public:
     // The `length` bytes of the open file `fd` from `at` (a whole page),
     // through a descriptor of its own on the same open file (a reader that
     // holds the file's lock through `fd`, ReadLock): nothing is opened by a
-    // path.  `path` is only what a test's open hook is told.
+    // path.  `path` is only what a test's open hook is told.  A part that
+    // reaches past the file's end (the file was cut since the part was
+    // chosen) is mapped as far as the file goes, and Verify() calls the file
+    // Shortened.
     Status OpenPart(int fd, std::int64_t at, std::int64_t length, const CString& path = CString());
     void Close();
     bool IsOpen() const { return m_open; }

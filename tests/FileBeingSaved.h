@@ -20,10 +20,11 @@
 
 namespace beingsaved {
 
-// What a read of `path` says when another program's save keeps it out.
-inline CString InUseText(const CString& path)
+// What a read of `path` says when another program's save keeps it out (by
+// `saver`, where the file's mark names them).
+inline CString InUseText(const CString& path, const CString& saver = "another program")
 {
-    return "The file " + path + " is being saved by another program. Nothing was opened: try again in a moment.";
+    return "The file " + path + " is being saved by " + saver + ". Nothing was opened: try again in a moment.";
 }
 
 // What a read of `path` says when the file changed while it was read.
@@ -33,9 +34,12 @@ inline CString ChangedText(const CString& path)
            + " changed while it was being read: another program was saving it. Try opening it again.";
 }
 
-// What the window of a wait for `path` says.
-inline CString WaitText(const CString& path)
+// What the window of a wait for `path` says (naming `saver`, where the file's
+// mark names who saves it).
+inline CString WaitText(const CString& path, const CString& saver = CString())
 {
+    if (!saver.IsEmpty())
+        return saver + " is saving the file " + path + ". Waiting for that save to finish...";
     return "Another program is using the file " + path + ". Waiting for it to finish...";
 }
 

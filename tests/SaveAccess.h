@@ -259,6 +259,10 @@ inline std::string Named(const SaveResult& r)
         return std::string("not put back: ") + std::strerror(r.sysError);
     case SaveError::AppendOnly:
         return "append-only";
+    case SaveError::Immutable:
+        return "immutable";
+    case SaveError::NotAFile:
+        return "not a file";
     case SaveError::InUse:
         return "in use";
     case SaveError::NoLock:

@@ -97,6 +97,16 @@ FileOpen::FileOpen(const CString& path) : m_path(path)
 
 FileOpen::~FileOpen() = default;
 
+CString FileOpen::Saver() const
+{
+    return m_lock ? m_lock->Saver() : CString();
+}
+
+CString FileOpen::InUseMessage() const
+{
+    return ReadLock::InUseMessage(m_path, Saver());
+}
+
 int FileOpen::Fd() const
 {
     return m_lock ? m_lock->Fd() : -1;

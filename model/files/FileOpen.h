@@ -37,6 +37,12 @@ public:
     const FileIdentity& Identity() const { return m_identity; }
     // Maps the bytes to read into `file` (Read only).
     CMappedFile::Status Map(CMappedFile& file) const;
+    // InUse: who the file's mark named as saving it (ReadLock::Saver);
+    // empty where nobody was named.
+    CString Saver() const;
+    // What an open says when the file was being saved by another program
+    // all the while (ReadLock::InUseMessage, naming the saver where known).
+    CString InUseMessage() const;
     // The descriptor the lock is held through (-1 where none).
     int Fd() const;
     // Lets the lock go once the bytes are read and checked.

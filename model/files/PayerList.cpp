@@ -183,9 +183,19 @@ ListRead& Base()
     return base;
 }
 
+// Who the list file's mark named as saving it when the last read of it found
+// it being saved all the while (LoadFailure::InUse); empty where nobody was
+// named.
+CString& ListSaver()
+{
+    static CString saver;
+    return saver;
+}
+
 LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, FileIdentity* identity = nullptr)
 {
     missing = false;
+    ListSaver().Empty();
     // held until the bytes are read and checked: another program's save in
     // place cannot start in the middle of the read; declined where a save of
     // the list did not finish (nothing is read), or the list as it was read
@@ -194,6 +204,7 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, File
     case FileOpen::Outcome::Read:
         break;
     case FileOpen::Outcome::InUse:
+        ListSaver() = open.Saver();
         return LoadFailure::InUse;
     case FileOpen::Outcome::Changed:
         return LoadFailure::Changed;
@@ -247,8 +258,9 @@ LoadFailure ReadListFile(const CString& path, bool& missing, PayerMap& out, File
 CString ChangeNotMadeMessage(const CString& path, LoadFailure f)
 {
     return "The file " + ShownPath(path)
-           + (f == LoadFailure::InUse ? CString(" is being saved by another program.")
-                                      : CString(" changed while it was being read: another program was saving it."))
+           + (f == LoadFailure::InUse
+                  ? " is being saved by " + (ListSaver().IsEmpty() ? CString("another program") : ListSaver()) + "."
+                  : CString(" changed while it was being read: another program was saving it."))
            + " This change was not made: try again in a moment.";
 }
 
@@ -261,7 +273,7 @@ void ShowLoadFailure(LoadFailure f, const CString& path, const char* libraryText
     else if (f == LoadFailure::Changed)
         AfxMessageBox(ReadLock::ChangedMessage(path), MB_OK);
     else if (f == LoadFailure::InUse)
-        AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+        AfxMessageBox(ReadLock::InUseMessage(path, ListSaver()), MB_OK);
     else if (f == LoadFailure::Declined)
         return;   // the user chose to open nothing
     else
@@ -603,7 +615,7 @@ ImportProblemList ImportPayerList()
     case FileOpen::Outcome::Read:
         break;
     case FileOpen::Outcome::InUse:
-        AfxMessageBox(ReadLock::InUseMessage(path), MB_OK);
+        AfxMessageBox(open->InUseMessage(), MB_OK);
         return notImported;
     case FileOpen::Outcome::Changed:
         AfxMessageBox(FileOpen::ChangedMessage(path), MB_OK);

@@ -14,7 +14,9 @@
 #include "platform/save/SaveWithDialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,7 +218,7 @@ bool CQuillonDoc::BaseOpenDocument(const CString& path)
     case FileOpen::Outcome::Read:
         break;
     case FileOpen::Outcome::InUse:
-        return FailOpenForNow(ReadLock::InUseMessage(path));
+        return FailOpenForNow(open.InUseMessage());
     case FileOpen::Outcome::Nothing:
         return FailOpenForNow(CString());
     case FileOpen::Outcome::Changed:
@@ -296,6 +298,8 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
                 ar.Flush();
                 return ar.SinkOk();
             });
+        } catch (const std::bad_alloc&) {
+            r = SaveResult::Of(SaveError::Other, ENOMEM);
         } catch (const std::exception&) {
             r = SaveResult::Of(SaveError::Other, 0);
         }
@@ -321,10 +325,9 @@ bool CQuillonDoc::BaseSaveDocument(const CString& path, bool* written)
         m_opened = r.kept;   // a failed save that left the file as it was read
     }
     if (!r) {
-        const CString refusal = SaveRefusalMessage(path, r);
-        AfxMessageBox(!refusal.IsEmpty()                   ? refusal
-                      : r.error == SaveError::AccessDenied ? "Access to " + ShownPath(path) + " was denied."
-                                                           : CString("Failed to save document."),
+        // (every other failure says why, naming the file)
+        AfxMessageBox(r.error == SaveError::AccessDenied ? "Access to " + ShownPath(path) + " was denied."
+                                                         : SaveFailureMessage(path, r),
                       MB_OK | MB_ICONEXCLAMATION);
         ShowNotKept(path, r);
         // The file written but not known to be on disk (or not finished off)
@@ -386,9 +389,10 @@ bool CQuillonDoc::DoFileSave()
 {
     // A file that cannot be saved where it is (read-only, on a read-only
     // disk, one this user may not write, or may write but not read where its
-    // save keeps a copy of it, one that may only be added to, one whose save
-    // in place its disk cannot guard) goes to Save As at the file itself; the
-    // user is told why first.
+    // save keeps a copy of it, one that may only be added to or is marked
+    // unchangeable, a name that is no file, one whose save in place its disk
+    // cannot guard) goes to Save As at the file itself; the user is told why
+    // first.
     SaveResult refusal;
     switch (SaveRefusalOf(m_strPathName, &refusal)) {
     case SaveError::ReadOnly:
@@ -396,6 +400,8 @@ bool CQuillonDoc::DoFileSave()
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
     case SaveError::AppendOnly:
+    case SaveError::Immutable:
+    case SaveError::NotAFile:
     case SaveError::OthersLink:
     case SaveError::NoLock:
     case SaveError::NoMark:

@@ -33,7 +33,8 @@
 // Saving:
 //   - BaseSaveDocument(path): the framework's base save step.  Writes the whole
 //     report atomically (temporary file in the same folder, flushed, renamed over
-//     the target); on failure the old file is untouched and a message is shown.
+//     the target); on failure the old file is untouched and a message says
+//     why, naming the file (SaveFailureMessage, platform/save/SaveText.h).
 //     Clears the modified flag on success.  File, Save / Save As call this after
 //     their own dialog and then set title, path and g_strFileTitle themselves.
 //     A file written and renamed into place whose folder could not be flushed

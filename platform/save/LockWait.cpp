@@ -3,13 +3,16 @@
 #include "platform/ProgressWnd.h"
 #include "platform/ShownPath.h"
 #include "platform/save/LockTurnstile.h"
+#include "platform/save/SaveMark.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -33,14 +36,35 @@ std::optional<LockTaken> TryLock(int fd, int operation, const std::function<int(
     }
 }
 
+// Who is saving the file `fd` while another holds its lock: the saver its
+// mark names, where the lock is held for writing (a shared lock can be had
+// at once: readers hold it, and a mark left behind names nobody at work);
+// empty where nobody is named, or the mark names this user.
+CString SaverHolding(int fd, const LockCalls& calls)
+{
+    std::string raw;
+    if (SaveMark::Read(fd, raw) != SaveMark::Found::Marked)
+        return CString();
+    const std::optional<SaveMark> mark = SaveMark::FromBytes(raw);
+    if (!mark || mark->legacy || mark->uid == geteuid())
+        return CString();
+    if (calls.flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        calls.flock(fd, LOCK_UN);   // (no lock of this wait's is held yet)
+        return CString();
+    }
+    return errno == EWOULDBLOCK || errno == EAGAIN ? mark->Saver() : CString();
+}
+
 }   // namespace
 
-CString LockWaitText(const CString& path)
+CString LockWaitText(const CString& path, const CString& saver)
 {
+    if (!saver.IsEmpty())
+        return saver + " is saving the file " + ShownPath(path) + ". Waiting for that save to finish...";
     return "Another program is using the file " + ShownPath(path) + ". Waiting for it to finish...";
 }
 
-LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls)
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls, CString* saver)
 {
     operation &= ~LOCK_NB;
     const bool save = (operation & LOCK_EX) != 0;
@@ -62,17 +86,27 @@ LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCal
     if (const std::optional<LockTaken> taken = tryOnce())
         return *taken;
     CProgressWnd window("Waiting for a file");
-    window.HideBar();   // how long the other program takes is not known
-    window.SetText(LockWaitText(path));
+    window.HideBar();                          // how long the other program takes is not known
+    CString named = SaverHolding(fd, calls);   // (looked at again while the wait goes on)
+    window.SetText(LockWaitText(path, named));
+    const auto inUse = [&] {
+        if (saver)
+            *saver = named;
+        return LockTaken::InUse;
+    };
     const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::seconds(LockWaitSeconds());
     for (;;) {
         window.PumpMessages();
         if (window.Cancelled())
-            return LockTaken::InUse;
+            return inUse();
         if (const std::optional<LockTaken> taken = tryOnce())
             return *taken;
+        if (const CString now = SaverHolding(fd, calls); now != named) {
+            named = now;
+            window.SetText(LockWaitText(path, named));
+        }
         if (std::chrono::steady_clock::now() >= waitEnds)
-            return LockTaken::InUse;
+            return inUse();
         std::this_thread::sleep_for(kPumpEvery);
     }
 }

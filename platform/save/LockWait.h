@@ -34,7 +34,12 @@ void SetLockWaitSecondsForTests(int seconds);
 // EINTR is retried).  A save (LOCK_EX) holds the file's turnstile from its first try until it has the lock or
 // the wait ends; a read (LOCK_SH) waits while a save holds it.  Every call goes through `calls`, so that a seam
 // can record or fail it.
-LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls);
+// Where a save of the file holds it (its exclusive lock) and the file's mark
+// names who saves (SaveMark), the window names them, and so does `saver`
+// (where given) once the wait ends with InUse; empty where nobody is named
+// (the lock is shared, the file carries no mark, or it names this user).
+LockTaken TakeFileLock(int fd, int operation, const CString& path, const LockCalls& calls, CString* saver = nullptr);
 
-// What the progress window of a wait for the file `path` says.
-CString LockWaitText(const CString& path);
+// What the progress window of a wait for the file `path` says: that `saver`
+// is saving it, where one is named, else that another program is using it.
+CString LockWaitText(const CString& path, const CString& saver = CString());

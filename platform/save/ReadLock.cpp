@@ -28,7 +28,7 @@ ReadLock::ReadLock(const CString& path) : m_path(path)
         m_fd = -1;
         return;
     }
-    m_taken = TakeFileLock(m_fd, LOCK_SH, path, CallsInForce());
+    m_taken = TakeFileLock(m_fd, LOCK_SH, path, CallsInForce(), &m_saver);
 }
 
 ReadLock::~ReadLock()
@@ -48,14 +48,14 @@ void ReadLock::Release()
 LockTaken ReadLock::Retake()
 {
     if (m_fd >= 0 && m_taken == LockTaken::Yes)
-        m_taken = TakeFileLock(m_fd, LOCK_SH, m_path, CallsInForce());
+        m_taken = TakeFileLock(m_fd, LOCK_SH, m_path, CallsInForce(), &m_saver);
     return m_taken;
 }
 
-CString ReadLock::InUseMessage(const CString& path)
+CString ReadLock::InUseMessage(const CString& path, const CString& saver)
 {
-    return "The file " + ShownPath(path)
-           + " is being saved by another program. Nothing was opened: try again in a moment.";
+    return "The file " + ShownPath(path) + " is being saved by "
+           + (saver.IsEmpty() ? CString("another program") : saver) + ". Nothing was opened: try again in a moment.";
 }
 
 CString ReadLock::ChangedMessage(const CString& path)

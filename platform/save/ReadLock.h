@@ -47,9 +47,13 @@ public:
     void Release();
     LockTaken Retake();
 
+    // Who the file's mark named as saving it when the wait ended with InUse
+    // (TakeFileLock); empty where nobody was named.
+    const CString& Saver() const { return m_saver; }
+
     // What a read of `path` says when the file is being saved by another
-    // program until the wait ends.
-    static CString InUseMessage(const CString& path);
+    // program until the wait ends: by `saver`, where one is named.
+    static CString InUseMessage(const CString& path, const CString& saver = CString());
     // What a read of `path` says when the file changed while it was read.
     static CString ChangedMessage(const CString& path);
 
@@ -66,4 +70,5 @@ private:
     CString m_path;
     int m_fd = -1;
     LockTaken m_taken = LockTaken::NoLocks;
+    CString m_saver;
 };

@@ -77,6 +77,10 @@ SaveResult DiskFull(int err, int folderFd, int tempFd, unsigned long long size)
     AtomicFileCalls& calls = SaveSystem::Calls();
     struct statvfs fs {};
     struct stat taken {};
+    // (a quota used up is the new file's owner's: the old file's, or the
+    // saver's for a new file)
+    if (err == EDQUOT && calls.fstat(tempFd, &taken) == 0)
+        r.quotaOf = taken.st_uid;
     if (err != ENOSPC || calls.fstatvfs(folderFd, &fs) != 0 || fs.f_blocks == 0)
         return r;
     unsigned long long room = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;

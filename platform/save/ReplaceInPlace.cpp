@@ -163,6 +163,8 @@ std::optional<SaveResult> ReplaceInPlace::Run(SavePlan& plan, const std::string&
     SaveResult r = save.Save();
     if (!opened.known)
         r.kept = FileIdentity();   // (only a file the user read is known again)
+    if (r.sysError == EDQUOT)
+        r.quotaOf = st.st_uid;   // (the file's blocks count against its owner's quota, whoever writes them)
     return r;
 }
 
@@ -302,10 +304,12 @@ SaveResult ReplaceInPlace::Abandon(SaveResult result)
     }
     if (SaveSystem::Cut(m_fd, off_t(m_mark.oldLength)) != 0 || SaveSystem::Sync(m_fd) != 0)
         return result;
-    const int err = m_earlierRaw.empty() ? SaveMark::Remove(m_fd) : SaveMark::WriteRaw(m_fd, m_earlierRaw);
-    if (err != 0 || SaveSystem::Sync(m_fd) != 0)
+    if (m_earlierRaw.empty() ? SaveMark::Remove(m_fd) : SaveMark::WriteRaw(m_fd, m_earlierRaw))
         return result;
+    // (a flush of that which fails leaves no mark of this save on the file,
+    // and at worst brings back one that says the file is whole as it was)
     result.markLeft = !m_earlierRaw.empty();
+    SaveSystem::Sync(m_fd);
     // The file holds what it held before the save, byte for byte, though the
     // save's own steps changed its time: the file the user read, still.
     result.kept = FileIdentity::OfOpen(m_fd);
@@ -453,18 +457,25 @@ SaveResult ReplaceInPlace::SaveOverTorn(const UnfinishedSave& earlier)
         r.whyInPlace = m_plan.whyInPlace;
         return r;
     };
+    // (before the front is written: the file is as torn as it was, under the
+    // earlier save's mark)
+    const auto stillTorn = [](SaveResult r) {
+        r.markLeft = true;
+        r.stillTorn = true;
+        return r;
+    };
     if (m_mark.newLength > m_mark.copyAt) {
         const std::int64_t moved = AlignUp(std::max(m_mark.newLength, m_mark.copyAt + length), m_alignment);
         if (const int err = CloneOrCopy(m_fd, m_plan.path, m_mark.copyAt, length, moved, m_block, nullptr))
-            return SaveResult::Failed(err);
+            return stillTorn(SaveResult::Failed(err));
         if (UnfinishedSave::ChecksumOf(m_fd, moved, length) != m_mark.checksum)
-            return SaveResult::Failed(EIO);
+            return stillTorn(SaveResult::Failed(EIO));
         if (const int err = SaveSystem::Sync(m_fd))
-            return SaveResult::Failed(err);
+            return stillTorn(SaveResult::Failed(err));
         m_mark.copyAt = moved;
     }
     if (const int err = m_mark.Write(m_fd))
-        return MarkRefused(err);
+        return stillTorn(MarkRefused(err));
     if (const int err = SaveSystem::Sync(m_fd))
         return unfinished(err);
     if (const int err = WriteFront())

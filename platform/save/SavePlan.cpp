@@ -53,11 +53,23 @@ int AccessRefusal(int fd, int mode, bool& checked)
     return 0;
 }
 
+// Whether `st` is a named pipe, a device or a socket: no file, folder or link.
+bool NotAFile(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+// Whether the open file `fd` carries the flag `flag` (FS_IOC_GETFLAGS).
+bool HasFlag(int fd, unsigned flag)
+{
+    unsigned flags = 0;
+    return SaveSystem::Calls().getflags(fd, &flags) == 0 && (flags & flag) != 0;
+}
+
 // Whether the open file `fd` may only be appended to.
 bool AppendOnly(int fd)
 {
-    unsigned flags = 0;
-    return SaveSystem::Calls().getflags(fd, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+    return HasFlag(fd, FS_APPEND_FL);
 }
 
 }   // namespace
@@ -67,6 +79,12 @@ void SavePlan::Refuse(SaveError error, int err)
     way = Way::Refused;
     result = SaveResult::Of(error, err);
     result.whyInPlace = whyInPlace;
+}
+
+void SavePlan::RefuseNotAFile(const struct stat& named)
+{
+    Refuse(SaveError::NotAFile, EINVAL);
+    result.kind = named.st_mode & S_IFMT;
 }
 
 void SavePlan::Fail(int err)
@@ -129,6 +147,14 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
     plan.folderFd.Reset(calls.openat(walk.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!plan.folderFd)
         plan.folderFd = std::move(walk.folder);
+    // A named pipe, a device or a socket at the name is no file to save
+    // over, nor to replace: refused before it is opened (an open of a device
+    // may set it going).
+    if (struct stat named{};
+        calls.fstatat(plan.folderFd.Get(), plan.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && NotAFile(named)) {
+        plan.RefuseNotAFile(named);
+        return plan;
+    }
     plan.fd.Reset(calls.openat(plan.folderFd.Get(), plan.name.c_str(), O_RDWR | kOpenFlags));
     plan.readWrite = bool(plan.fd);
     if (!plan.fd) {
@@ -164,6 +190,10 @@ SavePlan SavePlan::For(const CString& linkOrPath, bool followLinks)
         plan.Fail(EISDIR);
         return plan;
     }
+    if (NotAFile(plan.st)) {
+        plan.RefuseNotAFile(plan.st);   // (one put at the name since it was looked at)
+        return plan;
+    }
     plan.DecideExisting();
     return plan;
 }
@@ -187,6 +217,10 @@ void SavePlan::DecideExisting()
                  : !folderTakesFiles                         ? InPlaceWhy::ClosedFolder
                                                              : InPlaceWhy::None;
     const bool inPlace = whyInPlace != InPlaceWhy::None;
+    // (marked unchangeable: no one may write it, whatever its mode or the
+    // user; the access check calls that a refusal of another kind)
+    if (!readWrite && openError == EPERM && HasFlag(fd.Get(), FS_IMMUTABLE_FL))
+        return Refuse(SaveError::Immutable, EPERM);
     if (ReadOnlyMode(st))
         return Refuse(SaveError::ReadOnly, EACCES);
     switch (AccessRefusal(fd.Get(), W_OK, checked)) {

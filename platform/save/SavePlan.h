@@ -64,6 +64,7 @@ public:
 
 private:
     void Refuse(SaveError error, int err);
+    void RefuseNotAFile(const struct stat& named);
     void Fail(int err);
     void DecideExisting();
     SaveError InPlaceRefusal(int& err);

@@ -21,6 +21,9 @@ enum class SaveError {
     NotTidied,      // a save in place wrote the file whole, but could not finish it off (cut it to its length,
                     // take its mark off, flush that): the file holds the new version, and its next open knows it
     AppendOnly,     // the file may only be appended to: nothing written
+    Immutable,      // the file is marked unchangeable (immutable), which holds for the superuser too: nothing written
+    NotAFile,       // the name is a named pipe, a device or a socket (`kind`), which a save never replaces: nothing
+                    // written
     InUse,          // another program held the file's lock all the while (or the user stopped waiting): nothing
                     // written
     NoLock,         // a file to save in place on a disk that takes no lock: nothing written
@@ -53,6 +56,10 @@ struct SaveResult {
     unsigned long long spare = 0;       // of which the disk's own records need this much while the file is rewritten
     unsigned long long available = 0;   // and the room there was
     bool markLeft = false;              // a failed save in place whose mark stayed (the next open hears of it)
+    bool stillTorn = false;      // a failed save over a file an earlier save left torn: it still is, its old version
+                                 // kept in its tail (which its next open offers)
+    uid_t quotaOf = uid_t(-1);   // a used-up quota (EDQUOT): whose, the owner of the file the bytes went into
+    mode_t kind = 0;             // NotAFile: what the name is (S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK)
     InPlaceWhy whyInPlace = InPlaceWhy::None;   // a save in place refused: why it had to be in place
     FileIdentity found;                         // Changed: the file at the name now (nothing known where it is gone)
     FileIdentity written;                       // saved (or NotConfirmed, NotTidied): the file as written

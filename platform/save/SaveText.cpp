@@ -8,6 +8,7 @@
 #include <iterator>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,13 @@ CString Shown(const CString& path)
 CString SystemError(int err)
 {
     return CString(std::strerror(err));
+}
+
+// The folder of `path`, as FolderOf (platform/save/AtomicFile.h) gives it.
+CString FolderOfPath(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
 }
 
 // Why a file had to be written into itself, as the end of a sentence.
@@ -49,6 +57,73 @@ CString InPlaceSentence(InPlaceWhy why)
 {
     const CString reason = InPlaceReason(why);
     return reason.IsEmpty() ? CString() : " It must be written into the file itself, as " + reason + ".";
+}
+
+// What a name that is no file is, as in "it is <kind>".
+CString KindText(mode_t kind)
+{
+    switch (kind & S_IFMT) {
+    case S_IFIFO:
+        return "a named pipe (a FIFO)";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device (a disk)";
+    case S_IFSOCK:
+        return "a socket";
+    default:
+        return "something other than a file";
+    }
+}
+
+// Why the file `path` could not be saved, as the end of "could not be saved":
+// ": <reason>" for the failures a user can act on, else " (<the system's
+// words>)".
+CString FailureReason(const CString& path, const SaveResult& r)
+{
+    switch (r.sysError) {
+    case 0:
+        return ": an error was met while its contents were being made";
+    case ENOENT:
+        return ": its folder " + Shown(FolderOfPath(path)) + " does not exist";
+    case ENOTDIR:
+        return ": its folder " + Shown(FolderOfPath(path))
+               + " does not exist (a file stands where a folder of its path should be)";
+    case EISDIR:
+        return ": it is a folder";
+    case ENAMETOOLONG:
+        return ": its name is too long";
+    case EIO:
+        return ": the disk reported an error while it was being written";
+    case EFBIG:
+        return ": it would be larger than its disk allows a file to be";
+    case ENOMEM:
+        return ": there was not enough memory to make it";
+    default:
+        return " (" + SystemError(r.sysError) + ")";
+    }
+}
+
+// What a failed save left of the file: torn by an earlier save and still so,
+// carrying a save's mark, as it was, or nothing (a new file).
+CString LeftAsIs(const SaveResult& r)
+{
+    if (r.stillTorn)
+        return " The file is still as an earlier save that did not finish left it, part new and part old; it keeps "
+               "its old version inside it: open it to get that version back.";
+    if (r.existed && r.markLeft)
+        return " The file holds what it held, but still carries the mark of a save that did not finish, of which "
+               "its next open tells.";
+    return r.existed ? " The file is as it was." : " Nothing was saved.";
+}
+
+// Whose quota a used-up one is, as the start of a sentence's end: "your disk
+// quota", or "the disk quota of <owner>, whose file it is".
+CString QuotaOf(const SaveResult& r)
+{
+    if (r.quotaOf == uid_t(-1) || r.quotaOf == geteuid())
+        return "your disk quota";
+    return "the disk quota of " + AccountName(r.quotaOf) + ", whose file it is,";
 }
 
 }   // namespace
@@ -106,6 +181,12 @@ CString SaveRefusalReason(const CString& path, const SaveResult& refusal)
                + InPlaceSentence(why);
     case SaveError::AppendOnly:
         return cannot + "it is marked so that it may only be added to, never rewritten.";
+    case SaveError::Immutable:
+        return cannot
+               + "it is marked unchangeable (immutable), and no one, not even the superuser, may change it while it "
+                 "is so marked.";
+    case SaveError::NotAFile:
+        return Shown(path) + " is not a file but " + KindText(refusal.kind) + ", which a save does not replace.";
     case SaveError::InUse:
         return cannot + "another program is using it." + InPlaceSentence(why);
     case SaveError::OthersLink:
@@ -162,21 +243,25 @@ CString SizeText(unsigned long long bytes)
 
 CString DiskFullMessage(const CString& path, const SaveResult& r)
 {
+    const CString text = "The file " + Shown(path) + " could not be saved: ";
+    if (r.sysError == EDQUOT) {
+        // (the disk's free room says nothing of a quota: no figures)
+        const bool othersInPlace = r.whyInPlace != InPlaceWhy::None && r.quotaOf != uid_t(-1) && r.quotaOf != geteuid();
+        return text + QuotaOf(r) + " is used up."
+               + (othersInPlace ? " A save into the file itself counts against its owner's quota, not yours."
+                                : CString())
+               + LeftAsIs(r);
+    }
     // (a disk with room left, though not enough, is not called full)
     const bool roomLeft = r.needed > 0 && r.available > 0;
-    CString text = "The file " + Shown(path) + " could not be saved: "
-                   + (roomLeft ? "there is not enough room on the disk." : "the disk is full.");
+    CString figures;
     if (r.needed > 0) {
-        text += " The save needs " + SizeText(r.needed) + " free";
+        figures = " The save needs " + SizeText(r.needed) + " free";
         if (r.spare > 0)
-            text += " (of which " + SizeText(r.spare) + " for the disk's own records while the file is rewritten)";
-        text += r.available > 0 ? ", and " + SizeText(r.available) + " are free." : CString(".");
+            figures += " (of which " + SizeText(r.spare) + " for the disk's own records while the file is rewritten)";
+        figures += r.available > 0 ? ", and " + SizeText(r.available) + " are free." : CString(".");
     }
-    if (r.existed && r.markLeft)
-        return text
-               + " The file holds what it held, but still carries the mark of this save, of which its next "
-                 "open tells.";
-    return text + (r.existed ? " The file is as it was." : " Nothing was saved.");
+    return text + (roomLeft ? "there is not enough room on the disk." : "the disk is full.") + figures + LeftAsIs(r);
 }
 
 CString NotKeptMessage(const CString& path, const SaveResult& r)
@@ -213,8 +298,13 @@ CString ChangedFileQuestion(const CString& path, const FileIdentity& opened, con
                                 + ", and is now " + SizeText(std::uint64_t(std::max<std::int64_t>(now.size, 0))) + ")"
                           : CString())
                    + ": another program, or another user, saved it.";
+        // (saved over, another user's file stays theirs, and its owner may
+        // read it: the user hears so before saying Yes)
         if (now.owner != opened.owner)
-            text += " It is now " + AccountName(now.owner) + "'s file.";
+            text += " It is now " + AccountName(now.owner) + "'s file"
+                    + (now.owner != geteuid() ? ": saved over, it stays theirs, and they will be able to read what you "
+                                                "save."
+                                              : ".");
         if (!now.where.IsEmpty() && !opened.where.IsEmpty() && now.where != opened.where)
             text += " It truly lies at " + Shown(now.where) + ".";
     }
@@ -233,8 +323,7 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
     case SaveError::NotTidied:
         return "The file " + Shown(path) + " was written whole, but the save could not finish it off ("
                + SystemError(r.sysError)
-               + "): it still carries the mark of a save in progress, and its next open tells so. Save it again to "
-                 "finish.";
+               + "): it holds the new version, but still carries the mark of the save. Save it again to finish.";
     case SaveError::NotPutBack:
         return "The file " + Shown(path) + " could not be saved (" + SystemError(r.sysError)
                + "), and it could not be put back as it was: it may be incomplete. The file keeps its old version "
@@ -244,4 +333,11 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& r)
     }
     const CString reason = SaveRefusalReason(path, r);
     return reason.IsEmpty() ? reason : reason + " Nothing was saved.";
+}
+
+CString SaveFailureMessage(const CString& path, const SaveResult& r)
+{
+    if (const CString message = SaveRefusalMessage(path, r); !message.IsEmpty())
+        return message;
+    return "The file " + Shown(path) + " could not be saved" + FailureReason(path, r) + "." + LeftAsIs(r);
 }

@@ -31,11 +31,19 @@ CString SaveRefusalMessage(const CString& path, const SaveResult& result);
 // the old one had (`result.notKept`: flags, attributes) says, naming the file
 // and each thing left out; empty where nothing was left out.
 CString NotKeptMessage(const CString& path, const SaveResult& result);
+// What a save that failed for any reason says, naming the file: the message
+// of SaveRefusalMessage where there is one, else why it could not be saved
+// (its folder does not exist, the disk's error, or the system's own words)
+// and what became of the file (as for DiskFullMessage).
+CString SaveFailureMessage(const CString& path, const SaveResult& result);
 // What a save that met a full disk (or a used-up quota) says: that the disk
 // is full (that there is not enough room on it, where some is left), how much
 // room the save needed where that is known (and how much of it a disk that
-// writes changes to fresh blocks keeps for its own records), and that the file
-// is as it was (nothing was saved, for a new file).
+// writes changes to fresh blocks keeps for its own records); or whose quota
+// is used up (the file's owner's, where the bytes go into another user's
+// file); and what became of the file: as it was (nothing was saved, for a new
+// file), still carrying the mark of a save that did not finish, or still torn
+// by an earlier save, its old version kept inside it.
 CString DiskFullMessage(const CString& path, const SaveResult& result);
 // What a save that found the file at `path` not to be the one the user opened
 // (`opened`), or changed since, asks before it writes (SaveError::Changed, the

@@ -100,8 +100,8 @@ CString SaveChoiceRefusal(const CString& path)
         return CString();
     struct stat st {};
     if (stat(path, &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return CString();   // a folder or device: the dialog or the save deals with it
+        if (S_ISDIR(st.st_mode))
+            return CString();   // a folder: the dialog goes into it (a named pipe or a device the save refuses)
         if (IsReadOnlyFile(path))
             return ReadOnlyRefusalText(path);
         if (IsOnReadOnlyDisk(path))
@@ -158,6 +158,8 @@ bool IsOneFilesOutcome(const SaveResult& r)
     case SaveError::NotWritable:
     case SaveError::WriteOnly:
     case SaveError::AppendOnly:
+    case SaveError::Immutable:
+    case SaveError::NotAFile:
     case SaveError::OthersLink:
     case SaveError::InUse:
     case SaveError::NoLock:
@@ -189,8 +191,10 @@ CString FolderFailureCause(const SaveResult& r)
         return CString();
     switch (r.sysError) {
     case ENOSPC:
-    case EDQUOT:
         return "The disk is full.";
+    case EDQUOT:
+        // (another's quota, where the save went into their file, is that one file's)
+        return r.quotaOf == uid_t(-1) || r.quotaOf == geteuid() ? CString("Your disk quota is used up.") : CString();
     case ENOENT:
     case ENOTDIR:
         return "The folder no longer exists.";

@@ -214,7 +214,7 @@ TEST_F(AdviceRunTest, AFolderThatFailsDuringTheRunStopsItWithOneMessageThatSaysW
     };
     const Case cases[] = {
         {"disk full", Failure::DiskFull, "The disk is full."},
-        {"quota used up", Failure::Quota, "The disk is full."},
+        {"quota used up", Failure::Quota, "Your disk quota is used up."},
         {"permission taken away", Failure::NoPermission, "You do not have permission to write in this folder."},
         {"folder removed", Failure::FolderGone, "The folder no longer exists."},
     };

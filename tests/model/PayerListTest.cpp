@@ -155,6 +155,10 @@ TEST_F(PayerListTest, ASaveOnAFullDiskSaysTheDiskIsFull)
                          + " could not be saved: the disk is full. The file is as it was.\n\nFree some space on the "
                            "disk, or open File > Preferences and select a location for the Payer List file on "
                            "another disk. - Ref #1017.";
+    const CString quota = "The file " + folder.File("QLPayerList.mpl")
+                          + " could not be saved: your disk quota is used up. The file is as it was.\n\nFree some "
+                            "space on the disk, or open File > Preferences and select a location for the Payer List "
+                            "file on another disk. - Ref #1017.";
     const CString written = "An error while trying to write to the PayerList file. \n\nYou may not have "
                             "permission to Write here. \n\nOpen File > Preferences and select a location for the "
                             "Payer List file where you have Write permission. - Ref #1017.";
@@ -167,7 +171,7 @@ TEST_F(PayerListTest, ASaveOnAFullDiskSaysTheDiskIsFull)
     const Case cases[] = {
         {"disk full while writing", AtomicWriteStep::Write, ENOSPC, full},
         {"disk full on flush", AtomicWriteStep::Sync, ENOSPC, full},
-        {"quota used up", AtomicWriteStep::Write, EDQUOT, full},
+        {"quota used up", AtomicWriteStep::Write, EDQUOT, quota},
         {"input/output error", AtomicWriteStep::Sync, EIO, written},
     };
     PutTwoPayers();

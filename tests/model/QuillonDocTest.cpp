@@ -283,16 +283,30 @@ TEST_F(QuillonDocTest, AnOpenOfAFileStillBeingSavedWhenTheWaitEndsReadsNothing)
         const char* what;
         int lock;        // the lock another program holds (0: none)
         int lockError;   // errno of every flock of the open's lock (0: none)
+        bool marked;     // the file carries the mark of a colleague's save in place
         bool opened;
+        const char* saver;   // whom the message names
     };
     const LockCase cases[] = {
-        {"a save in place that outlasts the wait", LOCK_EX, 0, false},
-        {"a file read by another", LOCK_SH, 0, true},
-        {"a file system without locks", 0, ENOLCK, true},
+        {"a save in place that outlasts the wait", LOCK_EX, 0, false, false, "another program"},
+        {"a colleague's save in place that outlasts the wait", LOCK_EX, 0, true, false, "Alice Smith"},
+        {"a file read by another", LOCK_SH, 0, false, true, ""},
+        {"a file system without locks", 0, ENOLCK, false, true, ""},
     };
     const CString path = SaveSample("Busy.quillon", 2019);
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.marked) {
+            // (as the colleague's save has it while it copies the old bytes)
+            SaveMark mark = SaveMark::Begin(std::int64_t(ReadFileBytes(path).size()), 100, 1 << 20);
+            mark.uid = saveaccess::kOwner;
+            mark.login = "alice";
+            mark.name = "Alice Smith";
+            const int fd = ::open(path.GetString(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(mark.Write(fd), 0);
+            ::close(fd);
+        }
         CleanReportState();
         doc->SetPathName("/reports/Before.quillon", false);
         svc.messages.shown.clear();
@@ -317,8 +331,9 @@ TEST_F(QuillonDocTest, AnOpenOfAFileStillBeingSavedWhenTheWaitEndsReadsNothing)
         EXPECT_EQ(mapped, c.opened ? 1 : 0);
         EXPECT_EQ(g_nYearEnded, c.opened ? 2019 : 0);
         EXPECT_EQ(svc.messages.Texts(),
-                  c.opened ? std::vector<CString>{} : std::vector<CString>{beingsaved::InUseText(path)});
+                  c.opened ? std::vector<CString>{} : std::vector<CString>{beingsaved::InUseText(path, c.saver)});
         EXPECT_EQ(doc->GetTitle(), c.opened ? "Busy.quillon" : "untitled");
+        ::removexattr(path.GetString(), SaveMark::kName);
     }
 }
 
@@ -451,6 +466,96 @@ TEST_F(QuillonDocTest, FailedSaveLeavesTheOldFileByteForByte)
     EXPECT_EQ("Keep.quillon", g_strFileTitle);
     EXPECT_EQ(1, view.refreshes);   // a failed save still refreshes
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path), {}));
+}
+
+// Every save of the document that fails says why, naming the file as every
+// other save message does, and what became of the file: Save As into a folder
+// that does not exist (or where a file stands for a folder of the path), onto
+// a folder, and Ctrl+S where the disk reports an error.
+TEST_F(QuillonDocTest, EveryFailedSaveSaysWhyNamingTheFile)
+{
+    const CString existing = SaveSample("Kept.quillon", 2019);
+    WriteFileBytes(folder.File("A file"), "not a folder");
+    ASSERT_EQ(mkdir(folder.File("A folder"), 0755), 0);
+    const struct {
+        const char* what;
+        CString chosen;   // in Save As (empty: Ctrl+S of the working file)
+        bool diskError;
+        CString said;
+    } cases[] = {
+        {"Save As into a folder that does not exist", folder.File("Missing/Report.quillon"), false,
+         "The file " + folder.File("Missing/Report.quillon") + " could not be saved: its folder "
+             + folder.File("Missing") + " does not exist. Nothing was saved."},
+        {"Save As where a file stands for a folder", folder.File("A file/Report.quillon"), false,
+         "The file " + folder.File("A file/Report.quillon") + " could not be saved: its folder " + folder.File("A file")
+             + " does not exist (a file stands where a folder of its path should be). Nothing was saved."},
+        {"Save As onto a folder", folder.File("A folder"), false,
+         "The file " + folder.File("A folder") + " could not be saved: it is a folder. Nothing was saved."},
+        {"Ctrl+S where the disk reports an error", CString(), true,
+         "The file " + existing
+             + " could not be saved: the disk reported an error while it was being written. The file is as it was."},
+    };
+    const std::string before = ReadFileBytes(existing);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->SetPathName(existing, false);
+        g_mapPayees[5].m_nPayeeId = 5;
+        doc->SetModifiedFlag();
+        svc.messages.shown.clear();
+        if (c.diskError)
+            SetAtomicWriteFailHook([](const CString&) { return false; });
+        svc.files.answers = {c.chosen};
+        EXPECT_FALSE(c.chosen.IsEmpty() ? doc->DoFileSave() : doc->DoSave(CString()));
+        SetAtomicWriteFailHook(nullptr);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{c.said});
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), existing);
+        EXPECT_EQ(ReadFileBytes(existing), before);
+    }
+    EXPECT_EQ(access(folder.File("Missing"), F_OK), -1);
+}
+
+// A file another program cuts while it is being opened, after the open has
+// looked at it and before its bytes are taken, is a file that changed while
+// it was read, as a cut while its bytes are read is: not one that cannot be
+// opened.
+TEST_F(QuillonDocTest, AFileCutWhileItIsBeingOpenedIsAChangedFile)
+{
+    g_nYearEnded = 2019;
+    for (int id = 1; id <= 200; ++id) {
+        g_mapPayees[id].m_nPayeeId = id;
+        g_mapPayees[id].m_strEntityName = "A payee with a long enough name to fill the file";
+    }
+    const CString path = folder.File("Cut.quillon");
+    const std::string bytes = doc->SaveToBytes();
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    struct SystemCallsAfter {
+        ~SystemCallsAfter() { SetAtomicFileCalls(SystemAtomicFileCalls()); }
+    } restore;
+    for (const size_t left : {bytes.size() / 2, size_t(0)}) {
+        SCOPED_TRACE(left);
+        WriteFileBytes(path, bytes);
+        CleanReportState();
+        svc.messages.shown.clear();
+        // (the open looks at the file's size, then for the mark of a save
+        // that did not finish: the file is cut in between)
+        int cuts = 0;
+        AtomicFileCalls cutting = SystemAtomicFileCalls();
+        cutting.fgetxattr = [&](int fd, const char* name, void* value, size_t size) {
+            if (cuts++ == 0) {
+                EXPECT_EQ(truncate(path, off_t(left)), 0);
+            }
+            return ::fgetxattr(fd, name, value, size);
+        };
+        SetAtomicFileCalls(cutting);
+        EXPECT_FALSE(doc->OpenDocumentFile(path));
+        SetAtomicFileCalls(SystemAtomicFileCalls());
+        EXPECT_EQ(cuts, 1);
+        EXPECT_EQ(svc.messages.Texts(), std::vector<CString>{beingsaved::ChangedText(path)});
+        EXPECT_TRUE(doc->OpenFailedForNow());
+        EXPECT_TRUE(g_mapPayees.empty());
+        EXPECT_EQ("untitled", doc->GetTitle());
+    }
 }
 
 // A save of the working file that could not give the new file everything the
@@ -1037,8 +1142,9 @@ void StampAsSaved(const std::string& path)
 
 // A working file replaced by a colleague's after the user opened it: in a
 // shared office folder the colleague renames the user's file away and puts a
-// file of their own (mode 0666) in its place.  Ctrl+S asks first, saying so
-// and whose the file now is; Cancel leaves the colleague's file byte for
+// file of their own (mode 0666) in its place.  Ctrl+S asks first, saying so,
+// whose the file now is, and that saved over it stays theirs for them to
+// read; Cancel leaves the colleague's file byte for
 // byte, No goes to Save As (the report saved under the name chosen there),
 // Yes saves over it (into it: the file stays the colleague's).
 TEST_F(QuillonDocTest, CtrlSOverAFileAColleaguePutInItsPlaceAsksFirst)
@@ -1114,7 +1220,10 @@ TEST_F(QuillonDocTest, CtrlSOverAFileAColleaguePutInItsPlaceAsksFirst)
                                   + " is no longer the file you opened: another file was put in its place since "
                                     "(another program, or another user, saved it or put it there), last changed on "
                                     "14/12/2026 at 3:07 pm. It is now user "
-                                  + std::to_string(kOwner) + "'s file." + kChangedQuestionEnd;
+                                  + std::to_string(kOwner)
+                                  + "'s file: saved over, it stays theirs, and they will be able to read what you "
+                                    "save."
+                                  + kChangedQuestionEnd;
         const size_t bar = outcome.find('|');
         EXPECT_EQ(outcome.substr(0, bar), expectedOutcome);
         const size_t lastBar = outcome.rfind('|');

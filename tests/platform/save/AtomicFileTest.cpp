@@ -36,7 +36,10 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -474,6 +477,54 @@ TEST(AtomicFileSaves, AReadOnlyFileIsRefusedAndKept)
     }
     EXPECT_FALSE(IsReadOnlyFile(CString(dir.File("missing.quillon"))));
     EXPECT_FALSE(IsReadOnlyFile(CString(dir.Path())));   // a folder is no read-only file
+}
+
+// A named pipe, a device or a socket at the name is no file: a save refuses
+// it before it opens it, says so with its name and what it is, and leaves it
+// as it is (never a regular file put in its place); so does a link to one.
+// The save dialogs refuse it and ask again.
+TEST(AtomicFileSaves, ANameThatIsNoFileIsRefusedAsSuch)
+{
+    const struct {
+        const char* what;
+        mode_t kind;
+        const char* named;
+    } kinds[] = {
+        {"a named pipe", S_IFIFO, "a named pipe (a FIFO)"},
+        {"a character device", S_IFCHR, "a character device"},
+        {"a socket", S_IFSOCK, "a socket"},
+    };
+    for (const auto& k : kinds) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (throughLink ? ", through a link" : ""));
+            Folder dir;
+            const std::string target = dir.File("report.quillon");
+            if (k.kind == S_IFSOCK) {
+                const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
+                ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                close(sock);
+            } else if (mknod(target.c_str(), k.kind | 0666, k.kind == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+                GTEST_SKIP() << "only the superuser makes a device: " << std::strerror(errno);
+            }
+            const std::string named = throughLink ? dir.File("link.quillon") : target;
+            if (throughLink) {
+                ASSERT_EQ(symlink("report.quillon", named.c_str()), 0);
+            }
+            const SaveResult r = WriteFileAtomically(CString(named), "the report");
+            EXPECT_EQ(saveaccess::Named(r), "not a file");
+            EXPECT_EQ(SaveRefusalOf(CString(named)), SaveError::NotAFile);
+            const CString said = CString(named) + " is not a file but " + k.named + ", which a save does not replace.";
+            EXPECT_EQ(SaveRefusalMessage(CString(named), r), said + " Nothing was saved.");
+            EXPECT_EQ(SaveChoiceRefusal(CString(named)), said + "\nTry again with a different file name.");
+            struct stat st {};
+            ASSERT_EQ(lstat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, k.kind);
+            EXPECT_EQ(dir.Names().size(), throughLink ? 2u : 1u);
+        }
+    }
 }
 
 // On a network folder (NFS) flock is kept as a byte-range lock, which the
@@ -1578,7 +1629,10 @@ TEST(AtomicFileSharedFolder, ASaveByRenameWaitsForAColleaguesSaveInPlace)
                                                      inodeWhileWaiting = st.st_ino;
                                                      colleagueSaved = colleagues.Finish();
                                                  }});
-        EXPECT_EQ(outcome, std::string(c.outcome) + "; " + beingsaved::WaitText(CString(path)).ToStdString());
+        // (the window names the colleague, whom the mark of their save names)
+        EXPECT_EQ(outcome,
+                  std::string(c.outcome) + "; "
+                      + beingsaved::WaitText(CString(path), CString("user " + std::to_string(kMember))).ToStdString());
         EXPECT_EQ(whileWaiting, "the old report");   // nothing replaced while the colleague's save wrote
         EXPECT_EQ(inodeWhileWaiting, was.st_ino);
         EXPECT_TRUE(colleagueSaved);

@@ -6,6 +6,7 @@
 
 #include "platform/RecordingServices.h"
 #include "platform/save/LockTurnstile.h"
+#include "platform/save/SaveMark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,5 +113,62 @@ TEST(LockWait, ALockHeldByAnotherIsWaitedForAShortWhileWithAWindowThatNamesTheFi
         ::close(third);
         ::close(fd);
         ::close(other);
+    }
+}
+
+// Where a save holds the file (its exclusive lock) and the file's mark names
+// who saves, the wait's window names them, and so does what the wait hands
+// back when it ends: a colleague, not "another program".  A mark left behind
+// while only readers hold the file, no mark, or a mark of this user's own
+// names nobody.
+TEST(LockWait, TheWindowNamesTheColleagueTheFilesMarkNamesAsTheSaver)
+{
+    saveaccess::SharedFolder dir;
+    const std::string path = dir.File("report.quillon");
+    const CString shown(path);
+    const CString unnamed = "Another program is using the file " + shown + ". Waiting for it to finish...";
+    const CString named = "Alice Smith is saving the file " + shown + ". Waiting for that save to finish...";
+    const struct {
+        const char* what;
+        int operation;   // the wait's
+        int otherHolds;
+        bool marked;
+        uid_t saver;   // whom the mark names
+        CString text;
+        CString handedBack;
+    } cases[] = {
+        {"a read, a colleague's save holding the file", LOCK_SH, LOCK_EX, true, saveaccess::kOwner, named,
+         "Alice Smith"},
+        {"a save, a colleague's save holding the file", LOCK_EX, LOCK_EX, true, saveaccess::kOwner, named,
+         "Alice Smith"},
+        {"a save, readers holding a file whose mark was left behind", LOCK_EX, LOCK_SH, true, saveaccess::kOwner,
+         unnamed, ""},
+        {"a read, a save holding a file without a mark", LOCK_SH, LOCK_EX, false, 0, unnamed, ""},
+        {"a read, a save holding a file whose mark names this user", LOCK_SH, LOCK_EX, true, geteuid(), unnamed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveaccess::SharedFolder::Put(path, "the report", 0644, getuid(), getgid());
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_GE(fd, 0);
+        if (c.marked) {
+            SaveMark mark = SaveMark::Begin(10, 20, 4096);
+            mark.uid = c.saver;
+            mark.login = "alice";
+            mark.name = "Alice Smith";
+            ASSERT_EQ(mark.Write(fd), 0);
+        }
+        ASSERT_EQ(::flock(other, c.otherHolds | LOCK_NB), 0);
+        ScopedRecordingServices svc;
+        svc.progress.log.cancelAtPump = 2;
+        CString handedBack = "(nothing)";
+        EXPECT_EQ(TakeFileLock(fd, c.operation, shown, SystemLockCalls(), &handedBack), LockTaken::InUse);
+        EXPECT_EQ(svc.progress.log.texts, std::vector<CString>{c.text});
+        EXPECT_EQ(handedBack, c.handedBack);
+        ::close(fd);
+        ::close(other);
+        ::unlink(path.c_str());
     }
 }

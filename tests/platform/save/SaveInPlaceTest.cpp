@@ -727,42 +727,59 @@ TEST(SaveInPlace, AFullAttributeBlockIsNoFullDisk)
     EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
 }
 
-// A file that may only be appended to is refused as such, whichever way it
-// would be saved, and stays as it was.
-TEST(SaveInPlace, AnAppendOnlyFileIsRefusedAsSuch)
+// A file marked so that it may only be added to, or marked unchangeable
+// (immutable), is refused as such before anything is written, by rename or
+// in place, and whoever saves it (the superuser too, or its owner): its mark,
+// not a permission, keeps it as it is.
+TEST(SaveInPlace, AFileMarkedAppendOnlyOrUnchangeableIsRefusedAsSuch)
 {
     if (!IsSuperuser())
-        GTEST_SKIP() << "only the superuser may mark a file append-only";
+        GTEST_SKIP() << "only the superuser may mark a file append-only or unchangeable";
     SystemCallsAfter restore;
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "saved in place" : "saved by rename");
-        SharedFolder dir;
-        const std::string target = dir.File("report.quillon");
-        SharedFolder::Put(target, "the old report", 0644, getuid(), getgid());
-        if (linked) {
-            ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
-        }
-        const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        int flags = 0;
-        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
-        flags |= FS_APPEND_FL;
-        if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
-            close(fd);
-            GTEST_SKIP() << "this disk keeps no append-only mark: " << std::strerror(errno);
-        }
-        const SaveResult r = WriteFileAtomically(CString(target), "the new report");
-        EXPECT_EQ(SaveRefusalOf(CString(target)), SaveError::AppendOnly);
-        flags &= ~FS_APPEND_FL;
-        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
-        close(fd);
-        EXPECT_EQ(Named(r), "append-only");
-        EXPECT_EQ(SaveRefusalMessage(CString(target), r),
-                  CString("The file " + target
-                          + " cannot be saved: it is marked so that it may only be added to, never rewritten. "
-                            "Nothing was saved."));
-        EXPECT_EQ(Read(target), "the old report");
-    }
+    const struct {
+        const char* what;
+        unsigned flag;
+        const char* named;
+        const char* why;
+    } marks[] = {
+        {"append-only", FS_APPEND_FL, "append-only", "it is marked so that it may only be added to, never rewritten."},
+        {"unchangeable", FS_IMMUTABLE_FL, "immutable",
+         "it is marked unchangeable (immutable), and no one, not even the superuser, may change it while it is so "
+         "marked."},
+    };
+    for (const auto& m : marks)
+        for (const bool linked : {false, true})
+            for (const bool byOwner : {false, true}) {
+                SCOPED_TRACE(std::string(m.what) + (linked ? ", saved in place" : ", saved by rename")
+                             + (byOwner ? ", by its owner" : ", by the superuser"));
+                SharedFolder dir;
+                const std::string target = dir.File("report.quillon");
+                SharedFolder::Put(target, "the old report", 0644, kOwner, kOwner);
+                if (linked) {
+                    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+                }
+                const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                int flags = 0;
+                ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+                flags |= int(m.flag);
+                if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+                    close(fd);
+                    GTEST_SKIP() << "this disk keeps no such mark: " << std::strerror(errno);
+                }
+                const auto save = [&] {
+                    const SaveResult r = WriteFileAtomically(CString(target), "the new report");
+                    return Named(r) + "|" + SaveRefusalMessage(CString(target), r).ToStdString() + "|"
+                           + (SaveRefusalOf(CString(target)) == r.error ? "judged alike" : "judged otherwise");
+                };
+                const std::string outcome = byOwner ? RunAs({kOwner, kOwner, {}}, save) : save();
+                flags &= ~int(m.flag);
+                EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+                close(fd);
+                EXPECT_EQ(outcome, std::string(m.named) + "|The file " + target + " cannot be saved: " + m.why
+                                       + " Nothing was saved.|judged alike");
+                EXPECT_EQ(Read(target), "the old report");
+            }
 }
 
 // A write that takes nothing ends the save as failed, whichever way it goes,
@@ -1105,4 +1122,146 @@ TEST(SaveInPlace, ALinkSwappedDuringSavesIsNeverFollowedElsewhere)
     });
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(Read(secret), "the member's private file");
+}
+
+// A save over a file an earlier save left torn (its old version whole in its
+// tail) that meets a full disk while it moves that copy out of the new bytes'
+// way leaves the file as torn as it was, under the earlier save's mark: the
+// message says so, and that the old version is still there to be opened, not
+// that the file is as it was.
+TEST(SaveInPlace, AFullDiskOverATornFileSaysTheFileIsStillTorn)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can make a disk";
+    SystemCallsAfter restore;
+    TestDisk disk(TestDisk::Kind::Tmpfs, 8u << 20);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string target = disk.File("report.quillon");
+    const std::string old = OldBytes(200000);
+    const std::string torn(3u << 19, 't');   // the earlier save's new bytes: two pieces
+    SharedFolder::Put(target, old, 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), disk.File("second name").c_str()), 0);
+    ASSERT_TRUE(KillSaveMidway(target, torn, KillAt::SecondPiece));
+    ASSERT_EQ(Offered(target, old, torn), "torn or old");
+    const UnfinishedSave before = LookAt(target);
+    ASSERT_TRUE(disk.Fill(16 << 10));
+    // longer than where the old version lies: the copy must move first
+    const std::string fresh(size_t(before.mark.copyAt) + 100000, 'n');
+    const SaveResult r = WriteFileAtomically(CString(target), fresh);
+    EXPECT_EQ(Named(r), std::string("failed: ") + std::strerror(ENOSPC));
+    EXPECT_TRUE(r.markLeft);
+    EXPECT_EQ(DiskFullMessage(CString(target), r),
+              CString("The file " + target
+                      + " could not be saved: the disk is full. The file is still as an earlier save that did not "
+                        "finish left it, part new and part old; it keeps its old version inside it: open it to get "
+                        "that version back."));
+    EXPECT_EQ(Offered(target, old, torn), "torn or old");
+    EXPECT_EQ(LookAt(target).raw, before.raw);
+}
+
+// Where a failed save in place has taken its mark off but the flush of that
+// fails, the file carries no mark: the message says the file is as it was,
+// not that it still carries the mark, and the next open finds it whole.
+TEST(SaveInPlace, AFailedFlushAfterTheMarksRemovalLeavesNoMarkToTellOf)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string old = OldBytes(120000);
+    SharedFolder::Put(target, old, 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    bool removed = false;
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.ficlonerange = [](int, int, off_t, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
+    calls.pwrite = [](int, const void*, size_t, off_t) { return errno = ENOSPC, ssize_t(-1); };
+    calls.fremovexattr = [&removed](int fd, const char* name) {
+        removed = true;
+        return ::fremovexattr(fd, name);
+    };
+    calls.fsync = [&removed](int fd) { return removed ? (errno = EIO, -1) : ::fsync(fd); };
+    SetAtomicFileCalls(calls);
+    const SaveResult r = WriteFileAtomically(CString(target), std::string(100000, 'n'));
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(Named(r), std::string("failed: ") + std::strerror(ENOSPC));
+    EXPECT_FALSE(r.markLeft);
+    EXPECT_EQ(DiskFullMessage(CString(target), r),
+              CString("The file " + target + " could not be saved: the disk is full. The file is as it was."));
+    EXPECT_EQ(getxattr(target.c_str(), SaveMark::kName, nullptr, 0), -1);
+    EXPECT_EQ(Offered(target, old, ""), "old");
+}
+
+// A quota used up is worded as one, never as a full disk, and names whose it
+// is: the saver's where the bytes go into a file of theirs (a new file, or
+// their own file by rename or in place), the owner's where a save goes into
+// another user's file, whose blocks count against the owner's quota.
+TEST(SaveInPlace, AUsedUpQuotaSaysWhoseItIs)
+{
+    if (!IsSuperuser())
+        GTEST_SKIP() << "only the superuser can save as other users";
+    const struct {
+        const char* what;
+        bool colleaguesFile;   // the file is kOwner's, saved by a member of its group
+        bool linked;           // it has a second name (saved in place)
+        const char* said;      // after "could not be saved: "
+    } cases[] = {
+        {"the user's own file, by rename", false, false, "your disk quota is used up. The file is as it was."},
+        {"the user's own file, in place", false, true, "your disk quota is used up. The file is as it was."},
+        {"a colleague's file, in place", true, false,
+         "the disk quota of user 4712, whose file it is, is used up. A save into the file itself counts against "
+         "its owner's quota, not yours. The file is as it was."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedFolder dir;
+        const std::string office = dir.Folder("office", 0775, kOwner, kSharedGroup);
+        const std::string target = office + "/report.quillon";
+        const std::string old = OldBytes(120000);
+        SharedFolder::Put(target, old, 0664, c.colleaguesFile ? kOwner : kMember, kSharedGroup);
+        if (c.linked) {
+            ASSERT_EQ(link(target.c_str(), (office + "/second name").c_str()), 0);
+        }
+        const std::string outcome = RunAs(Member(), [&] {
+            // every write of the save's bytes meets the quota
+            AtomicFileCalls calls = SystemAtomicFileCalls();
+            calls.ficlonerange = [](int, int, off_t, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
+            calls.write = [](int, const void*, size_t) { return errno = EDQUOT, ssize_t(-1); };
+            calls.pwrite = [](int, const void*, size_t, off_t) { return errno = EDQUOT, ssize_t(-1); };
+            SetAtomicFileCalls(calls);
+            const SaveResult r = WriteFileAtomically(CString(target), std::string(100000, 'n'));
+            SetAtomicFileCalls(SystemAtomicFileCalls());
+            return SaveRefusalMessage(CString(target), r).ToStdString();
+        });
+        EXPECT_EQ(outcome, "The file " + target + " could not be saved: " + c.said);
+        EXPECT_EQ(Read(target), old);
+    }
+}
+
+// A save in place that wrote the file whole but could not take its mark off
+// says that the file holds the new version and still carries the mark, and
+// its next open reads the new version without a question: the message tells
+// of no question the open does not ask.
+TEST(SaveInPlace, ASaveNotFinishedOffSaysTheFileHoldsTheNewVersion)
+{
+    SystemCallsAfter restore;
+    SharedFolder dir;
+    const std::string target = dir.File("report.quillon");
+    const std::string fresh(90000, 'n');
+    SharedFolder::Put(target, OldBytes(120000), 0644, getuid(), getgid());
+    ASSERT_EQ(link(target.c_str(), dir.File("second name").c_str()), 0);
+    AtomicFileCalls calls = SystemAtomicFileCalls();
+    calls.fremovexattr = [](int, const char*) { return errno = EIO, -1; };
+    SetAtomicFileCalls(calls);
+    const SaveResult r = WriteFileAtomically(CString(target), fresh);
+    SetAtomicFileCalls(SystemAtomicFileCalls());
+    EXPECT_EQ(Named(r), std::string("not tidied: ") + std::strerror(EIO));
+    EXPECT_EQ(SaveRefusalMessage(CString(target), r),
+              CString("The file " + target + " was written whole, but the save could not finish it off ("
+                      + std::strerror(EIO)
+                      + "): it holds the new version, but still carries the mark of the save. Save it again to "
+                        "finish."));
+    const Opened opened = OpenAnswering(target, {});
+    EXPECT_EQ(opened.asked, "");
+    EXPECT_TRUE(opened.bytes == fresh);
 }
