@@ -13,9 +13,11 @@
 #include "platform/save/SaveSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <linux/magic.h>
@@ -23,6 +25,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -104,19 +107,68 @@ bool TurnstileHeld(const std::string& path)
     return r != 0 || range.l_type != F_UNLCK;
 }
 
+// How saves and reads took turns, counted in memory that a test shares with
+// the savers and readers it starts (made before they are).
+struct Turns {
+    std::atomic<int> saves{0};   // saves done (counted once the save has returned)
+    std::atomic<int> reads{0};   // reads that got the file (counted once the read holds it)
+    // the most saves done while one read waited with its place, from the
+    // moment it took the place until it held the file
+    std::atomic<int> mostSavesWhileAReadWaited{0};
+    // the most reads that got the file while one save was next, from the
+    // moment it took the turnstile until it held the file
+    std::atomic<int> mostReadsWhileASaveWasNext{0};
+};
+
+class SharedTurns {
+public:
+    SharedTurns()
+        : m_turns(new (mmap(nullptr, sizeof(Turns), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)) Turns)
+    {
+    }
+    ~SharedTurns() { munmap(m_turns, sizeof(Turns)); }
+    SharedTurns(const SharedTurns&) = delete;
+    SharedTurns& operator=(const SharedTurns&) = delete;
+    Turns& operator*() const { return *m_turns; }
+    Turns* operator->() const { return m_turns; }
+
+private:
+    Turns* m_turns;
+};
+
+void RaiseTo(std::atomic<int>& most, int seen)
+{
+    for (int was = most.load(); seen > was && !most.compare_exchange_weak(was, seen);) {
+    }
+}
+
+// The system's byte-range lock call, which tells `taken` each time it takes
+// the turnstile's byte `at` for `type` (F_RDLCK, F_WRLCK) on a descriptor.
+std::function<int(int, int, struct flock*)> NotingTurnstile(off_t at, short type, std::function<void(int fd)> taken)
+{
+    return [=](int fd, int command, struct flock* range) {
+        const bool noted = command == F_OFD_SETLK && range->l_start == at && range->l_type == type;
+        const int r = ::fcntl(fd, command, range);
+        if (r == 0 && noted)
+            taken(fd);
+        return r;
+    };
+}
+
 struct ReaderCounts {
-    int reads = 0;      // reads made with the file's lock held
-    int notTaken = 0;   // reads that gave up (in use) or went on without a lock
-    int torn = 0;       // reads that saw a file not whole
+    int reads = 0;                 // reads made with the file's lock held
+    int notTaken = 0;              // reads that gave up (in use) or went on without a lock
+    int torn = 0;                  // reads that saw a file not whole
+    int keptOutWithoutPlace = 0;   // reads kept out of the file that took no place among those who wait
 };
 
 // Another process of this program that reads the file `path` over and over
-// as the program reads it (ReadLock), 20 ms a read, until Stop().  Once the
-// constructor returns it has read the file once.  The child ends at its hang
-// guard after two minutes.
+// as the program reads it (ReadLock), 20 ms a read, until Stop(), counting
+// its turns in `turns`.  Once the constructor returns it has read the file
+// once.  The child ends at its hang guard after two minutes.
 class LoopingReader {
 public:
-    explicit LoopingReader(const std::string& path)
+    LoopingReader(const std::string& path, Turns& turns) : m_turns(turns)
     {
         if (pipe2(m_stop, O_CLOEXEC) != 0 || pipe2(m_report, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -159,16 +211,36 @@ private:
     [[noreturn]] void Loop(const std::string& path)
     {
         ReaderCounts counts;
+        // the saves done when the read took its place among those who wait
+        // (before that, the saves know nothing of it)
+        std::optional<int> placeTakenAt;
+        bool keptOut = false;
+        LockCalls calls = SystemLockCalls();
+        calls.fcntlLock =
+            NotingTurnstile(LockTurnstile::kReadsWait, F_RDLCK, [&](int) { placeTakenAt = m_turns.saves.load(); });
+        calls.flock = [&](int fd, int operation) {
+            const int r = ::flock(fd, operation);
+            keptOut = keptOut || (r != 0 && errno == EWOULDBLOCK);
+            return r;
+        };
+        ReadLock::SetLockCallsForTests(calls);
         for (bool told = false;;) {
             pollfd stop{m_stop[0], POLLIN, 0};
             if (poll(&stop, 1, 0) != 0)
                 break;
             {
+                placeTakenAt.reset();
+                keptOut = false;
                 const ReadLock lock{CString(path)};
+                if (keptOut && !placeTakenAt)
+                    ++counts.keptOutWithoutPlace;
                 if (lock.Taken() != LockTaken::Yes) {
                     ++counts.notTaken;
                     continue;
                 }
+                ++m_turns.reads;
+                if (placeTakenAt)
+                    RaiseTo(m_turns.mostSavesWhileAReadWaited, m_turns.saves.load() - *placeTakenAt);
                 if (!Whole(ReadThrough(lock.Fd())))
                     ++counts.torn;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -182,6 +254,7 @@ private:
         _exit(write(m_report[1], &counts, sizeof counts) == ssize_t(sizeof counts) ? 0 : 1);
     }
 
+    Turns& m_turns;
     int m_stop[2] = {-1, -1};
     int m_report[2] = {-1, -1};
     pid_t m_pid = -1;
@@ -226,21 +299,40 @@ bool PlainSharedLockGetsIn(const std::string& path)
 }
 
 // Another process of this program that saves the file `path` in place
-// `saves` times back to back, as a user who saves again and again.  Wait()
-// gives the number of saves refused (in use, or any other failure).  The
-// child ends at its hang guard after ten minutes.
+// `saves` times back to back, as a user who saves again and again, counting
+// its turns in `turns`.  Wait() gives the number of saves refused (in use, or
+// any other failure).  The child ends at its hang guard after ten minutes.
 class LoopingSaver {
 public:
-    LoopingSaver(const std::string& path, int saves, int seed)
+    LoopingSaver(const std::string& path, int saves, int seed, Turns& turns)
     {
         m_pid = fork();
         if (m_pid == 0) {
             alarm(600);
             ScopedRecordingServices svc;
+            // the reads that had got the file when the save became next, on its descriptor
+            std::optional<int> nextAt;
+            int nextOn = -1;
+            AtomicFileCalls calls = SystemAtomicFileCalls();
+            calls.fcntlLock = NotingTurnstile(LockTurnstile::kStart, F_WRLCK, [&](int fd) {
+                nextAt = turns.reads.load();
+                nextOn = fd;
+            });
+            calls.flock = [&](int fd, int operation) {
+                const int r = ::flock(fd, operation);
+                if (r == 0 && (operation & LOCK_EX) && nextAt && fd == nextOn) {
+                    RaiseTo(turns.mostReadsWhileASaveWasNext, turns.reads.load() - *nextAt);
+                    nextAt.reset();
+                }
+                return r;
+            };
+            SetAtomicFileCalls(calls);
             int refused = 0;
-            for (int n = 1; n <= saves; ++n)
+            for (int n = 1; n <= saves; ++n) {
                 if (Named(WriteFileAtomically(CString(path), Version(seed + n))) != "saved")
                     ++refused;
+                ++turns.saves;
+            }
             _exit(std::min(refused, 250));
         }
     }
@@ -307,18 +399,22 @@ TEST(LockTurnstile, EverySaveGetsTheFileWhileReadersKeepComing)
         ScopedRecordingServices svc;
         const std::string path = LinkedFile(folder);
         const ino_t inode = InodeOf(path);
-        LoopingReader first(path);
+        const SharedTurns turns;
+        LoopingReader first(path, *turns);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));   // half a read apart
-        LoopingReader second(path);
+        LoopingReader second(path, *turns);
         for (int n = 1; n <= c.saves; ++n) {
             const SaveResult r = WriteFileAtomically(CString(path), Version(n));
             ASSERT_EQ(Named(r), "saved") << "save " << n << " of " << c.saves;
+            ++turns->saves;
         }
         for (LoopingReader* reader : {&first, &second}) {
             const ReaderCounts counts = reader->Stop();
             EXPECT_GT(counts.reads, 0);
             EXPECT_EQ(counts.torn, 0);
         }
+        // a read that waited let through at most the save under way (LockTurnstile.h)
+        EXPECT_LE(turns->mostSavesWhileAReadWaited, 1) << "a read passed over";
         EXPECT_EQ(InodeOf(path), inode);   // saved in place
         std::string bytes;
         EXPECT_TRUE(ReadWholeFile(CString(folder + "/second name"), bytes));
@@ -331,6 +427,14 @@ TEST(LockTurnstile, EverySaveGetsTheFileWhileReadersKeepComing)
 // two of the program's readers.  A waiting save does not shut the readers out
 // (a read that has waited keeps its place as a save does), nor do the reads
 // keep the saves out: no read and no save is refused.
+//
+// However slow the machine, the turns are counted, not timed.  Once a read
+// has taken its place, no save that comes after it gets the turnstile, so
+// each user finishes at most the save already under way (holding the file,
+// next, or counted late): at most two saves while a read waits.  While a
+// save is next, no read gets the file (a read takes the file only while it
+// holds the turnstile for reading, which keeps the save from being next):
+// only reads counted late, one for each reader, show up.
 TEST(LockTurnstile, SavesBackToBackAndReadsTakeTurnsAndNoneIsRefused)
 {
     const LongLockWait longWait;
@@ -338,20 +442,24 @@ TEST(LockTurnstile, SavesBackToBackAndReadsTakeTurnsAndNoneIsRefused)
     SharedFolder shared;
     const std::string path = LinkedFile(shared.Path());
     const ino_t inode = InodeOf(path);
-    LoopingReader first(path);
+    const SharedTurns turns;
+    LoopingReader first(path, *turns);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));   // half a read apart
-    LoopingReader second(path);
+    LoopingReader second(path, *turns);
     constexpr int kSavesEach = 150;
-    LoopingSaver saverA(path, kSavesEach, 0);
-    LoopingSaver saverB(path, kSavesEach, 13);
+    LoopingSaver saverA(path, kSavesEach, 0, *turns);
+    LoopingSaver saverB(path, kSavesEach, 13, *turns);
     EXPECT_EQ(saverA.Wait(), 0) << "saves of the first user refused";
     EXPECT_EQ(saverB.Wait(), 0) << "saves of the second user refused";
     for (LoopingReader* reader : {&first, &second}) {
         const ReaderCounts counts = reader->Stop();
         EXPECT_GT(counts.reads, 0);
         EXPECT_EQ(counts.notTaken, 0) << "reads refused";
+        EXPECT_EQ(counts.keptOutWithoutPlace, 0);
         EXPECT_EQ(counts.torn, 0);
     }
+    EXPECT_LE(turns->mostSavesWhileAReadWaited, 2) << "a read passed over";
+    EXPECT_LE(turns->mostReadsWhileASaveWasNext, 2) << "a save passed over";
     EXPECT_EQ(InodeOf(path), inode);   // saved in place
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(CString(path), bytes));
