@@ -304,7 +304,8 @@ TEST_F(ReaderTest, ReadsThe704LayoutAsPaymentsOnly)
 
 TEST_F(ReaderTest, WriteReadWriteGivesTheSameBytes)
 {
-    for (int year : {2025, 2023, 2017}) {
+    // the last year of each layout and the first of the next, and one between
+    for (int year : {2017, 2018, 2023, 2024, 2025}) {
         const std::string first = WriteReport(year, "first.C01");
         Load(first);
         ASSERT_EQ(g_mapPayees.size(), 3u);

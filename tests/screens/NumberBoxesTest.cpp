@@ -18,6 +18,7 @@
 #include "screens/Edit_Payer.h"
 #include "screens/Payee.h"
 #include "support/ScreenTest.h"
+#include "support/UserInput.h"
 #include "support/VirtualX.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DigitsValidator.h"
@@ -40,6 +41,8 @@
 #include <utility>
 
 using namespace importscreenstest;
+
+using namespace usertest;
 
 namespace {
 
@@ -131,11 +134,6 @@ QLabel* HintOnView()
     return nullptr;
 }
 
-QRect GlobalRect(const QWidget& w)
-{
-    return {w.mapToGlobal(QPoint(0, 0)), w.size()};
-}
-
 // The Paste of a box's context menu; null when it has none.
 QAction* PasteActionOf(const QMenu& menu)
 {
@@ -145,48 +143,10 @@ QAction* PasteActionOf(const QMenu& menu)
     return nullptr;
 }
 
-// A click as the window system hands it out: to the top window at that point
-// of the screen that takes input (tooltips and menus lie above the others, the
-// modal screen above the windows it blocks), and from there by Qt to the
-// widget under the point.
-void ClickAt(const QPoint& global, Qt::MouseButton button = Qt::LeftButton)
-{
-    QWindow* target = nullptr;
-    int targetLevel = -1;
-    for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        if (!w->isVisible() || !w->geometry().contains(global) || w->flags().testFlag(Qt::WindowTransparentForInput))
-            continue;
-        const int level = w->type() == Qt::ToolTip || w->type() == Qt::Popup ? 2
-                          : w == QGuiApplication::modalWindow()              ? 1
-                                                                             : 0;
-        if (level > targetLevel) {
-            target = w;
-            targetLevel = level;
-        }
-    }
-    ASSERT_NE(target, nullptr);
-    QTest::mouseClick(target, button, {}, target->mapFromGlobal(global));
-}
-
-void ClickOn(const QWidget& w, Qt::MouseButton button = Qt::LeftButton)
-{
-    ClickAt(GlobalRect(w).center(), button);
-}
-
 // A click on the screen's margin, where no control lies.
 void ClickOnTheMargin(const QWidget& screen)
 {
     ClickAt(screen.mapToGlobal(QPoint(2, 2)));
-}
-
-// Keys as the user types them: each to the widget that has the focus.
-void TypeAsUser(const QString& keys)
-{
-    for (QChar c : keys) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClicks(focus, QString(c));
-    }
 }
 
 // The context menu's Paste as the user picks it: a click with the right

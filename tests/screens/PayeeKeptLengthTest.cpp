@@ -5,8 +5,10 @@
 #include "model/ModelBuilders.h"
 #include "screens/Payee.h"
 #include "support/ScreenTest.h"
+#include "support/UserInput.h"
 #include "ui/KeptLengthHint.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -93,6 +95,31 @@ TEST_F(PayeeKeptLengthTest, ABoxLongerThanTheFileKeepsSaysHowManyAsTheUserTypes)
         Backspace(d, CPayee::kEmail, 10);
         EXPECT_EQ(NoteOf(d, CPayee::kEmail), "");
         EXPECT_EQ(email->textMargins().right(), 0);
+    });
+}
+
+// The note lies over the box's right end: a click there goes to the box, which
+// takes the focus, and the keys typed next go into it.
+TEST_F(PayeeKeptLengthTest, AClickOnTheNoteGoesToTheBoxBeneathIt)
+{
+    AddIndividual(2019);
+    CPayee screen(4);
+    RunScreen(screen, [](CPayee& d) {
+        d.show();
+        QLineEdit* first = d.Item<QLineEdit>(CPayee::kFirstName);
+        usertest::ClickOn(*first);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        QLineEdit* surname = d.Item<QLineEdit>(CPayee::kSurname);
+        const CKeptLengthHint* hint = CKeptLengthHint::Of(surname);
+        ASSERT_TRUE(hint && !hint->isHidden());
+        usertest::ClickOn(*hint);
+        EXPECT_EQ(QApplication::focusWidget(), surname);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        EXPECT_EQ(surname->text().toStdString(), "Abcdefghijklmnopqrstuvwxyzabcd");
+        EXPECT_EQ(NoteOf(d, CPayee::kSurname), "");
+        EXPECT_EQ(first->text().toStdString(), "John");
     });
 }
 
