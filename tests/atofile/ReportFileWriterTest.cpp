@@ -71,6 +71,22 @@ protected:
         EXPECT_EQ(svc.progress.log.opened, svc.progress.log.closed);
     }
 
+    // Generate after an earlier run, for a report it refuses: nothing written,
+    // no save dialog, and the one message shown (returned).
+    std::string GenerateRefused()
+    {
+        g_strC01Summary = "summary of an earlier run";
+        g_bC01Written = 1;
+        svc.messages.shown.clear();
+        svc.files.requests.clear();
+        svc.files.answers = {SavePath().c_str()};
+        GenerateReportFile();
+        ExpectNothingWritten();
+        EXPECT_TRUE(svc.files.requests.empty()) << "no save dialog";
+        EXPECT_EQ(svc.messages.shown.size(), 1u);
+        return svc.messages.shown.size() == 1 ? svc.messages.shown[0].text.ToStdString() : std::string();
+    }
+
     ScopedRecordingServices svc;
     ScopedFixedNow now{2024, 3, 5, 14, 7};
     TempDir saveDir;
@@ -214,16 +230,7 @@ TEST_F(WriterTest, AGrantWithANaneIndicatorTheFileCannotHoldIsRefusedByName)
         BuildReport(2025);
         list = std::make_unique<PayerListInMemory>(listDir.path());
         g_mapPayees[9].SetNane(c.nane);
-        g_strC01Summary = "summary of an earlier run";
-        g_bC01Written = 1;
-        svc.messages.shown.clear();
-        svc.files.requests.clear();
-        svc.files.answers = {SavePath().c_str()};
-        GenerateReportFile();
-        ExpectNothingWritten();
-        EXPECT_TRUE(svc.files.requests.empty()) << "no save dialog";
-        ASSERT_EQ(svc.messages.shown.size(), 1u);
-        const std::string shown = svc.messages.shown[0].text.ToStdString();
+        const std::string shown = GenerateRefused();
         EXPECT_THAT(shown, HasSubstr("The TPAR.C01 file has not been created."));
         EXPECT_THAT(shown, HasSubstr("payee 9 (Community Arts Inc)"));
         EXPECT_THAT(shown, HasSubstr(c.shown));
@@ -330,18 +337,7 @@ TEST_F(WriterTest, RefusalsLeaveNoFileAndNoTrace)
             const bool errorOf996 = c.message && std::string(c.message).find("error #") != std::string::npos;
             if (errorOf996 && year == 2017)
                 continue;   // the 704-character layout has no such fields
-            g_strC01Summary = "summary of an earlier run";
-            g_bC01Written = 1;
-            svc.messages.shown.clear();
-            svc.files.requests.clear();
-            svc.files.answers = {SavePath().c_str()};
-
-            GenerateReportFile();
-
-            ExpectNothingWritten();
-            EXPECT_TRUE(svc.files.requests.empty()) << "no save dialog";
-            ASSERT_EQ(svc.messages.shown.size(), 1u);
-            const std::string shown = svc.messages.shown[0].text.ToStdString();
+            const std::string shown = GenerateRefused();
             if (c.message) {
                 EXPECT_EQ(shown, c.message);
             }
